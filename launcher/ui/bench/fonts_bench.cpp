@@ -15,6 +15,7 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/font_store_kit.hpp"
+#include "settings_dialog/dialog.hpp"
 
 namespace {
 
@@ -48,7 +49,7 @@ void BM_FontsSettingsPageFrame(benchmark::State& state) {
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("fonts-page")}, gui::Id::make("fonts-page"),
                  std::move(b));
-      window.settings_fonts(ui);
+      palevo_launcher_ui::settings_dialog::settings_fonts(ui, window, window.fonts);
     });
   };
   // The panel is built and the glyphs reach the atlas in the first frames.

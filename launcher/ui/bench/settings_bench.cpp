@@ -13,6 +13,8 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/fake_host.hpp"
+#include "settings_dialog/dialog.hpp"
+#include "window/rooms.hpp"
 
 namespace {
 
@@ -45,7 +47,7 @@ void BM_SettingsDialogFrame(benchmark::State& state) {
     s.restartable = client == proto::McpClient::ClaudeDesktop;
     window.agents.clients.push_back(s);
   }
-  window.restart_prompt = proto::McpClient::ClaudeDesktop;
+  window.rooms().settings.restart_prompt = proto::McpClient::ClaudeDesktop;
   window.dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::Settings{}};
 
   const gui::Rect screen = gui::Rect::from_min_size({0, 0}, {1100, 900});

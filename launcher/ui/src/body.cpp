@@ -14,6 +14,7 @@
 
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -51,7 +52,7 @@ void LauncherUi::page_head(gui::Ui& ui) {
   if (!dialog && launcher_release) {
     // Moved out and back rather than copied: the banner's dismiss button clears the record it shows.
     Release release = std::move(*launcher_release);
-    launcher_update_banner(ui, theme::palette(ui.ctx()), release);
+    rooms_->launcher_update.banner(ui, *this, theme::palette(ui.ctx()), release);
     if (launcher_release) *launcher_release = std::move(release);
   }
   toolbar(ui, false);

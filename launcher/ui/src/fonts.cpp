@@ -25,7 +25,7 @@
 
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "widgets/support.hpp"
 
@@ -207,8 +207,8 @@ std::optional<std::string> FontsTab::downloads_ui(gui::Ui& ui) {
   refresh_downloads(input_time(ui));
   bool on = downloads_allowed.value_or(false);
   std::optional<std::string> failure;
-  if (settings_dialog::check(ui, on, tr::t("Allow font downloads")).changed()) failure = set_downloads(on);
-  settings_dialog::note(ui, tr::t("Fonts download from their sources only when you install one. Font previews have "
+  if (widgets::setting_check(ui, on, tr::t("Allow font downloads")).changed()) failure = set_downloads(on);
+  widgets::setting_note(ui, tr::t("Fonts download from their sources only when you install one. Font previews have "
                                   "their own setting below. Every Tovrin app shares this setting."));
   ui.add_space(SECTION_GAP);
   return failure;
@@ -268,7 +268,7 @@ void FontsTab::preview_settings_ui(gui::Ui& ui) {
   const theme::Palette& p = theme::palette(ui.ctx());
 
   bool enabled = preview_field->enabled;
-  const bool toggled = settings_dialog::check(ui, enabled, tr::t("Show font previews")).changed();
+  const bool toggled = widgets::setting_check(ui, enabled, tr::t("Show font previews")).changed();
 
   const Source source = preview_field->source;
   if (preview_field->message || source == Source::Environment) {

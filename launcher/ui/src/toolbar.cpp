@@ -21,7 +21,7 @@
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/bar.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
@@ -273,8 +273,7 @@ void LauncherUi::sort_picker(gui::Ui& ui) {
           }
         });
   });
-  settings_dialog::combo_node(ui, shown.inner.response, translate::t(bar::SORT_ENTRIES[selected].label),
-                              translate::t("Sort"));
+  widgets::combo_node(ui, shown.inner.response, translate::t(bar::SORT_ENTRIES[selected].label), translate::t("Sort"));
   if (!chosen) return;
   settings.sort = bar::SORT_ENTRIES[*chosen].key;
   settings.sort_descending = bar::SORT_ENTRIES[*chosen].descending;

@@ -16,6 +16,7 @@
 #include <palevo_launcher_ui/views.hpp>
 
 #include "dialogs/sizes.hpp"
+#include "settings_dialog/dialog.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
@@ -32,6 +33,7 @@ namespace proto = core::protocol;
 namespace cmd = proto::commands;
 namespace sizes = palevo_launcher_ui::dialog_sizes;
 namespace versions = palevo_launcher_ui::versions;
+namespace settings_dialog = palevo_launcher_ui::settings_dialog;
 using core::platform::Arch;
 using core::platform::Os;
 using core::platform::PackageKind;
@@ -706,7 +708,9 @@ struct Pages : Dialogs {
   void draw(const std::function<void(gui::Ui&)>& page) {
     out = w.frames.page([&](gui::Ui& ui) { page(ui); });
   }
-  void install_page() { draw([&](gui::Ui& ui) { w.ui.settings_install(ui, w.host); }); }
+  void install_page() {
+    draw([&](gui::Ui& ui) { settings_dialog::settings_install(ui, w.ui, w.host); });
+  }
   // Clicks a control of the install page and draws the page that sees it.
   void press(std::string_view label) {
     const auto* n = node(label);
@@ -722,7 +726,7 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   d.keep({"lumetto", "pigmora"});
   d.w.host.folders = {{PackageKind::Msi, "C:\\Program Files"}, {PackageKind::PortableZip, "C:\\Users\\u\\Apps"}};
   // No latest release known yet.
-  EXPECT_EQ(d.w.ui.system_install_folder(d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), std::nullopt);
   d.install_page();
   EXPECT_TRUE(d.shows("System default"));
 
@@ -732,13 +736,13 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   };
   d.w.entry("lumetto").latest = windows_latest("lumetto", "_1.0.0_x64_en-US.msi");
   d.w.entry("pigmora").latest = windows_latest("pigmora", "_1.0.0_x64_en-US.msi");
-  EXPECT_EQ(d.w.ui.system_install_folder(d.w.host), "C:\\Program Files");
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), "C:\\Program Files");
   d.install_page();
   EXPECT_TRUE(d.shows("C:\\Program Files"));
   EXPECT_FALSE(d.shows("On Linux, custom folders use AppImage format."));
 
   d.w.entry("pigmora").latest = windows_latest("pigmora", "-1.0.0-windows-x64-portable.zip");
-  EXPECT_EQ(d.w.ui.system_install_folder(d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), std::nullopt);
   d.install_page();
   EXPECT_TRUE(d.shows("System default"));
   EXPECT_FALSE(d.shows("C:\\Program Files"));
@@ -746,7 +750,7 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   // A kind the host has no folder for leaves no default.
   d.w.host.folders.erase(PackageKind::PortableZip);
   d.w.host.default_folder.clear();
-  EXPECT_EQ(d.w.ui.system_install_folder(d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), std::nullopt);
 }
 
 TEST(InstallPages, FolderWritesBackEveryFrame) {
@@ -781,7 +785,7 @@ TEST(InstallPages, KindsPagesWriteBack) {
     auto& s = d.w.ui.settings;
     s.preferred_kinds = {PackageKind::Dmg};
     s.preferred_kinds_explicit = std::nullopt;
-    d.draw([&](gui::Ui& ui) { d.w.ui.windows_kinds(ui); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::windows_kinds(ui, d.w.ui); });
     EXPECT_TRUE(d.shows("Installer (.msi)"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::Msi});
     EXPECT_EQ(s.preferred_kinds_explicit, std::nullopt);
@@ -791,12 +795,12 @@ TEST(InstallPages, KindsPagesWriteBack) {
     auto& s = d.w.ui.settings;
     s.preferred_kinds = {PackageKind::Deb};
     s.preferred_kinds_explicit = false;
-    d.draw([&](gui::Ui& ui) { d.w.ui.linux_kinds(ui); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui); });
     EXPECT_TRUE(d.shows("Auto"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::Deb});
     s.preferred_kinds = {PackageKind::TarGz};
     s.preferred_kinds_explicit = true;
-    d.draw([&](gui::Ui& ui) { d.w.ui.linux_kinds(ui); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui); });
     EXPECT_TRUE(d.shows("Tarball (.tar.gz)"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::TarGz});
   }
@@ -807,7 +811,7 @@ TEST(InstallPages, PickingAKindWritesOnlyAChange) {
   auto& s = d.w.ui.settings;
   s.preferred_kinds = {PackageKind::Deb};
   s.preferred_kinds_explicit = false;
-  const auto linux_page = [&] { d.draw([&](gui::Ui& ui) { d.w.ui.linux_kinds(ui); }); };
+  const auto linux_page = [&] { d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui); }); };
   const auto pick = [&](std::string_view face, std::string_view entry) {
     linux_page();
     EXPECT_TRUE(d.shows(face));
@@ -852,9 +856,9 @@ TEST(InstallPages, KindChoicesInTheirOrder) {
     const auto page = [&] {
       d.draw([&](gui::Ui& ui) {
         if (c.os == Os::Windows) {
-          d.w.ui.windows_kinds(ui);
+          settings_dialog::windows_kinds(ui, d.w.ui);
         } else {
-          d.w.ui.linux_kinds(ui);
+          settings_dialog::linux_kinds(ui, d.w.ui);
         }
       });
     };

@@ -20,6 +20,7 @@
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "golden.hpp"
+#include "settings_dialog/dialog.hpp"
 #include "support/font_store_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
@@ -34,6 +35,7 @@ namespace proto = core::protocol;
 namespace cmd = proto::commands;
 namespace app = palevo_launcher_ui::app;
 namespace lang = palevo_launcher_ui::i18n::lang;
+namespace settings_dialog = palevo_launcher_ui::settings_dialog;
 using core::platform::Os;
 using launcher_ui_support::Script;
 using launcher_ui_support::Window;
@@ -172,7 +174,7 @@ TEST(SettingsGeometry, FollowsTheWindow) {
     const char* what;
     gui::Vec2 content;
     bool installs;
-    app::SettingsGeometry want;
+    settings_dialog::SettingsGeometry want;
   };
   const Case cases[] = {
       {"large window", {1100, 900}, true, {1000, 820, true}},
@@ -183,7 +185,7 @@ TEST(SettingsGeometry, FollowsTheWindow) {
       {"no installs: one column", {1100, 900}, false, {1000, 820, false}},
       {"tiny window never below 1", {10, 10}, true, {1, 1, false}},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::settings_geometry(c.content, c.installs), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(settings_dialog::settings_geometry(c.content, c.installs), c.want) << c.what;
 }
 
 TEST(SettingsGeometry, FooterStacksForALongQuitLabel) {
@@ -193,7 +195,7 @@ TEST(SettingsGeometry, FooterStacksForALongQuitLabel) {
     float width;
     bool installs;
     float done, quit;
-    app::SettingsFooter want;
+    settings_dialog::SettingsFooter want;
   };
   // Done: max(40 + 32, 90) = 90; quit 200 + 32; + 8 + 48 = 378.
   const Case cases[] = {
@@ -202,7 +204,8 @@ TEST(SettingsGeometry, FooterStacksForALongQuitLabel) {
       {"long translation", 600, true, 40, 560, {103, true}},
       {"no installs never stacks", 100, false, 40, 560, {66, false}},
   };
-  for (const Case& c : cases) EXPECT_EQ(app::settings_footer(c.width, c.installs, c.done, c.quit, spacing), c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(settings_dialog::settings_footer(c.width, c.installs, c.done, c.quit, spacing), c.want) << c.what;
 }
 
 TEST(SettingsDialog, ShowsThePagesTheBackEndAllows) {
@@ -269,7 +272,7 @@ TEST(SettingsDialog, QuitAsksTheHost) {
 
 TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
   Sheet s;
-  const auto nightly = [&](gui::Ui& ui) { s.w.ui.settings_nightly(ui); };
+  const auto nightly = [&](gui::Ui& ui) { settings_dialog::settings_nightly(ui, s.w.ui); };
   s.page(nightly);
   s.page(nightly);
   s.click_page("Discover nightly builds (Developer Builds page)", nightly);
@@ -287,7 +290,7 @@ TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
   // Turning it off needs no consent.
   Sheet off;
   off.w.ui.settings.nightly_enabled = true;
-  const auto off_page = [&](gui::Ui& ui) { off.w.ui.settings_nightly(ui); };
+  const auto off_page = [&](gui::Ui& ui) { settings_dialog::settings_nightly(ui, off.w.ui); };
   off.page(off_page);
   off.page(off_page);
   off.click_page("Discover nightly builds (Developer Builds page)", off_page);
@@ -442,7 +445,7 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
 
   // Japanese was not the start language: stored, but the interface stays English.
   const auto pick = [&](std::string code) {
-    s.page([&](gui::Ui& ui) { s.w.ui.settings_language_after(ui, code); });
+    s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, s.w.ui, code); });
   };
   pick("ja");
   EXPECT_EQ(s.w.ui.settings.language, "ja");
@@ -590,7 +593,9 @@ TEST(AgentsPage, FollowsTheReportedState) {
 TEST(AgentsPage, CommandsGoThroughTheQueue) {
   Sheet s;
   s.w.ui.agents = agents_with(false, true, 0);
-  const auto agents = [&](gui::Ui& ui) { s.w.ui.settings_agents(ui, palevo_launcher_ui::theme::Palette::LIGHT); };
+  const auto agents = [&](gui::Ui& ui) {
+    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
+  };
   s.page(agents);
   s.page(agents);
   s.click_page("Let AI agents use Tovrin apps", agents);
@@ -601,7 +606,9 @@ TEST(AgentsPage, CommandsGoThroughTheQueue) {
 TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
   Sheet s;
   s.w.ui.agents = agents_with(true, true, 2);
-  const auto agents = [&](gui::Ui& ui) { s.w.ui.settings_agents(ui, palevo_launcher_ui::theme::Palette::LIGHT); };
+  const auto agents = [&](gui::Ui& ui) {
+    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
+  };
   s.page(agents);
   s.page(agents);
   // Each row's "Add" is named with its client, one button per name.
@@ -614,9 +621,9 @@ TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
     EXPECT_EQ(named(std::string("Add to ") + client), 1) << client;
   EXPECT_EQ(named("Add"), 0);
   s.click_page("Add to Cursor", agents);
-  EXPECT_FALSE(s.w.ui.restart_prompt);
+  EXPECT_FALSE(s.w.ui.rooms().settings.restart_prompt);
   s.click_page("Add to Claude Desktop", agents);
-  EXPECT_EQ(s.w.ui.restart_prompt, proto::McpClient::ClaudeDesktop);
+  EXPECT_EQ(s.w.ui.rooms().settings.restart_prompt, proto::McpClient::ClaudeDesktop);
   EXPECT_EQ(s.w.script->sent_of<cmd::SetAgentClient>(),
             (std::vector<cmd::SetAgentClient>{{proto::McpClient::Cursor, true}, {proto::McpClient::ClaudeDesktop, true}}));
   EXPECT_FALSE(s.has("Restart Claude Desktop")) << "not before the back end reports it registered";
@@ -633,7 +640,7 @@ TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
   s.click_page("Restart Claude Desktop", agents);
   EXPECT_EQ(s.w.script->sent_of<cmd::RestartAgentClient>(),
             std::vector<cmd::RestartAgentClient>{{proto::McpClient::ClaudeDesktop}});
-  EXPECT_FALSE(s.w.ui.restart_prompt);
+  EXPECT_FALSE(s.w.ui.rooms().settings.restart_prompt);
   const auto toasts = s.toasts();
   EXPECT_NE(std::find(toasts.begin(), toasts.end(), "Restarting Claude Desktop…"), toasts.end());
 }
@@ -641,7 +648,9 @@ TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
 TEST(AgentsPage, CopyButtonsPutTheirSnippetOnTheClipboard) {
   Sheet s;
   s.w.ui.agents = agents_with(true, true, 2);
-  const auto agents = [&](gui::Ui& ui) { s.w.ui.settings_agents(ui, palevo_launcher_ui::theme::Palette::LIGHT); };
+  const auto agents = [&](gui::Ui& ui) {
+    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
+  };
   s.page(agents);
   s.page(agents);
   const std::string& path = *s.w.ui.agents.gateway;

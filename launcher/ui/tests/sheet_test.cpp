@@ -9,7 +9,7 @@
 #include <gui/containers.hpp>
 #include <gui/widgets.hpp>
 #include <palevo_launcher_ui/icons.hpp>
-#include <palevo_launcher_ui/settings_dialog.hpp>
+#include "widgets/rows.hpp"
 #include <palevo_launcher_ui/sheet.hpp>
 
 #include "look_harness.hpp"
@@ -19,7 +19,7 @@ namespace sheet_test {
 namespace {
 
 namespace sheet = palevo_launcher_ui::sheet;
-namespace settings_dialog = palevo_launcher_ui::settings_dialog;
+namespace widgets = palevo_launcher_ui::widgets;
 using palevo_launcher_ui::theme::Palette;
 using palevo_launcher_ui::theme::ThemeChoice;
 
@@ -193,7 +193,7 @@ TEST(SettingRows, OneLineAtExactlyTheNeededWidthStackedOnePointLessAndLabelledBy
   gui::Id control_id{};
   auto page = [&](gui::Ui& ui) {
     ui.allocate_ui_with_layout({room, 200}, gui::Layout::top_down(), [&](gui::Ui& area) {
-      const int picked = settings_dialog::row(area, "Check for updates", 150, [&](gui::Ui& box, gui::Id label_id) {
+      const int picked = widgets::setting_row(area, "Check for updates", 150, [&](gui::Ui& box, gui::Id label_id) {
         const gui::Response r = box.add(gui::Button(gui::RichText("Daily")).with_min_size({150, 34}));
         control = r.rect();
         control_id = r.id();
@@ -235,7 +235,9 @@ TEST(SettingRows, ANoteIsSmallMutedAndWraps) {
   for (const ThemeChoice choice : {ThemeChoice::Light, ThemeChoice::Dark}) {
     const Palette p = choice == ThemeChoice::Dark ? Palette::DARK : Palette::LIGHT;
     look_harness::Frames f({160, 200}, std::nullopt, choice);
-    auto page = [](gui::Ui& ui) { settings_dialog::note(ui, "Apps install into this folder unless you pick another one."); };
+    auto page = [](gui::Ui& ui) {
+      widgets::setting_note(ui, "Apps install into this folder unless you pick another one.");
+    };
     f.frame(page);
     const auto texts = all_of<gui::shape::Text>(look_harness::Frames::page_shapes(f.frame(page)));
     ASSERT_EQ(texts.size(), 1U);

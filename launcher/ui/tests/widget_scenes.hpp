@@ -15,7 +15,7 @@
 #include <gui/containers.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/icons.hpp>
-#include <palevo_launcher_ui/settings_dialog.hpp>
+#include "widgets/rows.hpp"
 #include <palevo_launcher_ui/sheet.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/widgets/buttons.hpp>
@@ -227,24 +227,29 @@ inline void settings_sheet(gui::Ui& ui) {
       padded.add_space(12);
       padded.vertical([&](gui::Ui& inner) {
         inner.set_max_width(inner.available_width() - 12);
-        palevo_launcher_ui::sheet::columns(inner, 16, [&](gui::Ui& left) {
-          palevo_launcher_ui::sheet::panel(left, "Updates", [&](gui::Ui& panel) {
-            palevo_launcher_ui::settings_dialog::row(panel, "Check", 90, [&](gui::Ui& box, gui::Id) {
-              widgets::labelled_button(box, "Daily", "Daily", 90, widgets::ButtonTone::Outline);
+        palevo_launcher_ui::sheet::columns(
+            inner, 16,
+            [&](gui::Ui& left) {
+              palevo_launcher_ui::sheet::panel(left, "Updates", [&](gui::Ui& panel) {
+                palevo_launcher_ui::widgets::setting_row(panel, "Check", 90, [&](gui::Ui& box, gui::Id) {
+                  widgets::labelled_button(box, "Daily", "Daily", 90, widgets::ButtonTone::Outline);
+                });
+                palevo_launcher_ui::widgets::setting_note(panel,
+                                                          "The launcher looks for new versions in the background.");
+              });
+            },
+            [&](gui::Ui& right) {
+              palevo_launcher_ui::sheet::panel(right, "Community", [&](gui::Ui& panel) {
+                panel.horizontal([](gui::Ui& row) {
+                  widgets::icon_links(row, widgets::community_links(widgets::CommunityRow::SettingsPage, {}), 16, {});
+                });
+              });
             });
-            palevo_launcher_ui::settings_dialog::note(panel, "The launcher looks for new versions in the background.");
-          });
-        }, [&](gui::Ui& right) {
-          palevo_launcher_ui::sheet::panel(right, "Community", [&](gui::Ui& panel) {
-            panel.horizontal([](gui::Ui& row) {
-              widgets::icon_links(row, widgets::community_links(widgets::CommunityRow::SettingsPage, {}), 16, {});
-            });
-          });
-        });
         palevo_launcher_ui::sheet::panel(inner, "Running in the background", [&](gui::Ui& panel) {
           bool on = true;
           panel.checkbox(on, "Keep running in the menu bar");
-          for (int i = 0; i < 4; ++i) palevo_launcher_ui::settings_dialog::note(panel, "Closing the window keeps the launcher in the menu bar.");
+          for (int i = 0; i < 4; ++i)
+            palevo_launcher_ui::widgets::setting_note(panel, "Closing the window keeps the launcher in the menu bar.");
         });
       });
     });

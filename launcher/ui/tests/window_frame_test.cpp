@@ -21,6 +21,7 @@
 #include <palevo_launcher_ui/frame.hpp>
 #include <palevo_launcher_ui/views.hpp>
 
+#include "launcher_update/launcher_update.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
@@ -521,10 +522,10 @@ TEST(LauncherUpdate, BannerUpdatesInPlaceOrDownloads) {
 TEST(LauncherUpdate, DownloadLinkFallsBackToTheReleasePage) {
   Rig rig;
   const auto release = launcher_release({{"palevo-launcher-2.4.0-windows-x64.msi"}});
-  EXPECT_EQ(rig.w.ui.launcher_download_link(release), release.html_url);
-  EXPECT_EQ(rig.w.ui.launcher_download_link(launcher_release({})), release.html_url);
+  EXPECT_EQ(palevo_launcher_ui::launcher_update::download_link(rig.w.ui, release), release.html_url);
+  EXPECT_EQ(palevo_launcher_ui::launcher_update::download_link(rig.w.ui, launcher_release({})), release.html_url);
   rig.w.ui.os.reset();
-  EXPECT_EQ(rig.w.ui.launcher_download_link(launcher_release()), release.html_url);
+  EXPECT_EQ(palevo_launcher_ui::launcher_update::download_link(rig.w.ui, launcher_release()), release.html_url);
 }
 
 TEST(LauncherUpdate, UnsafeLinksAreNotOpened) {

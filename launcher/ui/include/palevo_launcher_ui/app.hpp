@@ -131,33 +131,6 @@ class LauncherUi : public WindowState {
   // ---- dialogs ----
   void dialogs(const gui::Context& ctx, Host& host);
   void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
-  // ---- the install pages of the settings dialog (settings/install_page.cpp) ----
-  void settings_install(gui::Ui& ui, Host& host);
-  void windows_kinds(gui::Ui& ui);
-  void linux_kinds(gui::Ui& ui);
-  // The folder every listed app's fresh install would go to by default; none when apps disagree,
-  // the host has no answer, or no app's latest release is known.
-  std::optional<std::string> system_install_folder(Host& host) const;
-
-  // ---- the settings dialog (settings_pages.cpp, settings_agents.cpp) ----
-  // The hero, the pages and the footer; whether "Done" was clicked.
-  bool settings_dialog(gui::Ui& ui, Host& host);
-  void settings_contents(gui::Ui& ui, Host& host, bool two_columns);
-  // The language picked this pass, if any; applied after the page by `settings_language_after`.
-  std::optional<std::string> settings_language(gui::Ui& ui, gui::Id heading);
-  void settings_language_after(gui::Ui& ui, const std::optional<std::string>& picked);
-  void settings_appearance(gui::Ui& ui, theme::ThemeChoice& choice);
-  void settings_updates(gui::Ui& ui);
-  // The launcher's published release with this tag and a download here.
-  const Release* pinned_launcher_release(std::string_view tag) const;
-  void settings_nightly(gui::Ui& ui);
-  void settings_community(gui::Ui& ui, Host& host);
-  void settings_background(gui::Ui& ui, Host& host);
-  void settings_agents(gui::Ui& ui, const theme::Palette& p);
-  // The font manager's shared settings: downloads, previews and the index sources.
-  void settings_fonts(gui::Ui& ui);
-  void draw_client_row(gui::Ui& ui, const McpClientState& client, const theme::Palette& p, bool gateway_found);
-
   // ---- the developer-builds page and its cards (nightly_page.cpp, nightly_cards.cpp) ----
   void nightly_page(gui::Ui& ui);
   // The heading block, beside the page actions when both fit, else above them.
@@ -290,14 +263,6 @@ class LauncherUi : public WindowState {
   // The font manager's panel below the head, with the catalog watched while it shows; the panel's
   // options are written back into the settings when they changed.
   void fonts_page(gui::Ui& ui);
-  void launcher_update_banner(gui::Ui& ui, const theme::Palette& palette, const Release& release);
-  // Inside the banner's frame: the badge, the line and the actions.
-  void banner_body(gui::Ui& inner, const theme::Palette& palette, const Release& release);
-  // The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
-  void banner_actions(gui::Ui& ui, const theme::Palette& palette, const Release& release);
-  void launcher_update_dialog(gui::Ui& ui, const Release& release, bool& close);
-  // This machine's launcher package in the release, else the release's page.
-  std::string launcher_download_link(const Release& release) const;
 
   // ---- the toolbar and the apps page (toolbar.cpp, apps_page.cpp) ----
   // The window's central area: the developer-builds page, or the toolbar and, on the Apps page,
@@ -355,22 +320,5 @@ class LauncherUi : public WindowState {
   std::vector<UiAction::QueueToast> nightly_messages_;
   std::unique_ptr<Rooms> rooms_;
 };
-
-// The settings dialog's size in a window whose content is `content` points.
-struct SettingsGeometry {
-  float width = 0.0F;
-  float max_height = 0.0F;
-  bool two_columns = false;
-  bool operator==(const SettingsGeometry&) const = default;
-};
-SettingsGeometry settings_geometry(gui::Vec2 content, bool installs);
-// The footer under the pages: the buttons one above the other when side by side they'd not fit.
-// `done_label` and `quit_label`: the buttons' label widths; `spacing`: the item spacing.
-struct SettingsFooter {
-  float height = 0.0F;
-  bool stacked = false;
-  bool operator==(const SettingsFooter&) const = default;
-};
-SettingsFooter settings_footer(float dialog_width, bool installs, float done_label, float quit_label, gui::Vec2 spacing);
 
 }  // namespace palevo_launcher_ui::app

@@ -12,7 +12,7 @@
 #include <tovrin_i18n/i18n.hpp>
 #include <palevo_launcher_core/protocol.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "palevo_launcher_ui/window_state.hpp"
 
 namespace palevo_launcher_ui::app::frame {
 

@@ -301,7 +301,6 @@ struct WindowState {
   TableRows table_kept;
   // The app and track the "versions" dialog edits.
   std::optional<std::pair<std::string, VersionTrack>> version_choice;
-  std::optional<McpClient> restart_prompt;
   FocusReturns focus_returns;
   // The system's interface language, and whether a font for a language's script is found here.
   std::function<i18n::lang::Lang()> system_lang;

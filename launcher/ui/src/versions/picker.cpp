@@ -15,7 +15,7 @@
 
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
-#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
@@ -158,7 +158,7 @@ void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const
                                chosen = std::move(choice);
                            }
                          });
-  settings_dialog::combo_node(ui, shown.response, closed, label);
+  widgets::combo_node(ui, shown.response, closed, label);
 
   if (!chosen) return;
   if (own) {

@@ -41,10 +41,10 @@ constexpr DialogBodies BODIES{
       w.rooms().go_back.ui(ui, close, w, std::get<Dialog::GoBackFallback>(d.value));
     },
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog&, Host& host) {
-      if (w.settings_dialog(ui, host)) close = true;
+      if (w.rooms().settings.ui(ui, w, host, w.fonts)) close = true;
     },
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.launcher_update_dialog(ui, std::get<Dialog::LauncherUpdate>(d.value).release, close);
+      w.rooms().launcher_update.dialog(ui, close, w, std::get<Dialog::LauncherUpdate>(d.value).release);
     },
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
       w.rooms().version.ui(ui, close, w, std::get<Dialog::Version>(d.value).app);

@@ -9,6 +9,8 @@
 #include "dialogs/notes.hpp"
 #include "dialogs/unlock.hpp"
 #include "dialogs/version.hpp"
+#include "launcher_update/launcher_update.hpp"
+#include "settings_dialog/dialog.hpp"
 #include "toasts/notifications.hpp"
 #include "toasts/toasts.hpp"
 
@@ -24,6 +26,8 @@ struct Rooms {
   dialogs::VersionDialog version;
   dialogs::LaunchFlagsDialog launch_flags;
   dialogs::AlertPopup alert;
+  launcher_update::LauncherUpdate launcher_update;
+  settings_dialog::SettingsDialog settings;
   toasts::Toasts toasts;
   toasts::Notifications notifications;
 };

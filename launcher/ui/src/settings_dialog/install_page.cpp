@@ -14,17 +14,21 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
-#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "settings_dialog/dialog.hpp"
+#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::settings_dialog {
 
 namespace {
+
+using app::Host;
+using app::Os;
+using app::PackageKind;
 
 namespace tr = i18n::translate;
 
@@ -52,7 +56,7 @@ std::optional<std::optional<PackageKind>> install_kinds_combo(gui::Ui& ui, std::
                            if (entry.clicked()) picked = kind;
                          }
                        });
-  settings_dialog::combo_node(ui, out.response, closed, label);
+  widgets::combo_node(ui, out.response, closed, label);
   return picked;
 }
 
@@ -72,11 +76,11 @@ OfferedKinds offered_kinds(Os os, bool automatic) {
 
 }  // namespace
 
-std::optional<std::string> LauncherUi::system_install_folder(Host& host) const {
+std::optional<std::string> system_install_folder(const app::WindowState& w, Host& host) {
   std::optional<std::string> candidate;
-  for (const model::AppEntry& e : entries) {
+  for (const model::AppEntry& e : w.entries) {
     if (e.latest_release() == nullptr) continue;
-    const auto fresh = versions::fresh_package(*this, e);
+    const auto fresh = versions::fresh_package(w, e);
     if (!fresh) continue;
     std::string folder = host.default_install_folder(fresh->first);
     // The host has no default for this kind: nothing can be said for all apps.
@@ -90,57 +94,57 @@ std::optional<std::string> LauncherUi::system_install_folder(Host& host) const {
   return candidate;
 }
 
-void LauncherUi::settings_install(gui::Ui& ui, Host& host) {
-  if (!installs() || os == Os::FreeBsd) {
+void settings_install(gui::Ui& ui, app::WindowState& w, Host& host) {
+  if (!w.installs() || w.os == Os::FreeBsd) {
     dialog_kit::line(ui, tr::t("The system manages install locations here."));
     return;
   }
-  auto& root = settings.install_locations.root;
+  auto& root = w.settings.install_locations.root;
   std::string folder = root.value_or(std::string());
-  dialog_kit::folder_field(ui, folder, system_install_folder(host), host);
+  dialog_kit::folder_field(ui, folder, system_install_folder(w, host), host);
   // Sent as typed: the back end decides whether the folder can be used.
   if (folder.empty()) {
     root.reset();
   } else {
     root = std::move(folder);
   }
-  settings_dialog::note(ui, tr::t("New installs use this folder. Updates stay in their current location."));
-  if (os == Os::Linux) settings_dialog::note(ui, tr::t("On Linux, custom folders use AppImage format."));
+  widgets::setting_note(ui, tr::t("New installs use this folder. Updates stay in their current location."));
+  if (w.os == Os::Linux) widgets::setting_note(ui, tr::t("On Linux, custom folders use AppImage format."));
 }
 
-void LauncherUi::windows_kinds(gui::Ui& ui) {
-  auto& kinds = settings.preferred_kinds;
+void windows_kinds(gui::Ui& ui, app::WindowState& w) {
+  auto& kinds = w.settings.preferred_kinds;
   const std::span<const PackageKind> choices = install_target::choice_kinds(Os::Windows);
   if (choices.empty()) return;
   PackageKind shown = choices.front();
   if (!kinds.empty() && std::ranges::find(choices, kinds.front()) != choices.end()) shown = kinds.front();
   const OfferedKinds offered = offered_kinds(Os::Windows, false);
-  settings_dialog::row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
+  widgets::setting_row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
     if (auto picked = install_kinds_combo(box, "windows-kind", label, shown, offered.view()); picked && *picked) {
       shown = **picked;
     }
   });
   if (kinds.size() != 1 || kinds.front() != shown) kinds.assign(1, shown);
-  settings_dialog::note(ui, tr::t("Updates always use the format an app was installed with."));
+  widgets::setting_note(ui, tr::t("Updates always use the format an app was installed with."));
 }
 
-void LauncherUi::linux_kinds(gui::Ui& ui) {
-  auto& kinds = settings.preferred_kinds;
+void linux_kinds(gui::Ui& ui, app::WindowState& w) {
+  auto& kinds = w.settings.preferred_kinds;
   std::optional<PackageKind> shown;
-  if (!kinds.empty() && settings.preferred_kinds_explicit != false) shown = kinds.front();
+  if (!kinds.empty() && w.settings.preferred_kinds_explicit != false) shown = kinds.front();
   const OfferedKinds offered = offered_kinds(Os::Linux, true);
-  settings_dialog::row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
+  widgets::setting_row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
     const auto picked = install_kinds_combo(box, "kind", label, shown, offered.view());
     if (!picked || *picked == shown) return;
     if (!*picked) {
-      settings.preferred_kinds_explicit = false;
+      w.settings.preferred_kinds_explicit = false;
       kinds.clear();
     } else {
-      settings.preferred_kinds_explicit = true;
+      w.settings.preferred_kinds_explicit = true;
       kinds.assign(1, **picked);
     }
   });
-  settings_dialog::note(ui, tr::t("Updates always use the format an app was installed with."));
+  widgets::setting_note(ui, tr::t("Updates always use the format an app was installed with."));
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::settings_dialog

@@ -1,6 +1,7 @@
 #pragma once
-// The pieces the settings pages are made of: a row with its label at the left and a control at the
-// right edge (or under the label when the line is too narrow), and a short muted note. Texts come
+// The rows settings are made of, in the settings dialog and the fonts page's own: a row with its
+// label at the left and a control at the right edge (or under the label when the line is too
+// narrow), a short muted note, a check box, and how every picker of the window reads. Texts come
 // translated.
 
 #include <functional>
@@ -16,36 +17,37 @@ class Response;
 class Ui;
 }  // namespace gui
 
-namespace palevo_launcher_ui::settings_dialog {
+namespace palevo_launcher_ui::widgets {
 
-namespace row_detail {
+namespace setting_row_detail {
 void show(gui::Ui& ui, std::string_view label, float control_width, const std::function<void(gui::Ui&, gui::Id)>& control);
-}  // namespace row_detail
+}  // namespace setting_row_detail
 
 // `control` runs once, in a box `control_width` × 34 at the line's right end, or under the label
 // when label, control and spacing do not fit the width; it gets the label's widget id to name as its
 // accessible label. Returns what `control` returned.
 template <class F>
-auto row(gui::Ui& ui, std::string_view label, float control_width, F&& control) {
+auto setting_row(gui::Ui& ui, std::string_view label, float control_width, F&& control) {
   using R = std::invoke_result_t<F&, gui::Ui&, gui::Id>;
   if constexpr (std::is_void_v<R>) {
-    row_detail::show(ui, label, control_width, control);
+    setting_row_detail::show(ui, label, control_width, control);
   } else {
     std::optional<R> out;
-    row_detail::show(ui, label, control_width, [&](gui::Ui& box, gui::Id id) { out.emplace(control(box, id)); });
+    setting_row_detail::show(ui, label, control_width,
+                             [&](gui::Ui& box, gui::Id id) { out.emplace(control(box, id)); });
     return std::move(*out);
   }
 }
 
 // A 12-point note in `ink_muted`, wrapping at the room left.
-void note(gui::Ui& ui, std::string_view text);
+void setting_note(gui::Ui& ui, std::string_view text);
 
 // A check box over `value`, announced with its state; dimmed and not clickable unless `enabled`.
-gui::Response check(gui::Ui& ui, bool& value, std::string_view text, bool enabled = true);
+gui::Response setting_check(gui::Ui& ui, bool& value, std::string_view text, bool enabled = true);
 
 // Announces a drop-down showing `face` as a combo box whose value is that face, named by the
 // widget `label` or by the text `name`: every picker of the window reads the same way.
 void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, gui::Id label);
 void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, std::string_view name);
 
-}  // namespace palevo_launcher_ui::settings_dialog
+}  // namespace palevo_launcher_ui::widgets

@@ -10,16 +10,20 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/mcp_config.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "settings_dialog/dialog.hpp"
+#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::settings_dialog {
 
 namespace {
+
+using app::McpClientState;
+using app::ToastKind;
+using app::UiAction;
 
 namespace tr = i18n::translate;
 namespace cmd = palevo_launcher_core::protocol::commands;
@@ -49,51 +53,55 @@ std::string agents_named(std::string_view text, std::string_view name) {
 
 }  // namespace
 
-void LauncherUi::settings_agents(gui::Ui& ui, const theme::Palette& p) {
-  settings_dialog::note(ui, tr::t("While this is on, AI apps that use MCP, such as Claude, Cursor or LM Studio, can work "
-                                  "with every installed Tovrin app through one entry. While it is off, no agent can reach "
-                                  "them, and the entries added here are removed."));
+void SettingsDialog::settings_agents(gui::Ui& ui, app::WindowState& w, const theme::Palette& p) {
+  widgets::setting_note(ui,
+                        tr::t("While this is on, AI apps that use MCP, such as Claude, Cursor or LM Studio, can work "
+                              "with every installed Tovrin app through one entry. While it is off, no agent can reach "
+                              "them, and the entries added here are removed."));
   ui.add_space(8.0F);
-  if (!agents.gateway_found) {
+  if (!w.agents.gateway_found) {
     agents_small(ui, tr::t("The Tovrin gateway (tovrin-ai-mcp) is not installed beside the launcher."), p);
-    if (!agents.enabled) return;
+    if (!w.agents.enabled) return;
   }
-  bool on = agents.enabled;
-  if (settings_dialog::check(ui, on, tr::t("Let AI agents use Tovrin apps")).changed()) {
-    actions.push_back({UiAction::Send{cmd::SetAgentsEnabled{on}}});
+  bool on = w.agents.enabled;
+  if (widgets::setting_check(ui, on, tr::t("Let AI agents use Tovrin apps")).changed()) {
+    w.actions.push_back({UiAction::Send{cmd::SetAgentsEnabled{on}}});
   }
-  if (!agents.enabled) return;
+  if (!w.agents.enabled) return;
 
   // Plain digits: a count of apps, never grouped.
   std::string reach(tr::t("Apps agents can reach: {count}"));
-  if (const auto at = reach.find("{count}"); at != std::string::npos) reach.replace(at, 7, std::to_string(agents.apps));
+  if (const auto at = reach.find("{count}"); at != std::string::npos)
+    reach.replace(at, 7, std::to_string(w.agents.apps));
   agents_small(ui, reach, p);
   ui.add_space(10.0F);
 
   agents_strong(ui, tr::t("Quick install"), p);
-  settings_dialog::note(ui, tr::t("Adds the Tovrin apps to that client. Restart the client afterwards."));
+  widgets::setting_note(ui, tr::t("Adds the Tovrin apps to that client. Restart the client afterwards."));
   ui.add_space(4.0F);
   // A copy: a click may clear the prompt while the list is drawn.
-  for (const auto& client : agents.clients) {
-    ui.horizontal([&](gui::Ui& row) { draw_client_row(row, client, p, agents.gateway_found); });
+  for (const auto& client : w.agents.clients) {
+    ui.horizontal([&](gui::Ui& row) { draw_client_row(row, w, client, p, w.agents.gateway_found); });
     if (client.registered && client.restartable && restart_prompt == client.client) {
-      settings_dialog::note(ui, agents_named(TR("{client} loads its MCP servers only when it starts, so the Tovrin apps "
-                                                "appear after a restart. Restarting closes {client}, including a reply "
-                                                "it is still writing."),
-                                             client.name));
+      widgets::setting_note(ui,
+                            agents_named(TR("{client} loads its MCP servers only when it starts, so the Tovrin apps "
+                                            "appear after a restart. Restarting closes {client}, including a reply "
+                                            "it is still writing."),
+                                         client.name));
       if (agents_button(ui, agents_named(TR("Restart {client}"), client.name)).clicked()) {
-        actions.push_back({UiAction::Send{cmd::RestartAgentClient{client.client}}});
+        w.actions.push_back({UiAction::Send{cmd::RestartAgentClient{client.client}}});
         restart_prompt.reset();
-        actions.push_back({UiAction::QueueToast{ToastKind::Info, agents_named(TR("Restarting {client}…"), client.name)}});
+        w.actions.push_back(
+            {UiAction::QueueToast{ToastKind::Info, agents_named(TR("Restarting {client}…"), client.name)}});
       }
       ui.add_space(4.0F);
     }
   }
 
-  if (!agents.gateway) return;
+  if (!w.agents.gateway) return;
   ui.add_space(10.0F);
   agents_strong(ui, tr::t("Other clients"), p);
-  settings_dialog::note(ui, tr::t("Copy the configuration and paste it into the client's MCP settings."));
+  widgets::setting_note(ui, tr::t("Copy the configuration and paste it into the client's MCP settings."));
   ui.add_space(4.0F);
   ui.horizontal_wrapped([&](gui::Ui& row) {
     using palevo_launcher_core::mcp_config::ConfigFormat;
@@ -102,31 +110,32 @@ void LauncherUi::settings_agents(gui::Ui& ui, const theme::Palette& p) {
                                                                             {TR("Copy for Codex (TOML)"), ConfigFormat::Toml}};
     for (const auto& [label, format] : FORMATS) {
       if (agents_button(row, tr::t(label)).clicked()) {
-        row.ctx().copy_text(palevo_launcher_core::mcp_config::mcp_config(format, *agents.gateway));
-        actions.push_back({UiAction::QueueToast{ToastKind::Info, std::string(tr::t("Configuration copied."))}});
+        row.ctx().copy_text(palevo_launcher_core::mcp_config::mcp_config(format, *w.agents.gateway));
+        w.actions.push_back({UiAction::QueueToast{ToastKind::Info, std::string(tr::t("Configuration copied."))}});
       }
     }
   });
 }
 
-void LauncherUi::draw_client_row(gui::Ui& ui, const McpClientState& client, const theme::Palette& p, bool gateway_found) {
+void SettingsDialog::draw_client_row(gui::Ui& ui, app::WindowState& w, const McpClientState& client,
+                                     const theme::Palette& p, bool gateway_found) {
   const gui::Response name = ui.label(client.name);
   widgets::support::report_label(name, client.name);
   if (client.registered) {
     agents_small(ui, tr::t("Added"), p);
     // Named with the client: every row has its own "Remove".
     if (agents_button(ui, tr::t("Remove"), agents_named(TR("Remove from {client}"), client.name)).clicked()) {
-      actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, false}}});
+      w.actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, false}}});
       restart_prompt.reset();
     }
   } else if (!client.present) {
     agents_small(ui, tr::t("Not installed"), p);
   } else if (gateway_found) {
     if (agents_button(ui, tr::t("Add"), agents_named(TR("Add to {client}"), client.name)).clicked()) {
-      actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, true}}});
+      w.actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, true}}});
       if (client.restartable) restart_prompt = client.client;
     }
   }
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::settings_dialog

@@ -21,13 +21,13 @@
 #include <tovrin_host/services.hpp>
 
 #include "dialogs/kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
+#include "palevo_launcher_ui/fonts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/settings.hpp"
-#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/sheet.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/buttons.hpp"
@@ -35,12 +35,21 @@
 #include "palevo_launcher_ui/widgets/choice.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
 #include "versions/picker.hpp"
+#include "settings_dialog/dialog.hpp"
 #include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::settings_dialog {
 
 namespace {
+
+using app::Dialog;
+using app::Host;
+using app::LAUNCHER_ID;
+using app::Os;
+using app::Release;
+using app::ToastKind;
+using app::UiAction;
 
 namespace tr = i18n::translate;
 using widgets::ButtonTone;
@@ -75,7 +84,60 @@ void pages_muted_label(gui::Ui& ui, std::string_view text, float size) {
 
 // A check box over `value`; whether a click changed it.
 bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
-  return settings_dialog::check(ui, value, text).changed();
+  return widgets::setting_check(ui, value, text).changed();
+}
+
+// What the pages are drawn with, reached through one reference: each page's callable then fits
+// std::function's own room and costs no allocation each frame.
+struct Pages {
+  SettingsDialog& dialog;
+  app::WindowState& w;
+  Host& host;
+  fonts::FontsTab& fonts;
+};
+
+// The pages in one column, or in two.
+void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
+  app::WindowState& w = pages.w;
+  const auto first = [&](gui::Ui& col) {
+    std::optional<std::string> picked;
+    sheet::panel_with_heading(col, tr::t("Language"),
+                              [&](gui::Ui& page, gui::Id heading) { picked = settings_language(page, w, heading); });
+    settings_language_after(col, w, picked);
+    w.request_versions(LAUNCHER_ID);
+    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, w); });
+    theme::ThemeChoice theme_copy = w.settings.theme;
+    sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, w, theme_copy); });
+    w.settings.theme = theme_copy;
+    sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page, w); });
+    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, pages.w, pages.host); });
+    if (w.installs() && w.agents.feature_on) {
+      sheet::panel(col, tr::t("AI agents"),
+                   [&](gui::Ui& page) { pages.dialog.settings_agents(page, pages.w, theme::palette(page.ctx())); });
+    }
+  };
+  const auto second = [&](gui::Ui& col) {
+    if (w.installs()) {
+      sheet::panel(col, tr::t("Default install folder"),
+                   [&](gui::Ui& page) { settings_install(page, pages.w, pages.host); });
+      if (w.os == Os::Windows)
+        sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page, w); });
+      if (w.os == Os::Linux)
+        sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, w); });
+    }
+    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page, pages.w, pages.fonts); });
+    if (!w.installs()) return;
+    if (pages.host.has_tray() || pages.host.has_desktops() || pages.host.login_item_known()) {
+      sheet::panel(col, tr::t("Running in the background"),
+                   [&](gui::Ui& page) { settings_background(page, pages.w, pages.host); });
+    }
+  };
+  if (two_columns) {
+    sheet::columns(ui, PAGES_COLUMN_GAP, first, second);
+  } else {
+    first(ui);
+    second(ui);
+  }
 }
 
 }  // namespace
@@ -98,10 +160,10 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
   return f;
 }
 
-bool LauncherUi::settings_dialog(gui::Ui& ui, Host& host) {
+bool SettingsDialog::ui(gui::Ui& ui, app::WindowState& w, Host& host, fonts::FontsTab& fonts) {
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), installs());
+  const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), w.installs());
   dialog_kit::set_width(ui, geometry.width);
 
   const float top = ui.cursor().min.y;
@@ -111,11 +173,13 @@ bool LauncherUi::settings_dialog(gui::Ui& ui, Host& host) {
 
   const std::string_view quit_text = tr::t("Quit Palevo Launcher");
   const std::string_view done_text = tr::t("Done");
-  const SettingsFooter footer = settings_footer(geometry.width, installs(), widgets::button_label(ctx, done_text)->rect.width(),
-                                                widgets::button_label(ctx, quit_text)->rect.width(), ui.spacing().item_spacing);
+  const SettingsFooter footer =
+      settings_footer(geometry.width, w.installs(), widgets::button_label(ctx, done_text)->rect.width(),
+                      widgets::button_label(ctx, quit_text)->rect.width(), ui.spacing().item_spacing);
 
   const gui::Visuals saved = sheet::accent_scroll(ui, p.canvas, p.dark, p.accent);
   const float body_height = std::max(geometry.max_height - hero_height - footer.height - 2.0F, 0.0F);
+  const Pages pages{*this, w, host, fonts};
   const gui::ScrollAreaOutput body =
       gui::ScrollArea::vertical().id_salt("settings-body").max_height(body_height).show(ui, [&](gui::Ui& area) {
         area.style_mut().visuals = saved;
@@ -123,7 +187,7 @@ bool LauncherUi::settings_dialog(gui::Ui& ui, Host& host) {
         frame.inner_margin = gui::Margin::same(PAGES_BODY_MARGIN);
         frame.show(area, [&](gui::Ui& inner) {
           inner.set_min_width(inner.available_width());
-          settings_contents(inner, host, geometry.two_columns);
+          contents(inner, pages, geometry.two_columns);
         });
       });
   ui.style_mut().visuals = saved;
@@ -145,11 +209,11 @@ bool LauncherUi::settings_dialog(gui::Ui& ui, Host& host) {
     };
     const gui::Vec2 line{inner.available_width(), PAGES_CONTROL_HEIGHT};
     if (footer.stacked) {
-      if (installs()) quit_button(inner);
+      if (w.installs()) quit_button(inner);
       inner.allocate_ui_with_layout(line, gui::Layout::right_to_left(gui::Align::Center), done_button);
     } else {
       inner.allocate_ui_with_layout(line, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
-        if (installs()) quit_button(row);
+        if (w.installs()) quit_button(row);
         row.with_layout(gui::Layout::right_to_left(gui::Align::Center), done_button);
       });
     }
@@ -157,49 +221,12 @@ bool LauncherUi::settings_dialog(gui::Ui& ui, Host& host) {
   return done;
 }
 
-void LauncherUi::settings_contents(gui::Ui& ui, Host& host, bool two_columns) {
-  const auto first = [&](gui::Ui& col) {
-    std::optional<std::string> picked;
-    sheet::panel_with_heading(col, tr::t("Language"),
-                              [&](gui::Ui& page, gui::Id heading) { picked = settings_language(page, heading); });
-    settings_language_after(col, picked);
-    request_versions(LAUNCHER_ID);
-    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page); });
-    theme::ThemeChoice theme_copy = settings.theme;
-    sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, theme_copy); });
-    settings.theme = theme_copy;
-    sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page); });
-    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, host); });
-    if (installs() && agents.feature_on) {
-      sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) { settings_agents(page, theme::palette(page.ctx())); });
-    }
-  };
-  const auto second = [&](gui::Ui& col) {
-    if (installs()) {
-      sheet::panel(col, tr::t("Default install folder"), [&](gui::Ui& page) { settings_install(page, host); });
-      if (os == Os::Windows) sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page); });
-      if (os == Os::Linux) sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page); });
-    }
-    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page); });
-    if (!installs()) return;
-    if (host.has_tray() || host.has_desktops() || host.login_item_known()) {
-      sheet::panel(col, tr::t("Running in the background"), [&](gui::Ui& page) { settings_background(page, host); });
-    }
-  };
-  if (two_columns) {
-    sheet::columns(ui, PAGES_COLUMN_GAP, first, second);
-  } else {
-    first(ui);
-    second(ui);
-  }
-}
-
 // ---- Language and appearance ----
 
-std::optional<std::string> LauncherUi::settings_language(gui::Ui& ui, gui::Id heading) {
+std::optional<std::string> settings_language(gui::Ui& ui, app::WindowState& w, gui::Id heading) {
   std::optional<std::string> picked;
-  const std::string& current = settings.language;
-  const std::string face = settings::language_label(current, start_lang);
+  const std::string& current = w.settings.language;
+  const std::string face = settings::language_label(current, w.start_lang);
   const auto out = gui::ComboBox::from_id_salt("language")
                        .selected_text(face)
                        .width(ui.available_width())
@@ -207,25 +234,24 @@ std::optional<std::string> LauncherUi::settings_language(gui::Ui& ui, gui::Id he
                          if (pages_entry(list, tr::t("Auto"), current == "auto")) picked = "auto";
                          for (const i18n::lang::Lang lang : i18n::lang::Lang::for_picker()) {
                            const std::string_view code = lang->code;
-                           if (pages_entry(list, settings::language_label(code, start_lang), code == current)) {
+                           if (pages_entry(list, settings::language_label(code, w.start_lang), code == current)) {
                              picked = std::string(code);
                            }
                          }
                        });
-  settings_dialog::combo_node(ui, out.response, face, heading);
+  widgets::combo_node(ui, out.response, face, heading);
   return picked;
 }
 
-
-void LauncherUi::settings_language_after(gui::Ui& ui, const std::optional<std::string>& picked) {
-  if (picked && *picked != settings.language) {
-    settings.language = *picked;
-    i18n::translate::set_current(interface_lang());
+void settings_language_after(gui::Ui& ui, app::WindowState& w, const std::optional<std::string>& picked) {
+  if (picked && *picked != w.settings.language) {
+    w.settings.language = *picked;
+    i18n::translate::set_current(w.interface_lang());
     ui.ctx().request_repaint();
   }
-  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
-  const i18n::lang::Lang lang = named ? *named : system_lang();
-  if (lang->script && !has_script_font(lang)) {
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(w.settings.language);
+  const i18n::lang::Lang lang = named ? *named : w.system_lang();
+  if (lang->script && !w.has_script_font(lang)) {
     const theme::Palette p = theme::palette(ui.ctx());
     const std::string_view text = tr::t(settings::NO_FONT_NOTE);
     const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(PAGES_SMALL).with_color(p.warn)).wrap());
@@ -234,7 +260,7 @@ void LauncherUi::settings_language_after(gui::Ui& ui, const std::optional<std::s
   }
 }
 
-void LauncherUi::settings_appearance(gui::Ui& ui, theme::ThemeChoice& choice) {
+void settings_appearance(gui::Ui& ui, app::WindowState& w, theme::ThemeChoice& choice) {
   using theme::ThemeChoice;
   const std::array<widgets::ChoiceCell<ThemeChoice>, 3> cells{{
       {ThemeChoice::System, tr::t("Match system"), tr::t("Match system")},
@@ -244,15 +270,15 @@ void LauncherUi::settings_appearance(gui::Ui& ui, theme::ThemeChoice& choice) {
   ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y},
                              gui::Layout::left_to_right(gui::Align::Center),
                              [&](gui::Ui& row) { widgets::cells_apart<ThemeChoice>(row, cells, choice, 0.0F); });
-  pages_check(ui, settings.hide_community_apps, tr::t("Hide community apps"));
+  pages_check(ui, w.settings.hide_community_apps, tr::t("Hide community apps"));
 }
 
 // ---- Updates and nightly builds ----
 
-void LauncherUi::settings_updates(gui::Ui& ui) {
+void settings_updates(gui::Ui& ui, app::WindowState& w) {
   using settings::CheckEvery;
-  settings_dialog::row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    CheckEvery& every = settings.check_every;
+  widgets::setting_row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
+    CheckEvery& every = w.settings.check_every;
     const std::string shown(tr::t(settings::label(every)));
     const auto out = gui::ComboBox::from_id_salt("every")
                          .selected_text(shown)
@@ -261,19 +287,19 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
                            if (pages_entry(list, tr::t("Automatically"), every == CheckEvery::Hour)) every = CheckEvery::Hour;
                            if (pages_entry(list, tr::t("Only when I ask"), every == CheckEvery::Never)) every = CheckEvery::Never;
                          });
-    settings_dialog::combo_node(box, out.response, shown, label);
+    widgets::combo_node(box, out.response, shown, label);
   });
 
-  if (installs()) {
-    if (pages_check(ui, settings.auto_update, tr::t("Automatically download and install updates")) &&
-        settings.auto_update) {
-      trigger_auto_updates();
+  if (w.installs()) {
+    if (pages_check(ui, w.settings.auto_update, tr::t("Automatically download and install updates")) &&
+        w.settings.auto_update) {
+      w.trigger_auto_updates();
     }
-    pages_check(ui, settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
-    std::uint8_t& at_once = settings.simultaneous_downloads;
+    pages_check(ui, w.settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
+    std::uint8_t& at_once = w.settings.simultaneous_downloads;
     at_once = std::min<std::uint8_t>(at_once, 4);
     const auto face = [](std::uint8_t n) { return n == 0 ? std::string(tr::t("No limit")) : std::to_string(n); };
-    settings_dialog::row(ui, tr::t("Simultaneous downloads"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
+    widgets::setting_row(ui, tr::t("Simultaneous downloads"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
       const std::string shown = face(at_once);
       const auto out = gui::ComboBox::from_id_salt("at_once")
                            .selected_text(shown)
@@ -283,18 +309,18 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
                                if (pages_entry(list, face(n), n == at_once)) at_once = n;
                              }
                            });
-      settings_dialog::combo_node(box, out.response, shown, label);
+      widgets::combo_node(box, out.response, shown, label);
     });
-    settings_dialog::note(ui, tr::t("Downloads running together share your connection, so each one is slower."));
+    widgets::setting_note(ui, tr::t("Downloads running together share your connection, so each one is slower."));
   }
 
-  pages_check(ui, settings.notify, tr::t("Notify me when an installed app has an update"));
-  pages_check(ui, settings.prereleases, tr::t("Include pre-releases (betas and release candidates)"));
-  settings_dialog::note(ui, tr::t("Betas and release candidates can replace your stable installation."));
+  pages_check(ui, w.settings.notify, tr::t("Notify me when an installed app has an update"));
+  pages_check(ui, w.settings.prereleases, tr::t("Include pre-releases (betas and release candidates)"));
+  widgets::setting_note(ui, tr::t("Betas and release candidates can replace your stable installation."));
 
-  settings_dialog::row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    versions::version_combo(box, *this, LAUNCHER_ID, launcher_record(), label, PAGES_VERSION_WIDTH);
-    versions::version_lock(box, *this, LAUNCHER_ID);
+  widgets::setting_row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
+    versions::version_combo(box, w, LAUNCHER_ID, app::launcher_record(), label, PAGES_VERSION_WIDTH);
+    versions::version_lock(box, w, LAUNCHER_ID);
   });
 
   const theme::Palette p = theme::palette(ui.ctx());
@@ -302,8 +328,8 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
     const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink_muted)).wrap());
     widgets::support::report_label(r, text);
   };
-  if (const auto* pinned = settings.launcher_version.pinned()) {
-    if (const Release* release = pinned_launcher_release(pinned->version)) {
+  if (const auto* pinned = w.settings.launcher_version.pinned()) {
+    if (const Release* release = pinned_launcher_release(w, pinned->version)) {
       const std::string_view link_text = tr::t("Download selected version");
       // Link-styled, but opened through the launcher's own gate.
       const gui::Response link = ui.add(gui::Label(gui::RichText(std::string(link_text)).with_color(ui.visuals().hyperlink_color))
@@ -311,50 +337,52 @@ void LauncherUi::settings_updates(gui::Ui& ui) {
       link.on_hover_cursor(gui::CursorIcon::PointingHand);
       widgets::support::report_button(link, link_text);
       if (link.clicked()) {
-        const install_target::AssetNames names(launcher_record());
-        const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch,
-                                                                       install_target::launcher_kinds(*os));
+        const install_target::AssetNames names(app::launcher_record());
+        const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *w.os, *w.arch,
+                                                                       install_target::launcher_kinds(*w.os));
         widgets::open_external_link(ui.ctx(), picked ? picked->asset->url : release->html_url);
       }
     }
     muted_body(tr::t("Older launcher versions require a manual reinstall."));
-  } else if (settings.launcher_version.is_nightly()) {
+  } else if (w.settings.launcher_version.is_nightly()) {
     muted_body(tr::t("Enable automatic installs in Settings to follow new nightly builds."));
   }
 }
 
-const Release* LauncherUi::pinned_launcher_release(std::string_view tag) const {
-  const auto known = versions.find(LAUNCHER_ID);
-  if (known == versions.end() || !known->second) return nullptr;
+const Release* pinned_launcher_release(const app::WindowState& w, std::string_view tag) {
+  const auto known = w.versions.find(LAUNCHER_ID);
+  if (known == w.versions.end() || !known->second) return nullptr;
   for (const Release& release : *known->second) {
-    if (release.tag == tag && versions::has_version_download(os, arch, launcher_record(), release)) return &release;
+    if (release.tag == tag && versions::has_version_download(w.os, w.arch, app::launcher_record(), release))
+      return &release;
   }
   return nullptr;
 }
 
-void LauncherUi::settings_nightly(gui::Ui& ui) {
-  bool on = settings.nightly_enabled;
-  const bool available = nightly.available;
+void settings_nightly(gui::Ui& ui, app::WindowState& w) {
+  bool on = w.settings.nightly_enabled;
+  const bool available = w.nightly.available;
   const gui::Response box =
-      settings_dialog::check(ui, on, tr::t("Discover nightly builds (Developer Builds page)"), on || available);
-  if (!available) settings_dialog::note(ui, tr::t("Developer builds aren't available on this platform yet."));
+      widgets::setting_check(ui, on, tr::t("Discover nightly builds (Developer Builds page)"), on || available);
+  if (!available) widgets::setting_note(ui, tr::t("Developer builds aren't available on this platform yet."));
   if (box.changed()) {
     if (on) {
-      nightly.consent_open = true;
-      nightly.consent_focus = true;
-      nightly.return_focus = box.id();
-      nightly.consent_from_settings = dialog && std::holds_alternative<Dialog::Settings>(dialog->value);
-      dialog.reset();
+      w.nightly.consent_open = true;
+      w.nightly.consent_focus = true;
+      w.nightly.return_focus = box.id();
+      w.nightly.consent_from_settings = w.dialog && std::holds_alternative<Dialog::Settings>(w.dialog->value);
+      w.dialog.reset();
     } else {
-      actions.push_back({UiAction::SetNightly{false}});
+      w.actions.push_back({UiAction::SetNightly{false}});
     }
   }
-  settings_dialog::note(ui, tr::t("Separate installs, settings and data. Turning this off keeps installed copies and their data."));
+  widgets::setting_note(
+      ui, tr::t("Separate installs, settings and data. Turning this off keeps installed copies and their data."));
 }
 
 // ---- Community and running in the background ----
 
-void LauncherUi::settings_community(gui::Ui& ui, Host&) {
+void settings_community(gui::Ui& ui, app::WindowState& w, Host&) {
   pages_muted_label(ui, tr::t("Questions, ideas and news from the Palevo team"), PAGES_BODY_SIZE);
   ui.add_space(6.0F);
   const gui::Context& ctx = ui.ctx();
@@ -362,33 +390,35 @@ void LauncherUi::settings_community(gui::Ui& ui, Host&) {
     const auto link_button = [&](std::string_view text, ButtonTone tone, std::string_view address) {
       const gui::Response r = widgets::labelled_button(row, text, text, 0.0F, tone);
       widgets::support::tooltip(r, address);
-      if (r.clicked()) widgets::open_external_link(ctx, address, community_link);
+      if (r.clicked()) widgets::open_external_link(ctx, address, w.community_link);
     };
-    link_button(tr::t("Join the Discord"), ButtonTone::Solid, community_link);
+    link_button(tr::t("Join the Discord"), ButtonTone::Solid, w.community_link);
     link_button(tr::t("Website"), ButtonTone::Outline, build_settings::WEBSITE);
     link_button(tr::t("GitHub"), ButtonTone::Outline, build_settings::GITHUB_PAGE);
-    const auto links = widgets::community_links(widgets::CommunityRow::SettingsPage, community_link);
-    row.allocate_ui_with_layout({PAGES_ICON_BOX_WIDTH, PAGES_CONTROL_HEIGHT}, gui::Layout::left_to_right(gui::Align::Center),
-                                [&](gui::Ui& box) { widgets::icon_links(box, links, PAGES_SOCIAL_ICON, community_link); });
+    const auto links = widgets::community_links(widgets::CommunityRow::SettingsPage, w.community_link);
+    row.allocate_ui_with_layout(
+        {PAGES_ICON_BOX_WIDTH, PAGES_CONTROL_HEIGHT}, gui::Layout::left_to_right(gui::Align::Center),
+        [&](gui::Ui& box) { widgets::icon_links(box, links, PAGES_SOCIAL_ICON, w.community_link); });
   });
 }
 
-void LauncherUi::settings_background(gui::Ui& ui, Host& host) {
+void settings_background(gui::Ui& ui, app::WindowState& w, Host& host) {
   const bool tray = host.has_tray();
-  if (tray) pages_check(ui, settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
+  if (tray) pages_check(ui, w.settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
   if (host.has_desktops()) {
     const std::string_view text = tr::t("Show the window on the current desktop");
-    const gui::Response r = settings_dialog::check(ui, settings.show_on_current_desktop, text);
+    const gui::Response r = widgets::setting_check(ui, w.settings.show_on_current_desktop, text);
     widgets::support::tooltip(r, tr::t("When on, opening the launcher from the menu bar brings its window to the desktop "
                                        "you're on. When off, macOS switches you to the desktop the window was on."));
-    settings_dialog::check(ui, settings.hide_from_dock_when_hidden,
-                           tr::t("Hide Palevo Launcher from the Dock while in the background"), tray && settings.close_to_tray);
+    widgets::setting_check(ui, w.settings.hide_from_dock_when_hidden,
+                           tr::t("Hide Palevo Launcher from the Dock while in the background"),
+                           tray && w.settings.close_to_tray);
   }
   if (!host.login_item_known()) return;
   bool login = host.login_item();
   if (pages_check(ui, login, tr::t("Start Palevo Launcher when I log in"))) {
     if (auto changed = host.set_login_item(login); !changed) {
-      actions.push_back({UiAction::QueueToast{
+      w.actions.push_back({UiAction::QueueToast{
           ToastKind::Error, tr::fmt(tr::t("Couldn't change the login item: {e}"), {{"e", changed.error()}})}});
     }
   }
@@ -396,13 +426,14 @@ void LauncherUi::settings_background(gui::Ui& ui, Host& host) {
 
 // ---- Fonts ----
 
-void LauncherUi::settings_fonts(gui::Ui& ui) {
-  if (auto failed = fonts.downloads_ui(ui)) actions.push_back({UiAction::QueueToast{ToastKind::Error, std::move(*failed)}});
+void settings_fonts(gui::Ui& ui, app::WindowState& w, fonts::FontsTab& fonts) {
+  if (auto failed = fonts.downloads_ui(ui))
+    w.actions.push_back({UiAction::QueueToast{ToastKind::Error, std::move(*failed)}});
   fonts.preview_settings_ui(ui);
   widgets::hud(ui, tr::t("Sources"), theme::palette(ui.ctx()).ink_faint);
   ui.add_space(2.0F);
-  fonts::FontsPanel& panel = fonts.panel_mut(*framework.host->sections, settings.fonts);
-  (void)tovrin_font_manager::panel::sources::FontSources::show(panel, ui, framework.host.get());
+  fonts::FontsPanel& panel = fonts.panel_mut(*w.framework.host->sections, w.settings.fonts);
+  (void)tovrin_font_manager::panel::sources::FontSources::show(panel, ui, w.framework.host.get());
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::settings_dialog

@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/settings_dialog.hpp"
+#include "widgets/rows.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -12,14 +12,14 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::settings_dialog {
+namespace palevo_launcher_ui::widgets {
 
 namespace {
 constexpr float CONTROL_BOX_HEIGHT = 34.0F;
 constexpr float NOTE_SIZE = 12.0F;
 }  // namespace
 
-namespace row_detail {
+namespace setting_row_detail {
 
 void show(gui::Ui& ui, std::string_view label, float control_width, const std::function<void(gui::Ui&, gui::Id)>& control) {
   const theme::Palette p = theme::palette(ui.ctx());
@@ -54,15 +54,15 @@ void show(gui::Ui& ui, std::string_view label, float control_width, const std::f
   });
 }
 
-}  // namespace row_detail
+}  // namespace setting_row_detail
 
-void note(gui::Ui& ui, std::string_view text) {
+void setting_note(gui::Ui& ui, std::string_view text) {
   const theme::Palette p = theme::palette(ui.ctx());
   const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(NOTE_SIZE).with_color(p.ink_muted)));
   widgets::support::report_label(r, text);
 }
 
-gui::Response check(gui::Ui& ui, bool& value, std::string_view text, bool enabled) {
+gui::Response setting_check(gui::Ui& ui, bool& value, std::string_view text, bool enabled) {
   const gui::Response r = ui.add_enabled(enabled, gui::Checkbox(value, gui::RichText(std::string(text))));
   widgets::support::report(r, gui::access::Role::CheckBox, text);
   gui::access::with_node(ui.ctx(), r.id(), [&](gui::access::Node& node) {
@@ -88,4 +88,4 @@ void combo_node(gui::Ui& ui, const gui::Response& combo, std::string_view face, 
   });
 }
 
-}  // namespace palevo_launcher_ui::settings_dialog
+}  // namespace palevo_launcher_ui::widgets

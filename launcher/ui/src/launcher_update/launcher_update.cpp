@@ -13,7 +13,6 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
@@ -25,11 +24,16 @@
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
 #include "palevo_launcher_ui/widgets/links.hpp"
+#include "launcher_update/launcher_update.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::launcher_update {
 
 namespace {
+
+using app::LAUNCHER_ID;
+using app::Release;
+using app::UiAction;
 
 namespace tr = i18n::translate;
 namespace cmd = palevo_launcher_core::protocol::commands;
@@ -78,10 +82,10 @@ bool update_button(gui::Ui& ui, bool self_update) {
 }
 
 // What the action area needs beside the banner's text.
-float banner_actions_width(const LauncherUi& w, const gui::Ui& ui) {
+float banner_actions_width(const app::WindowState& w, const gui::Ui& ui) {
   const float spacing = ui.spacing().item_spacing.x;
   if (w.launcher_job) {
-    const bool cancel = frame::launcher_job_bar(*w.launcher_job).cancel;
+    const bool cancel = app::frame::launcher_job_bar(*w.launcher_job).cancel;
     return BANNER_BAR_WIDTH + (cancel ? BANNER_GLYPH + spacing : 0.0F);
   }
   const std::string_view label = w.capabilities.launcher_updates ? tr::t("Update and restart") : tr::t("Download");
@@ -91,34 +95,33 @@ float banner_actions_width(const LauncherUi& w, const gui::Ui& ui) {
   return BANNER_GLYPH + button + what + 8.0F + 3.0F * spacing;
 }
 
-}  // namespace
-
-std::string LauncherUi::launcher_download_link(const Release& release) const {
-  if (os && arch) {
-    const std::string_view names[] = {LAUNCHER_ID};
-    const auto picked =
-        palevo_launcher_core::platform::pick_asset(release, names, *os, *arch, install_target::launcher_kinds(*os));
-    if (picked && picked->asset != nullptr) return picked->asset->url;
+// The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
+void banner_actions(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, const Release& release) {
+  if (w.launcher_job) {
+    const app::frame::LauncherJobBar bar = app::frame::launcher_job_bar(*w.launcher_job);
+    if (bar.cancel) {
+      const gui::Response cancel = widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Cancel update"));
+      widgets::support::tooltip(cancel, tr::t("Stop waiting; the update can be started again later"));
+      if (cancel.clicked()) w.actions.push_back({UiAction::Send{cmd::Cancel{std::string(LAUNCHER_ID)}}});
+    }
+    widgets::progress(ui, bar.fraction, bar.text, p.accent,
+                      std::min(BANNER_BAR_WIDTH, std::max(0.0F, ui.available_width())));
+    return;
   }
-  return release.html_url;
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked()) w.launcher_release.reset();
+  if (update_button(ui, w.capabilities.launcher_updates)) {
+    if (w.capabilities.launcher_updates) {
+      w.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
+    } else {
+      widgets::open_external_link(ui.ctx(), download_link(w, release));
+    }
+  }
+  ui.add_space(8.0F);
+  widgets::hud_link(ui, tr::t("What's new"), release.html_url);
 }
 
-void LauncherUi::launcher_update_banner(gui::Ui& ui, const theme::Palette& p, const Release& release) {
-  gui::Frame frame;
-  frame.fill = banner_accent(p, p.dark ? 26 : 18);
-  frame.stroke = {1.0F, banner_accent(p, 153)};
-  frame.inner_margin = gui::Margin{16.0F, 16.0F, 10.0F, 10.0F};
-  // One pointer captured, so std::function holds the callback without allocating.
-  const struct {
-    LauncherUi& window;
-    const theme::Palette& p;
-    const Release& release;
-  } held{*this, p, release};
-  frame.show(ui, [h = &held](gui::Ui& inner) { h->window.banner_body(inner, h->p, h->release); });
-  ui.add_space(BANNER_AFTER);
-}
-
-void LauncherUi::banner_body(gui::Ui& inner, const theme::Palette& p, const Release& release) {
+// Inside the banner's frame: the badge, the line and the actions.
+void banner_body(gui::Ui& inner, app::WindowState& w, const theme::Palette& p, const Release& release) {
   inner.set_min_width(inner.available_width());
   const std::string_view text =
       tr::fmt_frame(tr::t("Palevo Launcher {version} is available."), {{"version", release.version_label()}});
@@ -132,7 +135,8 @@ void LauncherUi::banner_body(gui::Ui& inner, const theme::Palette& p, const Rele
   const float spacing = inner.spacing().item_spacing.x;
   const float badge = banner_badge_width(inner.ctx());
   // A window too narrow for one row puts the actions on a row of their own rather than over the text.
-  const bool one_row = badge + 4.0F + label + 2.0F * spacing + banner_actions_width(*this, inner) <= inner.available_width();
+  const bool one_row =
+      badge + 4.0F + label + 2.0F * spacing + banner_actions_width(w, inner) <= inner.available_width();
   inner.horizontal([&](gui::Ui& row) {
     banner_badge(row, p);
     row.add_space(4.0F);
@@ -140,7 +144,7 @@ void LauncherUi::banner_body(gui::Ui& inner, const theme::Palette& p, const Rele
     if (one_row) {
       row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
         const std::size_t stops = right.ctx().focus_interest_count();
-        banner_actions(right, p, release);
+        banner_actions(right, w, p, release);
         widgets::stops_left_to_right(right, stops);
       });
     }
@@ -149,41 +153,45 @@ void LauncherUi::banner_body(gui::Ui& inner, const theme::Palette& p, const Rele
     inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
                                   gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
                                     const std::size_t stops = right.ctx().focus_interest_count();
-                                    banner_actions(right, p, release);
+                                    banner_actions(right, w, p, release);
                                     widgets::stops_left_to_right(right, stops);
                                   });
   }
 }
 
-void LauncherUi::banner_actions(gui::Ui& ui, const theme::Palette& p, const Release& release) {
-  if (launcher_job) {
-    const frame::LauncherJobBar bar = frame::launcher_job_bar(*launcher_job);
-    if (bar.cancel) {
-      const gui::Response cancel = widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Cancel update"));
-      widgets::support::tooltip(cancel, tr::t("Stop waiting; the update can be started again later"));
-      if (cancel.clicked()) actions.push_back({UiAction::Send{cmd::Cancel{std::string(LAUNCHER_ID)}}});
-    }
-    widgets::progress(ui, bar.fraction, bar.text, p.accent, std::min(BANNER_BAR_WIDTH, std::max(0.0F, ui.available_width())));
-    return;
+}  // namespace
+
+std::string download_link(const app::WindowState& w, const Release& release) {
+  if (w.os && w.arch) {
+    const std::string_view names[] = {LAUNCHER_ID};
+    const auto picked = palevo_launcher_core::platform::pick_asset(release, names, *w.os, *w.arch,
+                                                                   install_target::launcher_kinds(*w.os));
+    if (picked && picked->asset != nullptr) return picked->asset->url;
   }
-  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked()) launcher_release.reset();
-  if (update_button(ui, capabilities.launcher_updates)) {
-    if (capabilities.launcher_updates) {
-      actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
-    } else {
-      widgets::open_external_link(ui.ctx(), launcher_download_link(release));
-    }
-  }
-  ui.add_space(8.0F);
-  widgets::hud_link(ui, tr::t("What's new"), release.html_url);
+  return release.html_url;
 }
 
-void LauncherUi::launcher_update_dialog(gui::Ui& ui, const Release& release, bool& close) {
+void LauncherUpdate::banner(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, const Release& release) {
+  gui::Frame frame;
+  frame.fill = banner_accent(p, p.dark ? 26 : 18);
+  frame.stroke = {1.0F, banner_accent(p, 153)};
+  frame.inner_margin = gui::Margin{16.0F, 16.0F, 10.0F, 10.0F};
+  // One pointer captured, so std::function holds the callback without allocating.
+  const struct {
+    app::WindowState& w;
+    const theme::Palette& p;
+    const Release& release;
+  } held{w, p, release};
+  frame.show(ui, [h = &held](gui::Ui& inner) { banner_body(inner, h->w, h->p, h->release); });
+  ui.add_space(BANNER_AFTER);
+}
+
+void LauncherUpdate::dialog(gui::Ui& ui, bool& close, app::WindowState& w, const Release& release) {
   const float window = dialog_kit::window_size(ui.ctx()).x;
   dialog_kit::set_width(ui, std::max(0.0F, std::min(window - UPDATE_DIALOG_SIDE, UPDATE_DIALOG_WIDTH)));
   const gui::Image mark{std::string(icons::BRAND_MARK)};
   dialog_kit::title(ui, &mark, update_available(release), {});
-  const bool self_update = capabilities.launcher_updates;
+  const bool self_update = w.capabilities.launcher_updates;
   dialog_kit::muted(ui, self_update ? tr::t("A new version is available. Would you like to relaunch with the updated version?")
                                     : tr::t("A new version is available. Download it to replace this version?"));
   ui.add_space(14.0F);
@@ -193,9 +201,9 @@ void LauncherUi::launcher_update_dialog(gui::Ui& ui, const Release& release, boo
       const std::size_t stops = right.ctx().focus_interest_count();
       if (update_button(right, self_update)) {
         if (self_update) {
-          actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
+          w.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
         } else {
-          widgets::open_external_link(right.ctx(), launcher_download_link(release));
+          widgets::open_external_link(right.ctx(), download_link(w, release));
         }
         close = true;
       }
@@ -207,4 +215,4 @@ void LauncherUi::launcher_update_dialog(gui::Ui& ui, const Release& release, boo
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::launcher_update

@@ -1,0 +1,29 @@
+#pragma once
+// The launcher's offer of a newer version of itself: the banner above the apps and fonts pages, which
+// follows the update job while it runs, and the dialog that asks once.
+
+#include <string>
+
+#include "palevo_launcher_ui/window_state.hpp"
+
+namespace gui {
+class Ui;
+}
+
+namespace palevo_launcher_ui::theme {
+struct Palette;
+}
+
+namespace palevo_launcher_ui::launcher_update {
+
+struct LauncherUpdate {
+  // The banner of `release`; its dismiss button clears `w.launcher_release`.
+  void banner(gui::Ui& ui, app::WindowState& w, const theme::Palette& palette, const app::Release& release);
+  // "Update and restart" where the launcher updates itself, else "Download"; "Later" closes it.
+  void dialog(gui::Ui& ui, bool& close, app::WindowState& w, const app::Release& release);
+};
+
+// This machine's launcher package in the release, else the release's page.
+std::string download_link(const app::WindowState& w, const app::Release& release);
+
+}  // namespace palevo_launcher_ui::launcher_update
