@@ -12,6 +12,7 @@
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "../tests/support/fake_backend.hpp"
+#include "window/rooms.hpp"
 
 namespace {
 
@@ -75,7 +76,7 @@ void BM_DeveloperPageFrame(benchmark::State& state) {
       gui::UiBuilder b;
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      window->nightly_page(ui);
+      window->rooms().nightly_page.ui(ui, *window);
     });
   };
   // Glyphs reach the atlas in the first frames.

@@ -331,28 +331,30 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
 
   gui::Frame band;
   band.fill = p.canvas;
-  const gui::Rect header_rect =
-      gui::Panel::top("palevo-header").exact_size(HEADER_HEIGHT).with_frame(band).show(ctx, [&](gui::Ui& bar) {
-        header(bar, host);
-      }).response.rect();
+  const gui::Rect header_rect = gui::Panel::top("palevo-header")
+                                    .exact_size(HEADER_HEIGHT)
+                                    .with_frame(band)
+                                    .show(ctx, [&](gui::Ui& bar) { rooms_->header.ui(bar, *this, host); })
+                                    .response.rect();
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
   std::optional<gui::Response> check_details;
   const std::size_t footer_stops = ctx.focus_interest_count();
   const gui::Rect footer_rect = gui::Panel::bottom("palevo-footer")
-                                   .exact_size(FOOTER_HEIGHT)
-                                   .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
-                                   .show(ctx, [&](gui::Ui& bar) { check_details = footer(bar); })
-                                   .response.rect();
+                                    .exact_size(FOOTER_HEIGHT)
+                                    .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
+                                    .show(ctx, [&](gui::Ui& bar) { check_details = rooms_->footer.ui(bar, *this); })
+                                    .response.rect();
   const std::size_t page_stops = ctx.focus_interest_count();
   gui::CentralPanel().with_frame(band).show(ctx, [&](gui::Ui& page_ui) { body(page_ui); });
   // The footer takes its room before the page, but Tab reaches it after the page.
   widgets::stops_after(ctx, footer_stops, page_stops);
 
-  nightly_check_details_popup(ctx, check_details ? &*check_details : nullptr);
+  rooms_->nightly_overlays.check_details_popup(ctx, *this, check_details ? &*check_details : nullptr,
+                                               rooms_->header.bell.panel_open);
   details_drawer(ctx);
   dialogs(ctx, host);
-  nightly_consent_modal(ctx);
+  rooms_->nightly_overlays.consent_modal(ctx, *this);
   flush_actions();
   rooms_->toasts.show(ctx, *this);
 

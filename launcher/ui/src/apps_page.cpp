@@ -16,6 +16,7 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
+#include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -43,7 +44,7 @@ float page_line(const gui::Context& ctx, gui::FontId font) {
 
 void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   if (nightly.channel) {
-    nightly_page(ui);
+    rooms_->nightly_page.ui(ui, *this);
     return;
   }
   gui::Frame toolbar_frame;

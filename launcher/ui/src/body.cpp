@@ -35,7 +35,7 @@ gui::Frame body_frame(float top) {
 void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
     fonts.stop_watch();
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { nightly_page(inner); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, *this); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });

@@ -11,6 +11,7 @@
 #include <palevo_launcher_ui/nightly.hpp>
 
 #include "look_harness.hpp"
+#include "nightly/switch.hpp"
 
 namespace channel_switch_test {
 

@@ -9,11 +9,12 @@
 
 #include <gui/headless.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/chrome.hpp>
 
+#include "chrome/bell.hpp"
 #include "golden.hpp"
 #include "look_harness.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace chrome_render_test {
 
@@ -67,8 +68,9 @@ gui::ColorImage shoot(const Shot& shot) {
     e.source = palevo_launcher_core::protocol::Source::CodeHost;
   }
   if (shot.band == Band::Panel) {
-    window.unread_notices = palevo_launcher_ui::bell::unread_snapshot(window.notices, window.settings, NOW);
-    window.bell_open = true;
+    window.rooms().header.bell.unread_marks =
+        palevo_launcher_ui::bell::unread_snapshot(window.notices, window.settings, NOW);
+    window.rooms().header.bell.panel_open = true;
   }
   gui::ColorImage image;
   for (int i = 0; i < 4; ++i) {
@@ -77,9 +79,9 @@ gui::ColorImage shoot(const Shot& shot) {
         gui::UiBuilder b;
         b.max_rect = gui::Rect{{20, 0}, {shot.size.x - 12, shot.size.y}};
         gui::Ui band = ui.new_child(std::move(b));
-        window.footer(band);
+        window.rooms().footer.ui(band, window);
       } else {
-        window.header(ui, host);
+        window.rooms().header.ui(ui, window, host);
       }
     });
     image = surface->render(out, theme::palette(frames.ctx).canvas);

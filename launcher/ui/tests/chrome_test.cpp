@@ -22,15 +22,18 @@
 #include <gui/access_tree.hpp>
 #include <gui/images.hpp>
 #include <gui/output.hpp>
-#include <palevo_launcher_ui/chrome.hpp>
 #include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/local_time.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 #include <palevo_launcher_ui/widgets/caps.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "chrome/bell.hpp"
+#include "chrome/footer.hpp"
+#include "chrome/header.hpp"
 #include "dialogs/kit.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace chrome_test {
 
@@ -132,7 +135,7 @@ struct Chrome {
   std::optional<gui::Response> trigger;
 
   gui::FullOutput header_frame() {
-    return w.frames.page([&](gui::Ui& ui) { w.ui.header(ui, w.host); });
+    return w.frames.page([&](gui::Ui& ui) { w.ui.rooms().header.ui(ui, w.ui, w.host); });
   }
   gui::FullOutput footer_frame() {
     return w.frames.page([&](gui::Ui& ui) {
@@ -140,7 +143,7 @@ struct Chrome {
       const gui::Rect s = w.frames.screen();
       b.max_rect = gui::Rect{{s.min.x, s.max.y - 34}, s.max};
       gui::Ui bottom = ui.new_child(std::move(b));
-      trigger = w.ui.footer(bottom);
+      trigger = w.ui.rooms().footer.ui(bottom, w.ui);
     });
   }
 };
@@ -270,7 +273,7 @@ TEST(Header, ModalBlocksSettingsAndTheBellButNotTheWindowButtons) {
       gui::UiBuilder b;
       b.max_rect = c.w.frames.screen();
       gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      c.w.ui.header(ui, c.w.host);
+      c.w.ui.rooms().header.ui(ui, c.w.ui, c.w.host);
       c.w.ui.dialogs(ctx, c.w.host, app::DialogBodies{[](gui::Ui& ui, bool&, app::LauncherUi&, app::Dialog&, app::Host&) {
         ui.label("Release notes");
       }});
@@ -312,7 +315,7 @@ TEST(Header, ModalBlocksSettingsAndTheBellButNotTheWindowButtons) {
   reopen();
   c.w.frames.click(bell_node->bounds->center());
   draw();
-  EXPECT_FALSE(c.w.ui.bell_open);
+  EXPECT_FALSE(c.w.ui.rooms().header.bell.panel_open);
   reopen();
   c.w.frames.click(minimize->bounds->center());
   EXPECT_EQ(commands_of<gui::viewport_command::Minimized>(draw()), 1U);
@@ -341,7 +344,7 @@ struct DragFrames {
       gui::UiBuilder b;
       b.max_rect = in.screen_rect;
       gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      c.w.ui.header(ui, c.w.host);
+      c.w.ui.rooms().header.ui(ui, c.w.ui, c.w.host);
     });
   }
   static gui::Event move(gui::Pos2 p) { return gui::event::PointerMoved{p}; }
@@ -696,7 +699,8 @@ struct BellFrames {
   explicit BellFrames(std::vector<Notice> list) { c.w.ui.notices = std::move(list); }
   gui::FullOutput frame() {
     return c.w.frames.page([&](gui::Ui& ui) {
-      ui.with_layout(gui::Layout::right_to_left(gui::Align::Min), [&](gui::Ui& row) { c.w.ui.bell(row, 48.0F); });
+      ui.with_layout(gui::Layout::right_to_left(gui::Align::Min),
+                     [&](gui::Ui& row) { c.w.ui.rooms().header.bell.ui(row, c.w.ui, 48.0F); });
     });
   }
   gui::Pos2 bell_at() {
@@ -712,7 +716,7 @@ TEST(Bell, OpeningMarksReadKeepsTheMarksAndDropsTheBadgeNextFrame) {
   BellFrames b({notice("announcement:1", NOW - 100, "First"), notice("announcement:2", NOW - 50, "Second"),
                 notice("announcement:3", NOW - 10, "Third", "https://example.org/three")});
   b.c.w.ui.settings.read_notices.insert("announcement:2");
-  b.c.w.ui.unread_notices = {"stale"};
+  b.c.w.ui.rooms().header.bell.unread_marks = {"stale"};
   const gui::Pos2 at = b.bell_at();
   auto out = b.frame();
   const auto* bell_node = node_named(out, "Announcements, 2 unread");
@@ -723,9 +727,10 @@ TEST(Bell, OpeningMarksReadKeepsTheMarksAndDropsTheBadgeNextFrame) {
 
   b.c.w.frames.click(at);
   out = b.frame();
-  EXPECT_TRUE(b.c.w.ui.bell_open);
+  EXPECT_TRUE(b.c.w.ui.rooms().header.bell.panel_open);
   EXPECT_TRUE(has_exact(out, "2")) << "the opening frame keeps the badge";
-  EXPECT_EQ(b.c.w.ui.unread_notices, (std::set<std::string, std::less<>>{"announcement:1", "announcement:3"}));
+  EXPECT_EQ(b.c.w.ui.rooms().header.bell.unread_marks,
+            (std::set<std::string, std::less<>>{"announcement:1", "announcement:3"}));
   EXPECT_EQ(b.c.w.ui.settings.read_notices.size(), 3U);
 
   out = b.frame();
@@ -746,19 +751,19 @@ TEST(Bell, OpeningMarksReadKeepsTheMarksAndDropsTheBadgeNextFrame) {
   b.c.w.ui.notices.push_back(notice("announcement:4", NOW, "Fourth"));
   b.frame();
   EXPECT_TRUE(b.c.w.ui.settings.read_notices.contains("announcement:4"));
-  EXPECT_FALSE(b.c.w.ui.unread_notices.contains("announcement:4"));
+  EXPECT_FALSE(b.c.w.ui.rooms().header.bell.unread_marks.contains("announcement:4"));
 
   // Escape closes it and gives the bell its focus back.
   b.c.w.frames.key(gui::Key::Escape);
   b.frame();
-  EXPECT_FALSE(b.c.w.ui.bell_open);
+  EXPECT_FALSE(b.c.w.ui.rooms().header.bell.panel_open);
   out = b.frame();
   EXPECT_EQ(focused_label(out), "Announcements");
 }
 
 TEST(Bell, DismissLeavesNextFrameAndIsNeverMarkedRead) {
   BellFrames b({notice("announcement:1", NOW - 100, "Only")});
-  b.c.w.ui.bell_open = true;
+  b.c.w.ui.rooms().header.bell.panel_open = true;
   b.frame();
   auto out = b.frame();
   const auto* dismiss = node_named(out, "Dismiss");
@@ -774,19 +779,19 @@ TEST(Bell, DismissLeavesNextFrameAndIsNeverMarkedRead) {
   b.c.w.frames.click(dismiss->bounds->center());
   b.frame();
   EXPECT_TRUE(b.c.w.ui.settings.dismissed_notices.contains("announcement:1"));
-  EXPECT_TRUE(b.c.w.ui.bell_open);
+  EXPECT_TRUE(b.c.w.ui.rooms().header.bell.panel_open);
   out = b.frame();
   EXPECT_TRUE(has_text(out, "No announcements"));
 }
 
 TEST(Bell, ClickOutsideClosesWithoutMovingFocus) {
   BellFrames b({notice("announcement:1", NOW, "Only")});
-  b.c.w.ui.bell_open = true;
+  b.c.w.ui.rooms().header.bell.panel_open = true;
   b.frame();
   b.frame();
   b.c.w.frames.click({20, 600});
   b.frame();
-  EXPECT_FALSE(b.c.w.ui.bell_open);
+  EXPECT_FALSE(b.c.w.ui.rooms().header.bell.panel_open);
   EXPECT_EQ(focused_label(b.frame()), std::nullopt);
 }
 
@@ -818,7 +823,7 @@ TEST(Bell, OddNoticesGiveThePanelsTexts) {
   }
   ASSERT_EQ(warnings.size(), 1U);
   EXPECT_NE(warnings.front().find("javascript:alert(1)"), std::string::npos);
-  EXPECT_TRUE(b.c.w.ui.bell_open);
+  EXPECT_TRUE(b.c.w.ui.rooms().header.bell.panel_open);
   for (const auto& c : out.platform_output.commands) EXPECT_FALSE(std::holds_alternative<gui::command::OpenUrl>(c));
 }
 

@@ -10,8 +10,11 @@
 #include <gui_sdl/runner.hpp>
 
 #include "look_scenes.hpp"
+#include "nightly/switch.hpp"
+#include "nightly/texts.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
+#include "window/rooms.hpp"
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 #include <palevo_launcher_ui/widgets/buttons.hpp>
@@ -124,11 +127,11 @@ std::vector<look_scenes::Scene> developer_scenes() {
   };
   const auto consent = [](app::LauncherUi& w, gui::Ui& ui) {
     w.nightly.consent_open = true;
-    w.nightly_consent_modal(ui.ctx());
+    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w);
   };
   const auto uninstall = [](app::LauncherUi& w, gui::Ui& ui) {
     w.nightly.uninstall_confirm = "lumetto";
-    w.nightly_consent_modal(ui.ctx());
+    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w);
   };
   const auto details = [](app::LauncherUi& w, gui::Ui& ui) {
     w.nightly.notices = {{"cinvara", "the disk is full"}};
@@ -137,9 +140,9 @@ std::vector<look_scenes::Scene> developer_scenes() {
     b.layout = gui::Layout::left_to_right(gui::Align::Center);
     gui::Ui footer = ui.new_child(std::move(b));
     footer.painter().rect_filled(footer.max_rect(), {}, palevo_launcher_ui::theme::palette(ui.ctx()).well);
-    const gui::Response trigger = w.nightly_check_details_trigger(footer);
+    const gui::Response trigger = palevo_launcher_ui::nightly::check_details_trigger(footer);
     gui::popup::open(ui.ctx(), gui::Id::make("palevo-launcher-nightly-check-details"));
-    w.nightly_check_details_popup(ui.ctx(), &trigger);
+    w.rooms().nightly_overlays.check_details_popup(ui.ctx(), w, &trigger, w.rooms().header.bell.panel_open);
   };
   return {
       {"developer-page-light", {720, 560}, std::nullopt, ThemeChoice::Light, nightly_scenes::page_scene(with_switch)},

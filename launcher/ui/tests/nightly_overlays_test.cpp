@@ -13,7 +13,9 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
+#include "nightly/overlays.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace nightly_overlays_test {
 
@@ -78,9 +80,10 @@ struct Overlays {
       opener = ui.button("Opener").id();
       ui.add_space(trigger_y - ui.cursor().min.y);
       trigger.reset();
-      if (show_trigger) trigger = w.ui.nightly_check_details_trigger(ui);
-      w.ui.nightly_check_details_popup(c, trigger ? &*trigger : nullptr);
-      w.ui.nightly_consent_modal(c);
+      if (show_trigger) trigger = palevo_launcher_ui::nightly::check_details_trigger(ui);
+      w.ui.rooms().nightly_overlays.check_details_popup(c, w.ui, trigger ? &*trigger : nullptr,
+                                                        w.ui.rooms().header.bell.panel_open);
+      w.ui.rooms().nightly_overlays.consent_modal(c, w.ui);
       w.ui.flush_actions();
     });
     return out;
@@ -228,7 +231,9 @@ TEST(NightlyCheckDetails, ClosedWheneverAConditionFails) {
       case Spoil::Nothing: break;
       case Spoil::Dialog: o.w.ui.dialog = Dialog{Dialog::Settings{}}; break;
       case Spoil::Drawer: o.w.ui.details_app = "lumetto"; break;
-      case Spoil::Bell: o.w.ui.bell_open = true; break;
+      case Spoil::Bell:
+        o.w.ui.rooms().header.bell.panel_open = true;
+        break;
       case Spoil::Consent: o.w.ui.nightly.consent_open = true; break;
       case Spoil::Uninstall: o.w.ui.nightly.uninstall_confirm = "lumetto"; break;
       case Spoil::PageHidden: o.w.ui.nightly.channel = false; break;

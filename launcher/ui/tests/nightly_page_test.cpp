@@ -14,7 +14,9 @@
 #include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
+#include "nightly/page.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace nightly_page_test {
 
@@ -89,7 +91,7 @@ struct DevWindow {
     w.ui.begin_actions_frame(++w.frame_nr);
     auto out = w.frames.page([&](gui::Ui& ui) {
       ui.set_max_width(width);
-      w.ui.nightly_page(ui);
+      w.ui.rooms().nightly_page.ui(ui, w.ui);
     });
     w.ui.flush_actions();
     return out;
@@ -348,7 +350,7 @@ TEST(NightlyPage, OffAndUnavailablePanelsAndTheMissingBackEndLine) {
     // No developer back end: the line, and a clock of 0 that no status can be fresh at.
     Window w{DevWindow::on()};
     w.ui.nightly.channel = true;
-    const auto out = w.frames.page([&](gui::Ui& ui) { w.ui.nightly_page(ui); });
+    const auto out = w.frames.page([&](gui::Ui& ui) { w.ui.rooms().nightly_page.ui(ui, w.ui); });
     EXPECT_TRUE(shows_text(out, "Developer build installation is unavailable on this platform."));
   }
 }

@@ -14,6 +14,7 @@
 #include <palevo_launcher_ui/nightly.hpp>
 
 #include "support/fake_backend.hpp"
+#include "window/rooms.hpp"
 
 namespace nightly_scenes {
 
@@ -85,7 +86,7 @@ inline void page_in_body(app::LauncherUi& window, gui::Ui& ui) {
   b.max_rect = gui::Rect{{screen.min.x + 20.0F, screen.min.y + 18.0F}, {screen.max.x - 20.0F, screen.max.y}};
   b.layout = gui::Layout::top_down(gui::Align::Min);
   gui::Ui body = ui.new_child(std::move(b));
-  window.nightly_page(body);
+  window.rooms().nightly_page.ui(body, window);
 }
 
 // A scene drawing the page (and `extra`) from one window object kept across the scene's frames.

@@ -14,6 +14,8 @@
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "look_harness.hpp"
+#include "nightly/switch.hpp"
+#include "nightly/texts.hpp"
 
 namespace nightly_texts_test {
 

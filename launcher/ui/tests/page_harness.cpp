@@ -79,6 +79,8 @@
 
 #include "app_actions/primary.hpp"
 #include "app_fixture.hpp"
+#include "chrome/bell.hpp"
+#include "nightly/switch.hpp"
 #include "versions/picker.hpp"
 #include "window/rooms.hpp"
 #include "support/fake_backend.hpp"
@@ -86,7 +88,6 @@
 #include "support/release_kit.hpp"
 #include <palevo_launcher_ui/nightly.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
-#include <palevo_launcher_ui/chrome.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <iterator>
 
@@ -570,16 +571,17 @@ class DeveloperHarness final : public gui_sdl::App {
     gui::UiBuilder body_builder;
     body_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.min.y + 52}, {screen.max.x - 20, screen.max.y - 40}};
     gui::Ui body = ui.new_child(std::move(body_builder));
-    if (n.channel) window_->nightly_page(body);
+    if (n.channel) window_->rooms().nightly_page.ui(body, *window_);
     gui::UiBuilder footer_builder;
     footer_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.max.y - 34}, screen.max};
     footer_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
     gui::Ui footer = ui.new_child(std::move(footer_builder));
     std::optional<gui::Response> trigger;
     const bool attention = std::any_of(n.statuses.begin(), n.statuses.end(), [](const auto& s) { return s.second.problem.has_value(); });
-    if (n.channel && attention) trigger = window_->nightly_check_details_trigger(footer);
-    window_->nightly_check_details_popup(ctx, trigger ? &*trigger : nullptr);
-    window_->nightly_consent_modal(ctx);
+    if (n.channel && attention) trigger = palevo_launcher_ui::nightly::check_details_trigger(footer);
+    window_->rooms().nightly_overlays.check_details_popup(ctx, *window_, trigger ? &*trigger : nullptr,
+                                                          window_->rooms().header.bell.panel_open);
+    window_->rooms().nightly_overlays.consent_modal(ctx, *window_);
     window_->dialogs(ctx, host_);
     window_->flush_actions();
     window_->rooms().toasts.show(ctx, *window_);
@@ -655,8 +657,8 @@ class ChromeHarness final : public gui_sdl::App {
       w.nightly.last_failure.emplace("lumetto", "the build listing couldn't be read");
     }
     if (chrome.value("open_bell", false)) {
-      w.unread_notices = palevo_launcher_ui::bell::unread_snapshot(w.notices, w.settings, main_->now);
-      w.bell_open = true;
+      w.rooms().header.bell.unread_marks = palevo_launcher_ui::bell::unread_snapshot(w.notices, w.settings, main_->now);
+      w.rooms().header.bell.panel_open = true;
     }
   }
 
@@ -672,10 +674,13 @@ class ChromeHarness final : public gui_sdl::App {
     const auto p = palevo_launcher_ui::theme::palette(ctx);
     gui::Frame band;
     band.fill = p.canvas;
-    gui::Panel::top("palevo-header").exact_size(48).with_frame(band).show(ctx, [&](gui::Ui& ui) { window_->header(ui, host_); });
-    gui::Panel::bottom("palevo-footer").exact_size(34).with_frame(band.with_inner_margin(gui::Margin{20, 12, 0, 0})).show(ctx, [&](gui::Ui& ui) {
-      window_->footer(ui);
+    gui::Panel::top("palevo-header").exact_size(48).with_frame(band).show(ctx, [&](gui::Ui& ui) {
+      window_->rooms().header.ui(ui, *window_, host_);
     });
+    gui::Panel::bottom("palevo-footer")
+        .exact_size(34)
+        .with_frame(band.with_inner_margin(gui::Margin{20, 12, 0, 0}))
+        .show(ctx, [&](gui::Ui& ui) { window_->rooms().footer.ui(ui, *window_); });
     gui::Frame body;
     body.fill = p.well;
     gui::CentralPanel().with_frame(body).show(ctx, [](gui::Ui&) {});
@@ -692,7 +697,8 @@ class ChromeHarness final : public gui_sdl::App {
       std::printf("%s\n", place.dump().c_str());
       last_place_ = place;
     }
-    const json state{{"bell_open", window_->bell_open}, {"dialog", window_->dialog ? window_->dialog->kind_word() : ""}};
+    const json state{{"bell_open", window_->rooms().header.bell.panel_open},
+                     {"dialog", window_->dialog ? window_->dialog->kind_word() : ""}};
     if (state != last_state_) {
       std::printf("%s\n", json{{"state", state}}.dump().c_str());
       last_state_ = state;

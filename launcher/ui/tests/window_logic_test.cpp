@@ -9,8 +9,8 @@
 
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/chrome.hpp>
 
+#include "chrome/bell.hpp"
 #include "support/logic_kit.hpp"
 
 namespace window_logic_test {

@@ -131,27 +131,6 @@ class LauncherUi : public WindowState {
   // ---- dialogs ----
   void dialogs(const gui::Context& ctx, Host& host);
   void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
-  // ---- the developer-builds page and its cards (nightly_page.cpp, nightly_cards.cpp) ----
-  void nightly_page(gui::Ui& ui);
-  // The heading block, beside the page actions when both fit, else above them.
-  void nightly_page_heading(gui::Ui& ui);
-  // "Check for updates" and "Turn off developer builds", each at least `width` wide.
-  void nightly_page_actions(gui::Ui& ui, float width);
-  // `skip_reported`: leave out a notice whose app's status already reports the same reason.
-  void nightly_storage_notices(gui::Ui& ui, bool skip_reported);
-  void nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool active, std::int64_t now,
-                    const theme::Palette& palette);
-
-  // ---- the developer-builds overlays (nightly_overlays.cpp) ----
-  // The uninstall confirmation, else the consent; with neither, focus back to their opener.
-  void nightly_consent_modal(const gui::Context& ctx);
-  // The footer's "Check details" button.
-  gui::Response nightly_check_details_trigger(gui::Ui& ui);
-  // The popup above the trigger; none closes it.
-  void nightly_check_details_popup(const gui::Context& ctx, const gui::Response* trigger);
-  // The popup's contents: notices, the channel's failure and each app with a problem.
-  void nightly_check_details(gui::Ui& ui, float width, float max_height);
-
   // ---- the table view (table.cpp) ----
   // What the page hands the table for one frame.
   struct TableFrame {
@@ -192,13 +171,6 @@ class LauncherUi : public WindowState {
   // The status the table shows: checking until the first detection.
   model::AppStatus table_status(const model::AppEntry& entry) const;
 
-  // ---- the window's chrome (header.cpp, footer.cpp, bell.cpp) ----
-  // The band across the top: brand, drag area, window buttons, Settings, the bell, the channel switch.
-  void header(gui::Ui& ui, Host& host);
-  // The announcements button `size` points square with its badge, and its panel while open.
-  void bell(gui::Ui& ui, float size);
-  // The band along the bottom; the "Check details" button's response when it was drawn.
-  std::optional<gui::Response> footer(gui::Ui& ui);
   // ---- the details drawer (details_drawer.cpp) ----
   // Every frame, after the pages and before the dialogs: opens the requested app's sheet, animates
   // it, steps between apps and pictures with the keys, and draws the backdrop, the sheet and the

@@ -274,7 +274,6 @@ struct WindowState {
   std::set<std::string, std::less<>> versions_pending;
   std::map<std::string, Command, std::less<>> install_requests;
   std::vector<Notice> notices;
-  std::set<std::string, std::less<>> unread_notices;
   std::vector<Notice> alerts;
   std::string search;
   // The modal shown this frame, which the toasts over it keep inside.
@@ -319,7 +318,6 @@ struct WindowState {
   std::optional<Os> os;
   std::optional<Arch> arch;
   bool check_running = false;
-  bool bell_open = false;
   bool lightbox_open = false;
   bool reduce_motion = false;
   Page page = Page::Apps;

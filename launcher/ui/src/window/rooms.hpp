@@ -3,6 +3,8 @@
 // owns. `LauncherUi` holds one of each and routes the frame through them; what two rooms share
 // lies in the window's shared state instead.
 
+#include "chrome/footer.hpp"
+#include "chrome/header.hpp"
 #include "dialogs/alert.hpp"
 #include "dialogs/install.hpp"
 #include "dialogs/launch_flags.hpp"
@@ -10,6 +12,8 @@
 #include "dialogs/unlock.hpp"
 #include "dialogs/version.hpp"
 #include "launcher_update/launcher_update.hpp"
+#include "nightly/overlays.hpp"
+#include "nightly/page.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "toasts/notifications.hpp"
 #include "toasts/toasts.hpp"
@@ -17,6 +21,10 @@
 namespace palevo_launcher_ui::app {
 
 struct Rooms {
+  header::Header header;
+  footer::Footer footer;
+  nightly::Page nightly_page;
+  nightly::Overlays nightly_overlays;
   dialogs::NotesDialog notes;
   dialogs::UninstallDialog uninstall;
   dialogs::UnlockDialog unlock;

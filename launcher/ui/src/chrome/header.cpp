@@ -16,8 +16,8 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/chrome.hpp"
+#include "chrome/header.hpp"
+#include "nightly/switch.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
@@ -31,6 +31,9 @@
 namespace palevo_launcher_ui::header {
 
 namespace {
+
+using app::Dialog;
+using app::TitleBar;
 
 constexpr float CAPTION_SIZE = 11.0F;
 constexpr float CAPTION_SPACING = 1.65F;
@@ -104,11 +107,7 @@ bool compact(app::TitleBar bar, std::optional<float> switch_width, float availab
 
 bool caption_fits(float available, float caption_width) { return available >= caption_width + CAPTION_ROOM; }
 
-}  // namespace palevo_launcher_ui::header
-
-namespace palevo_launcher_ui::app {
-
-void LauncherUi::header(gui::Ui& ui, Host& host) {
+void Header::ui(gui::Ui& ui, app::WindowState& w, app::Host& host) {
   namespace tr = i18n::translate;
   namespace hd = palevo_launcher_ui::header;
   const gui::Context& ctx = ui.ctx();
@@ -116,8 +115,9 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
   const theme::Palette p = theme::palette(ctx);
   const gui::Rect whole = ui.available_rect_before_wrap();
 
-  const bool switch_shown = (settings.nightly_enabled && nightly.available) ||
-                            std::ranges::any_of(nightly.entries, [](const model::AppEntry& e) { return e.installed.has_value(); });
+  const bool switch_shown =
+      (w.settings.nightly_enabled && w.nightly.available) ||
+      std::ranges::any_of(w.nightly.entries, [](const model::AppEntry& e) { return e.installed.has_value(); });
   const std::string_view stable = tr::t("Stable");
   const std::string_view developer = tr::t("Developer Builds");
   std::optional<float> switch_width;
@@ -125,8 +125,8 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
     switch_width = nightly::channel_label_width(ctx, stable) + nightly::channel_label_width(ctx, developer);
   } else {
     // Developer builds were turned off with none installed: the page can't stay.
-    nightly.channel = false;
-    nightly.focus_switch = false;
+    w.nightly.channel = false;
+    w.nightly.focus_switch = false;
   }
   const bool compact = hd::compact(bar, switch_width, whole.width());
 
@@ -145,17 +145,16 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
       }
       const std::string_view settings_label = tr::t("Settings");
       if (widgets::nav_icon(end, icons::SETTINGS_ICON, settings_label, hd::HEIGHT).clicked()) {
-        dialog = Dialog{Dialog::Settings{}};
+        w.dialog = Dialog{Dialog::Settings{}};
       }
-      bell(end, hd::HEIGHT);
+      bell.ui(end, w, hd::HEIGHT);
       if (switch_width) {
         end.add_space(hd::SWITCH_GAP);
-        end.allocate_ui_with_layout({*switch_width, hd::HEIGHT}, gui::Layout::left_to_right(gui::Align::Center),
-                                    [&](gui::Ui& cell) {
-                                      const gui::Response sw =
-                                          nightly::channel_switch(cell, nightly.channel, stable, developer, p);
-                                      if (std::exchange(nightly.focus_switch, false)) sw.request_focus();
-                                    });
+        end.allocate_ui_with_layout(
+            {*switch_width, hd::HEIGHT}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& cell) {
+              const gui::Response sw = nightly::channel_switch(cell, w.nightly.channel, stable, developer, p);
+              if (std::exchange(w.nightly.focus_switch, false)) sw.request_focus();
+            });
         end.add_space(hd::SWITCH_GAP);
       }
       end.with_layout(gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& rest) {
@@ -172,4 +171,4 @@ void LauncherUi::header(gui::Ui& ui, Host& host) {
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::header

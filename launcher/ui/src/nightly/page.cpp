@@ -13,7 +13,8 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "nightly/page.hpp"
+#include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
@@ -21,15 +22,18 @@
 
 namespace palevo_launcher_ui::nightly {
 
+namespace {
+
+using app::Dialog;
+using app::UiAction;
+
+}  // namespace
+
 bool check_allowed(const NightlyState& state, std::int64_t now) {
   if (state.checking) return false;
   return std::none_of(state.statuses.begin(), state.statuses.end(),
                       [&](const auto& s) { return s.second.retry_at && *s.second.retry_at > now; });
 }
-
-}  // namespace palevo_launcher_ui::nightly
-
-namespace palevo_launcher_ui::app {
 
 namespace {
 
@@ -120,40 +124,92 @@ bool page_panel(gui::Ui& ui, const theme::Palette& p, std::string_view title, st
   return clicked;
 }
 
+// "Check for updates" and "Turn off developer builds", each at least `width` wide.
+void page_actions(gui::Ui& ui, app::WindowState& w, float width) {
+  const bool can_check = nightly::check_allowed(w.nightly, w.nightly.now());
+  const gui::Response check = ui.add_enabled(
+      can_check, gui::Button(gui::RichText(std::string(tr::t("Check for updates")))).with_min_size({width, 0.0F}));
+  widgets::support::report_button(check, tr::t("Check for updates"));
+  if (check.clicked()) w.actions.push_back({UiAction::SendNightly{cmd::Check{true}}});
+  const gui::Response off =
+      ui.add(gui::Button(gui::RichText(std::string(tr::t("Turn off developer builds")))).with_min_size({width, 0.0F}));
+  widgets::support::report_button(off, tr::t("Turn off developer builds"));
+  if (off.clicked()) w.actions.push_back({UiAction::SetNightly{false}});
+}
+
+// The heading block, beside the page actions when both fit, else above them.
+void page_heading(gui::Ui& ui, app::WindowState& w) {
+  const theme::Palette p = theme::palette(ui.ctx());
+  if (!(w.settings.nightly_enabled && w.nightly.available)) {
+    page_heading_block(ui, p);
+    return;
+  }
+  const float label = std::max({0.0F, page_button_text_width(ui, tr::t("Check for updates")),
+                                page_button_text_width(ui, tr::t("Turn off developer builds"))});
+  const float actions_width = label + 2.0F * ui.spacing().button_padding.x;
+  const float available = ui.available_width();
+  if (!nightly::heading_beside_actions(available, actions_width)) {
+    page_heading_block(ui, p);
+    page_actions(ui, w, std::min(actions_width, available));
+    return;
+  }
+  const float heading_width = available - nightly::HEADING_ACTIONS_GAP - actions_width;
+  const gui::Layout layout = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Min)
+                                                                : gui::Layout::left_to_right(gui::Align::Min);
+  ui.allocate_ui_with_layout({available, 0.0F}, layout, [&](gui::Ui& row) {
+    row.spacing_mut().item_spacing.x = nightly::HEADING_ACTIONS_GAP;
+    const auto heading =
+        row.allocate_ui_with_layout({heading_width, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& block) {
+          block.set_min_width(heading_width);
+          block.set_max_width(heading_width);
+          page_heading_block(block, p);
+        });
+    const float block_height = heading.response.rect().height();
+    row.allocate_ui_with_layout({actions_width, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& side) {
+      side.set_min_width(actions_width);
+      side.set_max_width(actions_width);
+      const float buttons = 2.0F * side.spacing().interact_size.y + side.spacing().item_spacing.y;
+      const float down = std::round(std::max(0.0F, (block_height - buttons) / 2.0F) * 32.0F) / 32.0F;
+      side.add_space(down);
+      page_actions(side, w, actions_width);
+    });
+  });
+}
+
 }  // namespace
 
-void LauncherUi::nightly_page(gui::Ui& ui) {
+void Page::ui(gui::Ui& ui, app::WindowState& w) {
   ui.add_space(PAGE_TOP_GAP);
   const theme::Palette p = theme::palette(ui.ctx());
-  nightly_page_heading(ui);
+  page_heading(ui, w);
   ui.add_space(PAGE_HEADING_GAP);
 
-  if (settings.nightly_enabled && !nightly.available) {
+  if (w.settings.nightly_enabled && !w.nightly.available) {
     if (page_panel(ui, p, tr::t("Developer builds aren't available on this platform yet."),
                    tr::t("Separate installs, settings and data. Turning this off keeps installed copies and their data."),
                    tr::t("Turn off developer builds"))) {
-      actions.push_back({UiAction::SetNightly{false}});
+      w.actions.push_back({UiAction::SetNightly{false}});
     }
-  } else if (!settings.nightly_enabled) {
+  } else if (!w.settings.nightly_enabled) {
     if (page_panel(ui, p, tr::t("Developer builds are off."),
                    tr::t("Installed copies and their data are kept. To discover new builds, enable developer builds "
                          "in Settings."),
                    tr::t("Settings"))) {
-      dialog = Dialog{Dialog::Settings{}};
+      w.dialog = Dialog{Dialog::Settings{}};
     }
   }
-  if (!nightly.backend) {
+  if (!w.nightly.backend) {
     const std::string_view line = tr::t("Developer build installation is unavailable on this platform.");
     widgets::support::report_label(ui.label(std::string(line)), line);
   }
-  const std::int64_t now = nightly.now();
-  const bool active = settings.nightly_enabled && nightly.available;
-  const std::vector<std::size_t> cards = nightly::card_indices(nightly, active);
+  const std::int64_t now = w.nightly.now();
+  const bool active = w.settings.nightly_enabled && w.nightly.available;
+  const std::vector<std::size_t> cards = nightly::card_indices(w.nightly, active);
 
   const float spacing_before = ui.spacing().item_spacing.y;
   const float spacing_x_before = ui.spacing().item_spacing.x;
   gui::ScrollArea::vertical().id_salt("nightly-page").show(ui, [&](gui::Ui& body) {
-    if (!active) nightly_storage_notices(body, false);
+    if (!active) storage_notices(body, w, false);
     body.add_space(PAGE_GRID_GAP);
     if (cards.empty()) return;
     const nightly::CardGrid grid = nightly::card_grid(body.available_width());
@@ -171,7 +227,7 @@ void LauncherUi::nightly_page(gui::Ui& ui) {
         std::vector<Placed> placed;
         float tallest = 0.0F;
         for (std::size_t i = first; i < last; ++i) {
-          const model::AppEntry& e = nightly.entries[cards[i]];
+          const model::AppEntry& e = w.nightly.entries[cards[i]];
           const gui::ShapeIdx frame = row.painter().add(gui::Shape{gui::shape::Noop{}});
           const auto shown = row.allocate_ui_with_layout(
               {grid.card_width, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& card) {
@@ -187,9 +243,8 @@ void LauncherUi::nightly_page(gui::Ui& ui) {
                     content.set_min_width(inner);
                     content.set_max_width(inner);
                     content.spacing_mut().item_spacing = {spacing_x_before, spacing_before};
-                    content.scope_builder(gui::UiBuilder{}.id("nightly-card-" + std::string(e.app->id)), [&](gui::Ui& scoped) {
-                      nightly_card(scoped, e, active, now, p);
-                    });
+                    content.scope_builder(gui::UiBuilder{}.id("nightly-card-" + std::string(e.app->id)),
+                                          [&](gui::Ui& scoped) { nightly::card(scoped, w, e, active, now, p); });
                   });
                 });
                 card.add_space(inset);
@@ -211,65 +266,15 @@ void LauncherUi::nightly_page(gui::Ui& ui) {
   });
 }
 
-void LauncherUi::nightly_page_heading(gui::Ui& ui) {
-  const theme::Palette p = theme::palette(ui.ctx());
-  if (!(settings.nightly_enabled && nightly.available)) {
-    page_heading_block(ui, p);
-    return;
-  }
-  const float label = std::max({0.0F, page_button_text_width(ui, tr::t("Check for updates")),
-                                page_button_text_width(ui, tr::t("Turn off developer builds"))});
-  const float actions_width = label + 2.0F * ui.spacing().button_padding.x;
-  const float available = ui.available_width();
-  if (!nightly::heading_beside_actions(available, actions_width)) {
-    page_heading_block(ui, p);
-    nightly_page_actions(ui, std::min(actions_width, available));
-    return;
-  }
-  const float heading_width = available - nightly::HEADING_ACTIONS_GAP - actions_width;
-  const gui::Layout layout = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Min)
-                                                                : gui::Layout::left_to_right(gui::Align::Min);
-  ui.allocate_ui_with_layout({available, 0.0F}, layout, [&](gui::Ui& row) {
-    row.spacing_mut().item_spacing.x = nightly::HEADING_ACTIONS_GAP;
-    const auto heading = row.allocate_ui_with_layout({heading_width, 0.0F}, gui::Layout::top_down(gui::Align::Min),
-                                                     [&](gui::Ui& block) {
-                                                       block.set_min_width(heading_width);
-                                                       block.set_max_width(heading_width);
-                                                       page_heading_block(block, p);
-                                                     });
-    const float block_height = heading.response.rect().height();
-    row.allocate_ui_with_layout({actions_width, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& side) {
-      side.set_min_width(actions_width);
-      side.set_max_width(actions_width);
-      const float buttons = 2.0F * side.spacing().interact_size.y + side.spacing().item_spacing.y;
-      const float down = std::round(std::max(0.0F, (block_height - buttons) / 2.0F) * 32.0F) / 32.0F;
-      side.add_space(down);
-      nightly_page_actions(side, actions_width);
-    });
-  });
-}
-
-void LauncherUi::nightly_page_actions(gui::Ui& ui, float width) {
-  const bool can_check = nightly::check_allowed(nightly, nightly.now());
-  const gui::Response check =
-      ui.add_enabled(can_check, gui::Button(gui::RichText(std::string(tr::t("Check for updates")))).with_min_size({width, 0.0F}));
-  widgets::support::report_button(check, tr::t("Check for updates"));
-  if (check.clicked()) actions.push_back({UiAction::SendNightly{cmd::Check{true}}});
-  const gui::Response off =
-      ui.add(gui::Button(gui::RichText(std::string(tr::t("Turn off developer builds")))).with_min_size({width, 0.0F}));
-  widgets::support::report_button(off, tr::t("Turn off developer builds"));
-  if (off.clicked()) actions.push_back({UiAction::SetNightly{false}});
-}
-
-void LauncherUi::nightly_storage_notices(gui::Ui& ui, bool skip_reported) {
-  for (const auto& [app, reason] : nightly.notices) {
+void storage_notices(gui::Ui& ui, app::WindowState& w, bool skip_reported) {
+  for (const auto& [app, reason] : w.nightly.notices) {
     if (skip_reported) {
-      const auto status = nightly.statuses.find(app);
-      if (status != nightly.statuses.end() && status->second.problem == reason) continue;
+      const auto status = w.nightly.statuses.find(app);
+      if (status != w.nightly.statuses.end() && status->second.problem == reason) continue;
     }
     const std::string line = nightly::nightly_failure(app, reason, tr::t("{app} developer build: {reason}"));
     widgets::support::report_label(ui.add(gui::Label(gui::RichText(line)).wrap()), line);
   }
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::nightly

@@ -12,7 +12,8 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "nightly/page.hpp"
+#include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
@@ -24,6 +25,8 @@
 namespace palevo_launcher_ui::nightly {
 
 namespace {
+
+using app::UiAction;
 
 namespace tr = i18n::translate;
 using palevo_launcher_core::protocol::JobPhase;
@@ -122,10 +125,6 @@ std::vector<std::size_t> card_indices(const NightlyState& state, bool active) {
   return out;
 }
 
-}  // namespace palevo_launcher_ui::nightly
-
-namespace palevo_launcher_ui::app {
-
 namespace {
 
 namespace tr = i18n::translate;
@@ -151,10 +150,10 @@ bool card_button_strong(CardButton button) { return button == CardButton::Open |
 
 }  // namespace
 
-void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool active, std::int64_t now,
-                              const theme::Palette& palette) {
+void card(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, bool active, std::int64_t now,
+          const theme::Palette& palette) {
   const std::string id(entry.app->id);
-  const nightly::CardView view = nightly::card_view(nightly, entry, active, now, is_installed(id));
+  const nightly::CardView view = nightly::card_view(w.nightly, entry, active, now, w.is_installed(id));
 
   // Title row: icon, name and channel badge.
   ui.horizontal([&](gui::Ui& row) {
@@ -170,8 +169,8 @@ void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool ac
       const gui::Response name =
           names.add(gui::Label(widgets::heading(std::string(entry.app->name), palette.ink_strong, views::CARD_NAME_SIZE)));
       widgets::support::report(name, gui::access::Role::Heading, entry.app->name);
-      const model::AppEntry* stable = this->entry(id);
-      const bool only_nightly = stable != nullptr && stable->is_nightly_only(os, arch, installs());
+      const model::AppEntry* stable = w.entry(id);
+      const bool only_nightly = stable != nullptr && stable->is_nightly_only(w.os, w.arch, w.installs());
       widgets::badge(names, only_nightly ? tr::t("Nightly only") : tr::t("Nightly"), palette.accent_text);
     });
   });
@@ -216,18 +215,25 @@ void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool ac
         if (!response.clicked()) continue;
         const auto* release = entry.latest_release();
         switch (button) {
-          case CardButton::Open: actions.push_back({UiAction::SendNightly{cmd::Launch{id, {}}}}); break;
+          case CardButton::Open:
+            w.actions.push_back({UiAction::SendNightly{cmd::Launch{id, {}}}});
+            break;
           case CardButton::Update:
           case CardButton::Install:
-            if (release != nullptr) actions.push_back({UiAction::SendNightly{cmd::InstallDeveloperBuild{id, *release}}});
+            if (release != nullptr)
+              w.actions.push_back({UiAction::SendNightly{cmd::InstallDeveloperBuild{id, *release}}});
             break;
-          case CardButton::ShowInFolder: actions.push_back({UiAction::SendNightly{cmd::Reveal{id}}}); break;
+          case CardButton::ShowInFolder:
+            w.actions.push_back({UiAction::SendNightly{cmd::Reveal{id}}});
+            break;
           case CardButton::Uninstall:
-            nightly.uninstall_confirm = id;
-            nightly.return_focus = response.id();
-            nightly.uninstall_focus = true;
+            w.nightly.uninstall_confirm = id;
+            w.nightly.return_focus = response.id();
+            w.nightly.uninstall_focus = true;
             break;
-          case CardButton::OpenStable: launch_app(id); break;
+          case CardButton::OpenStable:
+            w.launch_app(id);
+            break;
         }
       }
     });
@@ -238,4 +244,4 @@ void LauncherUi::nightly_card(gui::Ui& ui, const model::AppEntry& entry, bool ac
   }
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::nightly

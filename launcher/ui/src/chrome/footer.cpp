@@ -16,8 +16,9 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/chrome.hpp"
+#include "chrome/footer.hpp"
+#include "nightly/overlays.hpp"
+#include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/local_time.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
@@ -161,10 +162,6 @@ DeveloperStatus developer_status(const nightly::NightlyState& state, bool enable
   return out;
 }
 
-}  // namespace palevo_launcher_ui::footer
-
-namespace palevo_launcher_ui::app {
-
 namespace {
 
 // The footer's links change only with the community address and the language: made once for
@@ -189,14 +186,14 @@ const std::vector<widgets::IconLink>& footer_links_for(std::string_view communit
 
 }  // namespace
 
-std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
+std::optional<gui::Response> Footer::ui(gui::Ui& ui, app::WindowState& w) {
   namespace ft = palevo_launcher_ui::footer;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const std::vector<widgets::IconLink>& links = footer_links_for(community_link);
+  const std::vector<widgets::IconLink>& links = footer_links_for(w.community_link);
   std::optional<gui::Response> trigger;
 
-  if (nightly.channel) {
+  if (w.nightly.channel) {
     const float n = static_cast<float>(links.size());
     const float links_width = n * (ft::LINK_ICON + ft::LINK_PADDING) + std::max(n - 1.0F, 0.0F) * ft::LINK_GAP;
     const float status_width = std::max(ui.available_width() - links_width - ui.spacing().item_spacing.x, 0.0F);
@@ -204,8 +201,9 @@ std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
       row.allocate_ui_with_layout({status_width, row.available_height()}, gui::Layout::left_to_right(gui::Align::Center),
                                   [&](gui::Ui& status) {
                                     status.set_min_width(status_width);
-                                    const ft::DeveloperStatus line = ft::developer_status(nightly, settings.nightly_enabled, p);
-                                    if (line.attention) trigger = nightly_check_details_trigger(status);
+                                    const ft::DeveloperStatus line =
+                                        ft::developer_status(w.nightly, w.settings.nightly_enabled, p);
+                                    if (line.attention) trigger = nightly::check_details_trigger(status);
                                     if (line.text.empty()) return;
                                     const gui::Response text =
                                         widgets::hud_elided_spans(status, {{line.text, p.ink_muted}}, status.available_width());
@@ -213,17 +211,17 @@ std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
                                       node.live = gui::access::Live::Polite;
                                     });
                                   });
-      widgets::icon_links(row, links, ft::LINK_ICON, community_link);
+      widgets::icon_links(row, links, ft::LINK_ICON, w.community_link);
     });
     return trigger;
   }
 
-  const std::int64_t now = backend->now();
-  const std::string_view status = ft::update_status(check_running, settings.last_check, entries, now);
-  const auto note = ft::next_check_note(next_check, now);
+  const std::int64_t now = w.backend->now();
+  const std::string_view status = ft::update_status(w.check_running, w.settings.last_check, w.entries, now);
+  const auto note = ft::next_check_note(w.next_check, now);
   const std::size_t stops = ctx.focus_interest_count();
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& row) {
-    widgets::icon_links(row, links, ft::LINK_ICON, community_link);
+    widgets::icon_links(row, links, ft::LINK_ICON, w.community_link);
     row.add_space(ft::LINKS_GAP);
     row.with_layout(gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& rest) {
       const float width = rest.available_width();
@@ -247,4 +245,4 @@ std::optional<gui::Response> LauncherUi::footer(gui::Ui& ui) {
   return trigger;
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::footer

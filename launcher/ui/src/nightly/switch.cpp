@@ -11,12 +11,16 @@
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 
+#include "nightly/switch.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::nightly {
 
 namespace {
+
+constexpr float CHANNEL_LABEL_MAX = 140.0F;
+constexpr float CHANNEL_LABEL_ROOM = 25.0F;
 
 constexpr float SWITCH_BUTTON_PADDING = 12.0F;
 constexpr float SWITCH_LABEL_LIMIT = 140.0F;
@@ -84,6 +88,12 @@ gui::Response channel_switch(gui::Ui& ui, bool& value, std::string_view stable_l
         .inner;
   });
   return shown.inner;
+}
+
+float channel_label_width(const gui::Context& ctx, std::string_view label) {
+  const gui::FontId font = gui::style(ctx)->font_of(gui::TextStyle::button());
+  const auto galley = gui::layout(ctx, gui::LayoutJob::single_line(std::string(label), font, gui::Color32{}));
+  return std::min(galley->rect.width(), CHANNEL_LABEL_MAX) + CHANNEL_LABEL_ROOM;
 }
 
 }  // namespace palevo_launcher_ui::nightly

@@ -20,7 +20,9 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
+#include "nightly/overlays.hpp"
+#include "nightly/page.hpp"
+#include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
@@ -29,6 +31,9 @@
 namespace palevo_launcher_ui::nightly {
 
 namespace {
+
+using app::Dialog;
+using app::UiAction;
 
 constexpr float POPUP_SIDE_ROOM = 12.0F;
 constexpr float POPUP_MAX_WIDTH = 560.0F;
@@ -47,10 +52,6 @@ std::optional<PopupPlace> details_popup_place(gui::Rect content, gui::Rect trigg
   place.left = std::max(lowest, std::min(trigger.min.x, highest));
   return place;
 }
-
-}  // namespace palevo_launcher_ui::nightly
-
-namespace palevo_launcher_ui::app {
 
 namespace {
 
@@ -153,150 +154,9 @@ void popup_problem_line(gui::Ui& ui, const nightly::ProblemLine& problem, const 
                              });
 }
 
-}  // namespace
-
-void LauncherUi::nightly_consent_modal(const gui::Context& ctx) {
-  const theme::Palette p = theme::palette(ctx);
-  if (nightly.uninstall_confirm) {
-    const std::string app = *nightly.uninstall_confirm;
-    const std::string_view paragraphs[] = {
-        tr::t("Only this developer build will be removed. Stable copies and user data are kept.")};
-    const Answer answer = confirmation(ctx, UNINSTALL_MODAL_ID, p, tr::t("Uninstall developer build?"), paragraphs, false,
-                                       tr::t("Uninstall developer build"), nightly.uninstall_focus);
-    modal_rect = answer.rect;
-    if (answer.accepted) {
-      actions.push_back({UiAction::SendNightly{cmd::Uninstall{app}}});
-      nightly.return_focus.reset();
-      nightly.uninstall_confirm.reset();
-    } else if (answer.cancelled) {
-      // Focus goes back to the card's "Uninstall…" on the next frame.
-      nightly.uninstall_confirm.reset();
-    }
-    return;
-  }
-  if (nightly.consent_open) {
-    const std::string_view paragraphs[] = {
-        tr::t("Developer builds let you try new work early, but they will have bugs and may lose unsaved work."),
-        tr::t("They install alongside your stable apps with their own settings and data, leaving your stable setup "
-              "untouched. Always back up important files before opening them in a developer build, as newer saves "
-              "may not open in stable versions."),
-        tr::t("You can turn this off at any time without deleting your installed developer builds or their data.")};
-    const Answer answer = confirmation(ctx, CONSENT_MODAL_ID, p, tr::t("Enable developer builds?"), paragraphs, true,
-                                       tr::t("Enable developer builds"), nightly.consent_focus);
-    modal_rect = answer.rect;
-    if (answer.accepted) {
-      actions.push_back({UiAction::SetNightly{true}});
-      nightly.return_focus.reset();
-      nightly.focus_switch = true;
-      // The settings dialog stays closed, and a later consent opened elsewhere won't bring it back.
-      nightly.consent_from_settings = false;
-    } else if (answer.cancelled) {
-      nightly.consent_open = false;
-      if (std::exchange(nightly.consent_from_settings, false)) dialog = Dialog{Dialog::Settings{}};
-    }
-    return;
-  }
-  if (auto back = std::exchange(nightly.return_focus, std::nullopt)) ctx.request_focus(*back);
-}
-
-gui::Response LauncherUi::nightly_check_details_trigger(gui::Ui& ui) {
-  const std::string label(tr::t("Check details"));
-  const gui::FontId font = ui.style().font_of(gui::TextStyle::button());
-  const auto galley = gui::layout(ui.ctx(), gui::LayoutJob::single_line(label, font, gui::Color32{}));
-  const float gap = ui.spacing().icon_spacing;
-  const gui::Vec2 size{galley->rect.width() + gap + TRIGGER_ICON + 2.0F * TRIGGER_PADDING,
-                       std::max(galley->rect.height(), ui.spacing().interact_size.y)};
-  auto [rect, response] = ui.allocate_exact_size(size, gui::Sense::click());
-  if (ui.is_visible()) {
-    const gui::WidgetVisuals& v = ui.widget_visuals(response);
-    if (response.hovered() || response.is_pointer_button_down_on()) {
-      ui.painter().add(gui::Shape{gui::shape::Rect{
-          .rect = rect, .fill = v.weak_bg_fill, .stroke = v.bg_stroke, .stroke_kind = gui::StrokeKind::Inside}});
-    }
-    const gui::Color32 color = v.text_color();
-    const float text_x = rect.min.x + TRIGGER_PADDING;
-    ui.painter().galley_with_override_text_color({text_x, rect.center().y - galley->rect.height() * 0.5F}, galley, color);
-    const gui::Pos2 c{text_x + galley->rect.width() + gap + TRIGGER_ICON * 0.5F, rect.center().y};
-    const gui::Stroke stroke{color.a == 0 ? 0.0F : 1.2F, color};
-    ui.painter().line_segment({c.x - 3.0F, c.y + 1.5F}, {c.x, c.y - 1.5F}, stroke);
-    ui.painter().line_segment({c.x, c.y - 1.5F}, {c.x + 3.0F, c.y + 1.5F}, stroke);
-  }
-  widgets::support::report_button(response, label);
-  return response;
-}
-
-void LauncherUi::nightly_check_details_popup(const gui::Context& ctx, const gui::Response* trigger) {
-  if (trigger == nullptr) {
-    gui::popup::close(ctx, DETAILS_POPUP_ID);
-    return;
-  }
-  const gui::Rect content = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
-  const auto place = nightly::details_popup_place(content, trigger->rect());
-  const bool may_stay = place && nightly.channel && settings.nightly_enabled && nightly.available && !dialog &&
-                        !nightly.uninstall_confirm && !nightly.consent_open && !details_app && !bell_open;
-  if (may_stay && gui::popup::is_open(ctx, DETAILS_POPUP_ID) && consume_plain_key(ctx, gui::Key::Escape)) {
-    gui::popup::close(ctx, DETAILS_POPUP_ID);
-    trigger->request_focus();
-  }
-  if (gui::popup::is_open(ctx, DETAILS_POPUP_ID) &&
-      ctx.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Tab); })) {
-    gui::popup::close(ctx, DETAILS_POPUP_ID);
-  }
-  if (!may_stay) {
-    gui::popup::close(ctx, DETAILS_POPUP_ID);
-  } else {
-    if (trigger->clicked()) {
-      trigger->request_focus();
-      gui::popup::toggle(ctx, DETAILS_POPUP_ID);
-      const bool opened = gui::popup::is_open(ctx, DETAILS_POPUP_ID);
-      ctx.data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = opened; });
-    }
-    if (gui::popup::is_open(ctx, DETAILS_POPUP_ID)) {
-      const theme::Palette p = theme::palette(ctx);
-      const float inner = place->width - 30.0F;
-      const gui::Area area = gui::Area(DETAILS_POPUP_ID)
-                                 .order(gui::Order::Foreground)
-                                 .fixed_pos({place->left, trigger->rect().min.y - POPUP_GAP})
-                                 .pivot(gui::Align2{0.0F, 1.0F});
-      const auto shown = area.show(ctx, [&](gui::Ui& ui) {
-        // The popup grows upward from the trigger: its room is the height above it, not what is
-        // left below the place it had in the last frame.
-        ui.set_max_rect(gui::Rect::from_min_size(ui.max_rect().min, {place->width, place->max_height + 26.0F}));
-        // The 1-point border is drawn inside the frame's rectangle: 14 and 12 points stay clear within it.
-        overlay_frame(p, gui::Margin{15.0F, 15.0F, 13.0F, 13.0F}).show(ui, [&](gui::Ui& body) {
-          body.set_min_width(inner);
-          body.set_max_width(inner);
-          nightly_check_details(body, inner, place->max_height);
-        });
-      });
-      ctx.move_to_top(area.layer());
-      // As in a menu, keys go into the popup from its opening: to its first keyboard target,
-      // passing over scroll bars; asked again until one is shown (not in the sizing pass).
-      if (ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID); })) {
-        const gui::WidgetRects widgets = ctx.widget_rects();
-        for (const auto& w : widgets.layer(area.layer())) {
-          if (w.sense.is_focusable() && !w.sense.senses_drag() && w.enabled && w.visible) {
-            ctx.request_focus(w.id);
-            ctx.data_mut([](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = false; });
-            break;
-          }
-        }
-      }
-      const auto click = ctx.input([](const gui::InputState& in) -> std::optional<gui::Pos2> {
-        if (in.pointer.any_click()) return in.pointer.interact_pos();
-        return std::nullopt;
-      });
-      if (click && !trigger->rect().contains(*click) && !shown.response.rect().contains(*click)) {
-        gui::popup::close(ctx, DETAILS_POPUP_ID);
-      }
-    }
-  }
-  const bool open = gui::popup::is_open(ctx, DETAILS_POPUP_ID);
-  gui::access::with_node(ctx, trigger->id(), [&](gui::access::Node& node) { node.expanded = open; });
-}
-
-void LauncherUi::nightly_check_details(gui::Ui& ui, float width, float max_height) {
-  const std::int64_t now = nightly.now();
+// The popup's contents: notices, the channel's failure and each app with a problem.
+void check_details(gui::Ui& ui, app::WindowState& w, float width, float max_height) {
+  const std::int64_t now = w.nightly.now();
   const theme::Palette p = theme::palette(ui.ctx());
   const gui::FontId body_font = ui.style().font_of(gui::TextStyle::body());
   const float row_unit = gui::layout(ui.ctx(), gui::LayoutJob::single_line(" ", body_font, p.ink))->rect.height() +
@@ -314,27 +174,27 @@ void LauncherUi::nightly_check_details(gui::Ui& ui, float width, float max_heigh
     const float step = (presses(gui::Key::ArrowDown) - presses(gui::Key::ArrowUp)) * row_unit +
                        (presses(gui::Key::PageDown) - presses(gui::Key::PageUp)) * list_height;
     if (step != 0.0F) {
-      const float offset = ui.ctx().data_mut([&](auto& data) { return data.template get_temp_mut_or_default<float>(keys_id); });
+      const float offset =
+          ui.ctx().data_mut([&](auto& data) { return data.template get_temp_mut_or_default<float>(keys_id); });
       area.vertical_scroll_offset(std::max(0.0F, offset + step));
     }
   }
   const gui::ScrollAreaOutput shown =
-  area.id_salt("nightly-check-details")
-      .max_height(list_height)
-      .show(ui, [&](gui::Ui& list) {
+      area.id_salt("nightly-check-details").max_height(list_height).show(ui, [&](gui::Ui& list) {
         list.set_min_width(width);
-        nightly_storage_notices(list, true);
-        bool drawn = !nightly.notices.empty();
-        if (nightly.last_failure) {
-          list.add(gui::Label(gui::RichText(nightly::nightly_failure(nightly.last_failure->first, nightly.last_failure->second,
+        storage_notices(list, w, true);
+        bool drawn = !w.nightly.notices.empty();
+        if (w.nightly.last_failure) {
+          list.add(gui::Label(gui::RichText(nightly::nightly_failure(w.nightly.last_failure->first,
+                                                                     w.nightly.last_failure->second,
                                                                      tr::t("{app} developer build: {reason}"))))
                        .wrap());
           drawn = true;
         }
-        for (const model::AppEntry& e : nightly.entries) {
-          if (nightly.is_hidden_uncatalogued(e, now)) continue;
-          const auto status = nightly.statuses.find(std::string(e.app->id));
-          if (status == nightly.statuses.end()) continue;
+        for (const model::AppEntry& e : w.nightly.entries) {
+          if (w.nightly.is_hidden_uncatalogued(e, now)) continue;
+          const auto status = w.nightly.statuses.find(std::string(e.app->id));
+          if (status == w.nightly.statuses.end()) continue;
           const auto problem = nightly::check_problem(e, status->second, now, p);
           if (!problem) continue;
           if (drawn) {
@@ -370,4 +230,147 @@ void LauncherUi::nightly_check_details(gui::Ui& ui, float width, float max_heigh
   (void)ui.interact(shown.inner_rect, keys_id, gui::Sense::focusable_noninteractive());
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace
+
+void Overlays::consent_modal(const gui::Context& ctx, app::WindowState& w) {
+  const theme::Palette p = theme::palette(ctx);
+  if (w.nightly.uninstall_confirm) {
+    const std::string app = *w.nightly.uninstall_confirm;
+    const std::string_view paragraphs[] = {
+        tr::t("Only this developer build will be removed. Stable copies and user data are kept.")};
+    const Answer answer = confirmation(ctx, UNINSTALL_MODAL_ID, p, tr::t("Uninstall developer build?"), paragraphs,
+                                       false, tr::t("Uninstall developer build"), w.nightly.uninstall_focus);
+    w.modal_rect = answer.rect;
+    if (answer.accepted) {
+      w.actions.push_back({UiAction::SendNightly{cmd::Uninstall{app}}});
+      w.nightly.return_focus.reset();
+      w.nightly.uninstall_confirm.reset();
+    } else if (answer.cancelled) {
+      // Focus goes back to the card's "Uninstall…" on the next frame.
+      w.nightly.uninstall_confirm.reset();
+    }
+    return;
+  }
+  if (w.nightly.consent_open) {
+    const std::string_view paragraphs[] = {
+        tr::t("Developer builds let you try new work early, but they will have bugs and may lose unsaved work."),
+        tr::t("They install alongside your stable apps with their own settings and data, leaving your stable setup "
+              "untouched. Always back up important files before opening them in a developer build, as newer saves "
+              "may not open in stable versions."),
+        tr::t("You can turn this off at any time without deleting your installed developer builds or their data.")};
+    const Answer answer = confirmation(ctx, CONSENT_MODAL_ID, p, tr::t("Enable developer builds?"), paragraphs, true,
+                                       tr::t("Enable developer builds"), w.nightly.consent_focus);
+    w.modal_rect = answer.rect;
+    if (answer.accepted) {
+      w.actions.push_back({UiAction::SetNightly{true}});
+      w.nightly.return_focus.reset();
+      w.nightly.focus_switch = true;
+      // The settings dialog stays closed, and a later consent opened elsewhere won't bring it back.
+      w.nightly.consent_from_settings = false;
+    } else if (answer.cancelled) {
+      w.nightly.consent_open = false;
+      if (std::exchange(w.nightly.consent_from_settings, false)) w.dialog = Dialog{Dialog::Settings{}};
+    }
+    return;
+  }
+  if (auto back = std::exchange(w.nightly.return_focus, std::nullopt)) ctx.request_focus(*back);
+}
+
+gui::Response check_details_trigger(gui::Ui& ui) {
+  const std::string label(tr::t("Check details"));
+  const gui::FontId font = ui.style().font_of(gui::TextStyle::button());
+  const auto galley = gui::layout(ui.ctx(), gui::LayoutJob::single_line(label, font, gui::Color32{}));
+  const float gap = ui.spacing().icon_spacing;
+  const gui::Vec2 size{galley->rect.width() + gap + TRIGGER_ICON + 2.0F * TRIGGER_PADDING,
+                       std::max(galley->rect.height(), ui.spacing().interact_size.y)};
+  auto [rect, response] = ui.allocate_exact_size(size, gui::Sense::click());
+  if (ui.is_visible()) {
+    const gui::WidgetVisuals& v = ui.widget_visuals(response);
+    if (response.hovered() || response.is_pointer_button_down_on()) {
+      ui.painter().add(gui::Shape{gui::shape::Rect{
+          .rect = rect, .fill = v.weak_bg_fill, .stroke = v.bg_stroke, .stroke_kind = gui::StrokeKind::Inside}});
+    }
+    const gui::Color32 color = v.text_color();
+    const float text_x = rect.min.x + TRIGGER_PADDING;
+    ui.painter().galley_with_override_text_color({text_x, rect.center().y - galley->rect.height() * 0.5F}, galley, color);
+    const gui::Pos2 c{text_x + galley->rect.width() + gap + TRIGGER_ICON * 0.5F, rect.center().y};
+    const gui::Stroke stroke{color.a == 0 ? 0.0F : 1.2F, color};
+    ui.painter().line_segment({c.x - 3.0F, c.y + 1.5F}, {c.x, c.y - 1.5F}, stroke);
+    ui.painter().line_segment({c.x, c.y - 1.5F}, {c.x + 3.0F, c.y + 1.5F}, stroke);
+  }
+  widgets::support::report_button(response, label);
+  return response;
+}
+
+void Overlays::check_details_popup(const gui::Context& ctx, app::WindowState& w, const gui::Response* trigger,
+                                   bool bell_open) {
+  if (trigger == nullptr) {
+    gui::popup::close(ctx, DETAILS_POPUP_ID);
+    return;
+  }
+  const gui::Rect content = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
+  const auto place = nightly::details_popup_place(content, trigger->rect());
+  const bool may_stay = place && w.nightly.channel && w.settings.nightly_enabled && w.nightly.available && !w.dialog &&
+                        !w.nightly.uninstall_confirm && !w.nightly.consent_open && !w.details_app && !bell_open;
+  if (may_stay && gui::popup::is_open(ctx, DETAILS_POPUP_ID) && consume_plain_key(ctx, gui::Key::Escape)) {
+    gui::popup::close(ctx, DETAILS_POPUP_ID);
+    trigger->request_focus();
+  }
+  if (gui::popup::is_open(ctx, DETAILS_POPUP_ID) &&
+      ctx.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Tab); })) {
+    gui::popup::close(ctx, DETAILS_POPUP_ID);
+  }
+  if (!may_stay) {
+    gui::popup::close(ctx, DETAILS_POPUP_ID);
+  } else {
+    if (trigger->clicked()) {
+      trigger->request_focus();
+      gui::popup::toggle(ctx, DETAILS_POPUP_ID);
+      const bool opened = gui::popup::is_open(ctx, DETAILS_POPUP_ID);
+      ctx.data_mut([&](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = opened; });
+    }
+    if (gui::popup::is_open(ctx, DETAILS_POPUP_ID)) {
+      const theme::Palette p = theme::palette(ctx);
+      const float inner = place->width - 30.0F;
+      const gui::Area area = gui::Area(DETAILS_POPUP_ID)
+                                 .order(gui::Order::Foreground)
+                                 .fixed_pos({place->left, trigger->rect().min.y - POPUP_GAP})
+                                 .pivot(gui::Align2{0.0F, 1.0F});
+      const auto shown = area.show(ctx, [&](gui::Ui& ui) {
+        // The popup grows upward from the trigger: its room is the height above it, not what is
+        // left below the place it had in the last frame.
+        ui.set_max_rect(gui::Rect::from_min_size(ui.max_rect().min, {place->width, place->max_height + 26.0F}));
+        // The 1-point border is drawn inside the frame's rectangle: 14 and 12 points stay clear within it.
+        overlay_frame(p, gui::Margin{15.0F, 15.0F, 13.0F, 13.0F}).show(ui, [&](gui::Ui& body) {
+          body.set_min_width(inner);
+          body.set_max_width(inner);
+          check_details(body, w, inner, place->max_height);
+        });
+      });
+      ctx.move_to_top(area.layer());
+      // As in a menu, keys go into the popup from its opening: to its first keyboard target,
+      // passing over scroll bars; asked again until one is shown (not in the sizing pass).
+      if (ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID); })) {
+        const gui::WidgetRects widgets = ctx.widget_rects();
+        for (const auto& w : widgets.layer(area.layer())) {
+          if (w.sense.is_focusable() && !w.sense.senses_drag() && w.enabled && w.visible) {
+            ctx.request_focus(w.id);
+            ctx.data_mut([](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = false; });
+            break;
+          }
+        }
+      }
+      const auto click = ctx.input([](const gui::InputState& in) -> std::optional<gui::Pos2> {
+        if (in.pointer.any_click()) return in.pointer.interact_pos();
+        return std::nullopt;
+      });
+      if (click && !trigger->rect().contains(*click) && !shown.response.rect().contains(*click)) {
+        gui::popup::close(ctx, DETAILS_POPUP_ID);
+      }
+    }
+  }
+  const bool open = gui::popup::is_open(ctx, DETAILS_POPUP_ID);
+  gui::access::with_node(ctx, trigger->id(), [&](gui::access::Node& node) { node.expanded = open; });
+}
+
+}  // namespace palevo_launcher_ui::nightly

@@ -15,6 +15,7 @@
 #include <palevo_launcher_core/catalog.hpp>
 
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "nightly/texts.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "widgets/support.hpp"
@@ -25,9 +26,6 @@ namespace {
 
 namespace tr = i18n::translate;
 using palevo_launcher_core::protocol::LatestRelease;
-
-constexpr float CHANNEL_LABEL_MAX = 140.0F;
-constexpr float CHANNEL_LABEL_ROOM = 25.0F;
 
 std::int64_t texts_saturating_sub(std::int64_t a, std::int64_t b) {
   std::int64_t out = 0;
@@ -119,12 +117,6 @@ std::string nightly_job_failure(std::string_view app, DeveloperJob kind, std::st
   if (kind == DeveloperJob::Launch) text = TR("Couldn\u2019t open the {app} developer build: {reason}");
   if (kind == DeveloperJob::Install) text = TR("Couldn\u2019t finish installing the {app} developer build: {reason}");
   return nightly_failure(app, reason, tr::t(text));
-}
-
-float channel_label_width(const gui::Context& ctx, std::string_view label) {
-  const gui::FontId font = gui::style(ctx)->font_of(gui::TextStyle::button());
-  const auto galley = gui::layout(ctx, gui::LayoutJob::single_line(std::string(label), font, gui::Color32{}));
-  return std::min(galley->rect.width(), CHANNEL_LABEL_MAX) + CHANNEL_LABEL_ROOM;
 }
 
 }  // namespace palevo_launcher_ui::nightly

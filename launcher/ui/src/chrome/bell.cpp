@@ -16,8 +16,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/chrome.hpp"
+#include "chrome/bell.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -31,6 +30,8 @@
 namespace palevo_launcher_ui::bell {
 
 namespace {
+
+using app::Notice;
 
 namespace tr = i18n::translate;
 
@@ -175,18 +176,14 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
   return dismissed;
 }
 
-}  // namespace palevo_launcher_ui::bell
-
-namespace palevo_launcher_ui::app {
-
-void LauncherUi::bell(gui::Ui& ui, float size) {
+void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
   namespace tr = i18n::translate;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const std::int64_t now = backend->now();
-  std::size_t unread = bell::unread_count(notices, settings, now);
+  const std::int64_t now = w.backend->now();
+  std::size_t unread = bell::unread_count(w.notices, w.settings, now);
   const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
-  if (bell_open) {
+  if (panel_open) {
     const auto opening = ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp<bell::BellOpening>(bell::BELL_OPENING_ID); });
     if (opening && opening->frame == frame_nr) unread = std::max(unread, opening->unread);
   }
@@ -208,9 +205,9 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
 
   bool opening = false;
   if (button.clicked()) {
-    bell_open = !bell_open;
-    if (bell_open) {
-      unread_notices = bell::unread_snapshot(notices, settings, now);
+    panel_open = !panel_open;
+    if (panel_open) {
+      unread_marks = bell::unread_snapshot(w.notices, w.settings, now);
       opening = true;
       auto replaced = ctx.data_mut([&](gui::IdTypeMap& d) {
         return d.insert_temp(bell::BELL_OPENING_ID, bell::BellOpening{frame_nr, unread});
@@ -218,18 +215,18 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
       (void)replaced;
     }
   }
-  const bool was_open = bell_open;
-  if (bell_open) {
-    const std::int64_t again = backend->now();
-    for (const Notice& n : notices)
-      if (bell::listed(n, again) && !settings.dismissed_notices.contains(n.id)) settings.read_notices.insert(n.id);
+  const bool was_open = panel_open;
+  if (panel_open) {
+    const std::int64_t again = w.backend->now();
+    for (const Notice& n : w.notices)
+      if (bell::listed(n, again) && !w.settings.dismissed_notices.contains(n.id)) w.settings.read_notices.insert(n.id);
   }
 
-  bool open = bell_open;
+  bool open = panel_open;
   bool escaped = false;
   std::optional<std::string> dismissed;
   if (open) {
-    const std::vector<Notice> list = bell::shown(notices, settings, now);
+    const std::vector<Notice> list = bell::shown(w.notices, w.settings, now);
     const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     const gui::Rect at = button.rect();
     // Right edges aligned, else left edges aligned when that leaves the window on the left.
@@ -242,7 +239,7 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
     bool focus_given = !opening;
     const auto shown = area.show(ctx, [&](gui::Ui& popup) {
       frame.show(popup, [&](gui::Ui& body) {
-        dismissed = bell::panel(body, list, unread_notices, p, focus_given, community_link);
+        dismissed = bell::panel(body, list, unread_marks, p, focus_given, w.community_link);
       });
     });
     ctx.move_to_top(area.layer());
@@ -256,14 +253,14 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
       escaped = true;
     }
   }
-  bell_open = open;
-  if (dismissed) settings.dismissed_notices.insert(std::move(*dismissed));
-  if (was_open && !bell_open && escaped) button.request_focus();
+  panel_open = open;
+  if (dismissed) w.settings.dismissed_notices.insert(std::move(*dismissed));
+  if (was_open && !panel_open && escaped) button.request_focus();
 
   gui::access::with_node(ctx, button.id(), [&](gui::access::Node& node) {
     node.live = gui::access::Live::Polite;
-    node.expanded = bell_open;
+    node.expanded = panel_open;
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::bell
