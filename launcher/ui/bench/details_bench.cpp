@@ -27,6 +27,7 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct Bench {
     gui::RawInput in;
     in.time = time += 0.016;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, SCREEN);
-    benchmark::DoNotOptimize(ctx.run(std::move(in), [&](const gui::Context& c) { ui->details_drawer(c); }));
+    benchmark::DoNotOptimize(ctx.run(std::move(in), [&](const gui::Context& c) { ui->rooms().details.show(c, *ui); }));
   }
 };
 
@@ -128,7 +129,7 @@ void BM_DrawerOpenWithFourPictures(benchmark::State& state) {
   Bench b;
   const auto jpg = std::make_shared<const Bytes>(bench_jpeg(1920, 1200));
   for (const auto& shot : palevo_launcher_core::details::AppDetails::by_id("lumetto")->shots) {
-    b.ui->pictures[{"lumetto", std::string(shot.key)}] = palevo_launcher_ui::model::Picture{jpg};
+    b.ui->rooms().details.pictures[{"lumetto", std::string(shot.key)}] = palevo_launcher_ui::model::Picture{jpg};
   }
   const std::uint64_t before = gui::images::decode_count(b.ctx);
   std::uint64_t opens = 0;

@@ -16,6 +16,7 @@
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/font_store_kit.hpp"
 #include "settings_dialog/dialog.hpp"
+#include "window/rooms.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ void BM_FontsSettingsPageFrame(benchmark::State& state) {
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("fonts-page")}, gui::Id::make("fonts-page"),
                  std::move(b));
-      palevo_launcher_ui::settings_dialog::settings_fonts(ui, window, window.fonts);
+      palevo_launcher_ui::settings_dialog::settings_fonts(ui, window, window.rooms().fonts.tab);
     });
   };
   // The panel is built and the glyphs reach the atlas in the first frames.

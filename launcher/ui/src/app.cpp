@@ -102,9 +102,8 @@ bool left_out_here(const TovrinApp& app, std::optional<Os> os) {
 
 LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, settings::Settings stored, Seams seams)
     : WindowState(std::move(given), std::move(stored)),
-      fonts(seams.fonts_tab ? seams.fonts_tab() : fonts::FontsTab::for_user()),
       seams_(std::move(seams)),
-      rooms_(std::make_unique<Rooms>()) {
+      rooms_(std::make_unique<Rooms>(seams_.fonts_tab ? seams_.fonts_tab() : fonts::FontsTab::for_user())) {
   system_lang = std::move(seams_.system_lang);
   if (!system_lang) system_lang = [] { return i18n::detect::system_lang(); };
   has_script_font = std::move(seams_.has_script_font);
@@ -352,7 +351,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
 
   rooms_->nightly_overlays.check_details_popup(ctx, *this, check_details ? &*check_details : nullptr,
                                                rooms_->header.bell.panel_open);
-  details_drawer(ctx);
+  rooms_->details.show(ctx, *this);
   dialogs(ctx, host);
   rooms_->nightly_overlays.consent_modal(ctx, *this);
   flush_actions();

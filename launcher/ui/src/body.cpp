@@ -34,16 +34,16 @@ gui::Frame body_frame(float top) {
 
 void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
-    fonts.stop_watch();
+    rooms_->fonts.tab.stop_watch();
     body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, *this); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
   if (page == Page::Fonts) {
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { fonts_page(inner); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, *this); });
     return;
   }
-  fonts.stop_watch();
+  rooms_->fonts.tab.stop_watch();
   ui.add_space(BODY_LIST_GAP);
   body_frame(0.0F).show(ui, [&](gui::Ui& inner) { apps_page(inner); });
 }
@@ -56,25 +56,6 @@ void LauncherUi::page_head(gui::Ui& ui) {
     if (launcher_release) *launcher_release = std::move(release);
   }
   toolbar(ui, false);
-}
-
-void LauncherUi::fonts_page(gui::Ui& ui) {
-  fonts.watch_catalog(ui.ctx());
-  const bool first_visit = !std::exchange(fonts.defaults_applied, true);
-  fonts::FontsPanel& panel = fonts.panel_mut(*framework.host->sections, settings.fonts);
-  if (first_visit) panel.use_default_filters(interface_lang()->code);
-  // The panel's dialogs (a family's details, the download question) stand on the page between the
-  // window's header and footer: the window's own buttons above stay clear of them.
-  using tovrin_ui_contract::widget::Env;
-  Env page = Env::of(ui);
-  if (page) {
-    page.local_mut().inherited_mut().values.set(
-        tovrin_ui_contract::contract::overlay::placement::ShellEntry{gui::available_rect(ui.ctx()), nullptr});
-    Env::run_in(ui, std::move(page), [&](gui::Ui& in) { (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(in); });
-  } else {
-    (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(ui);
-  }
-  (void)fonts::write_back(panel.options(), settings.fonts);
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -12,6 +12,7 @@
 
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
+#include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -146,7 +147,8 @@ void LauncherUi::handle_event(Event& event) {
           changed_ = true;
         } else if constexpr (std::is_same_v<E, ev::Screenshot>) {
           if (entry(e.app) == nullptr) return;
-          pictures.insert_or_assign(std::pair{std::move(e.app), std::move(e.key)}, picture_from(std::move(e.result)));
+          rooms_->details.pictures.insert_or_assign(std::pair{std::move(e.app), std::move(e.key)},
+                                                    picture_from(std::move(e.result)));
           changed_ = true;
         } else if constexpr (std::is_same_v<E, ev::CheckStarted>) {
           check_running = true;

@@ -18,7 +18,7 @@
 #include <gui/text.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/details.hpp>
+#include "details/parts.hpp"
 #include <tovrin_test_support/test_support.hpp>
 
 #include "golden.hpp"
@@ -26,6 +26,7 @@
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace details_drawer_test {
 
@@ -92,7 +93,7 @@ struct Drawer {
       b.max_rect = screen_;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
       if (page) page(ui);
-      w.ui.details_drawer(c);
+      w.ui.rooms().details.show(c, w.ui);
       w.ui.flush_actions();
     });
   }
@@ -120,10 +121,10 @@ struct Drawer {
 
 TEST(DetailsDrawer, OpensAnimatesAndClosesWithTheClock) {
   Drawer d;
-  EXPECT_TRUE(d.frame().layers.empty() || !d.w.ui.details_shown);
+  EXPECT_TRUE(d.frame().layers.empty() || !d.w.ui.rooms().details.details_shown);
   d.w.ui.details_app = "lumetto";
   d.frame(0.0);
-  EXPECT_EQ(d.w.ui.details_shown, "lumetto");
+  EXPECT_EQ(d.w.ui.rooms().details.details_shown, "lumetto");
   EXPECT_EQ(d.fetches(), 1U);
   // Half-way through the 0.22 seconds the sheet is still below its place.
   d.frame(0.11);
@@ -143,20 +144,20 @@ TEST(DetailsDrawer, OpensAnimatesAndClosesWithTheClock) {
   EXPECT_EQ(*done, palevo_launcher_ui::details::sheet_rect(gui::Rect::from_min_size({0, 0}, {1200, 800}), 1.0F));
 
   // Closing: shown until the sheet has sunk, then closed; reopening before that keeps the picture.
-  d.w.ui.picture_index = 2;
+  d.w.ui.rooms().details.picture_index = 2;
   d.w.ui.details_app.reset();
   d.frame(0.05);
-  EXPECT_EQ(d.w.ui.details_shown, "lumetto");
+  EXPECT_EQ(d.w.ui.rooms().details.details_shown, "lumetto");
   d.w.ui.details_app = "lumetto";
   d.frame(0.05);
-  EXPECT_EQ(d.w.ui.picture_index, 2U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 2U);
   EXPECT_EQ(d.fetches(), 1U) << "the same opening";
   d.w.ui.details_app.reset();
   d.settle();
-  EXPECT_FALSE(d.w.ui.details_shown);
+  EXPECT_FALSE(d.w.ui.rooms().details.details_shown);
   d.w.ui.details_app = "lumetto";
   d.frame();
-  EXPECT_EQ(d.w.ui.picture_index, 0U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 0U);
 
   // Under reduced motion the backdrop is at full strength at once.
   Drawer still;
@@ -178,7 +179,7 @@ TEST(DetailsDrawer, AppsWithoutDetailsOrEntriesShowNothing) {
   d.w.ui.details_app = "no-such-app";
   d.frame();
   EXPECT_FALSE(d.w.ui.details_app);
-  EXPECT_FALSE(d.w.ui.details_shown);
+  EXPECT_FALSE(d.w.ui.rooms().details.details_shown);
   EXPECT_EQ(d.fetches(), 0U);
 
   // Details but no entry: nothing drawn while the request stays.
@@ -195,17 +196,17 @@ TEST(DetailsDrawer, EscapeClosesOneLayerAndArrowsStepUnlessTheKeyboardIsTaken) {
   d.settle();
   d.key(gui::Key::ArrowRight);
   d.frame();
-  EXPECT_EQ(d.w.ui.picture_index, 1U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 1U);
   d.key(gui::Key::ArrowLeft);
   d.frame();
   d.key(gui::Key::ArrowLeft);
   d.frame();
-  EXPECT_EQ(d.w.ui.picture_index, 3U) << "wraps round";
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 3U) << "wraps round";
 
-  d.w.ui.lightbox_open = true;
+  d.w.ui.rooms().details.lightbox_open = true;
   d.key(gui::Key::Escape);
   d.frame();
-  EXPECT_FALSE(d.w.ui.lightbox_open);
+  EXPECT_FALSE(d.w.ui.rooms().details.lightbox_open);
   EXPECT_EQ(d.w.ui.details_app, "lumetto");
 
   // A modal dialog takes every key.
@@ -214,7 +215,7 @@ TEST(DetailsDrawer, EscapeClosesOneLayerAndArrowsStepUnlessTheKeyboardIsTaken) {
   d.key(gui::Key::ArrowRight);
   d.frame();
   EXPECT_EQ(d.w.ui.details_app, "lumetto");
-  EXPECT_EQ(d.w.ui.picture_index, 3U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 3U);
   d.w.ui.dialog.reset();
 
   // A focused text field keeps the arrows but not Escape.
@@ -226,7 +227,7 @@ TEST(DetailsDrawer, EscapeClosesOneLayerAndArrowsStepUnlessTheKeyboardIsTaken) {
   d.frame(0.05, {}, field);
   d.key(gui::Key::ArrowRight);
   d.frame(0.05, {}, field);
-  EXPECT_EQ(d.w.ui.picture_index, 3U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 3U);
   d.key(gui::Key::Escape);
   d.frame(0.05, {}, field);
   EXPECT_FALSE(d.w.ui.details_app);
@@ -235,14 +236,14 @@ TEST(DetailsDrawer, EscapeClosesOneLayerAndArrowsStepUnlessTheKeyboardIsTaken) {
   Drawer both;
   both.w.ui.details_app = "lumetto";
   both.settle();
-  both.w.ui.lightbox_open = true;
+  both.w.ui.rooms().details.lightbox_open = true;
   both.key(gui::Key::ArrowRight);
   both.key(gui::Key::ArrowRight);
   both.key(gui::Key::Escape);
   both.key(gui::Key::Escape);
   both.frame();
-  EXPECT_EQ(both.w.ui.picture_index, 2U);
-  EXPECT_FALSE(both.w.ui.lightbox_open);
+  EXPECT_EQ(both.w.ui.rooms().details.picture_index, 2U);
+  EXPECT_FALSE(both.w.ui.rooms().details.lightbox_open);
   EXPECT_FALSE(both.w.ui.details_app);
 
   // One picture: the arrows do nothing.
@@ -251,7 +252,7 @@ TEST(DetailsDrawer, EscapeClosesOneLayerAndArrowsStepUnlessTheKeyboardIsTaken) {
   one.settle();
   one.key(gui::Key::ArrowRight);
   one.frame();
-  EXPECT_EQ(one.w.ui.picture_index, 0U);
+  EXPECT_EQ(one.w.ui.rooms().details.picture_index, 0U);
 }
 
 TEST(DetailsPictures, EachOpeningAsksOnceForWhatIsMissingOrFailed) {
@@ -263,14 +264,15 @@ TEST(DetailsPictures, EachOpeningAsksOnceForWhatIsMissingOrFailed) {
   d.w.ui.details_app = "lumetto";
   d.frame();
   EXPECT_EQ(d.fetches(), 1U);
-  for (const auto& k : keys) EXPECT_TRUE(d.w.ui.pictures.at({"lumetto", k}).loading()) << k;
+  for (const auto& k : keys) EXPECT_TRUE(d.w.ui.rooms().details.pictures.at({"lumetto", k}).loading()) << k;
   d.frame();
   EXPECT_EQ(d.fetches(), 1U) << "once per opening";
 
   d.answer("lumetto", {jpg, jpg, jpg, std::nullopt});
-  EXPECT_EQ(d.w.ui.failure("lumetto", keys[3]), "HTTP 404 from the screenshot host");
-  EXPECT_TRUE(d.w.ui.picture_source(d.w.frames.ctx, "lumetto", keys[0]).has_value());
-  EXPECT_EQ(*d.w.ui.picture_source(d.w.frames.ctx, "lumetto", keys[0]), "bytes://screenshots/lumetto/" + keys[0] + ".jpg");
+  EXPECT_EQ(d.w.ui.rooms().details.failure("lumetto", keys[3]), "HTTP 404 from the screenshot host");
+  EXPECT_TRUE(d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "lumetto", keys[0]).has_value());
+  EXPECT_EQ(*d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "lumetto", keys[0]),
+            "bytes://screenshots/lumetto/" + keys[0] + ".jpg");
 
   // Reopened: only the failed one goes back to loading, with one request for the app.
   d.w.ui.details_app.reset();
@@ -278,8 +280,8 @@ TEST(DetailsPictures, EachOpeningAsksOnceForWhatIsMissingOrFailed) {
   d.w.ui.details_app = "lumetto";
   d.frame();
   EXPECT_EQ(d.fetches(), 2U);
-  EXPECT_TRUE(d.w.ui.pictures.at({"lumetto", keys[3]}).loading());
-  EXPECT_FALSE(d.w.ui.pictures.at({"lumetto", keys[0]}).loading());
+  EXPECT_TRUE(d.w.ui.rooms().details.pictures.at({"lumetto", keys[3]}).loading());
+  EXPECT_FALSE(d.w.ui.rooms().details.pictures.at({"lumetto", keys[0]}).loading());
 
   // All ready: reopening asks nothing. A result nobody asked for still lands.
   d.answer("lumetto", {jpg, jpg, jpg, jpg});
@@ -289,17 +291,17 @@ TEST(DetailsPictures, EachOpeningAsksOnceForWhatIsMissingOrFailed) {
   d.frame();
   EXPECT_EQ(d.fetches(), 2U);
   d.frame(0.05, {ev::Screenshot{std::unexpected(std::string("gone")), "lumetto", keys[1]}});
-  EXPECT_EQ(d.w.ui.failure("lumetto", keys[1]), "gone");
+  EXPECT_EQ(d.w.ui.rooms().details.failure("lumetto", keys[1]), "gone");
 
   // An app without pictures asks nothing and keeps no lightbox.
   const auto* folivo = core::details::AppDetails::by_id("folivo");
   if (folivo != nullptr && folivo->shots.empty()) {
     d.w.ui.details_app = "folivo";
-    d.w.ui.lightbox_open = true;
+    d.w.ui.rooms().details.lightbox_open = true;
     d.frame();
     d.frame();
     EXPECT_EQ(d.fetches(), 2U);
-    EXPECT_FALSE(d.w.ui.lightbox_open);
+    EXPECT_FALSE(d.w.ui.rooms().details.lightbox_open);
   }
 }
 
@@ -312,26 +314,26 @@ TEST(DetailsPictures, TheStripAndTheLightboxShowWhatTheCacheHolds) {
   EXPECT_TRUE(loading.has_text("Loading pictures\u2026"));
 
   d.answer("lumetto", {jpg, Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00}, jpg, jpg});
-  d.w.ui.picture_index = 1;
+  d.w.ui.rooms().details.picture_index = 1;
   launcher_ui_support::Seen broken = d.seen();
   EXPECT_TRUE(broken.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
 
   // The strip's arrows wrap; a click on the big picture opens the lightbox, whose arrows step too.
-  d.w.ui.picture_index = 3;
+  d.w.ui.rooms().details.picture_index = 3;
   launcher_ui_support::Seen strip = d.seen();
   d.w.frames.click(strip.named("Next picture (\u2192)").rect.center());
   d.frame();
-  EXPECT_EQ(d.w.ui.picture_index, 0U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 0U);
   launcher_ui_support::Seen first = d.seen();
   d.w.frames.click(first.named("Previous picture (\u2190)").rect.center());
   d.frame();
-  EXPECT_EQ(d.w.ui.picture_index, 3U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 3U);
   // Thumbnails are buttons named by their captions; a click selects one.
   const auto* caption = core::details::AppDetails::by_id("lumetto")->shots[2].caption.data();
   launcher_ui_support::Seen thumbs = d.seen();
   d.w.frames.click(thumbs.named(caption).rect.center());
   d.frame();
-  EXPECT_EQ(d.w.ui.picture_index, 2U);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 2U);
 
   const auto big = [&](const gui::FullOutput& out) -> std::optional<gui::Rect> {
     for (const auto& [id, node] : out.platform_output.accessibility_update->nodes) {
@@ -343,7 +345,7 @@ TEST(DetailsPictures, TheStripAndTheLightboxShowWhatTheCacheHolds) {
   ASSERT_TRUE(picture.has_value());
   d.w.frames.click(picture->center());
   d.frame();
-  EXPECT_TRUE(d.w.ui.lightbox_open);
+  EXPECT_TRUE(d.w.ui.rooms().details.lightbox_open);
   launcher_ui_support::Seen box = d.seen();
   const auto name = fmt::format("Enlarge picture: {}", d.w.ui.entry("lumetto")->app->name);
   bool labelled = false;
@@ -351,12 +353,12 @@ TEST(DetailsPictures, TheStripAndTheLightboxShowWhatTheCacheHolds) {
   EXPECT_TRUE(labelled);
   d.w.frames.click(box.named("Next picture (\u2192)").rect.center());
   d.frame();
-  EXPECT_EQ(d.w.ui.picture_index, 3U);
-  EXPECT_TRUE(d.w.ui.lightbox_open);
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 3U);
+  EXPECT_TRUE(d.w.ui.rooms().details.lightbox_open);
   // A click on the enlarged picture itself closes it.
   d.w.frames.click({600, 700});
   d.frame();
-  EXPECT_FALSE(d.w.ui.lightbox_open);
+  EXPECT_FALSE(d.w.ui.rooms().details.lightbox_open);
   EXPECT_EQ(d.w.ui.details_app, "lumetto");
   // The backdrop closes the drawer (once the lightbox's layer has left).
   d.frame();
@@ -366,7 +368,7 @@ TEST(DetailsPictures, TheStripAndTheLightboxShowWhatTheCacheHolds) {
   // Once the sheet has sunk its pictures' textures go; their bytes stay in the cache.
   d.settle();
   EXPECT_FALSE(gui::images::load(d.w.frames.ctx, "bytes://screenshots/lumetto/" + shot_keys("lumetto")[0] + ".jpg"));
-  EXPECT_TRUE(d.w.ui.picture_source(d.w.frames.ctx, "lumetto", shot_keys("lumetto")[0]).has_value());
+  EXPECT_TRUE(d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "lumetto", shot_keys("lumetto")[0]).has_value());
 }
 
 // A picture whose header reads well but whose data the decoder refuses (12-bit samples) is kept as
@@ -387,7 +389,7 @@ TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   d.w.ui.details_app = "plandor";  // one picture
   d.frame();
   d.answer("plandor", {jpg});
-  EXPECT_TRUE(d.w.ui.picture_source(d.w.frames.ctx, "plandor", shot_keys("plandor")[0]).has_value());
+  EXPECT_TRUE(d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "plandor", shot_keys("plandor")[0]).has_value());
   d.settle();
   launcher_ui_support::Seen seen = d.seen();
   EXPECT_TRUE(seen.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
@@ -405,15 +407,15 @@ TEST(DetailsHero, StepButtonsReadPreviousNextCloseAndMoveTheDrawer) {
   const auto& close = seen.named("Close (Esc)");
   EXPECT_LT(prev.rect.max.x, next.rect.min.x);
   EXPECT_LT(next.rect.max.x, close.rect.min.x);
-  d.w.ui.picture_index = 2;
-  d.w.ui.lightbox_open = true;
+  d.w.ui.rooms().details.picture_index = 2;
+  d.w.ui.rooms().details.lightbox_open = true;
   d.w.frames.click(next.rect.center());
   d.frame();
   d.frame();
   EXPECT_EQ(d.w.ui.details_app, "lumetto") << "wraps round to the first";
-  EXPECT_EQ(d.w.ui.details_shown, "lumetto");
-  EXPECT_EQ(d.w.ui.picture_index, 0U);
-  EXPECT_FALSE(d.w.ui.lightbox_open);
+  EXPECT_EQ(d.w.ui.rooms().details.details_shown, "lumetto");
+  EXPECT_EQ(d.w.ui.rooms().details.picture_index, 0U);
+  EXPECT_FALSE(d.w.ui.rooms().details.lightbox_open);
   launcher_ui_support::Seen again = d.seen();
   d.w.frames.click(again.named("Close (Esc)").rect.center());
   d.frame();
@@ -506,7 +508,8 @@ TEST(DetailsRelease, FactsFollowTheReleaseAndTheSystem) {
     auto& e = w.entry("lumetto");
     launcher_ui_support::report(e, std::nullopt, app_fixture::found(release));
     launcher_ui_support::Seen seen(w.frames.page([&](gui::Ui& ui) {
-      w.ui.release_section(ui, e, *core::details::AppDetails::by_id("lumetto"), palevo_launcher_ui::theme::palette(ui.ctx()), 4);
+      w.ui.rooms().details.release_section(ui, w.ui, e, *core::details::AppDetails::by_id("lumetto"),
+                                           palevo_launcher_ui::theme::palette(ui.ctx()), 4);
     }));
     std::vector<std::string> facts;
     for (const std::string_view f : {"VERSION", "RELEASED", "DOWNLOAD", "PLATFORMS"})
@@ -529,7 +532,7 @@ TEST(DetailsRelease, FactsFollowTheReleaseAndTheSystem) {
   launcher_ui_support::report(e, std::nullopt, app_fixture::found(release));
   const auto* details = core::details::AppDetails::by_id("lumetto");
   launcher_ui_support::Seen two(w.frames.page([&](gui::Ui& ui) {
-    w.ui.release_section(ui, e, *details, palevo_launcher_ui::theme::palette(ui.ctx()), 2);
+    w.ui.rooms().details.release_section(ui, w.ui, e, *details, palevo_launcher_ui::theme::palette(ui.ctx()), 2);
   }));
   EXPECT_TRUE(two.has_text("build-7"));
   EXPECT_TRUE(two.has_text("1 KB"));
@@ -539,7 +542,7 @@ TEST(DetailsRelease, FactsFollowTheReleaseAndTheSystem) {
 
   e.latest = proto::LatestRelease{proto::LatestRelease::NoRelease{}};
   launcher_ui_support::Seen none(w.frames.page([&](gui::Ui& ui) {
-    w.ui.release_section(ui, e, *details, palevo_launcher_ui::theme::palette(ui.ctx()), 2);
+    w.ui.rooms().details.release_section(ui, w.ui, e, *details, palevo_launcher_ui::theme::palette(ui.ctx()), 2);
   }));
   EXPECT_TRUE(none.has_text("Available in Developer Builds") || none.has_text("No release published yet"));
   EXPECT_FALSE(none.has_text("VERSION"));
@@ -563,7 +566,7 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
     const auto out = frames.frame([&](gui::Ui& page) {
       page.label("The apps page under the drawer");
       if (i == 1) set(ui);
-      ui.details_drawer(page.ctx());
+      ui.rooms().details.show(page.ctx(), ui);
     });
     if (surface) image = surface->render(out, palevo_launcher_ui::theme::palette(frames.ctx).canvas);
   }
@@ -573,7 +576,7 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
 void put_pictures(app::LauncherUi& ui, std::string_view id, const std::vector<std::optional<Bytes>>& results) {
   const auto keys = shot_keys(id);
   for (std::size_t i = 0; i < keys.size() && i < results.size(); ++i) {
-    ui.pictures[{std::string(id), keys[i]}] =
+    ui.rooms().details.pictures[{std::string(id), keys[i]}] =
         results[i] ? palevo_launcher_ui::model::Picture{std::make_shared<const Bytes>(*results[i])}
                    : palevo_launcher_ui::model::Picture{std::string("HTTP 404")};
   }
@@ -585,8 +588,8 @@ TEST(DetailsDrawer, LooksWideWithTheLightboxOpenAndNarrowWithAFailedPicture) {
   const Bytes c = jpeg_of(320, 200, {120, 220, 120});
   const auto wide = drawn({1200, 800}, palevo_launcher_ui::theme::ThemeChoice::Dark, "cinvara", [&](app::LauncherUi& ui) {
     put_pictures(ui, "cinvara", {a, b, c});
-    ui.picture_index = 1;
-    ui.lightbox_open = true;
+    ui.rooms().details.picture_index = 1;
+    ui.rooms().details.lightbox_open = true;
   });
   golden::expect_matches_golden(wide, "details_lightbox_dark");
   const auto narrow = drawn({720, 760}, palevo_launcher_ui::theme::ThemeChoice::Light, "lumetto", [&](app::LauncherUi& ui) {

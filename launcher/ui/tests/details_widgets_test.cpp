@@ -11,7 +11,7 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_core/platform.hpp>
-#include <palevo_launcher_ui/details.hpp>
+#include "details/parts.hpp"
 
 #include "support/page_kit.hpp"
 #include "support/window_kit.hpp"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include <gui/context.hpp>
-#include <palevo_launcher_ui/fonts.hpp>
+#include "fonts/tab.hpp"
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_manager/panel/app.hpp>

@@ -383,7 +383,7 @@ class Harness final : public gui_sdl::App {
 
   // The drawer over the page; a picture request is answered from the scenario's files.
   void drawer(const gui::Context& ctx) {
-    window_->details_drawer(ctx);
+    window_->rooms().details.show(ctx, *window_);
     for (; answered_ < script_->sent.size(); ++answered_) {
       const auto* fetch = std::get_if<cmd::FetchScreenshots>(&script_->sent[answered_]);
       const auto* details = fetch != nullptr ? core::details::AppDetails::by_id(fetch->app) : nullptr;
@@ -399,9 +399,10 @@ class Harness final : public gui_sdl::App {
       }
       script_->polls.push_back(std::move(events));
     }
-    const json state{{"shown", window_->details_shown ? json(*window_->details_shown) : json(nullptr)},
-                     {"picture", window_->picture_index},
-                     {"lightbox", window_->lightbox_open}};
+    const json state{{"shown", window_->rooms().details.details_shown ? json(*window_->rooms().details.details_shown)
+                                                                      : json(nullptr)},
+                     {"picture", window_->rooms().details.picture_index},
+                     {"lightbox", window_->rooms().details.lightbox_open}};
     if (state != drawer_state_) {
       drawer_state_ = state;
       std::printf("%s\n", json{{"drawer", state}}.dump().c_str());

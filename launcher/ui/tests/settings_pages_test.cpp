@@ -672,8 +672,8 @@ TEST(AgentsPage, CopyButtonsPutTheirSnippetOnTheClipboard) {
 
 std::shared_ptr<font_store_kit::StoreState> scripted_fonts(Sheet& sheet) {
   auto state = std::make_shared<font_store_kit::StoreState>();
-  sheet.w.ui.fonts = palevo_launcher_ui::fonts::FontsTab(font_store_kit::no_font_folders(),
-                                                         std::make_shared<const font_store_kit::ScriptedStore>(state));
+  sheet.w.ui.rooms().fonts.tab = palevo_launcher_ui::fonts::FontsTab(
+      font_store_kit::no_font_folders(), std::make_shared<const font_store_kit::ScriptedStore>(state));
   return state;
 }
 
@@ -702,13 +702,13 @@ TEST(FontsPage, AFailedDownloadChangeIsToastedAndTheStoreShown) {
   sheet.frame();
   EXPECT_EQ(sheet.toasts(),
             std::vector<std::string>{"Couldn't change the font download setting: The font store is busy in another app."});
-  EXPECT_FALSE(sheet.w.ui.fonts.downloads_allowed.value_or(true));
+  EXPECT_FALSE(sheet.w.ui.rooms().fonts.tab.downloads_allowed.value_or(true));
 
   state->refusal.reset();
   sheet.click("Allow font downloads");
   sheet.frame();
   EXPECT_TRUE(state->downloads);
-  EXPECT_EQ(sheet.w.ui.fonts.downloads_allowed, true);
+  EXPECT_EQ(sheet.w.ui.rooms().fonts.tab.downloads_allowed, true);
 }
 
 TEST(FontsPage, TheEnvironmentsAddressHoldsAdvancedOpenAndTheFieldDisabled) {

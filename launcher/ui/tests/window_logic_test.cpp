@@ -12,6 +12,7 @@
 
 #include "chrome/bell.hpp"
 #include "support/logic_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace window_logic_test {
 
@@ -278,7 +279,7 @@ TEST(WindowEvents, PicturesAreMeasuredBeforeTheyAreKept) {
   Window w;
   for (const Case& c : cases) {
     logic_frame(w, {ev::Screenshot{c.result, "lumetto", "hero.jpg"}});
-    const auto& picture = w.ui.pictures.at({"lumetto", "hero.jpg"});
+    const auto& picture = w.ui.rooms().details.pictures.at({"lumetto", "hero.jpg"});
     if (c.failure) {
       EXPECT_EQ(picture.value, (palevo_launcher_ui::model::Picture{*c.failure}.value));
     } else {
@@ -288,7 +289,7 @@ TEST(WindowEvents, PicturesAreMeasuredBeforeTheyAreKept) {
     }
   }
   logic_frame(w, {ev::Screenshot{jpeg_header(10, 10), "zz-unknown", "a.jpg"}});
-  EXPECT_EQ(w.ui.pictures.size(), 1u);
+  EXPECT_EQ(w.ui.rooms().details.pictures.size(), 1u);
 }
 
 // What a job's end shows, by its outcome, the job it ended and the window around it.

@@ -25,7 +25,6 @@
 #include <palevo_launcher_core/protocol.hpp>
 #include <palevo_launcher_core/release.hpp>
 
-#include "palevo_launcher_ui/fonts.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
 
@@ -47,6 +46,10 @@ namespace palevo_launcher_ui::font_lookup {
 class FontLookup;
 struct DesktopFonts;
 }  // namespace palevo_launcher_ui::font_lookup
+
+namespace palevo_launcher_ui::fonts {
+class FontsTab;
+}
 
 namespace palevo_launcher_core::details {
 struct AppDetails;
@@ -171,47 +174,6 @@ class LauncherUi : public WindowState {
   // The status the table shows: checking until the first detection.
   model::AppStatus table_status(const model::AppEntry& entry) const;
 
-  // ---- the details drawer (details_drawer.cpp) ----
-  // Every frame, after the pages and before the dialogs: opens the requested app's sheet, animates
-  // it, steps between apps and pictures with the keys, and draws the backdrop, the sheet and the
-  // lightbox.
-  void details_drawer(const gui::Context& ctx);
-  // "02 / Latest release": the facts in `columns` columns, then the notes.
-  void release_section(gui::Ui& ui, const model::AppEntry& entry, const palevo_launcher_core::details::AppDetails& details,
-                       const theme::Palette& palette, std::size_t columns);
-  // What the drawer's body hands the hero.
-  struct HeroContext {
-    const model::AppEntry& entry;
-    const palevo_launcher_core::details::AppDetails& details;
-    const theme::Palette& palette;
-    std::optional<std::string> previous;
-    std::optional<std::string> next;
-    bool wide = false;
-    model::AppStatus status;
-  };
-  void details_hero(gui::Ui& ui, const HeroContext& hero);
-  // Previous, next and close, reading left to right in a right-to-left `ui`.
-  void hero_top_row(gui::Ui& ui, const std::optional<std::string>& previous, const std::optional<std::string>& next,
-                    const theme::Palette& palette);
-  void hero_identity(gui::Ui& ui, const HeroContext& hero, float width);
-  // Marks the app's missing and failed pictures as loading and, when it marked any, asks the back
-  // end for them once.
-  void request_pictures(const palevo_launcher_core::details::AppDetails& details);
-  // A ready picture's image name ("bytes://screenshots/{app}/{key}.jpg"), registered with the
-  // toolkit's images under its shared bytes; none otherwise.
-  std::optional<std::string> picture_source(const gui::Context& ctx, std::string_view app, std::string_view key) const;
-  std::optional<std::string> failure(std::string_view app, std::string_view key) const;
-  // The large picture with its arrows and caption, and the thumbnails; nothing without pictures.
-  void gallery(gui::Ui& ui, const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
-               gui::Color32 app_color);
-  void lightbox(const gui::Context& ctx, const palevo_launcher_core::details::AppDetails& details,
-                const theme::Palette& palette);
-  // Whether the drawer keeps Tab among its controls: no dialog or other modal lies above it.
-  bool drawer_traps() const;
-  // Focus for the drawer and the lightbox as they open (their opener noted, their first control
-  // owed focus) and close (focus back to the opener).
-  void drawer_focus(const gui::Context& ctx);
-  void lightbox_focus(const gui::Context& ctx);
   // ---- the cards view (cards.cpp) ----
   // One group's block of cards: columns of at least 320 points filling the width, rows 313 apart.
   struct GridBlock {
@@ -232,9 +194,6 @@ class LauncherUi : public WindowState {
   void body(gui::Ui& ui);
   // The launcher update banner while no dialog is open, then the toolbar's rows.
   void page_head(gui::Ui& ui);
-  // The font manager's panel below the head, with the catalog watched while it shows; the panel's
-  // options are written back into the settings when they changed.
-  void fonts_page(gui::Ui& ui);
 
   // ---- the toolbar and the apps page (toolbar.cpp, apps_page.cpp) ----
   // The window's central area: the developer-builds page, or the toolbar and, on the Apps page,
@@ -251,7 +210,6 @@ class LauncherUi : public WindowState {
   std::size_t update_count() const;
   void apps_page(gui::Ui& ui);
 
-  fonts::FontsTab fonts;
   std::vector<UiAction> frame_actions;
   std::optional<std::uint64_t> actions_frame;
   double motion_checked_until = 0.0;

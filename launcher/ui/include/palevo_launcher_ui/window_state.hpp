@@ -189,8 +189,8 @@ struct Dialog {
   bool same_dialog(const Dialog& other) const { return kind() == other.kind() && key_text() == other.key_text(); }
 };
 
-// Where keyboard focus goes back to when a dialog, the details drawer or its lightbox closes, and
-// the focus an overlay owes its first control.
+// Where keyboard focus goes back to when a dialog or the alert closes, the focus a dialog owes its
+// first control, and the focus as the frame began, which every overlay opens from.
 struct FocusReturns {
   // The focus as the frame began, outside any toolkit popup: the control an overlay opened this
   // frame was opened from (a menu's entry counts as its button).
@@ -198,19 +198,13 @@ struct FocusReturns {
   std::optional<gui::Id> dialog_opener;
   // The settings dialog's own opener while a dialog it opened lies on top.
   std::optional<gui::Id> outer_opener;
-  std::optional<gui::Id> drawer_opener;
-  std::optional<gui::Id> lightbox_opener;
   // The dialog shown in the last frame (`Dialog::KINDS` for none) and its key text.
   std::size_t shown_kind = Dialog::KINDS;
   std::string shown_key;
   // The settings dialog comes back under a dialog it opened, with focus handed to its control.
   bool back_to_settings = false;
-  bool drawer_shown = false;
-  bool lightbox_shown = false;
-  // Focus owed to the first control of the dialog, the drawer's sheet or the lightbox.
+  // Focus owed to the dialog's first control.
   bool dialog_first = false;
-  bool drawer_first = false;
-  bool lightbox_first = false;
   bool operator==(const FocusReturns&) const = default;
 };
 
@@ -280,8 +274,6 @@ struct WindowState {
   std::optional<gui::Rect> modal_rect;
   std::optional<Dialog> dialog;
   std::optional<std::string> details_app;
-  std::optional<std::string> details_shown;
-  std::map<std::pair<std::string, std::string>, model::Picture> pictures;
   std::optional<BackendOptions> sent_options;
   std::vector<std::string> visible;
   std::set<std::pair<std::string, std::string>> auto_attempts;
@@ -310,7 +302,6 @@ struct WindowState {
   std::optional<JobPhase> launcher_job;
   Capabilities capabilities;
   std::string community_link;
-  std::uint64_t picture_index = 0;
   std::optional<i18n::lang::Lang> script_lang;
   // The language whose script font was installed at start.
   std::optional<i18n::lang::Lang> start_lang;
@@ -318,7 +309,6 @@ struct WindowState {
   std::optional<Os> os;
   std::optional<Arch> arch;
   bool check_running = false;
-  bool lightbox_open = false;
   bool reduce_motion = false;
   Page page = Page::Apps;
   std::optional<palevo_launcher_core::protocol::AnswerOrigin> check_outcome;

@@ -22,7 +22,7 @@
 
 #include "dialogs/kit.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
-#include "palevo_launcher_ui/fonts.hpp"
+#include "fonts/tab.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/install_target.hpp"

@@ -41,7 +41,7 @@ constexpr DialogBodies BODIES{
       w.rooms().go_back.ui(ui, close, w, std::get<Dialog::GoBackFallback>(d.value));
     },
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog&, Host& host) {
-      if (w.rooms().settings.ui(ui, w, host, w.fonts)) close = true;
+      if (w.rooms().settings.ui(ui, w, host, w.rooms().fonts.tab)) close = true;
     },
     [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
       w.rooms().launcher_update.dialog(ui, close, w, std::get<Dialog::LauncherUpdate>(d.value).release);

@@ -3,14 +3,19 @@
 // owns. `LauncherUi` holds one of each and routes the frame through them; what two rooms share
 // lies in the window's shared state instead.
 
+#include <utility>
+
 #include "chrome/footer.hpp"
 #include "chrome/header.hpp"
+#include "details/drawer.hpp"
 #include "dialogs/alert.hpp"
 #include "dialogs/install.hpp"
 #include "dialogs/launch_flags.hpp"
 #include "dialogs/notes.hpp"
 #include "dialogs/unlock.hpp"
 #include "dialogs/version.hpp"
+#include "fonts/page.hpp"
+#include "fonts/tab.hpp"
 #include "launcher_update/launcher_update.hpp"
 #include "nightly/overlays.hpp"
 #include "nightly/page.hpp"
@@ -21,9 +26,13 @@
 namespace palevo_launcher_ui::app {
 
 struct Rooms {
+  explicit Rooms(fonts::FontsTab fonts_tab) : fonts(std::move(fonts_tab)) {}
+
   header::Header header;
   footer::Footer footer;
   nightly::Page nightly_page;
+  fonts::FontsPage fonts;
+  details::Drawer details;
   nightly::Overlays nightly_overlays;
   dialogs::NotesDialog notes;
   dialogs::UninstallDialog uninstall;

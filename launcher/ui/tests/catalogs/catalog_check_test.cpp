@@ -9,7 +9,6 @@
 #include <palevo_launcher_core/protocol.hpp>
 #include <palevo_launcher_native/http.hpp>
 #include <palevo_launcher_native/nightly_profile.hpp>
-#include <palevo_launcher_ui/details.hpp>
 #include <palevo_launcher_ui/i18n/catalog.hpp>
 #include <palevo_launcher_ui/i18n/lang.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "backend/jobs.hpp"
+#include "details/parts.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace catalog_check_test {

@@ -16,7 +16,7 @@
 #include <gui/event.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/fonts.hpp>
+#include "fonts/tab.hpp"
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_manager/store.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>

@@ -23,8 +23,8 @@
 #include "app_actions/strip.hpp"
 #include "dialogs/alert.hpp"
 #include "dialogs/kit.hpp"
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/details.hpp"
+#include "details/drawer.hpp"
+#include "details/parts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/install_target.hpp"
@@ -38,11 +38,14 @@
 #include "versions/picker.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::details {
 
 namespace {
 
 namespace translate = i18n::translate;
+using app::Release;
+using app::TovrinApp;
+using app::UiAction;
 using palevo_launcher_core::details::AppDetails;
 
 const gui::Id DRAWER_OPEN_ID = gui::Id::make("details-drawer").with("open");
@@ -124,7 +127,7 @@ void drawer_columns(gui::Ui& ui, const std::function<void(gui::Ui&)>& left, cons
 }
 
 void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
-  for (const std::string_view paragraph : details::about_paragraphs(d.about)) {
+  for (const std::string_view paragraph : about_paragraphs(d.about)) {
     ui.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, paragraph)))
                           .with_size(14.5F)
                           .with_color(p.ink))
@@ -136,7 +139,7 @@ void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
 
 // ---- pictures ----
 
-void LauncherUi::request_pictures(const AppDetails& d) {
+void Drawer::request_pictures(app::WindowState& w, const AppDetails& d) {
   bool stored = false;
   for (const auto& shot : d.shots) {
     auto [it, added] = pictures.try_emplace({std::string(d.id), std::string(shot.key)});
@@ -145,11 +148,13 @@ void LauncherUi::request_pictures(const AppDetails& d) {
       stored = true;
     }
   }
-  if (stored) actions.push_back({UiAction::Send{palevo_launcher_core::protocol::commands::FetchScreenshots{std::string(d.id)}}});
+  if (stored)
+    w.actions.push_back(
+        {UiAction::Send{palevo_launcher_core::protocol::commands::FetchScreenshots{std::string(d.id)}}});
 }
 
-std::optional<std::string> LauncherUi::picture_source(const gui::Context& ctx, std::string_view app,
-                                                      std::string_view key) const {
+std::optional<std::string> Drawer::picture_source(const gui::Context& ctx, std::string_view app,
+                                                  std::string_view key) const {
   const auto it = pictures.find({std::string(app), std::string(key)});
   if (it == pictures.end()) return std::nullopt;
   const auto* bytes = std::get_if<std::shared_ptr<const std::vector<std::uint8_t>>>(&it->second.value);
@@ -159,14 +164,14 @@ std::optional<std::string> LauncherUi::picture_source(const gui::Context& ctx, s
   return uri;
 }
 
-std::optional<std::string> LauncherUi::failure(std::string_view app, std::string_view key) const {
+std::optional<std::string> Drawer::failure(std::string_view app, std::string_view key) const {
   const auto it = pictures.find({std::string(app), std::string(key)});
   if (it == pictures.end()) return std::nullopt;
   if (const auto* message = std::get_if<std::string>(&it->second.value)) return *message;
   return std::nullopt;
 }
 
-void LauncherUi::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, gui::Color32 app_color) {
+void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, gui::Color32 app_color) {
   const auto t = translate::t;
   const std::size_t n = d.shots.size();
   if (n == 0) return;
@@ -184,7 +189,7 @@ void LauncherUi::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette&
     picture = drawer_fit(box, *bytes);
     const gui::Response big = ui.interact(picture, ui.id().with("strip-picture").with(shot.key), gui::Sense::click());
     if (auto problem = drawer_paint(ui, *source, picture)) {
-      details::placeholder(ui, box, STRIP_PLACEHOLDER_ID, problem, p.well, p.ink_faint, false);
+      placeholder(ui, box, STRIP_PLACEHOLDER_ID, problem, p.well, p.ink_faint, false);
       picture = box;
     } else {
       widgets::support::report(big, gui::access::Role::Image, t("Enlarge picture"));
@@ -194,7 +199,7 @@ void LauncherUi::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette&
     }
   } else {
     auto [box, r] = ui.allocate_exact_size(box_size, gui::Sense::hover());
-    details::placeholder(ui, box, STRIP_PLACEHOLDER_ID, failed, p.well, p.ink_faint, false);
+    placeholder(ui, box, STRIP_PLACEHOLDER_ID, failed, p.well, p.ink_faint, false);
     picture = box;
   }
   ui.painter().rect_stroke(picture, {}, {1.0F, p.line}, gui::StrokeKind::Inside);
@@ -203,19 +208,19 @@ void LauncherUi::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette&
     return;
   }
   const float cy = picture.center().y;
-  if (details::arrow_button(ui, gui::Rect::from_min_size({picture.min.x + 10.0F, cy - 18.0F}, {36, 36}), STRIP_PREV_ID,
-                            true, t("Previous picture (\u2190)"), p)) {
-    picture_index = details::step_picture(picture_index, n, -1);
+  if (arrow_button(ui, gui::Rect::from_min_size({picture.min.x + 10.0F, cy - 18.0F}, {36, 36}), STRIP_PREV_ID, true,
+                   t("Previous picture (\u2190)"), p)) {
+    picture_index = step_picture(picture_index, n, -1);
   }
-  if (details::arrow_button(ui, gui::Rect::from_min_size({picture.max.x - 46.0F, cy - 18.0F}, {36, 36}), STRIP_NEXT_ID,
-                            false, t("Next picture (\u2192)"), p)) {
-    picture_index = details::step_picture(picture_index, n, 1);
+  if (arrow_button(ui, gui::Rect::from_min_size({picture.max.x - 46.0F, cy - 18.0F}, {36, 36}), STRIP_NEXT_ID, false,
+                   t("Next picture (\u2192)"), p)) {
+    picture_index = step_picture(picture_index, n, 1);
   }
   const std::size_t selected = static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
   widgets::hud(ui, fmt::format("{} · {}/{}", translate::tr_ctx(translate::current(), d.id, d.shots[selected].caption),
                                selected + 1, n),
                p.ink_faint);
-  const float tw = details::thumbnail_width(w, n);
+  const float tw = thumbnail_width(w, n);
   const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Min)
                                                               : gui::Layout::left_to_right(gui::Align::Min);
   ui.with_layout(row, [&](gui::Ui& thumbs) {
@@ -245,7 +250,8 @@ void LauncherUi::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette&
   });
 }
 
-void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const theme::Palette& p) {
+void Drawer::lightbox(const gui::Context& ctx, const app::WindowState& w, const AppDetails& d,
+                      const theme::Palette& p) {
   const std::size_t n = d.shots.size();
   const std::size_t i = n == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
   if (i >= n) {
@@ -260,20 +266,20 @@ void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const th
   const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
   bool close = false;
   // Tab stays among its buttons while it covers the drawer.
-  if (drawer_traps()) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
+  if (drawer_traps(w)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     // Allocated, not only sensed, so that the layer covers the window for the pointer; no Tab stop.
     const gui::Response backdrop = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, 232});
-    const gui::Rect frame = details::lightbox_frame(content);
+    const gui::Rect frame = lightbox_frame(content);
     std::optional<std::string> problem = failure(app, shot.key);
     bool painted = false;
     if (const auto source = picture_source(ctx, app, shot.key)) {
       problem = drawer_paint(ui, *source, frame);
       painted = !problem.has_value();
     }
-    if (!painted) details::placeholder(ui, frame, gui::Id::make("lightbox-placeholder"), problem, {}, {}, true);
+    if (!painted) placeholder(ui, frame, gui::Id::make("lightbox-placeholder"), problem, {}, {}, true);
     ui.painter().rect_stroke(frame, {}, {1.0F, {40, 40, 40, 40}}, gui::StrokeKind::Outside);
     const std::string_view caption = translate::tr_ctx(translate::current(), d.id, shot.caption);
     const std::string text = n < 2 ? std::string(caption) : fmt::format("{} · {}/{}", caption, i + 1, n);
@@ -281,13 +287,13 @@ void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const th
     ui.painter().galley({frame.center().x - galley->rect.width() * 0.5F, frame.max.y + 14.0F}, galley, LIGHTBOX_TEXT);
     if (n >= 2) {
       const float cy = frame.center().y;
-      if (details::arrow_button(ui, gui::Rect{{frame.min.x - 52.0F, cy - 18.0F}, {frame.min.x - 16.0F, cy + 18.0F}},
-                                gui::Id::make("zoom-prev"), true, t("Previous picture (\u2190)"), p)) {
-        picture_index = details::step_picture(picture_index, n, -1);
+      if (arrow_button(ui, gui::Rect{{frame.min.x - 52.0F, cy - 18.0F}, {frame.min.x - 16.0F, cy + 18.0F}},
+                       gui::Id::make("zoom-prev"), true, t("Previous picture (\u2190)"), p)) {
+        picture_index = step_picture(picture_index, n, -1);
       }
-      if (details::arrow_button(ui, gui::Rect{{frame.max.x + 16.0F, cy - 18.0F}, {frame.max.x + 52.0F, cy + 18.0F}},
-                                gui::Id::make("zoom-next"), false, t("Next picture (\u2192)"), p)) {
-        picture_index = details::step_picture(picture_index, n, 1);
+      if (arrow_button(ui, gui::Rect{{frame.max.x + 16.0F, cy - 18.0F}, {frame.max.x + 52.0F, cy + 18.0F}},
+                       gui::Id::make("zoom-next"), false, t("Next picture (\u2192)"), p)) {
+        picture_index = step_picture(picture_index, n, 1);
       }
     }
     const gui::Rect close_rect = gui::Rect::from_min_size({content.max.x - 16.0F - 34.0F, content.min.y + 16.0F}, {34, 34});
@@ -303,20 +309,20 @@ void LauncherUi::lightbox(const gui::Context& ctx, const AppDetails& d, const th
     node.role = gui::access::Role::Dialog;
     node.label = label;
   });
-  if (focus_returns.lightbox_first && dialog_kit::focus_first_stop(ctx, stops)) focus_returns.lightbox_first = false;
+  if (focus_.lightbox_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.lightbox_first = false;
   if (close) lightbox_open = false;
 }
 
 // ---- the release section ----
 
-void LauncherUi::release_section(gui::Ui& ui, const model::AppEntry& entry, const AppDetails& d,
-                                 const theme::Palette& p, std::size_t columns) {
+void Drawer::release_section(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, const AppDetails& d,
+                             const theme::Palette& p, std::size_t columns) {
   const auto t = translate::t;
   widgets::eyebrow(ui, "02", t("Latest release"));
   ui.add_space(4);
   const Release* release = entry.latest_release();
   if (release == nullptr) {
-    const bool nightly_only = entry.is_nightly_only(os, arch, installs());
+    const bool nightly_only = entry.is_nightly_only(w.os, w.arch, w.installs());
     ui.add(gui::Label(gui::RichText(std::string(nightly_only ? t("Available in Developer Builds") : t("No release published yet")))
                           .with_color(p.ink_muted)));
     return;
@@ -324,10 +330,11 @@ void LauncherUi::release_section(gui::Ui& ui, const model::AppEntry& entry, cons
   std::vector<std::pair<std::string_view, std::string>> facts;
   facts.emplace_back(t("Version"), release->version_label());
   if (release->published_at) facts.emplace_back(t("Released"), views::date_text(*release->published_at));
-  if (os && arch) {
+  if (w.os && w.arch) {
     const install_target::AssetNames names(*entry.app);
-    const auto kinds = install_target::facts_kinds(*os);
-    if (const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *os, *arch, kinds)) {
+    const auto kinds = install_target::facts_kinds(*w.os);
+    if (const auto picked =
+            palevo_launcher_core::platform::pick_asset(*release, names.names(), *w.os, *w.arch, kinds)) {
       facts.emplace_back(t("Download"), views::size_text(picked->asset->size));
     }
   }
@@ -362,15 +369,15 @@ void LauncherUi::release_section(gui::Ui& ui, const model::AppEntry& entry, cons
 
 // ---- the hero ----
 
-void LauncherUi::hero_top_row(gui::Ui& ui, const std::optional<std::string>& previous,
-                              const std::optional<std::string>& next, const theme::Palette& p) {
+void Drawer::hero_top_row(gui::Ui& ui, app::WindowState& w, const std::optional<std::string>& previous,
+                          const std::optional<std::string>& next, const theme::Palette& p) {
   const auto t = translate::t;
-  if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Close (Esc)")).clicked()) details_app.reset();
-  if (next && details::step_button(ui, false, t("Next app"), p)) details_app = *next;
-  if (previous && details::step_button(ui, true, t("Previous app"), p)) details_app = *previous;
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Close (Esc)")).clicked()) w.details_app.reset();
+  if (next && step_button(ui, false, t("Next app"), p)) w.details_app = *next;
+  if (previous && step_button(ui, true, t("Previous app"), p)) w.details_app = *previous;
 }
 
-void LauncherUi::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
+void Drawer::hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& hero, float width) {
   const TovrinApp& app = *hero.entry.app;
   const theme::Palette& p = hero.palette;
   ui.horizontal([&](gui::Ui& row) {
@@ -389,7 +396,8 @@ void LauncherUi::hero_identity(gui::Ui& ui, const HeroContext& hero, float width
       col.spacing_mut().item_spacing.y = 5.0F;
       col.horizontal([&](gui::Ui& name) {
         widgets::wordmark_in(name, app, true, 32.0F);
-        if (hero.entry.is_nightly_only(os, arch, installs())) widgets::badge(name, translate::t("Nightly only"), p.accent_text);
+        if (hero.entry.is_nightly_only(w.os, w.arch, w.installs()))
+          widgets::badge(name, translate::t("Nightly only"), p.accent_text);
       });
       col.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), hero.details.id,
                                                                      hero.details.headline)))
@@ -400,98 +408,96 @@ void LauncherUi::hero_identity(gui::Ui& ui, const HeroContext& hero, float width
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
           v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
-          versions::version_lock(v, *this, app.id);
+          versions::version_lock(v, w, app.id);
         });
       }
     });
     if (hero.wide) {
       row.right_to_left([&](gui::Ui& rest) {
-        rest.allocate_ui_with_layout({HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center),
-                                     [&](gui::Ui& strip) {
-                                       app_actions::actions_in(strip, *this, hero.entry, hero.status,
-                                                               views::ActionsPlace::Details, HERO_ACTIONS);
-                                     });
+        rest.allocate_ui_with_layout(
+            {HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& strip) {
+              app_actions::actions_in(strip, w, hero.entry, hero.status, views::ActionsPlace::Details, HERO_ACTIONS);
+            });
       });
     }
   });
 }
 
-void LauncherUi::details_hero(gui::Ui& ui, const HeroContext& hero) {
-  const float w = ui.available_width();
-  ui.set_min_width(w);
+void Drawer::details_hero(gui::Ui& ui, app::WindowState& w, const HeroContext& hero) {
+  const float width = ui.available_width();
+  ui.set_min_width(width);
   ui.horizontal([&](gui::Ui& top) {
     widgets::hud(top, translate::t("App details"), hero.palette.ink_faint);
     top.right_to_left([&](gui::Ui& rest) {
       const std::size_t stops = rest.ctx().focus_interest_count();
-      hero_top_row(rest, hero.previous, hero.next, hero.palette);
+      hero_top_row(rest, w, hero.previous, hero.next, hero.palette);
       widgets::stops_left_to_right(rest, stops);
     });
   });
-  hero_identity(ui, hero, w);
+  hero_identity(ui, w, hero, width);
   ui.add_space(14);
   if (!hero.wide) {
     ui.horizontal([&](gui::Ui& row) {
-      app_actions::actions_in(row, *this, hero.entry, hero.status, views::ActionsPlace::Details, w);
+      app_actions::actions_in(row, w, hero.entry, hero.status, views::ActionsPlace::Details, width);
     });
   }
-  const std::vector<details::Link> links = details::hero_links(*hero.entry.app);
-  details::link_buttons(ui, links);
+  const std::vector<Link> links = hero_links(*hero.entry.app);
+  link_buttons(ui, links);
 }
 
 // ---- the drawer ----
 
-bool LauncherUi::drawer_traps() const {
+bool Drawer::drawer_traps(const app::WindowState& w) const {
   // A dialog or modal above the drawer keeps Tab to itself.
-  return !dialog && !nightly.consent_open && !nightly.uninstall_confirm &&
-         dialogs::current_alert(*this, backend->now()) == nullptr;
+  return !w.dialog && !w.nightly.consent_open && !w.nightly.uninstall_confirm &&
+         dialogs::current_alert(w, w.backend->now()) == nullptr;
 }
 
-void LauncherUi::drawer_focus(const gui::Context& ctx) {
-  FocusReturns& focus = focus_returns;
-  if (details_app && !focus.drawer_shown) {
+void Drawer::drawer_focus(const gui::Context& ctx, app::WindowState& w) {
+  DrawerFocus& focus = focus_;
+  if (w.details_app && !focus.drawer_shown) {
     focus.drawer_shown = true;
-    focus.drawer_opener = focus.frame_start;
+    focus.drawer_opener = w.focus_returns.frame_start;
     focus.drawer_first = true;
-  } else if (!details_app && focus.drawer_shown) {
+  } else if (!w.details_app && focus.drawer_shown) {
     focus.drawer_shown = false;
     focus.drawer_first = false;
     dialog_kit::focus_back(ctx, std::exchange(focus.drawer_opener, std::nullopt));
   }
 }
 
-void LauncherUi::lightbox_focus(const gui::Context& ctx) {
-  FocusReturns& focus = focus_returns;
+void Drawer::lightbox_focus(const gui::Context& ctx, app::WindowState& w) {
+  DrawerFocus& focus = focus_;
   if (lightbox_open && !focus.lightbox_shown) {
     focus.lightbox_shown = true;
-    focus.lightbox_opener = focus.frame_start;
+    focus.lightbox_opener = w.focus_returns.frame_start;
     focus.lightbox_first = true;
   } else if (!lightbox_open && focus.lightbox_shown) {
     focus.lightbox_shown = false;
     focus.lightbox_first = false;
     // The drawer's own way back wins when both close at once.
     const auto opener = std::exchange(focus.lightbox_opener, std::nullopt);
-    if (details_app) dialog_kit::focus_back(ctx, opener);
+    if (w.details_app) dialog_kit::focus_back(ctx, opener);
   }
 }
 
-void LauncherUi::details_drawer(const gui::Context& ctx) {
+void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
   // Open request: a new app starts at its first picture with the lightbox shut.
-  if (details_app && details_shown != details_app) {
+  if (w.details_app && details_shown != w.details_app) {
     if (details_shown) drawer_forget(ctx, *details_shown);
-    details_shown = details_app;
+    details_shown = w.details_app;
     picture_index = 0;
     lightbox_open = false;
-    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(*d);
+    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(w, *d);
   }
-  const bool open = details_app.has_value();
-  drawer_focus(ctx);
-  const float linear =
-      gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, reduce_motion ? 0.0F : details::DRAWER_SECONDS);
-  const float t = details::ease_out_cubic(linear);
+  const bool open = w.details_app.has_value();
+  drawer_focus(ctx, w);
+  const float linear = gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, w.reduce_motion ? 0.0F : DRAWER_SECONDS);
+  const float t = ease_out_cubic(linear);
   if (!details_shown) return;
   const AppDetails* d = AppDetails::by_id(*details_shown);
   if (d == nullptr) {
-    details_app.reset();
+    w.details_app.reset();
     details_shown.reset();
     return;
   }
@@ -501,51 +507,51 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
     details_shown.reset();
     return;
   }
-  const model::AppEntry* found = entry(*details_shown);
+  const model::AppEntry* found = w.entry(*details_shown);
   if (found == nullptr) return;
   const model::AppEntry shown = *found;
   const std::size_t n = d->shots.size();
 
-  if (open && !dialog) {
+  if (open && !w.dialog) {
     // Each press closes one layer: the lightbox, then the drawer.
-    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && details_app; --k) {
+    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && w.details_app; --k) {
       if (lightbox_open) {
         lightbox_open = false;
       } else {
-        details_app.reset();
+        w.details_app.reset();
       }
     }
     if (n >= 2 && !ctx.text_edit_focused()) {
       for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowRight); k > 0; --k) {
-        picture_index = details::step_picture(picture_index, n, 1);
+        picture_index = step_picture(picture_index, n, 1);
       }
       for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowLeft); k > 0; --k) {
-        picture_index = details::step_picture(picture_index, n, -1);
+        picture_index = step_picture(picture_index, n, -1);
       }
     }
   }
   if (!open) lightbox_open = false;
-  lightbox_focus(ctx);
+  lightbox_focus(ctx, w);
 
   const theme::Palette p = theme::palette(ctx);
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   // While it is open, Tab goes round the sheet's controls only.
-  if (open && drawer_traps()) ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
+  if (open && drawer_traps(w)) ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
     r.on_hover_cursor(gui::CursorIcon::Default);
-    if (r.clicked()) details_app.reset();
+    if (r.clicked()) w.details_app.reset();
   });
 
-  const gui::Rect sheet = details::sheet_rect(content, t);
-  const bool wide = sheet.width() >= details::WIDE_SHEET;
-  const std::vector<std::string> listed = visible_ids();
-  const details::Neighbours around = details::neighbours(listed, *details_shown, os);
+  const gui::Rect sheet = sheet_rect(content, t);
+  const bool wide = sheet.width() >= WIDE_SHEET;
+  const std::vector<std::string> listed = w.visible_ids();
+  const Neighbours around = neighbours(listed, *details_shown, w.os);
   const TovrinApp& record = *shown.app;
   const gui::Color32 app_color = model::app_color(record);
-  const model::AppStatus status = shown.status(os, arch, installs());
+  const model::AppStatus status = shown.status(w.os, w.arch, w.installs());
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(DRAWER_SHEET_ID).order(gui::Order::Foreground).fixed_pos(sheet.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     ui.painter_mut().multiply_opacity(t);
@@ -573,7 +579,7 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
           hero_frame.inner_margin = gui::Margin::same(24.0F);
           hero_frame.fill = drawer_at_alpha(app_color, p.dark ? 23 : 18);
           const auto hero = hero_frame.show(body, [&](gui::Ui& h) {
-            details_hero(h, HeroContext{shown, *d, p, around.previous, around.next, wide, status});
+            details_hero(h, w, HeroContext{shown, *d, p, around.previous, around.next, wide, status});
           });
           const gui::Rect hr = hero.response.rect();
           body.painter().rect_filled(gui::Rect{hr.min, {hr.max.x, hr.min.y + 2.0F}}, {}, app_color);
@@ -588,9 +594,9 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
               in.add_space(8);
               drawer_about(in, *d, p);
               in.add_space(14);
-              details::features(in, *d, record, p);
+              features(in, *d, record, p);
               in.add_space(14);
-              release_section(in, shown, *d, p, 2);
+              release_section(in, w, shown, *d, p, 2);
             } else if (n > 0) {
               drawer_columns(
                   in,
@@ -599,20 +605,20 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
                     left.add_space(8);
                     drawer_about(left, *d, p);
                   },
-                  [&](gui::Ui& right) { details::features(right, *d, record, p); });
+                  [&](gui::Ui& right) { features(right, *d, record, p); });
               in.add_space(22);
               const float y = in.cursor().min.y - 11.0F;
               in.painter().line_segment({in.max_rect().min.x, y}, {in.max_rect().max.x, y}, {1.0F, p.line});
-              release_section(in, shown, *d, p, 4);
+              release_section(in, w, shown, *d, p, 4);
             } else {
               drawer_columns(
                   in,
                   [&](gui::Ui& left) {
                     drawer_about(left, *d, p);
                     left.add_space(14);
-                    details::features(left, *d, record, p);
+                    features(left, *d, record, p);
                   },
-                  [&](gui::Ui& right) { release_section(right, shown, *d, p, 2); });
+                  [&](gui::Ui& right) { release_section(right, w, shown, *d, p, 2); });
             }
           });
         });
@@ -622,8 +628,8 @@ void LauncherUi::details_drawer(const gui::Context& ctx) {
     node.role = gui::access::Role::Dialog;
     node.label = label;
   });
-  if (open && focus_returns.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_returns.drawer_first = false;
-  if (open && lightbox_open) lightbox(ctx, *d, p);
+  if (open && focus_.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.drawer_first = false;
+  if (open && lightbox_open) lightbox(ctx, w, *d, p);
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::details

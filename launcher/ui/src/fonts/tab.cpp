@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/fonts.hpp"
+#include "fonts/tab.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The details drawer without its window object: geometry, stepping order, about paragraphs, features,
 // link buttons, the step and arrow buttons and the picture placeholder.
 
-#include "palevo_launcher_ui/details.hpp"
+#include "details/parts.hpp"
 
 #include <algorithm>
 #include <cmath>

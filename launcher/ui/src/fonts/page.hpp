@@ -1,0 +1,27 @@
+#pragma once
+// The Fonts page: the font manager's panel below the window's shared head, with the installed fonts
+// watched while it shows; the panel's options are written back into the settings when they changed.
+
+#include <utility>
+
+#include "fonts/tab.hpp"
+#include "palevo_launcher_ui/window_state.hpp"
+
+namespace gui {
+class Ui;
+}
+
+namespace palevo_launcher_ui::fonts {
+
+class FontsPage {
+ public:
+  explicit FontsPage(FontsTab tab) : tab(std::move(tab)) {}
+
+  // On its first visit the panel's filters follow the interface language.
+  void ui(gui::Ui& ui, app::WindowState& w);
+
+  // The font manager, which the settings dialog's Fonts page edits too.
+  FontsTab tab;
+};
+
+}  // namespace palevo_launcher_ui::fonts
