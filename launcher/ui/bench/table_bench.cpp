@@ -19,6 +19,7 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace {
 
@@ -94,7 +95,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
       const float slot = 34.0F + ui.spacing().item_spacing.x;
-      LauncherUi::TableFrame frame;
+      palevo_launcher_ui::apps_page::TableFrame frame;
       frame.name_line = 20;
       frame.tagline_line = 15;
       frame.left = 0;
@@ -103,7 +104,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
       frame.now = 1'750'000'000;
       frame.slot = slot;
       frame.pin_gap = slot;
-      window->table(ui, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
+      window->rooms().apps.table.ui(ui, *window, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
     });
     if (surface) {
       surface->render_into(image, out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);

@@ -12,6 +12,7 @@
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
+#include "apps_page/toolbar.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "window/rooms.hpp"
@@ -23,6 +24,9 @@ namespace {
 constexpr float BODY_SIDE = 20.0F;
 constexpr float BODY_TOP = 18.0F;
 constexpr float BODY_LIST_GAP = 18.0F;
+constexpr float CENTRAL_INSET = 20.0F;
+constexpr float CENTRAL_TOOLBAR_TOP = 18.0F;
+constexpr float CENTRAL_TOOLBAR_GAP = 18.0F;
 
 gui::Frame body_frame(float top) {
   gui::Frame frame;
@@ -45,7 +49,7 @@ void LauncherUi::body(gui::Ui& ui) {
   }
   rooms_->fonts.tab.stop_watch();
   ui.add_space(BODY_LIST_GAP);
-  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { apps_page(inner); });
+  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this); });
 }
 
 void LauncherUi::page_head(gui::Ui& ui) {
@@ -55,7 +59,23 @@ void LauncherUi::page_head(gui::Ui& ui) {
     rooms_->launcher_update.banner(ui, *this, theme::palette(ui.ctx()), release);
     if (launcher_release) *launcher_release = std::move(release);
   }
-  toolbar(ui, false);
+  apps_page::toolbar(ui, *this, false);
+}
+
+void LauncherUi::central_area(gui::Ui& ui, bool banner) {
+  if (nightly.channel) {
+    rooms_->nightly_page.ui(ui, *this);
+    return;
+  }
+  gui::Frame toolbar_frame;
+  toolbar_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, CENTRAL_TOOLBAR_TOP, 0.0F};
+  toolbar_frame.show(ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, *this, banner); });
+  // The Fonts page's panel is drawn by the window body under the toolbar.
+  if (page != Page::Apps) return;
+  ui.add_space(CENTRAL_TOOLBAR_GAP);
+  gui::Frame page_frame;
+  page_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, 0.0F, 0.0F};
+  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this); });
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -211,4 +211,6 @@ std::string_view kind_label(palevo_launcher_core::platform::PackageKind kind) {
   return i18n::translate::t(palevo_launcher_core::platform::label(kind));
 }
 
+bool sorts_descending_by_nature(settings::SortKey key) { return key > settings::SortKey::Status; }
+
 }  // namespace palevo_launcher_ui::views

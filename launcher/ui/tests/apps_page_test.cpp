@@ -16,10 +16,11 @@
 #include <gui/style.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/bar.hpp>
+#include "apps_page/toolbar.hpp"
 #include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "apps_page/cards.hpp"
 #include "golden.hpp"
 #include "look_harness.hpp"
 #include "support/page_kit.hpp"
@@ -151,7 +152,7 @@ TEST(CardGrid, ColumnsOfAtLeast320PointsFillTheWidthAndRowsStep313) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    const auto g = LauncherUi::grid_geometry(c.width, c.cards);
+    const auto g = palevo_launcher_ui::apps_page::grid_geometry(c.width, c.cards);
     EXPECT_EQ(g.columns, c.columns);
     EXPECT_EQ(g.rows, c.rows);
     EXPECT_FLOAT_EQ(g.height, c.height);
@@ -456,7 +457,7 @@ TEST(AppCard, LongNamesAndTaglinesAreCutInsideTheCard) {
 struct Bar : Page {
   explicit Bar(float w) : Page(w, 200) {}
   gui::FullOutput toolbar() {
-    return frame([&](gui::Ui& page) { ui.toolbar(page, false); });
+    return frame([&](gui::Ui& page) { palevo_launcher_ui::apps_page::toolbar(page, ui, false); });
   }
   std::vector<Node> seen() {
     toolbar();
@@ -782,7 +783,7 @@ TEST(AppsPage, CardsLookAsTheyShouldInTheDarkWithOneHovered) {
           row.add_space(20);
           row.vertical([&](gui::Ui& col) {
             col.set_max_width(720);
-            page.ui.grid_block(col, std::vector<std::string>{"glimmar", "lumetto"});
+            palevo_launcher_ui::apps_page::grid_block(col, page.ui, std::vector<std::string>{"glimmar", "lumetto"});
           });
         });
       },

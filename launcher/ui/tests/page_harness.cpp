@@ -348,7 +348,7 @@ class Harness final : public gui_sdl::App {
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
     }
     const float slot = 34.0F + ui.spacing().item_spacing.x;
-    palevo_launcher_ui::app::LauncherUi::TableFrame frame;
+    palevo_launcher_ui::apps_page::TableFrame frame;
     frame.tagline_line = gui::layout(ui.ctx(), gui::LayoutJob::single_line("", gui::FontId::proportional(12), {}))->rect.height();
     frame.name_line = gui::layout(ui.ctx(), gui::LayoutJob::single_line("", {16, palevo_launcher_ui::theme::family("display")}, {}))
                           ->rect.height();
@@ -365,7 +365,8 @@ class Harness final : public gui_sdl::App {
     table_frame.fill = p.canvas;
     table_frame.stroke = {1.0F, p.line};
     table_frame.inner_margin = gui::Margin{16, 16, 0, 0};
-    table_frame.show(ui, [&](gui::Ui& inner) { clicked = window_->table(inner, ids, p, frame); });
+    table_frame.show(ui,
+                     [&](gui::Ui& inner) { clicked = window_->rooms().apps.table.ui(inner, *window_, ids, p, frame); });
     if (clicked) {
       auto& s = window_->settings;
       if (s.sort == *clicked) {

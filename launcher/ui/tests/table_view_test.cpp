@@ -21,6 +21,7 @@
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "window/rooms.hpp"
 
 namespace table_view_test {
 
@@ -58,7 +59,7 @@ struct Table {
     w.ui.begin_actions_frame(++w.frame_nr);
     Seen seen(w.frames.page([&](gui::Ui& ui) {
       const float slot = 34.0F + ui.spacing().item_spacing.x;
-      palevo_launcher_ui::app::LauncherUi::TableFrame frame;
+      palevo_launcher_ui::apps_page::TableFrame frame;
       frame.name_line = 20;
       frame.tagline_line = 16;
       frame.left = ui.max_rect().min.x;
@@ -68,7 +69,7 @@ struct Table {
       frame.slot = slot;
       const auto& pinned = w.ui.settings.pinned;
       frame.pin_gap = !ids.empty() && std::ranges::find(pinned, ids.front()) != pinned.end() ? slot : 0.0F;
-      clicked = w.ui.table(ui, ids, palevo_launcher_ui::theme::palette(ui.ctx()), frame);
+      clicked = w.ui.rooms().apps.table.ui(ui, w.ui, ids, palevo_launcher_ui::theme::palette(ui.ctx()), frame);
     }));
     return seen;
   }
@@ -371,7 +372,7 @@ TEST(TableView, LooksAsItShould) {
   for (int i = 0; i < 3; ++i) {
     const auto out = frames.frame([&](gui::Ui& page) {
       const float slot = 34.0F + page.spacing().item_spacing.x;
-      palevo_launcher_ui::app::LauncherUi::TableFrame frame;
+      palevo_launcher_ui::apps_page::TableFrame frame;
       frame.name_line = 20;
       frame.tagline_line = 15;
       frame.left = 0;
@@ -381,7 +382,7 @@ TEST(TableView, LooksAsItShould) {
       frame.slot = slot;
       frame.pin_gap = slot;
       page.add_space(16);
-      ui.table(page, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
+      ui.rooms().apps.table.ui(page, ui, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
     });
     image = surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);
   }

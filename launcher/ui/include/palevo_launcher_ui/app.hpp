@@ -134,60 +134,6 @@ class LauncherUi : public WindowState {
   // ---- dialogs ----
   void dialogs(const gui::Context& ctx, Host& host);
   void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
-  // ---- the table view (table.cpp) ----
-  // What the page hands the table for one frame.
-  struct TableFrame {
-    float name_line = 0.0F;     // a row of the display face at 16 points
-    float tagline_line = 0.0F;  // a row of the proportional face at 12 points
-    float left = 0.0F;          // the page's content area, for the rules
-    float right = 0.0F;
-    gui::Rect clip;             // the page's clip rectangle
-    std::int64_t now = 0;
-    float slot = 0.0F;     // one icon button and its gap
-    float pin_gap = 0.0F;  // `slot` when the first listed app is pinned
-  };
-  // The header and one row per listed id; the sortable column clicked this frame, if any.
-  std::optional<settings::SortKey> table(gui::Ui& ui, std::span<const std::string> ids, const theme::Palette& palette,
-                                         const TableFrame& frame);
-  // One row's six cells.
-  struct RowContext {
-    const model::AppEntry& entry;
-    std::string_view app;
-    std::size_t index = 0;
-    std::size_t last = 0;
-    const theme::Palette& palette;
-    const TableFrame& frame;
-    model::AppStatus status;
-  };
-  void table_rows(const RowContext& row, gui::TableRow& cells);
-  // A row too far out of sight to be seen or reached by Tab or the arrows: only what a screen
-  // reader reads of it, its details target and its status.
-  void table_row_out_of_sight(const RowContext& row, gui::TableRow& cells);
-  void table_open_target(gui::Ui& ui, const RowContext& row);
-  void table_status_cell(gui::Ui& ui, const RowContext& row);
-  // A 1-point rule below `area` (half an item spacing under it) from `left` to `right`.
-  static void table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right);
-  void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed);
-  void table_version_cell(gui::Ui& ui, const RowContext& row);
-  // 83 points for a row whose update and open buttons stack, else 62.
-  float table_row_height(const gui::Context& ctx, const model::AppEntry& entry, model::AppStatus status) const;
-  // The status the table shows: checking until the first detection.
-  model::AppStatus table_status(const model::AppEntry& entry) const;
-
-  // ---- the cards view (cards.cpp) ----
-  // One group's block of cards: columns of at least 320 points filling the width, rows 313 apart.
-  struct GridBlock {
-    std::size_t columns = 1;
-    float card_width = 0.0F;
-    std::size_t rows = 0;
-    float height = 0.0F;  // 0 for no cards
-    bool operator==(const GridBlock&) const = default;
-  };
-  static GridBlock grid_geometry(float width, std::size_t cards);
-  // Reserves the group's block and draws one card per id in it.
-  void grid_block(gui::Ui& ui, std::span<const std::string> ids);
-  void card(gui::Ui& ui, std::string_view app, gui::Rect rect);
-
   // ---- the window's body, toasts and the launcher's own update (body.cpp, toasts.cpp, launcher_update.cpp) ----
   // Between header and footer: the developer-builds page, else the shared head and the apps list
   // or the fonts page.
@@ -200,16 +146,6 @@ class LauncherUi : public WindowState {
   // the apps page; the Fonts page's panel is the window body's. `banner`: the launcher's update
   // banner stands above.
   void central_area(gui::Ui& ui, bool banner);
-  // The toolbar's rows, as the central area draws them inside its frame.
-  void toolbar(gui::Ui& ui, bool banner);
-  void toolbar_row(gui::Ui& ui, const theme::Palette& palette, bool& narrow, std::size_t updates);
-  void toolbar_compact_row(gui::Ui& ui, const theme::Palette& palette, std::size_t updates);
-  void sort_picker(gui::Ui& ui);
-  gui::Response update_all_button(gui::Ui& ui, std::size_t count);
-  // How many entries, listed or not, have an update to install.
-  std::size_t update_count() const;
-  void apps_page(gui::Ui& ui);
-
   std::vector<UiAction> frame_actions;
   std::optional<std::uint64_t> actions_frame;
   double motion_checked_until = 0.0;

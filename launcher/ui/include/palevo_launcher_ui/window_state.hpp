@@ -281,15 +281,6 @@ struct WindowState {
   std::vector<UiAction> actions;
   std::vector<std::pair<std::string, ToastKind>> toast_queue;
   std::optional<PinDrag> pin_drag;
-  // The table's rows of this frame, kept so that a frame takes no new memory for them, and the
-  // app whose row holds keyboard focus: built in full wherever it is scrolled to.
-  struct TableRows {
-    std::vector<const model::AppEntry*> listed;
-    std::vector<model::AppStatus> statuses;
-    std::vector<float> heights;
-    std::string focus_app;
-  };
-  TableRows table_kept;
   // The app and track the "versions" dialog edits.
   std::optional<std::pair<std::string, VersionTrack>> version_choice;
   FocusReturns focus_returns;

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "apps_page/page.hpp"
 #include "chrome/footer.hpp"
 #include "chrome/header.hpp"
 #include "details/drawer.hpp"
@@ -30,6 +31,7 @@ struct Rooms {
 
   header::Header header;
   footer::Footer footer;
+  apps_page::AppsPage apps;
   nightly::Page nightly_page;
   fonts::FontsPage fonts;
   details::Drawer details;

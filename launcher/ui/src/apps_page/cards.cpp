@@ -23,7 +23,7 @@
 #include "app_actions/pins.hpp"
 #include "app_actions/primary.hpp"
 #include "app_actions/strip.hpp"
-#include "palevo_launcher_ui/app.hpp"
+#include "apps_page/cards.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -36,9 +36,12 @@
 #include "versions/sizes.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::apps_page {
 
 namespace {
+
+using app::Release;
+using app::TovrinApp;
 
 namespace translate = i18n::translate;
 using model::AppStatus;
@@ -116,7 +119,7 @@ std::optional<std::string> card_size_text(const versions::SizeList& sizes) {
 }
 
 // The whole card as the click target that asks for the details drawer, for apps with details.
-void card_open_target(gui::Ui& ui, LauncherUi& window, const TovrinApp& record, gui::Rect rect) {
+void card_open_target(gui::Ui& ui, app::WindowState& window, const TovrinApp& record, gui::Rect rect) {
   if (palevo_launcher_core::details::AppDetails::by_id(record.id) == nullptr) return;
   const gui::Response open = ui.interact(rect, gui::Id::make("card-open").with(record.id), gui::Sense::click());
   widgets::support::report_button(open, translate::fmt_frame(translate::t("{name} details"), {{"name", record.name}}));
@@ -126,7 +129,7 @@ void card_open_target(gui::Ui& ui, LauncherUi& window, const TovrinApp& record, 
 
 }  // namespace
 
-LauncherUi::GridBlock LauncherUi::grid_geometry(float width, std::size_t cards) {
+GridBlock grid_geometry(float width, std::size_t cards) {
   GridBlock g;
   const float w = std::isfinite(width) ? std::max(width, 0.0F) : 0.0F;
   g.columns = static_cast<std::size_t>(std::max(1.0F, std::floor(w / CARD_MIN_COLUMN)));
@@ -138,7 +141,7 @@ LauncherUi::GridBlock LauncherUi::grid_geometry(float width, std::size_t cards) 
   return g;
 }
 
-void LauncherUi::grid_block(gui::Ui& ui, std::span<const std::string> ids) {
+void grid_block(gui::Ui& ui, app::WindowState& w, std::span<const std::string> ids) {
   if (ids.empty()) return;
   const float width = ui.available_width();
   const GridBlock g = grid_geometry(width, ids.size());
@@ -153,15 +156,15 @@ void LauncherUi::grid_block(gui::Ui& ui, std::span<const std::string> ids) {
     const gui::Rect rect = gui::Rect::from_min_size(at, {g.card_width, CARD_HEIGHT});
     if (at.y > clip.max.y || at.y + CARD_HEIGHT < clip.min.y) {
       // Still reachable from the keyboard and by assistive technology.
-      if (const model::AppEntry* e = entry(ids[i])) card_open_target(ui, *this, *e->app, rect);
+      if (const model::AppEntry* e = w.entry(ids[i])) card_open_target(ui, w, *e->app, rect);
       continue;
     }
-    card(ui, ids[i], rect);
+    card(ui, w, ids[i], rect);
   }
 }
 
-void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
-  const model::AppEntry* found = entry(app);
+void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect) {
+  const model::AppEntry* found = w.entry(app);
   if (found == nullptr) return;
   const model::AppEntry& e = *found;
   const TovrinApp& record = *e.app;
@@ -169,7 +172,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   const gui::Context& ctx = ui.ctx();
   const gui::Rect clip = ui.clip_rect();
 
-  app_actions::pin_drop_target(ctx, *this, app, rect, clip, false);
+  app_actions::pin_drop_target(ctx, w, app, rect, clip, false);
 
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   bool over = pointer && rect.contains(*pointer) && clip.contains(*pointer);
@@ -179,9 +182,9 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     over = !top || *top == ui.layer_id();
   }
   const float hover = gui::animate_bool_with_time(ctx, gui::Id::make("card-hover").with(app), over,
-                                                  reduce_motion ? 0.0F : CARD_HOVER_SECONDS);
+                                                  w.reduce_motion ? 0.0F : CARD_HOVER_SECONDS);
 
-  const AppStatus status = e.status(os, arch, installs());
+  const AppStatus status = e.status(w.os, w.arch, w.installs());
   const bool installed = card_installed(status);
   const bool highlighted = installed || over;
   const theme::Palette p = theme::palette(ctx);
@@ -190,7 +193,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   const gui::Color32 ink = model::app_ink(record, p);
 
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(app);
-  card_open_target(ui, *this, record, rect);
+  card_open_target(ui, w, record, rect);
 
   const gui::Rect grown{{rect.min.x - 16.0F, rect.min.y - 16.0F}, {rect.max.x + 16.0F, rect.max.y + 16.0F}};
   const gui::Painter painter = ui.painter().with_clip_rect(grown.intersect(clip));
@@ -220,7 +223,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     add_span(translate::frame_text(*latest_version), true);
   } else if (installed_version) {
     add_span(translate::frame_text().append("v").append(*installed_version), true);
-    if (const auto behind = versions::behind_latest(*this, e)) {
+    if (const auto behind = versions::behind_latest(w, e)) {
       std::string& text = translate::frame_text();
       text.append(" \u00b7 ").append(translate::fmt_frame(t("latest {version}"), {{"version", *behind}}));
       add_span(text, false);
@@ -246,7 +249,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   if (!spans.empty()) {
     const float link =
         widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)->rect.width();
-    const float lock = versions::pinned_version(*this, app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
+    const float lock = versions::pinned_version(w, app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
     const float max_width = std::max(0.0F, band.available_width() - link - CARD_LINK_GAP - lock);
     std::array<widgets::HudSpan, 2> hud{};
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -254,15 +257,15 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
     }
     const gui::Response versions =
         widgets::hud_elided_spans(band, std::span<const widgets::HudSpan>(hud.data(), spans.size()), max_width);
-    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(*this, e)))
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(w, e)))
       widgets::support::tooltip(versions, *tip);
   }
-  versions::version_lock(band, *this, app);
+  versions::version_lock(band, w, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     widgets::hud_link(
         right, t("GitHub"),
         translate::frame_text().append(palevo_launcher_core::release::CODE_HOST_WEB_ROOT).append(record.repo),
-        community_link);
+        w.community_link);
   });
 
   gui::UiBuilder body_builder;
@@ -334,7 +337,7 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   body.add_space(14.0F);
 
   if (status != AppStatus::UpToDate && status != AppStatus::InstalledOnly) {
-    const model::StatusText text = model::entry_status_text(e, status, installs());
+    const model::StatusText text = model::entry_status_text(e, status, w.installs());
     body.horizontal([&](gui::Ui& row) {
       const gui::Response badge = widgets::badge(row, text.text, model::tone_color(p, text.tone));
       if (e.latest) {
@@ -356,12 +359,12 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   }
 
   if (!e.job && !e.paused) {
-    const views::Primary primary = app_actions::primary_action(*this, e, status);
+    const views::Primary primary = app_actions::primary_action(w, e, status);
     const bool fetches = std::holds_alternative<views::Primary::Install>(primary.value) ||
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);
     if (fetches) {
-      const versions::SizeList sizes = versions::download_sizes(*this, e);
+      const versions::SizeList sizes = versions::download_sizes(w, e);
       if (const auto size = card_size_text(sizes)) {
         const gui::Response r = card_text(body, translate::fmt(t("Download size: {size}"), {{"size", *size}}),
                                           CARD_SMALL_SIZE, p.ink_muted, 1);
@@ -382,10 +385,9 @@ void LauncherUi::card(gui::Ui& ui, std::string_view app, gui::Rect rect) {
   }
 
   body.with_layout(gui::Layout::bottom_up(gui::Align::Min), [&](gui::Ui& up) {
-    up.horizontal([&](gui::Ui& strip) {
-      app_actions::actions_in(strip, *this, e, status, views::ActionsPlace::Card, body_width);
-    });
+    up.horizontal(
+        [&](gui::Ui& strip) { app_actions::actions_in(strip, w, e, status, views::ActionsPlace::Card, body_width); });
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::apps_page

@@ -11,14 +11,15 @@
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
+#include "apps_page/cards.hpp"
+#include "apps_page/page.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/widgets/caps.hpp"
 #include "window/rooms.hpp"
 
-namespace palevo_launcher_ui::app {
+namespace palevo_launcher_ui::apps_page {
 
 namespace {
 
@@ -26,9 +27,6 @@ namespace translate = i18n::translate;
 using settings::SortKey;
 using settings::ViewMode;
 
-constexpr float PAGE_INSET = 20.0F;
-constexpr float PAGE_TOOLBAR_TOP = 18.0F;
-constexpr float PAGE_TOOLBAR_GAP = 18.0F;
 constexpr float PAGE_EMPTY_TOP = 40.0F;
 constexpr float PAGE_CAPTION_GAP = 12.0F;
 constexpr float PAGE_GROUP_GAP = 28.0F;
@@ -42,41 +40,28 @@ float page_line(const gui::Context& ctx, gui::FontId font) {
 
 }  // namespace
 
-void LauncherUi::central_area(gui::Ui& ui, bool banner) {
-  if (nightly.channel) {
-    rooms_->nightly_page.ui(ui, *this);
-    return;
-  }
-  gui::Frame toolbar_frame;
-  toolbar_frame.inner_margin = gui::Margin{PAGE_INSET, PAGE_INSET, PAGE_TOOLBAR_TOP, 0.0F};
-  toolbar_frame.show(ui, [&](gui::Ui& inner) { toolbar(inner, banner); });
-  // The Fonts page's panel is drawn by the window body under the toolbar.
-  if (page != Page::Apps) return;
-  ui.add_space(PAGE_TOOLBAR_GAP);
-  gui::Frame page_frame;
-  page_frame.inner_margin = gui::Margin{PAGE_INSET, PAGE_INSET, 0.0F, 0.0F};
-  page_frame.show(ui, [&](gui::Ui& inner) { apps_page(inner); });
-}
-
-void LauncherUi::apps_page(gui::Ui& ui) {
+void AppsPage::ui(gui::Ui& ui, app::WindowState& w) {
   // What the page's body reads, reached through one reference: the body's callable then fits
   // std::function's own room and costs no allocation each frame.
   struct PageFacts {
+    AppsPage& page;
+    app::WindowState& w;
     theme::Palette p;
     const std::vector<std::string>& ids;
     bool table_view;
   };
-  const PageFacts facts{theme::palette(ui.ctx()), visible_ids_kept(), settings.view == ViewMode::Table};
+  const PageFacts facts{*this, w, theme::palette(ui.ctx()), w.visible_ids_kept(), w.settings.view == ViewMode::Table};
   auto area = facts.table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
   area.id_salt("apps-page").auto_shrink(false, false);
-  area.show(ui, [this, &facts](gui::Ui& body) {
+  area.show(ui, [&facts](gui::Ui& body) {
+    app::WindowState& w = facts.w;
     const theme::Palette& p = facts.p;
     const std::vector<std::string>& ids = facts.ids;
     const bool table_view = facts.table_view;
     const bool escape = body.ctx().input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
-    if (pin_drag && escape) {
-      settings.pinned = std::move(pin_drag->pinned);
-      pin_drag.reset();
+    if (w.pin_drag && escape) {
+      w.settings.pinned = std::move(w.pin_drag->pinned);
+      w.pin_drag.reset();
       body.ctx().stop_dragging();
     }
 
@@ -89,9 +74,9 @@ void LauncherUi::apps_page(gui::Ui& ui) {
           [&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
     } else if (table_view) {
       TableFrame frame;
-      frame.now = backend->now();
+      frame.now = w.backend->now();
       frame.slot = body.spacing().item_spacing.x + PAGE_SQUARE;
-      frame.pin_gap = std::ranges::find(settings.pinned, ids.front()) != settings.pinned.end() ? frame.slot : 0.0F;
+      frame.pin_gap = std::ranges::find(w.settings.pinned, ids.front()) != w.settings.pinned.end() ? frame.slot : 0.0F;
       frame.name_line = page_line(body.ctx(), {16.0F, theme::family(theme::DISPLAY)});
       frame.tagline_line = page_line(body.ctx(), gui::FontId::proportional(12.0F));
       frame.left = body.max_rect().min.x;
@@ -102,42 +87,43 @@ void LauncherUi::apps_page(gui::Ui& ui) {
       table_frame.fill = p.canvas;
       table_frame.stroke = {1.0F, p.line};
       table_frame.inner_margin = gui::Margin{16.0F, 16.0F, 0.0F, 0.0F};
-      table_frame.show(body, [&](gui::Ui& inner) { clicked = table(inner, ids, p, frame); });
+      table_frame.show(body, [&](gui::Ui& inner) { clicked = facts.page.table.ui(inner, w, ids, p, frame); });
       if (clicked) {
-        if (*clicked == settings.sort) {
-          settings.sort_descending = !settings.sort_descending;
+        if (*clicked == w.settings.sort) {
+          w.settings.sort_descending = !w.settings.sort_descending;
         } else {
-          settings.sort = *clicked;
-          settings.sort_descending = views::sorts_descending_by_nature(*clicked);
+          w.settings.sort = *clicked;
+          w.settings.sort_descending = views::sorts_descending_by_nature(*clicked);
         }
       }
     } else {
       const std::span<const std::string> all(ids);
       std::size_t pinned = 0;
-      while (pinned < all.size() && std::ranges::find(settings.pinned, all[pinned]) != settings.pinned.end()) ++pinned;
+      while (pinned < all.size() && std::ranges::find(w.settings.pinned, all[pinned]) != w.settings.pinned.end())
+        ++pinned;
       if (pinned > 0) {
         widgets::hud(body, translate::t("Pinned"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
-        grid_block(body, all.first(pinned));
+        grid_block(body, w, all.first(pinned));
         if (pinned < all.size()) body.add_space(PAGE_GROUP_GAP);
       }
       const auto rest = all.subspan(pinned);
       std::size_t installed = 0;
-      while (installed < rest.size() && is_installed(rest[installed])) ++installed;
-      grid_block(body, rest.first(installed));
+      while (installed < rest.size() && w.is_installed(rest[installed])) ++installed;
+      grid_block(body, w, rest.first(installed));
       if (installed > 0 && installed < rest.size()) {
         body.add_space(PAGE_GROUP_GAP);
         widgets::hud(body, translate::t("Not installed"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
       }
-      grid_block(body, rest.subspan(installed));
+      grid_block(body, w, rest.subspan(installed));
       body.add_space(PAGE_GRID_END);
     }
     body.add_space(PAGE_END);
 
     const bool held = body.ctx().input([](const gui::InputState& in) { return in.pointer.any_down(); });
-    if (pin_drag && !held) pin_drag.reset();
+    if (w.pin_drag && !held) w.pin_drag.reset();
   });
 }
 
-}  // namespace palevo_launcher_ui::app
+}  // namespace palevo_launcher_ui::apps_page

@@ -1,6 +1,8 @@
 #pragma once
-// The apps toolbar's own pieces: the view toggle between cards and table, the sort picker's
-// entries and the update-all button's label. Texts come translated.
+// The apps toolbar above the apps and the Fonts pages: the page switch, the check for updates, the
+// hidden apps, the view toggle, the search field, the sort picker and the update-all button, with a
+// compact second row when the window is too narrow for the right-hand group; and its own pieces.
+// Texts come translated.
 
 #include <array>
 #include <cstddef>
@@ -9,6 +11,7 @@
 
 #include "palevo_launcher_ui/i18n/marker.hpp"
 #include "palevo_launcher_ui/settings_record.hpp"
+#include "palevo_launcher_ui/window_state.hpp"
 
 namespace gui {
 class Ui;
@@ -50,3 +53,10 @@ std::size_t selected_sort(settings::SortKey key, bool descending);
 std::string_view update_all_label(std::size_t count);
 
 }  // namespace palevo_launcher_ui::bar
+
+namespace palevo_launcher_ui::apps_page {
+
+// The toolbar's rows; `banner`: the launcher's update banner stands above.
+void toolbar(gui::Ui& ui, app::WindowState& w, bool banner);
+
+}  // namespace palevo_launcher_ui::apps_page

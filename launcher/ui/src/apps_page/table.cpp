@@ -17,7 +17,7 @@
 #include "app_actions/pins.hpp"
 #include "app_actions/primary.hpp"
 #include "app_actions/strip.hpp"
-#include "palevo_launcher_ui/app.hpp"
+#include "apps_page/table.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -27,13 +27,11 @@
 #include "versions/rules.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui {
-
-bool views::sorts_descending_by_nature(settings::SortKey key) { return key > settings::SortKey::Status; }
-
-namespace app {
+namespace palevo_launcher_ui::apps_page {
 
 namespace {
+
+using app::Release;
 
 namespace translate = i18n::translate;
 using model::AppStatus;
@@ -87,25 +85,7 @@ struct TableColumn {
   std::optional<SortKey> key;
 };
 
-}  // namespace
-
-AppStatus LauncherUi::table_status(const model::AppEntry& entry) const { return entry.status(os, arch, installs()); }
-
-float LauncherUi::table_row_height(const gui::Context& ctx, const model::AppEntry& entry, AppStatus status) const {
-  if (entry.job || (entry.paused && installs())) return TABLE_ROW_HEIGHT;
-  const views::Primary primary = app_actions::primary_action(*this, entry, status);
-  const auto labels = views::UpdateLabels::of(primary);
-  if (!labels) return TABLE_ROW_HEIGHT;
-  const auto open = views::open_labels(entry, status);
-  if (!open) return TABLE_ROW_HEIGHT;
-  const float spacing = gui::style(ctx)->spacing.item_spacing.x;
-  const auto layout = views::update_split(ctx, views::ActionsPlace::TableRow, open->label, *labels,
-                                          std::max(170.0F - spacing, 120.0F));
-  return std::holds_alternative<widgets::SplitLayout::Stacked>(layout.kind) ? TABLE_STACKED_ROW_HEIGHT
-                                                                            : TABLE_ROW_HEIGHT;
-}
-
-void LauncherUi::table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right) {
+void table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right) {
   const float y = area.max_rect().max.y + area.spacing().item_spacing.y * 0.5F;
   // The rule spans the page, past the cell it is drawn from.
   gui::Painter painter = area.painter();
@@ -113,22 +93,173 @@ void LauncherUi::table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect c
   painter.line_segment({left, y}, {right, y}, {1.0F, color});
 }
 
-std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::string> ids, const theme::Palette& palette,
-                                         const TableFrame& frame) {
+void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed) {
+  ui.vertical([&](gui::Ui& block) {
+    block.spacing_mut().item_spacing.y = 2.0F;
+    const float height = row.frame.name_line + 2.0F + row.frame.tagline_line;
+    block.add_space(table_round(std::max(0.0F, (block.available_height() - height) * 0.5F)));
+    widgets::wordmark_in(block, *row.entry.app, installed, 16.0F, true);
+    const std::string_view tagline =
+        translate::tr_ctx(translate::current(), row.app, row.entry.app->tagline);
+    table_text(block, tagline, row.palette.ink_muted, 12.0F);
+  });
+}
+
+void table_version_cell(gui::Ui& ui, const RowContext& row) {
+  const model::AppEntry& e = row.entry;
+  const auto installed = e.installed_label();
+  const Release* latest = e.latest_release();
+  const std::optional<std::string> listed = latest != nullptr ? std::optional(latest->version_label()) : std::nullopt;
+  std::string main;
+  gui::Color32 main_color = row.palette.ink_faint;
+  std::string suffix;
+  gui::Color32 suffix_color = row.palette.ink_faint;
+  if (row.status == AppStatus::UpdateAvailable && installed && listed) {
+    main = *installed + " → ";
+    main_color = row.palette.ink;
+    suffix = *listed;
+    suffix_color = model::app_ink(*e.app, row.palette);
+  } else if (installed) {
+    main = *installed;
+    main_color = row.palette.ink;
+    if (const auto behind = versions::behind_latest(row.w, e)) {
+      suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
+    }
+  } else if (listed) {
+    main = *listed;
+  } else {
+    main = TABLE_DASH;
+  }
+  const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
+  gui::LayoutJob job;
+  job.append(main, 0.0F, {.font_id = body, .color = main_color});
+  if (!suffix.empty()) job.append(suffix, 0.0F, {.font_id = body, .color = suffix_color});
+  const float spacing = ui.spacing().item_spacing.x;
+  job.wrap.max_rows = 1;
+  if (versions::pinned_version(row.w, row.app)) {
+    job.wrap.break_anywhere = true;
+    job.wrap.max_width = std::max(0.0F, ui.available_width() - 20.0F - spacing);
+  } else {
+    job.wrap.max_width = std::max(0.0F, ui.available_width());
+  }
+  ui.horizontal_wrapped([&](gui::Ui& line) {
+    const gui::Response text = table_galley(line, job);
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(row.w, e)))
+      widgets::support::tooltip(text, *tip);
+    versions::version_lock(line, row.w, row.app);
+  });
+}
+
+void table_open_target(gui::Ui& ui, const RowContext& row) {
+  if (palevo_launcher_core::details::AppDetails::by_id(row.app) == nullptr) return;
+  const gui::Response open = ui.interact(ui.max_rect(), gui::Id::make("row-open").with(row.app), gui::Sense::click());
+  widgets::support::report_button(open,
+                                  translate::fmt(translate::t("{name} details"), {{"name", row.entry.app->name}}));
+  open.on_hover_cursor(gui::CursorIcon::PointingHand);
+  if (open.clicked()) row.w.details_app = std::string(row.app);
+}
+
+void table_status_cell(gui::Ui& ui, const RowContext& row) {
+  const model::AppEntry& e = row.entry;
+  const model::StatusText text = row.status == AppStatus::UpToDate && !e.job && !e.paused
+                                     ? model::status_text(AppStatus::InstalledOnly, row.w.installs())
+                                     : model::entry_status_text(e, row.status, row.w.installs());
+  const gui::Response badge = widgets::badge(ui, text.text, model::tone_color(row.palette, text.tone));
+  if (e.latest) {
+    if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
+      widgets::support::tooltip(
+          badge, translate::fmt(translate::t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
+    }
+  }
+}
+
+void table_row_out_of_sight(const RowContext& row, gui::TableRow& cells) {
+  cells.col([&](gui::Ui& c) { table_open_target(c, row); });
+  cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
+}
+
+void table_rows(const RowContext& row, gui::TableRow& cells) {
+  const model::AppEntry& e = row.entry;
+  const std::string_view app = row.app;
+  const theme::Palette& p = row.palette;
+
+  cells.col([&](gui::Ui& c) {
+    const gui::Rect cell = c.max_rect();
+    if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
+    app_actions::pin_drop_target(c.ctx(), row.w, app,
+                                 gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}}, row.frame.clip,
+                                 true);
+    table_open_target(c, row);
+    const bool installed = table_installed(table_status(row.w, e));
+    if (auto image = icons::app_image(c.ctx(), app, installed)) c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
+    c.add_space(4.0F);
+    table_app_cell(c, row, installed);
+  });
+
+  cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
+
+  cells.col([&](gui::Ui& c) { table_version_cell(c, row); });
+
+  cells.col([&](gui::Ui& c) {
+    const Release* latest = e.latest_release();
+    if (latest != nullptr && latest->published_at) {
+      const gui::Response date = table_text(c, views::date_text(*latest->published_at), p.ink_muted);
+      widgets::support::tooltip(date, views::ago_text(*latest->published_at, row.frame.now));
+    } else {
+      table_text(c, TABLE_DASH, p.ink_muted);
+    }
+  });
+
+  cells.col([&](gui::Ui& c) { table_text(c, e.app->publisher, p.ink_muted); });
+
+  cells.col([&](gui::Ui& c) {
+    float width = row.frame.slot + TABLE_CONTROLS_WIDTH;
+    if (std::ranges::find(row.w.settings.pinned, app) != row.w.settings.pinned.end()) {
+      width += row.frame.pin_gap;
+    } else {
+      c.add_space(table_round(row.frame.pin_gap));
+    }
+    app_actions::actions_in(c, row.w, e, row.status, views::ActionsPlace::TableRow, width);
+  });
+}
+
+}  // namespace
+
+AppStatus table_status(const app::WindowState& w, const model::AppEntry& entry) {
+  return entry.status(w.os, w.arch, w.installs());
+}
+
+float table_row_height(const gui::Context& ctx, const app::WindowState& w, const model::AppEntry& entry,
+                       AppStatus status) {
+  if (entry.job || (entry.paused && w.installs())) return TABLE_ROW_HEIGHT;
+  const views::Primary primary = app_actions::primary_action(w, entry, status);
+  const auto labels = views::UpdateLabels::of(primary);
+  if (!labels) return TABLE_ROW_HEIGHT;
+  const auto open = views::open_labels(entry, status);
+  if (!open) return TABLE_ROW_HEIGHT;
+  const float spacing = gui::style(ctx)->spacing.item_spacing.x;
+  const auto layout =
+      views::update_split(ctx, views::ActionsPlace::TableRow, open->label, *labels, std::max(170.0F - spacing, 120.0F));
+  return std::holds_alternative<widgets::SplitLayout::Stacked>(layout.kind) ? TABLE_STACKED_ROW_HEIGHT
+                                                                            : TABLE_ROW_HEIGHT;
+}
+
+std::optional<SortKey> Table::ui(gui::Ui& ui, app::WindowState& w, std::span<const std::string> ids,
+                                 const theme::Palette& palette, const TableFrame& frame) {
   const auto t = translate::t;
   const auto column_title = [](std::string_view text) {
     return translate::tr_ctx(translate::current(), "column", text);
   };
-  auto& [listed, statuses, heights, focus_app] = table_kept;
+  auto& [listed, statuses, heights, focus_app] = kept;
   listed.clear();
   statuses.clear();
   heights.clear();
   for (const std::string& id : ids) {
-    const model::AppEntry* e = entry(id);
+    const model::AppEntry* e = w.entry(id);
     if (e == nullptr) continue;
     listed.push_back(e);
-    statuses.push_back(table_status(*e));
-    heights.push_back(table_row_height(ui.ctx(), *e, statuses.back()));
+    statuses.push_back(table_status(w, *e));
+    heights.push_back(table_row_height(ui.ctx(), w, *e, statuses.back()));
   }
 
   gui::Table table("apps-table");
@@ -162,7 +293,7 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
         const SortKey key = *column.key;
         const gui::Rect cell = c.max_rect();
         const gui::Response r = c.interact(cell, c.id().with("sort"), gui::Sense::click());
-        const bool current = settings.sort == key;
+        const bool current = w.settings.sort == key;
         widgets::support::report_button(r, column.title);
         widgets::support::tooltip(r, t(current ? "Click to reverse the order" : "Click to sort by this column"));
         r.on_hover_cursor(gui::CursorIcon::PointingHand);
@@ -175,7 +306,7 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
           std::optional<bool> descending;
           gui::Color32 arrow = palette.ink_faint;
           if (current) {
-            descending = settings.sort_descending;
+            descending = w.settings.sort_descending;
             arrow = palette.accent_text;
           } else if (r.hovered()) {
             descending = views::sorts_descending_by_nature(key);
@@ -197,7 +328,7 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
   bool focus_seen = false;
   table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
     const std::size_t i = cells.index();
-    const RowContext row{*listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
+    const RowContext row{w, *listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
     // Rows far out of sight cost what a screen reader reads of them. A row next to one in sight
     // is built in full, so that Tab, Shift+Tab and the arrows move from the rows in sight as
     // they would through the whole table, as is the last, where Shift+Tab wraps to, the row
@@ -206,7 +337,7 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
     const float above = i > 0 ? heights[i - 1] : 0.0F;
     const float below = i < last ? heights[i + 1] : 0.0F;
     const bool near = r.min.y - above <= frame.clip.max.y && r.max.y + below >= frame.clip.min.y;
-    const bool dragged = pin_drag && pin_drag->app == row.app;
+    const bool dragged = w.pin_drag && w.pin_drag->app == row.app;
     if (!near && i != last && row.app != focus_app && !dragged) {
       table_row_out_of_sight(row, cells);
       return;
@@ -222,136 +353,4 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
   return clicked;
 }
 
-void LauncherUi::table_app_cell(gui::Ui& ui, const RowContext& row, bool installed) {
-  ui.vertical([&](gui::Ui& block) {
-    block.spacing_mut().item_spacing.y = 2.0F;
-    const float height = row.frame.name_line + 2.0F + row.frame.tagline_line;
-    block.add_space(table_round(std::max(0.0F, (block.available_height() - height) * 0.5F)));
-    widgets::wordmark_in(block, *row.entry.app, installed, 16.0F, true);
-    const std::string_view tagline =
-        translate::tr_ctx(translate::current(), row.app, row.entry.app->tagline);
-    table_text(block, tagline, row.palette.ink_muted, 12.0F);
-  });
-}
-
-void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
-  const model::AppEntry& e = row.entry;
-  const auto installed = e.installed_label();
-  const Release* latest = e.latest_release();
-  const std::optional<std::string> listed = latest != nullptr ? std::optional(latest->version_label()) : std::nullopt;
-  std::string main;
-  gui::Color32 main_color = row.palette.ink_faint;
-  std::string suffix;
-  gui::Color32 suffix_color = row.palette.ink_faint;
-  if (row.status == AppStatus::UpdateAvailable && installed && listed) {
-    main = *installed + " → ";
-    main_color = row.palette.ink;
-    suffix = *listed;
-    suffix_color = model::app_ink(*e.app, row.palette);
-  } else if (installed) {
-    main = *installed;
-    main_color = row.palette.ink;
-    if (const auto behind = versions::behind_latest(*this, e)) {
-      suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
-    }
-  } else if (listed) {
-    main = *listed;
-  } else {
-    main = TABLE_DASH;
-  }
-  const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
-  gui::LayoutJob job;
-  job.append(main, 0.0F, {.font_id = body, .color = main_color});
-  if (!suffix.empty()) job.append(suffix, 0.0F, {.font_id = body, .color = suffix_color});
-  const float spacing = ui.spacing().item_spacing.x;
-  job.wrap.max_rows = 1;
-  if (versions::pinned_version(*this, row.app)) {
-    job.wrap.break_anywhere = true;
-    job.wrap.max_width = std::max(0.0F, ui.available_width() - 20.0F - spacing);
-  } else {
-    job.wrap.max_width = std::max(0.0F, ui.available_width());
-  }
-  ui.horizontal_wrapped([&](gui::Ui& line) {
-    const gui::Response text = table_galley(line, job);
-    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(*this, e)))
-      widgets::support::tooltip(text, *tip);
-    versions::version_lock(line, *this, row.app);
-  });
-}
-
-void LauncherUi::table_open_target(gui::Ui& ui, const RowContext& row) {
-  if (palevo_launcher_core::details::AppDetails::by_id(row.app) == nullptr) return;
-  const gui::Response open = ui.interact(ui.max_rect(), gui::Id::make("row-open").with(row.app), gui::Sense::click());
-  widgets::support::report_button(open,
-                                  translate::fmt(translate::t("{name} details"), {{"name", row.entry.app->name}}));
-  open.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (open.clicked()) details_app = std::string(row.app);
-}
-
-void LauncherUi::table_status_cell(gui::Ui& ui, const RowContext& row) {
-  const model::AppEntry& e = row.entry;
-  const model::StatusText text = row.status == AppStatus::UpToDate && !e.job && !e.paused
-                                     ? model::status_text(AppStatus::InstalledOnly, installs())
-                                     : model::entry_status_text(e, row.status, installs());
-  const gui::Response badge = widgets::badge(ui, text.text, model::tone_color(row.palette, text.tone));
-  if (e.latest) {
-    if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
-      widgets::support::tooltip(
-          badge, translate::fmt(translate::t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
-    }
-  }
-}
-
-void LauncherUi::table_row_out_of_sight(const RowContext& row, gui::TableRow& cells) {
-  cells.col([&](gui::Ui& c) { table_open_target(c, row); });
-  cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
-}
-
-void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
-  const model::AppEntry& e = row.entry;
-  const std::string_view app = row.app;
-  const theme::Palette& p = row.palette;
-
-  cells.col([&](gui::Ui& c) {
-    const gui::Rect cell = c.max_rect();
-    if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-    app_actions::pin_drop_target(c.ctx(), *this, app,
-                                 gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}}, row.frame.clip,
-                                 true);
-    table_open_target(c, row);
-    const bool installed = table_installed(table_status(e));
-    if (auto image = icons::app_image(c.ctx(), app, installed)) c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
-    c.add_space(4.0F);
-    table_app_cell(c, row, installed);
-  });
-
-  cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
-
-  cells.col([&](gui::Ui& c) { table_version_cell(c, row); });
-
-  cells.col([&](gui::Ui& c) {
-    const Release* latest = e.latest_release();
-    if (latest != nullptr && latest->published_at) {
-      const gui::Response date = table_text(c, views::date_text(*latest->published_at), p.ink_muted);
-      widgets::support::tooltip(date, views::ago_text(*latest->published_at, row.frame.now));
-    } else {
-      table_text(c, TABLE_DASH, p.ink_muted);
-    }
-  });
-
-  cells.col([&](gui::Ui& c) { table_text(c, e.app->publisher, p.ink_muted); });
-
-  cells.col([&](gui::Ui& c) {
-    float width = row.frame.slot + TABLE_CONTROLS_WIDTH;
-    if (std::ranges::find(settings.pinned, app) != settings.pinned.end()) {
-      width += row.frame.pin_gap;
-    } else {
-      c.add_space(table_round(row.frame.pin_gap));
-    }
-    app_actions::actions_in(c, *this, e, row.status, views::ActionsPlace::TableRow, width);
-  });
-}
-
-}  // namespace app
-
-}  // namespace palevo_launcher_ui
+}  // namespace palevo_launcher_ui::apps_page

@@ -18,8 +18,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/app.hpp"
-#include "palevo_launcher_ui/bar.hpp"
+#include "apps_page/toolbar.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -30,9 +29,7 @@
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "widgets/support.hpp"
 
-namespace palevo_launcher_ui {
-
-namespace bar {
+namespace palevo_launcher_ui::bar {
 
 namespace {
 
@@ -112,11 +109,14 @@ std::string_view update_all_label(std::size_t count) {
   return translate::fmt_frame(translate::t("Update all ({count})"), {{"count", number}});
 }
 
-}  // namespace bar
+}  // namespace palevo_launcher_ui::bar
 
-namespace app {
+namespace palevo_launcher_ui::apps_page {
 
 namespace {
+
+using app::Page;
+using app::UiAction;
 
 namespace translate = i18n::translate;
 namespace cmd = palevo_launcher_core::protocol::commands;
@@ -132,7 +132,7 @@ constexpr float BAR_SORT_TEXT = 13.0F;
 constexpr float BAR_COMPACT_GAP = 6.0F;
 constexpr float BAR_BANNER_GAP = 14.0F;
 
-void bar_check_button(gui::Ui& ui, LauncherUi& window, const theme::Palette& p) {
+void bar_check_button(gui::Ui& ui, app::WindowState& window, const theme::Palette& p) {
   const std::string_view label = translate::t("Check for updates");
   const bool running = window.check_running;
   const auto [rect, r] =
@@ -200,64 +200,13 @@ void bar_sort_label(gui::Ui& ui, const theme::Palette& p, bool always) {
   widgets::hud(ui, text, p.ink_faint);
 }
 
-}  // namespace
-
-std::size_t LauncherUi::update_count() const {
+std::size_t update_count(const app::WindowState& w) {
   return static_cast<std::size_t>(
-      std::ranges::count_if(entries, [&](const model::AppEntry& e) { return in_filter(e, Filter::Updates); }));
+      std::ranges::count_if(w.entries, [&](const model::AppEntry& e) { return w.in_filter(e, Filter::Updates); }));
 }
 
-void LauncherUi::toolbar(gui::Ui& ui, bool banner) {
-  if (settings.filter == Filter::Hidden && settings.hidden.empty()) settings.filter = Filter::All;
-  if (banner) ui.add_space(BAR_BANNER_GAP);
-  const std::size_t updates = update_count();
-  const theme::Palette p = theme::palette(ui.ctx());
-  bool narrow = false;
-  ui.horizontal([&](gui::Ui& row) { toolbar_row(row, p, narrow, updates); });
-  if (!narrow) return;
-  ui.add_space(BAR_COMPACT_GAP);
-  ui.horizontal([&](gui::Ui& row) { toolbar_compact_row(row, p, updates); });
-}
-
-void LauncherUi::toolbar_row(gui::Ui& ui, const theme::Palette& p, bool& narrow, std::size_t updates) {
-  const auto t = translate::t;
-  const std::array<widgets::ChoiceCell<Page>, 2> pages{{
-      {Page::Apps, t("Apps"), t("Tovrin App Suite")},
-      {Page::Fonts, t("Fonts"), t("Fonts for every Tovrin app")},
-  }};
-  widgets::cells_apart<Page>(ui, pages, page, 0.0F);
-  if (page != Page::Apps) return;
-  bar_check_button(ui, *this, p);
-  if (!settings.hidden.empty()) bar_hidden_toggle(ui, settings);
-  narrow = ui.available_width() < BAR_NARROW;
-  const std::size_t stops = ui.ctx().focus_interest_count();
-  ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-    const std::array<bar::ViewEntry, 2> views{
-        {{ViewMode::Grid, t("Show apps as cards")}, {ViewMode::Table, t("Show apps as a table")}}};
-    bar::view_toggle(right, settings.view, views, p);
-    right.add_space(4.0F);
-    bar_search(right, search);
-    if (settings.view == ViewMode::Grid && !narrow) {
-      sort_picker(right);
-      bar_sort_label(right, p, false);
-    }
-    if (!narrow && installs() && updates > 0) update_all_button(right, updates);
-    widgets::stops_left_to_right(right, stops);
-  });
-}
-
-void LauncherUi::toolbar_compact_row(gui::Ui& ui, const theme::Palette& p, std::size_t updates) {
-  if (settings.view == ViewMode::Grid) {
-    bar_sort_label(ui, p, true);
-    sort_picker(ui);
-  }
-  ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-    if (updates > 0 && installs()) update_all_button(right, updates);
-  });
-}
-
-void LauncherUi::sort_picker(gui::Ui& ui) {
-  const std::size_t selected = bar::selected_sort(settings.sort, settings.sort_descending);
+void sort_picker(gui::Ui& ui, app::WindowState& w) {
+  const std::size_t selected = bar::selected_sort(w.settings.sort, w.settings.sort_descending);
   std::optional<std::size_t> chosen;
   const auto shown = ui.scope([&](gui::Ui& s) {
     s.style_mut().text_styles[gui::TextStyle::button()].size = BAR_SORT_TEXT;
@@ -275,26 +224,75 @@ void LauncherUi::sort_picker(gui::Ui& ui) {
   });
   widgets::combo_node(ui, shown.inner.response, translate::t(bar::SORT_ENTRIES[selected].label), translate::t("Sort"));
   if (!chosen) return;
-  settings.sort = bar::SORT_ENTRIES[*chosen].key;
-  settings.sort_descending = bar::SORT_ENTRIES[*chosen].descending;
+  w.settings.sort = bar::SORT_ENTRIES[*chosen].key;
+  w.settings.sort_descending = bar::SORT_ENTRIES[*chosen].descending;
 }
 
-gui::Response LauncherUi::update_all_button(gui::Ui& ui, std::size_t count) {
+gui::Response update_all_button(gui::Ui& ui, app::WindowState& w, std::size_t count) {
   const std::string_view label = bar::update_all_label(count);
   gui::Response r = widgets::labelled_button(ui, label, label, 0.0F, widgets::ButtonTone::Solid);
   if (!r.clicked()) return r;
   std::vector<std::string> ids;
-  for (const model::AppEntry& e : entries) {
-    if (in_filter(e, Filter::Updates) && !e.job) ids.emplace_back(e.app->id);
+  for (const model::AppEntry& e : w.entries) {
+    if (w.in_filter(e, Filter::Updates) && !e.job) ids.emplace_back(e.app->id);
   }
-  if (settings.batch_updates) {
-    actions.push_back({UiAction::Send{cmd::UpdateApps{std::move(ids)}}});
+  if (w.settings.batch_updates) {
+    w.actions.push_back({UiAction::Send{cmd::UpdateApps{std::move(ids)}}});
   } else {
-    for (std::string& id : ids) actions.push_back({UiAction::Send{cmd::Install{std::move(id)}}});
+    for (std::string& id : ids) w.actions.push_back({UiAction::Send{cmd::Install{std::move(id)}}});
   }
   return r;
 }
 
-}  // namespace app
+void toolbar_row(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, bool& narrow, std::size_t updates) {
+  const auto t = translate::t;
+  const std::array<widgets::ChoiceCell<Page>, 2> pages{{
+      {Page::Apps, t("Apps"), t("Tovrin App Suite")},
+      {Page::Fonts, t("Fonts"), t("Fonts for every Tovrin app")},
+  }};
+  widgets::cells_apart<Page>(ui, pages, w.page, 0.0F);
+  if (w.page != Page::Apps) return;
+  bar_check_button(ui, w, p);
+  if (!w.settings.hidden.empty()) bar_hidden_toggle(ui, w.settings);
+  narrow = ui.available_width() < BAR_NARROW;
+  const std::size_t stops = ui.ctx().focus_interest_count();
+  ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
+    const std::array<bar::ViewEntry, 2> views{
+        {{ViewMode::Grid, t("Show apps as cards")}, {ViewMode::Table, t("Show apps as a table")}}};
+    bar::view_toggle(right, w.settings.view, views, p);
+    right.add_space(4.0F);
+    bar_search(right, w.search);
+    if (w.settings.view == ViewMode::Grid && !narrow) {
+      sort_picker(right, w);
+      bar_sort_label(right, p, false);
+    }
+    if (!narrow && w.installs() && updates > 0) update_all_button(right, w, updates);
+    widgets::stops_left_to_right(right, stops);
+  });
+}
 
-}  // namespace palevo_launcher_ui
+void toolbar_compact_row(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, std::size_t updates) {
+  if (w.settings.view == ViewMode::Grid) {
+    bar_sort_label(ui, p, true);
+    sort_picker(ui, w);
+  }
+  ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
+    if (updates > 0 && w.installs()) update_all_button(right, w, updates);
+  });
+}
+
+}  // namespace
+
+void toolbar(gui::Ui& ui, app::WindowState& w, bool banner) {
+  if (w.settings.filter == Filter::Hidden && w.settings.hidden.empty()) w.settings.filter = Filter::All;
+  if (banner) ui.add_space(BAR_BANNER_GAP);
+  const std::size_t updates = update_count(w);
+  const theme::Palette p = theme::palette(ui.ctx());
+  bool narrow = false;
+  ui.horizontal([&](gui::Ui& row) { toolbar_row(row, w, p, narrow, updates); });
+  if (!narrow) return;
+  ui.add_space(BAR_COMPACT_GAP);
+  ui.horizontal([&](gui::Ui& row) { toolbar_compact_row(row, w, p, updates); });
+}
+
+}  // namespace palevo_launcher_ui::apps_page
