@@ -2,6 +2,7 @@
 
 #include "palevo_launcher_core/mcp_config.hpp"
 #include "tovrin_atomic/atomic.hpp"
+#include "tovrin_atomic/core.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,32 @@ std::optional<std::string> read_whole(const fs::path& p, std::uint64_t limit, in
     return std::nullopt;
   }
   return std::move(*bytes);
+}
+
+// Puts a new executable file at `dest` itself, whatever stands there: the rename replaces a link as
+// it replaces a file, and nothing is written or chmodded through one. `present`: something stood there.
+tovrin_atomic::IoResult<> replace_copy(tovrin_atomic::AtomicFs& afs, const fs::path& dest,
+                                       std::span<const std::byte> contents, bool present) {
+  const fs::path folder = dest.parent_path();
+  const std::string name = dest.filename().string();
+  tovrin_atomic::core::Request request;
+  request.folder = folder;
+  request.target = dest;
+  request.create_attempts = tovrin_atomic::TEMP_ATTEMPTS;
+  request.temp_name = [&] { return tovrin_atomic::temp_name(name); };
+  request.create = [](tovrin_atomic::AtomicFs& f, const fs::path& temp) { return f.create_new(temp, false); };
+  request.prepare = [&](tovrin_atomic::File& file) { return afs.set_permissions(file, 0755); };
+  auto replaced = tovrin_atomic::core::replace(afs, request, contents);
+  if (replaced) return {};
+  const auto& failure = replaced.error();
+  if (failure.stage == tovrin_atomic::core::Stage::Rename)
+    return std::unexpected(tovrin_atomic::rename_error(dest, failure.error, present));
+  if (failure.stage == tovrin_atomic::core::Stage::CreateTemp &&
+      failure.error.kind == tovrin_atomic::ErrorKind::AlreadyExists)
+    return std::unexpected(tovrin_atomic::IoError::with_kind(
+        tovrin_atomic::ErrorKind::AlreadyExists,
+        fmt::format("{}: could not create a temporary file", folder.string())));
+  return std::unexpected(tovrin_atomic::write_error(dest, folder, failure.error, present));
 }
 
 bool all_ascii_space(std::string_view s) { return s.find_first_not_of(" \t\n\f\r") == std::string_view::npos; }
@@ -292,13 +320,18 @@ std::expected<InstalledGateway, Error> install_gateway(const fs::path& source, c
   struct stat src {}, dst {};
   if (::stat(source.c_str(), &src) != 0) return unreadable(errno);
   InstalledGateway result{dest, std::nullopt};
+  // The copy is the launcher's own file: what stands at its place is looked at, never followed, so
+  // a link planted there is replaced and the file it points to is never read, written or chmodded.
+  const bool present = ::lstat(dest.c_str(), &dst) == 0;
+  const bool regular_copy = present && S_ISREG(dst.st_mode);
   bool current = false;
   // Both reads are held to the length the program had: the copy in the user's folder may have been
   // replaced by anything since it was measured.
   const auto length = static_cast<std::uint64_t>(src.st_size);
-  if (::stat(dest.c_str(), &dst) == 0 && dst.st_size == src.st_size) {
-    int e1 = 0, e2 = 0;
-    auto a = read_whole(source, length, e1), b = read_whole(dest, length, e2);
+  if (regular_copy && dst.st_size == src.st_size) {
+    int err = 0;
+    auto a = read_whole(source, length, err);
+    auto b = tovrin_atomic::read_regular(dest, length, tovrin_atomic::Links::Refuse);
     current = a && b && *a == *b;
   }
   if (!current) {
@@ -307,19 +340,19 @@ std::expected<InstalledGateway, Error> install_gateway(const fs::path& source, c
     if (!bytes) return unreadable(err);
     std::error_code ec;
     fs::create_directories(dest.parent_path(), ec);
-    const tovrin_atomic::WriteOptions options{.default_permissions = false};
-    auto written = options.atomic_write_custom(afs, 0, 0, dest, std::as_bytes(std::span(bytes->data(), bytes->size())));
-    if (!written) {
-      if (!is_regular(dest)) return std::unexpected(Error(ErrorKind::Write, written.error().message));
-      LOG.warn("the gateway copy at {} could not be refreshed and stays as it was: {}", dest.string(),
-               written.error().message);
-      result.kept_earlier_copy = written.error().message;
-    }
+    auto written = replace_copy(afs, dest, std::as_bytes(std::span(bytes->data(), bytes->size())), present);
+    if (written) return result;
+    if (!regular_copy) return std::unexpected(Error(ErrorKind::Write, written.error().message));
+    LOG.warn("the gateway copy at {} could not be refreshed and stays as it was: {}", dest.string(),
+             written.error().message);
+    result.kept_earlier_copy = written.error().message;
   }
-  if (::stat(dest.c_str(), &dst) != 0)
+  // The earlier copy stays: it is made executable through the file opened at its place.
+  auto kept = tovrin_atomic::open_regular(dest, tovrin_atomic::Links::Refuse);
+  if (!kept)
     return std::unexpected(
-        Error(ErrorKind::Unreadable, fmt::format("couldn't read {} ({})", dest.string(), system_text(errno))));
-  if ((dst.st_mode & 0111) != 0111 && ::chmod(dest.c_str(), 0755) != 0)
+        Error(ErrorKind::Unreadable, fmt::format("couldn't read {} ({})", dest.string(), kept.error().message)));
+  if (::fstat(kept->fd(), &dst) != 0 || ((dst.st_mode & 0111) != 0111 && ::fchmod(kept->fd(), 0755) != 0))
     return std::unexpected(
         Error(ErrorKind::Write, fmt::format("couldn't make {} executable ({})", dest.string(), system_text(errno))));
   return result;

@@ -260,37 +260,37 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
   return std::optional<Record>{std::move(*record)};
 }
 
-Manifest Manifest::load(const fs::path& file) {
+Manifest Manifest::load(const fs::path& file) { return read(file).manifest; }
+
+Manifest::Loaded Manifest::read(const fs::path& file) {
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
   // developer channel's journal writes it up to MAX_BYTES; past that it is damaged.
-  auto read = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);
-  if (!read && read.error().kind != tovrin_atomic::ErrorKind::FileTooLarge) return {};
+  auto bytes = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);
+  if (!bytes && bytes.error().kind != tovrin_atomic::ErrorKind::FileTooLarge) return {};
   std::expected<Manifest, Error> manifest =
-      read ? parse(*read)
+      bytes ? parse(*bytes)
            : std::unexpected(Error(ErrorKind::Unreadable,
                                    fmt::format("larger than {} bytes", MAX_BYTES)));
-  if (manifest) return std::move(*manifest);
+  if (manifest) return {std::move(*manifest), false};
 
   // A save would replace the damaged file with only what is recorded from now on: it is moved
-  // aside whole (never copied, whatever its length), and every entry that still reads takes its
-  // place, so that those entries outlive this run.
-  Manifest salvaged = read ? salvage(*read) : Manifest{};
-  fs::path aside = file;
-  aside += ".damaged";
-  std::error_code moved;
-  fs::rename(file, aside, moved);
-  if (moved) {
-    LOG.warn("{} is damaged ({}) and couldn't be moved aside: {}", file.string(), manifest.error().message(),
-             moved.message());
-    return salvaged;
+  // aside whole (never copied, whatever its length) under a name no earlier damaged file holds, and
+  // every entry that still reads takes its place, so that those entries outlive this run.
+  Manifest salvaged = bytes ? salvage(*bytes) : Manifest{};
+  auto aside = tovrin_atomic::move_aside(file, DAMAGED_SUFFIX);
+  if (!aside) {
+    LOG.warn("{} is damaged ({}) and couldn't be moved aside ({}); it stays as it is, and nothing is saved over it "
+             "in this run",
+             file.string(), manifest.error().message(), aside.error().message);
+    return {std::move(salvaged), true};
   }
   LOG.warn("{} is damaged ({}); moved it aside as {} and read {} of its apps", file.string(),
-           manifest.error().message(), aside.string(), salvaged.apps.size());
+           manifest.error().message(), aside->string(), salvaged.apps.size());
   if (!salvaged.apps.empty() || !salvaged.releases.empty()) {
     if (auto saved = salvaged.save(file); !saved)
       LOG.warn("couldn't save what was read of {}: {}", file.string(), saved.error().message());
   }
-  return salvaged;
+  return {std::move(salvaged), false};
 }
 
 std::expected<void, Error> Manifest::save(const fs::path& file) const {

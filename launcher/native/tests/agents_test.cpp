@@ -314,4 +314,45 @@ TEST(Gateway, AFailedRefreshKeepsTheEarlierCopyAndSaysSo) {
   EXPECT_EQ(mode_of(kept->path), 0755u);
 }
 
+// A link planted at the copy's place is replaced by the copy itself, never written or chmodded
+// through: the decoy it points at keeps its bytes and its mode, whether its bytes differ from the
+// program's or are the very same (which once passed for a current copy). Where no new file can be
+// made, the link is refused as a copy and the decoy is still untouched.
+TEST(Gateway, ALinkAtTheCopysPlaceIsReplacedNeverFollowed) {
+  struct Case {
+    const char* name;
+    std::string decoy;
+    bool disk_full;
+  };
+  const std::string program = "#!/bin/sh\necho gateway\n";
+  for (const Case& c : {Case{"other bytes", "the user's own notes\n", false}, Case{"the same bytes", program, false},
+                        Case{"no room for a new file", "the user's own notes\n", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto source = dir.write("ship/tovrin-ai-mcp", program);
+    const auto decoy = dir.write("decoy/notes.txt", c.decoy);
+    ASSERT_EQ(chmod(decoy.c_str(), 0640), 0);
+    const auto agents_dir = dir / "agents";
+    std::filesystem::create_directories(agents_dir / "bin");
+    std::filesystem::create_symlink(decoy, agents::gateway_copy(agents_dir));
+    FullDisk full;
+    tovrin_atomic::RealFs real;
+    tovrin_atomic::AtomicFs& fs = c.disk_full ? static_cast<tovrin_atomic::AtomicFs&>(full) : real;
+    auto installed = agents::install_gateway(source, agents_dir, fs);
+    EXPECT_EQ(tovrin_test_support::read_file(decoy), c.decoy);
+    EXPECT_EQ(mode_of(decoy), 0640u);
+    const auto copy = agents::gateway_copy(agents_dir);
+    if (c.disk_full) {
+      EXPECT_FALSE(installed);
+      EXPECT_TRUE(std::filesystem::is_symlink(copy));
+      continue;
+    }
+    ASSERT_TRUE(installed) << installed.error();
+    EXPECT_FALSE(installed->kept_earlier_copy);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(copy)));
+    EXPECT_EQ(tovrin_test_support::read_file(copy), program);
+    EXPECT_EQ(mode_of(copy), 0755u);
+  }
+}
+
 }  // namespace agents_test

@@ -73,4 +73,22 @@ TEST(InstallRecords, ReplaceUnlessChangedKeepsAJobsRecord) {
   EXPECT_TRUE(records.has_record("nodric"));
 }
 
+// A damaged file that could not be kept aside (every name for it taken) is never written over in the
+// run that read it: its text would be nowhere. The changes of the run are still held and answered.
+TEST(InstallRecords, ADamagedFileLeftInPlaceIsNotSavedOver) {
+  tovrin_test_support::TempDir dir;
+  const std::string damaged = R"({"apps": {"lumetto": {"version": "1.2.0"}}})";
+  const auto file = dir.write("installed.json", damaged);
+  for (int n = 1; n <= 99; ++n) {
+    std::filesystem::create_directory(dir / (n == 1 ? std::string("installed.json.damaged")
+                                                    : "installed.json.damaged." + std::to_string(n)));
+  }
+  InstallRecords records(file);
+  records.load();
+  records.settle_install("lumetto", record("1.3.0"));
+  records.remember_put_back("nodric", {"v2.0.0", "2.0.0", "nodric.dmg"});
+  EXPECT_EQ(records.record("lumetto"), record("1.3.0"));
+  EXPECT_EQ(tovrin_test_support::read_file(file), damaged);
+}
+
 }  // namespace

@@ -176,6 +176,40 @@ TEST(Manifest, ADamagedFileIsSetAsideAndItsReadableEntriesSurvive) {
   EXPECT_FALSE(fs::exists(garbled));
 }
 
+// Each damage is kept under a name of its own: a folder at the first name and an earlier damaged
+// copy are stepped over, never replaced; with no name left the damaged file stays where it is, and
+// the load says so, since a save over it would leave its text nowhere.
+TEST(Manifest, EveryDamagedFileIsKeptUnderANameOfItsOwnOrLeftInPlace) {
+  TempDir dir;
+  const auto file = dir / "installed.json";
+  fs::create_directories(dir / "installed.json.damaged/inside");
+  const std::string good =
+      R"("good": {"version": "1.0.0", "kind": "Dmg", "path": "/Applications/Good.app", "installed_at": 5})";
+  const std::string first = R"({"apps": {)" + good + R"(, "bad": 1}})";
+  const std::string second = R"({"apps": {)" + good + R"(, "worse": true}})";
+  dir.write("installed.json", first);
+  auto loaded = Manifest::read(file);
+  EXPECT_FALSE(loaded.damaged_in_place);
+  EXPECT_EQ(loaded.manifest.apps.size(), 1u);
+  EXPECT_EQ(read_file(dir / "installed.json.damaged.2"), first);
+  EXPECT_TRUE(fs::exists(dir / "installed.json.damaged/inside"));
+
+  dir.write("installed.json", second);
+  EXPECT_EQ(Manifest::load(file).apps.size(), 1u);
+  EXPECT_EQ(read_file(dir / "installed.json.damaged.2"), first);
+  EXPECT_EQ(read_file(dir / "installed.json.damaged.3"), second);
+
+  for (int n = 4; n <= 99; ++n) fs::create_directory(dir / ("installed.json.damaged." + std::to_string(n)));
+  const std::string third = R"({"apps": {)" + good + R"(, "last": "x"}})";
+  dir.write("installed.json", third);
+  loaded = Manifest::read(file);
+  EXPECT_TRUE(loaded.damaged_in_place);
+  EXPECT_EQ(loaded.manifest.apps.size(), 1u);
+  EXPECT_EQ(read_file(file), third);
+  EXPECT_EQ(read_file(dir / "installed.json.damaged.2"), first);
+  EXPECT_EQ(read_file(dir / "installed.json.damaged.3"), second);
+}
+
 TEST(Manifest, AFileTooLargeToReadWholeIsRefusedQuicklyAndMovedAsideUnread) {
   for (const auto kind : tovrin_test_support::OVERSIZED) {
     SCOPED_TRACE(tovrin_test_support::name(kind));

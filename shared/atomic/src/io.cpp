@@ -1,11 +1,13 @@
 #include "tovrin_atomic/io.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace tovrin_atomic {
 
@@ -213,6 +215,28 @@ IoResult<std::string> read_regular(const std::filesystem::path& path, std::uint6
       return std::unexpected(IoError::with_kind(ErrorKind::FileTooLarge, "the file is larger than expected"));
     out.append(buffer, std::size_t(n));
   }
+}
+
+std::filesystem::path aside_name(const std::filesystem::path& file, std::string_view suffix, int n) {
+  std::filesystem::path aside = file;
+  aside += std::string(suffix);
+  if (n > 1) aside += "." + std::to_string(n);
+  return aside;
+}
+
+IoResult<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string_view suffix) {
+  for (int n = 1; n <= MAX_ASIDE_NAMES; ++n) {
+    auto aside = aside_name(file, suffix, n);
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return std::unexpected(IoError::last_os_error());
+    // A file system that cannot rename without replacing: only a name where nothing stands is taken.
+    struct ::stat st {};
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
+    return std::unexpected(IoError::last_os_error());
+  }
+  return std::unexpected(IoError::with_kind(ErrorKind::AlreadyExists, "every name to keep it aside under is taken"));
 }
 
 }  // namespace tovrin_atomic

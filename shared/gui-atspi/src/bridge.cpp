@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -1037,11 +1040,33 @@ void text_init(gpointer iface, gpointer /*data*/) {
 
 // ---- AtkEditableText ----
 
+// A number written out in full, with nothing around it but spaces; none for anything else.
+std::optional<double> number_in(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Any program on the session bus may call this: the text is cut to the bound of every node before
+// it is copied, and a node that holds a number takes only a number, handed on as one.
 void editable_set_text_contents(AtkEditableText* t, const gchar* text) {
   auto f = found(t);
-  if (!f || text == nullptr || !tovrin_i18n::utf8::valid(text)) return;
-  g_impl->request(f->viewport, {Action::SetValue, NodeId{reinterpret_cast<GuiNode*>(t)->id},
-                                gui::access::ActionData{std::string(text)}});
+  if (!f || text == nullptr) return;
+  const NodeId me{reinterpret_cast<GuiNode*>(t)->id};
+  const std::string_view given(text);
+  const std::string_view kept = given.substr(0, gui::access::text_bound(given));
+  if (f->entry->node.holds_number()) {
+    const auto number = kept.size() == given.size() ? number_in(kept) : std::nullopt;
+    if (number) g_impl->request(f->viewport, {Action::SetValue, me, gui::access::ActionData{*number}});
+    return;
+  }
+  if (!tovrin_i18n::utf8::valid(kept)) return;
+  g_impl->request(f->viewport, {Action::SetValue, me, gui::access::ActionData{std::string(kept)}});
 }
 
 void editable_init(gpointer iface, gpointer /*data*/) {

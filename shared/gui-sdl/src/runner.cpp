@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cmath>
 #include <map>
@@ -38,6 +39,8 @@ const tovrin_log::Logger LOG{"gui_sdl::runner"};
 
 using Clock = std::chrono::steady_clock;
 constexpr gui::Duration UNSEEN_REPAINT = std::chrono::seconds(1);
+// A run of this process lost its display; SDL still holds it.
+std::atomic<bool> DISPLAY_LOST{false};
 
 std::string sdl_error(std::string_view what) {
   const char* e = SDL_GetError();
@@ -217,6 +220,8 @@ class Runner {
   Uint32 wake_event_ = 0;
   Waker serve_waker_;
   Uint32 serve_event_ = 0;
+  Uint32 lost_event_ = 0;  // the display's connection was lost
+  bool display_lost_ = false;
   std::function<void()> serve_;
   bool sdl_up_ = false;
   bool running_ = true;
@@ -308,6 +313,9 @@ std::optional<RunError> Runner::open_window(Window& w, const std::string& title,
 }
 
 std::optional<RunError> Runner::open_root() {
+  if (DISPLAY_LOST) {
+    return RunError{RunError::Kind::WindowSystem, "cannot open a window: the connection to the display was lost"};
+  }
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -319,6 +327,9 @@ std::optional<RunError> Runner::open_root() {
   sdl_up_ = true;
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::string_view(driver) == "x11") {
     x11::tolerate_gone_windows();
+    // A lost display ends the run as a close does, with the last save.
+    lost_event_ = SDL_RegisterEvents(1);
+    if (lost_event_ != static_cast<Uint32>(-1)) x11::report_lost_display(lost_event_);
   }
   // SDL falls back to drivers without any screen; a window there would never be seen.
   if (const char* driver = SDL_GetCurrentVideoDriver();
@@ -366,6 +377,12 @@ void Runner::handle(const SDL_Event& e) {
   if (e.type == serve_event_) {
     serve_waker_.take();
     if (serve_) serve_();
+    return;
+  }
+  if (lost_event_ != 0 && e.type == lost_event_) {
+    display_lost_ = true;
+    DISPLAY_LOST = true;
+    running_ = false;
     return;
   }
   if (e.type == tovrin_quit::quit_event_type()) {
@@ -850,6 +867,16 @@ void Runner::shutdown() {
   if (options_.native_viewports) {
     ctx_.set_immediate_viewport_renderer({});
     ctx_.set_embed_viewports(true);
+  }
+  if (display_lost_) {
+    // Nothing more asks the lost display: SDL would wait on it for good to see a window go. SDL stays
+    // up with what it holds, and no later run opens a window in this process.
+    app_.reset();
+    renderer_.reset();
+    viewports_.clear();
+    color_cursors_.clear();
+    system_cursors_.clear();
+    return;
   }
   if (gl_ != nullptr && root_.sdl != nullptr) SDL_GL_MakeCurrent(root_.sdl, gl_);
   app_.reset();

@@ -3,8 +3,10 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <atomic>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -221,7 +223,32 @@ int x11_tolerant_error(Display* display, XErrorEvent* error) {
   return before != nullptr ? before(display, error) : 0;
 }
 
+std::atomic<Uint32> x11_lost_event{0};
+std::atomic<bool> x11_lost_told{false};
+
+// In place of Xlib's own, which ends the process from whichever thread met the loss.
+int x11_io_error(Display* display) {
+  X11_LOG.warn("the connection to the display {} was lost", display != nullptr ? DisplayString(display) : "");
+  return 0;
+}
+
+// Runs after x11_io_error where Xlib's own exit would; the call that met the loss then returns
+// failed, as every later call on the display does.
+void x11_lost_display(Display*, void*) {
+  const Uint32 type = x11_lost_event.load();
+  if (type == 0 || x11_lost_told.exchange(true)) return;
+  SDL_Event e{};
+  e.type = type;
+  SDL_PushEvent(&e);
+}
+
 }  // namespace
+
+void report_lost_display(Uint32 event_type) {
+  x11_lost_told = false;
+  x11_lost_event = event_type;
+  XSetIOErrorHandler(x11_io_error);
+}
 
 void tolerate_gone_windows() {
   const XErrorHandler current = XSetErrorHandler(x11_tolerant_error);
@@ -229,3 +256,13 @@ void tolerate_gone_windows() {
 }
 
 }  // namespace gui_sdl::x11
+
+// SDL opens a second connection of its own, for wakeups from other threads, which it hands out to
+// nobody: each connection the process opens is given the handler that reports its loss as it opens.
+extern "C" __attribute__((visibility("default"))) Display* XOpenDisplay(const char* name) {
+  using Open = Display* (*)(const char*);
+  static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "XOpenDisplay"));
+  Display* display = real != nullptr ? real(name) : nullptr;
+  if (display != nullptr) XSetIOErrorExitHandler(display, gui_sdl::x11::x11_lost_display, nullptr);
+  return display;
+}

@@ -21,6 +21,13 @@ bool begin_move_resize(SDL_Window* window, std::optional<gui::ResizeDirection> d
 // process; every other X error still goes to the handler installed before. Idempotent.
 void tolerate_gone_windows();
 
+// From now on a lost connection to an X display is reported by an SDL event of `event_type`
+// instead of ending the process: Xlib's own handlers exit from the thread that met the loss, which
+// runs the process's exit handlers while its other threads still run and skips the application's
+// last save. The calls on the lost display that follow fail without effect. One event is sent,
+// however many connections are lost, until the next call.
+void report_lost_display(Uint32 event_type);
+
 // The window's _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, asked of the window
 // manager; false where the window is not an X11 window.
 bool set_skip_taskbar(SDL_Window* window, bool skip);

@@ -721,6 +721,44 @@ TEST_F(WindowRun, ASecondRunOnTheSameContextDrawsItsTexturesAgain) {
   EXPECT_LT(mean_difference(*shots[0], second), 0.5);
 }
 
+// The X server ends under the running window: the run ends as a close does, through its last save,
+// and the process goes on. Xlib's own handler would end the process from inside the event pump,
+// with the other threads still running and the save never made. A suite of its own, since the
+// process opens no window after it.
+class LostDisplay : public WindowRun {};
+
+TEST_F(LostDisplay, TheRunEndsThroughItsLastSaveAndTheProcessGoesOn) {
+  tovrin_test_support::TempDir dir;
+  Seen seen;
+  auto o = options("gui-sdl lost display");
+  o.storage_path = dir.path() / "app.ron";
+  std::atomic<bool> ended{false};
+  std::atomic<bool> ended_by_test{false};
+  std::thread server_end([&] {
+    if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
+    std::this_thread::sleep_for(200ms);
+    xvfb_.reset();
+    // A run that never notices is ended here, as a failure below, rather than holding the suite.
+    if (!wait_for([&] { return ended.load(); }, 30s)) {
+      ended_by_test = true;
+      tovrin_quit::terminate_later();
+    }
+  });
+  gui::Context ctx;
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Warn);
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, gui_sdl::Waker{}, creator(seen));
+  ended = true;
+  server_end.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_FALSE(ended_by_test);
+  auto saved = gui::read_storage_text(tovrin_test_support::read_file(dir.path() / "app.ron"));
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(saved->at("test_app"), "saved");
+  const auto lines = logs.messages();
+  const auto told = [](const std::string& l) { return l.find("the connection to the display") != std::string::npos; };
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(), told), lines.end());
+}
+
 TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWithoutAWindow) {
   gui::Context ctx;
   auto result = gui_sdl::run("gui-sdl test", options("gui-sdl fail"), ctx, gui_sdl::Waker{},

@@ -33,6 +33,18 @@ bool Node::has_action(Action action) const {
   return std::find(actions.begin(), actions.end(), action) != actions.end();
 }
 
+bool Node::holds_number() const { return numeric_value || role == Role::SpinButton || role == Role::Slider; }
+
+std::size_t text_bound(std::string_view text) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U) continue;
+    if (characters == MAX_TEXT_CHARACTERS) return at;
+    ++characters;
+  }
+  return text.size();
+}
+
 void Node::add_action(Action action) {
   if (!has_action(action)) actions.push_back(action);
 }

@@ -227,6 +227,10 @@ std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, 
                      a == Action::Decrement;
   if (n.read_only && edits) return "the node is read-only";
   if (n.secret && (a == Action::SetValue || a == Action::ReplaceSelectedText)) return "the node is a password field";
+  const bool text = request.data && std::holds_alternative<std::string>(*request.data);
+  if (n.number && (a == Action::ReplaceSelectedText || (a == Action::SetValue && text))) {
+    return "the node takes a number";
+  }
 
   switch (a) {
     case Action::CustomAction: {
@@ -424,10 +428,17 @@ void filter_requests(const AccessState& a, RawInput& input) {
   auto sent = a.sent.find(input.viewport_id);
   static const std::unordered_map<std::uint64_t, SentNode> NONE;
   const auto& nodes = sent == a.sent.end() ? NONE : sent->second;
-  std::erase_if(input.events, [&](const Event& e) {
-    const auto* req = std::get_if<event::AccessibilityAction>(&e);
+  std::erase_if(input.events, [&](Event& e) {
+    auto* req = std::get_if<event::AccessibilityAction>(&e);
     if (req == nullptr) return false;
     auto why = refusal(nodes, req->request);
+    auto* text = req->request.data ? std::get_if<std::string>(&*req->request.data) : nullptr;
+    if (text != nullptr && !why) {
+      if (const std::size_t kept = text_bound(*text); kept < text->size()) {
+        text->resize(kept);
+        text->shrink_to_fit();
+      }
+    }
     if (why) {
       ACCESS_LOG.debug("dropped the {} request for node {:#x}: {}", action_name(req->request.action), req->request.target.value,
                 *why);
@@ -453,6 +464,7 @@ std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::opt
     s.role = n.role;
     s.disabled = n.disabled;
     s.read_only = n.read_only;
+    s.number = n.holds_number();
     for (Action act : n.actions) s.actions |= bit(act);
     for (const auto& c : n.custom_actions) s.custom_actions.push_back(c.id);
     s.characters = !n.character_lengths.empty() ? n.character_lengths.size() : n.value ? count_characters(*n.value) : 0;

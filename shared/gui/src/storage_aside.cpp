@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include <fmt/format.h>
 #include <tovrin_atomic/io.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -28,6 +28,8 @@ namespace {
 // read (a sparse file, a link to an endless one) and only its head is kept, so the copy never fills
 // the disk.
 constexpr std::uint64_t KEPT_COPY_BYTES = MAX_STORAGE_BYTES;
+
+constexpr std::string_view MALFORMED = ".malformed";
 
 // Copies the regular file at `from` into a new file at `to`. A link there is copied as a link: the
 // next save replaces the link, not what it points to, which is never opened.
@@ -65,24 +67,24 @@ tovrin_atomic::IoResult<> copy_bounded(const std::filesystem::path& from, const 
 }
 
 void keep_aside(const std::filesystem::path& path, bool copy) {
-  for (int n = 1; n < 100; ++n) {
-    auto aside = path;
-    aside += n == 1 ? std::string(".malformed") : fmt::format(".malformed.{}", n);
+  if (!copy) {
+    if (auto aside = tovrin_atomic::move_aside(path, MALFORMED); aside) {
+      ASIDE_LOG.warn("{}: the malformed file was kept as {}", path.string(), aside->string());
+    } else if (aside.error().kind == tovrin_atomic::ErrorKind::AlreadyExists) {
+      ASIDE_LOG.warn("{}: too many malformed files kept aside; this one stays in place", path.string());
+    } else {
+      ASIDE_LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), aside.error().message);
+    }
+    return;
+  }
+  for (int n = 1; n <= tovrin_atomic::MAX_ASIDE_NAMES; ++n) {
+    const auto aside = tovrin_atomic::aside_name(path, MALFORMED, n);
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) continue;
-    std::string failure;
-    if (copy) {
-      if (auto copied = copy_bounded(path, aside); !copied) failure = std::move(copied.error().message);
+    if (auto copied = copy_bounded(path, aside); !copied) {
+      ASIDE_LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), copied.error().message);
     } else {
-      std::filesystem::rename(path, aside, ec);
-      if (ec) failure = ec.message();
-    }
-    if (!failure.empty()) {
-      ASIDE_LOG.warn("{}: cannot keep the malformed file aside: {}", path.string(), failure);
-    } else if (copy) {
       ASIDE_LOG.warn("{}: a copy of the file was kept as {}", path.string(), aside.string());
-    } else {
-      ASIDE_LOG.warn("{}: the malformed file was kept as {}", path.string(), aside.string());
     }
     return;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -216,6 +217,31 @@ class HandsIn final : public Plugin {
   std::vector<Event> events;
 };
 
+// The requests of `sent` that reach the pass after a first one built the tree with `nodes`, for the
+// nodes of `ids` in turn: from the platform's input, or handed in by a plug-in.
+std::vector<ActionRequest> reaching(bool by_plugin, const std::vector<Event>& sent,
+                                    const std::function<void(const Context&)>& nodes, const std::vector<Id>& ids) {
+  Context c;
+  const auto hands_in = std::make_shared<HandsIn>();
+  EXPECT_TRUE(c.add_plugin(hands_in));
+  set_enabled(c, true);
+  RawInput first;
+  c.run(first, nodes);
+  if (by_plugin) hands_in->events = sent;
+  RawInput next;
+  if (!by_plugin) next.events = sent;
+  std::vector<ActionRequest> seen;
+  c.run(next, [&](const Context& in_pass) {
+    for (Id id : ids) {
+      for (auto& r : in_pass.input([&](const InputState& in) { return requests_for(in, node_id(id)); })) {
+        seen.push_back(r);
+      }
+    }
+    nodes(in_pass);
+  });
+  return seen;
+}
+
 TEST_F(AccessTree, RequestsReachTheNextPassAndBadOnesAreDropped) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -241,22 +267,48 @@ TEST_F(AccessTree, RequestsReachTheNextPassAndBadOnesAreDropped) {
   };
   for (const bool by_plugin : {false, true}) {
     SCOPED_TRACE(by_plugin ? "from a plug-in" : "from the platform");
-    Context c;
-    const auto hands_in = std::make_shared<HandsIn>();
-    ASSERT_TRUE(c.add_plugin(hands_in));
-    set_enabled(c, true);
-    c.run(input(), [&](const Context& in) { ui(in); });
-    if (by_plugin) hands_in->events = sent;
-    std::vector<ActionRequest> seen;
-    c.run(input(by_plugin ? std::vector<Event>{} : sent), [&](const Context& in_pass) {
-      for (Id id : {OK, CHECK, PASSWORD, SLIDER, RUN}) {
-        for (auto& r : in_pass.input([&](const InputState& in) { return requests_for(in, node_id(id)); })) {
-          seen.push_back(r);
-        }
-      }
-      ui(in_pass);
+    EXPECT_EQ(reaching(by_plugin, sent, [&](const Context& in) { ui(in); }, {OK, CHECK, PASSWORD, SLIDER, RUN}), want);
+  }
+}
+
+// A text from outside, of any length, is cut to the bound of every node, at a character, before any
+// code of the pass sees it; a node that holds a number takes a number and never a text.
+TEST_F(AccessTree, TextsAreCutToTheBoundAndANumberNodeTakesOnlyANumber) {
+  const Id field = Id::make("field");
+  const Id spin = Id::make("spin");
+  const auto nodes = [&](const Context& c) {
+    with_node(c, field, [](Node& n) {
+      n.role = Role::MultilineTextInput;
+      n.add_action(Action::SetValue);
+      n.add_action(Action::ReplaceSelectedText);
     });
-    EXPECT_EQ(seen, want);
+    with_node(c, spin, [](Node& n) {
+      n.role = Role::SpinButton;
+      n.add_action(Action::SetValue);  // no value yet: still a number's node
+    });
+  };
+  const std::string umlauts = [] {
+    std::string s;
+    for (std::size_t i = 0; i < MAX_TEXT_CHARACTERS + 5; ++i) s += "\xC3\xBC";
+    return s;
+  }();
+  const std::vector<Event> sent{
+      request(field, Action::SetValue, std::string(1'000'000, 'x')),
+      request(field, Action::ReplaceSelectedText, umlauts),
+      request(field, Action::SetValue, std::string("short")),
+      request(spin, Action::SetValue, std::string("42")),
+      request(spin, Action::ReplaceSelectedText, std::string("4")),
+      request(spin, Action::SetValue, 42.0),
+  };
+  const std::vector<ActionRequest> want{
+      {Action::SetValue, node_id(field), std::string(MAX_TEXT_CHARACTERS, 'x')},
+      {Action::ReplaceSelectedText, node_id(field), umlauts.substr(0, 2 * MAX_TEXT_CHARACTERS)},
+      {Action::SetValue, node_id(field), std::string("short")},
+      {Action::SetValue, node_id(spin), 42.0},
+  };
+  for (const bool by_plugin : {false, true}) {
+    SCOPED_TRACE(by_plugin ? "from a plug-in" : "from the platform");
+    EXPECT_EQ(reaching(by_plugin, sent, nodes, {field, spin}), want);
   }
 }
 

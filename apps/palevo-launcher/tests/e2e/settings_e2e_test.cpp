@@ -69,6 +69,14 @@ class SettingsDialog : public program_fixture::Program {
     }
   }
   std::filesystem::path autostart() const { return dir_ / "home/.config/autostart"; }
+  // A stored light look: the system's own may be dark already.
+  bool store_light_look() {
+    palevo_launcher_app::settings_file::RonFile file;
+    palevo_launcher_ui::settings::Settings stored;
+    stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+    palevo_launcher_ui::settings::write_to(file, stored);
+    return file.write(dir_ / "data/app.ron").has_value();
+  }
   // Clicks the check box `name` until it reads `wanted`: a click that a slow slide of the dialog
   // moved away from the box changes nothing and is tried again where the box is now.
   bool toggle(Controls& controls, const std::string& name, bool wanted) {
@@ -90,12 +98,7 @@ class SettingsDialog : public program_fixture::Program {
 };
 
 TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
-  // A stored light look: the system's own may be dark already.
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+  ASSERT_TRUE(store_light_look());
 
   auto& child = open_launcher();
   Controls controls(child, nudger());
@@ -175,11 +178,7 @@ TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
 // Escape handed back to the toolkit), a second one changes nothing, and Ctrl+Plus twice zooms the
 // whole window to 1.2.
 TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+  ASSERT_TRUE(store_light_look());
 
   auto& child = open_launcher();
   Controls controls(child, nudger());
@@ -276,6 +275,38 @@ TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
   EXPECT_TRUE(eventually([&] { return mapped(id_); }, 10s));
   ASSERT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+// The X server ends under the running launcher a moment after the look was changed, long before
+// the next autosave: the launcher leaves through its ordinary shutdown, exits 0, and its last save
+// holds the dark look. Xlib's own handler would end it from the event pump, with its other threads
+// running, in a crash and without that save.
+TEST_F(SettingsDialog, ALostDisplayEndsTheLauncherWithItsSettingsSaved) {
+  ASSERT_TRUE(store_light_look());
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  maximize(controls);
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  controls.drain(1500ms);
+  const auto dark = visible(controls, "Button:Dark");
+  ASSERT_TRUE(dark) << controls.log();
+  ASSERT_TRUE(click(*dark));
+  controls.drain(1s);
+
+  xvfb_.reset();
+  // The output ends with the launcher; one still running after a long silence is ended, and fails.
+  const std::string last = rest(child);
+  ::kill(pids_.back(), SIGKILL);
+  EXPECT_EQ(exit_code(child.wait()), 0) << controls.log() << last;
+  EXPECT_NE(last.find("the connection to the display"), std::string::npos) << last;
+  EXPECT_EQ(last.find("SIGSEGV"), std::string::npos) << last;
+  auto reread = palevo_launcher_app::settings_file::RonFile::read(dir_ / "data/app.ron");
+  const auto saved = palevo_launcher_ui::settings::read_from(reread);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->theme, palevo_launcher_ui::theme::ThemeChoice::Dark);
 }
 
 // The AI agents page with two AI clients on the machine, Cursor's file damaged: the rows' buttons are

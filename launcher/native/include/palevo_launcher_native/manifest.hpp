@@ -53,13 +53,23 @@ struct Manifest {
   std::map<std::string, Record> apps;
   std::map<std::string, InstalledRelease> releases;
 
+  struct Loaded;
   // Never fails: what cannot be read is empty. A damaged file, or one past the size the install
-  // journal allows, is renamed aside (FILE + ".damaged"), and the records in it that can still be
-  // read are kept and saved in its place.
+  // journal allows, is renamed aside (FILE + ".damaged", or ".damaged.2" and on where an earlier
+  // one is kept), and the records in it that can still be read are kept and saved in its place.
   static Manifest load(const std::filesystem::path& file);
+  // As load, and whether a damaged file had to stay in place.
+  static Loaded read(const std::filesystem::path& file);
   [[nodiscard]] std::expected<void, Error> save(const std::filesystem::path& file) const;
 
   bool operator==(const Manifest&) const = default;
+};
+
+struct Manifest::Loaded {
+  Manifest manifest;
+  // The file is damaged and no name to keep it aside under could be had: it stays as it is, and
+  // whoever loaded it saves nothing over it, or its text would be nowhere.
+  bool damaged_in_place = false;
 };
 
 // The strict reader: any fault makes the whole document unreadable.
@@ -72,6 +82,7 @@ Manifest salvage(std::string_view bytes);
 [[nodiscard]] std::expected<std::string, Error> record_to_compact(const std::optional<Record>& record);
 [[nodiscard]] std::expected<std::optional<Record>, Error> record_from_compact(std::string_view bytes);
 
+inline constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
 inline constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
 // The longest manifest read: the developer channel's journal writes it up to this length, and a
 // longer one is damaged.

@@ -7,9 +7,10 @@
 namespace palevo_launcher_native::backend {
 
 void InstallRecords::load() {
-  manifest::Manifest read = manifest::Manifest::load(file_);
+  manifest::Manifest::Loaded read = manifest::Manifest::read(file_);
   std::lock_guard lock(mutex_);
-  records_ = std::move(read);
+  records_ = std::move(read.manifest);
+  held_ = read.damaged_in_place;
 }
 
 manifest::Manifest InstallRecords::copy() const {
@@ -77,6 +78,12 @@ void InstallRecords::forget(std::string_view app) {
 }
 
 void InstallRecords::save_locked() const {
+  if (held_) {
+    tovrin_log::warn(LOG_TARGET,
+                     "the install record {} is damaged and couldn't be kept aside, so this change isn't saved",
+                     file_.string());
+    return;
+  }
   if (auto saved = records_.save(file_); !saved)
     tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
 }

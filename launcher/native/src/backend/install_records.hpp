@@ -21,7 +21,8 @@ class InstallRecords {
   InstallRecords& operator=(const InstallRecords&) = delete;
 
   const std::filesystem::path& file() const { return file_; }
-  // Reads the file again; what cannot be read is empty.
+  // Reads the file again; what cannot be read is empty. A damaged file that could not be kept
+  // aside is never saved over until the next load.
   void load();
 
   manifest::Manifest copy() const;
@@ -50,6 +51,7 @@ class InstallRecords {
   const std::filesystem::path file_;
   mutable RankedMutex<LockRank::Leaf> mutex_;
   manifest::Manifest records_;
+  bool held_ = false;  // the file is damaged and stays as it is
 };
 
 }  // namespace palevo_launcher_native::backend

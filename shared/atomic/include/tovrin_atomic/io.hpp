@@ -140,4 +140,12 @@ IoResult<File> open_regular(const std::filesystem::path& path, Links links);
 // FileTooLarge, whatever the file's length said when it was opened.
 IoResult<std::string> read_regular(const std::filesystem::path& path, std::uint64_t limit, Links links);
 
+// The names a file is kept aside under, none of which replaces another: FILE + suffix for the first,
+// then FILE + suffix + ".2", ".3" and so on up to MAX_ASIDE_NAMES.
+inline constexpr int MAX_ASIDE_NAMES = 99;
+std::filesystem::path aside_name(const std::filesystem::path& file, std::string_view suffix, int n);
+// Renames `file` to the first of its aside names at which nothing stands, never replacing what
+// stands at one; the name it took. With every name taken, AlreadyExists.
+IoResult<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string_view suffix);
+
 }  // namespace tovrin_atomic

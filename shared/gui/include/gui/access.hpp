@@ -44,6 +44,13 @@ struct TextSelection {
   friend bool operator==(const TextSelection&, const TextSelection&) = default;
 };
 
+// The longest text assistive technology may put into any node, in characters: a longer one is cut
+// there, as a paste is cut at a field's limit, before anything copies or lays it out. A field's own
+// limit, where it has a lower one, holds as well.
+inline constexpr std::size_t MAX_TEXT_CHARACTERS = 16384;
+// The bytes of the first MAX_TEXT_CHARACTERS characters of a UTF-8 text, all of it when it is shorter.
+std::size_t text_bound(std::string_view text);
+
 using ActionData = std::variant<std::int32_t /*custom action*/, std::string /*value*/, double /*numeric value*/,
                                 ScrollUnit, ScrollHint, Pos2 /*scroll to point*/, Vec2 /*scroll offset*/,
                                 TextSelection>;
@@ -148,6 +155,9 @@ struct Node {
   std::optional<TextSelection> text_selection{};
 
   bool has_action(Action action) const;
+  // Whether the node holds a number (a spin button, a slider, anything with a numeric value): its
+  // value is set as a number, never as a text.
+  bool holds_number() const;
   void add_action(Action action);
   void remove_action(Action action);
   void clear_actions() { actions.clear(); }

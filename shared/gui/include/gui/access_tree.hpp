@@ -52,6 +52,7 @@ struct SentNode {
   bool disabled = false;
   bool read_only = false;
   bool secret = false;  // a password field or text inside one
+  bool number = false;  // Node::holds_number
   std::uint32_t actions = 0;  // bit per Action
   std::vector<std::int32_t> custom_actions{};
   std::size_t characters = 0;
@@ -127,7 +128,8 @@ bool route_requests(ContextState& s, ViewportId viewport);
 bool settle_requests(ContextState& s, ViewportId viewport, const std::optional<TreeUpdate>& update);
 // A registered widget's node: its bounds, and the click and focus actions its sense allows.
 void widget_node(ContextState& s, const WidgetRect& widget);
-// Drops the requests of `input` that the viewport's last sent tree refuses.
+// Drops the requests of `input` that the viewport's last sent tree refuses, and cuts the texts of
+// the others to MAX_TEXT_CHARACTERS.
 void filter_requests(const AccessState& a, RawInput& input);
 // The focus is the node named with `set_focus`, else the focused widget's node, else the window.
 std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::optional<Id> focused_widget = std::nullopt);

@@ -1,6 +1,6 @@
 // A number field on the accessibility bus, used by an independent assistive client: it reads the
-// field's value, range and step and its "presets" and "slider" buttons, and a value it sets beyond
-// the range is clamped into the bound value.
+// field's value, range and step and its "presets" and "slider" buttons; of the texts it sets only
+// the number is taken, and a value it sets beyond the range is clamped into the bound value.
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,11 @@ TEST(NumberFieldAccessBus, AnAssistiveClientReadsRangeStepAndButtonsAndASetIsCla
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
   for (const char* line : {"field\tSize\t12.5\t0\t100\t0.5\n", "button\tPresets\tpush button\n",
-                           "button\tSlider\tpush button\n", "app\tsize\t100\n", "after\t100\n"}) {
+                           "button\tSlider\tpush button\n", "app\tsize\t42\n", "app\tsize\t100\n", "after\t100\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
+  // The sum the field would have worked out from its text, and the words, changed nothing.
+  EXPECT_EQ(text.find("app\tsize\t"), text.find("app\tsize\t42\n")) << text;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // An assistive client on libatspi for the number field: it reads the field's role, name, value,
-// range and step and the names of its two chevron buttons, sets 250 through the value interface
-// and waits until the app notes the value clamped into the range.
+// range and step and the names of its two chevron buttons, sets texts through the editable text
+// interface (a sum, words, a million digits, then " 42 ") and waits until the app notes 42, the one
+// number among them; then it sets 250 through the value interface and waits until the app notes the
+// value clamped into the range.
 
 #include <chrono>
 #include <string>
@@ -30,6 +32,12 @@ int run(const char* path) {
     out() << "button\t" << name << "\t" << ac::role_of(button) << "\n";
     g_object_unref(button);
   }
+  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field);
+  if (editable == nullptr) return fail("the number field has no editable text interface");
+  const std::string texts[] = {"2*3", "forty", std::string(1'000'000, '7'), " 42 "};
+  for (const std::string& text : texts) atspi_editable_text_set_text_contents(editable, text.c_str(), nullptr);
+  g_object_unref(editable);
+  if (!noted(path, "app\tsize\t42")) return fail("the number set as a text did not reach the bound value");
   if (!atspi_value_set_current_value(value, 250.0, nullptr)) return fail("setting the value was refused");
   if (!noted(path, "app\tsize\t100")) return fail("the set did not reach the bound value clamped");
   double now = 0.0;

@@ -1,6 +1,7 @@
 // A search field exported to the accessibility bus through the toolkit's bridge: "Find", holding
-// "hello", with its clear part. Each change of the bound text is noted in the output. Frames run
-// until the assistive client given on the command line ends.
+// "hello", with its clear part, and "Notes", a field without a character limit. Each change of a
+// bound text is noted in the output, the notes by their length. Frames run until the assistive
+// client given on the command line ends.
 
 #include <gui/containers.hpp>
 
@@ -34,6 +35,8 @@ int text_field_access_app_main(int argc, char** argv) {
   }
   std::string text = "hello";
   std::string noted = text;
+  std::string notes;
+  std::size_t noted_notes = 0;
   return access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
     h.frame(
         [&](const gui::Context& c) {
@@ -41,11 +44,17 @@ int text_field_access_app_main(int argc, char** argv) {
             (void)tf::TextField::search(contract::props::Label::text("Find"), contract::values::Bind<std::string>::value(text))
                 .id(gui::Id::make("text access.find"))
                 .show(ui);
+            tf::TextField unlimited(contract::props::Label::text("Notes"),
+                                    contract::values::Bind<std::string>::value(notes));
+            unlimited.limit = tf::Limit::none();
+            (void)std::move(unlimited).id(gui::Id::make("text access.notes")).show(ui);
           });
         },
         std::move(events));
     // The client waits for these lines before it goes on.
     if (text != noted) std::ofstream(argv[2], std::ios::app) << "app\ttext\t" << text << "\n";
     noted = text;
+    if (notes.size() != noted_notes) std::ofstream(argv[2], std::ios::app) << "app\tnotes\t" << notes.size() << "\n";
+    noted_notes = notes.size();
   });
 }

@@ -1,6 +1,7 @@
 // A search field on the accessibility bus, used by an independent assistive client: it reads the
 // field's name and text, focuses it and reads the caret after the text, selects a range, sets a
-// new text, and clicks the clear part.
+// new text, and clicks the clear part; a text of a million characters is held to the field's limit,
+// and in a field without one to the bound of every node.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ TEST(TextFieldAccessBus, AnAssistiveClientReadsTextAndCaretSelectsSetsAndClears)
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
   for (const char* line : {"field\tFind\thello\n", "caret\t5\n", "selection\t1 4\n", "app\ttext\tworld\n", "clear\tpush button\n",
-                           "app\ttext\t\n"}) {
+                           "app\ttext\t\n",
+                           "app\tnotes\t16384\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
 }

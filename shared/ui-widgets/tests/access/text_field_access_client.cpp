@@ -1,6 +1,8 @@
 // An assistive client on libatspi for the search field: it reads the field's role, name, text and
 // caret, selects a range and reads it back, sets a new text through the editable text interface,
-// then clicks the clear part and waits until the app notes the text emptied.
+// then clicks the clear part and waits until the app notes the text emptied. Last it sets a text of
+// a million characters into the search field and into the field without a limit, and waits until
+// the app notes each held to its bound.
 
 #include <string>
 
@@ -63,6 +65,17 @@ int run(const char* path) {
   if (!ac::do_action(clear, "click")) return fail("the clear part's click was refused");
   if (!noted(path, "app\ttext\t")) return fail("the clear part's click did not empty the text");
   g_object_unref(clear);
+
+  const std::string long_text(1'000'000, 'x');
+  if (!atspi_editable_text_set_text_contents(editable, long_text.c_str(), nullptr)) return fail("a long set was refused");
+  if (!noted(path, "app\ttext\t" + std::string(1024, 'x'))) return fail("a long text passed the field's limit");
+  AtspiAccessible* notes = ac::wait_for(*app, [](AtspiAccessible* a) { return ac::name_of(a) == "Notes"; });
+  AtspiEditableText* unlimited = notes != nullptr ? atspi_accessible_get_editable_text_iface(notes) : nullptr;
+  if (unlimited == nullptr) return fail("the field without a limit has no editable text interface");
+  if (!atspi_editable_text_set_text_contents(unlimited, long_text.c_str(), nullptr)) return fail("a long set was refused");
+  if (!noted(path, "app\tnotes\t16384")) return fail("the long text was not held to the bound of every node");
+  g_object_unref(unlimited);
+  g_object_unref(notes);
   g_object_unref(editable);
   g_object_unref(text);
   g_object_unref(field);

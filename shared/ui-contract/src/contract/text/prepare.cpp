@@ -305,7 +305,10 @@ void access_requests(CxCore& core, gui::Id text_id, const TextDecl& decl, TextSt
   if (const auto r = core.intents.take_access_where(is_value)) {
     // A read-only or inactive text keeps its value.
     if (!read_only) {
-      state.edit_text = std::get<AccessData::Value>(r->data->kind).text.str();
+      // Held to the field's own limit, as a paste is, before the editor lays it out.
+      std::string_view given = std::get<AccessData::Value>(r->data->kind).text.str();
+      if (const auto& limit = decl.options.char_limit) given = given.substr(0, tc::byte_of_char(given, *limit));
+      state.edit_text = std::string(given);
       state.replaced_externally = true;
       state.outcome = adapter::Outcome::Committed;
     }
