@@ -12,7 +12,7 @@
 
 #include <gui/context.hpp>
 #include <gui/event.hpp>
-#include <palevo_launcher_ui/frame.hpp>
+#include "window/frame.hpp"
 #include <palevo_launcher_ui/framework.hpp>
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_ui_contract/runtime/env/root.hpp>

@@ -18,7 +18,7 @@
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <gui/style.hpp>
-#include <palevo_launcher_ui/frame.hpp>
+#include "window/frame.hpp"
 #include <palevo_launcher_ui/views.hpp>
 
 #include "launcher_update/launcher_update.hpp"

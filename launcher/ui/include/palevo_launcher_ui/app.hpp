@@ -4,36 +4,20 @@
 
 #include <array>
 #include <cstdint>
-#include <expected>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
 
-#include <gui/geometry.hpp>
-#include <gui/id.hpp>
-#include <palevo_launcher_core/catalog.hpp>
-#include <palevo_launcher_core/notices.hpp>
-#include <palevo_launcher_core/platform.hpp>
-#include <palevo_launcher_core/protocol.hpp>
-#include <palevo_launcher_core/release.hpp>
-
-#include "palevo_launcher_ui/views.hpp"
+#include "palevo_launcher_ui/i18n/lang.hpp"
+#include "palevo_launcher_ui/theme_choice.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
 
 namespace gui {
 class Context;
-struct Image;
-class Response;
 struct RawInput;
-class TableRow;
 class Ui;
 struct FontDefinitions;
 }  // namespace gui
@@ -49,10 +33,6 @@ struct DesktopFonts;
 
 namespace palevo_launcher_ui::fonts {
 class FontsTab;
-}
-
-namespace palevo_launcher_core::details {
-struct AppDetails;
 }
 
 namespace palevo_launcher_ui::app {
@@ -131,21 +111,24 @@ class LauncherUi : public WindowState {
   void begin_actions_frame(std::uint64_t frame_nr);
   void hidden_to_tray(Host& host);
 
-  // ---- dialogs ----
+  // ---- the dialogs, routed to their rooms ----
+  // The open dialog as a modal over the window, its body drawn by `Seams::dialog_bodies` or the
+  // launcher's own, and what closing it does; the first current alert while none is open.
   void dialogs(const gui::Context& ctx, Host& host);
   void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
-  // ---- the window's body, toasts and the launcher's own update (body.cpp, toasts.cpp, launcher_update.cpp) ----
-  // Between header and footer: the developer-builds page, else the shared head and the apps list
-  // or the fonts page.
+
+  // ---- the pages, routed to their rooms ----
+  // Between header and footer: the developer-builds page, else the shared head and the apps page or
+  // the Fonts page.
   void body(gui::Ui& ui);
   // The launcher update banner while no dialog is open, then the toolbar's rows.
   void page_head(gui::Ui& ui);
-
-  // ---- the toolbar and the apps page (toolbar.cpp, apps_page.cpp) ----
   // The window's central area: the developer-builds page, or the toolbar and, on the Apps page,
   // the apps page; the Fonts page's panel is the window body's. `banner`: the launcher's update
   // banner stands above.
   void central_area(gui::Ui& ui, bool banner);
+
+  // The frame loop's own fields.
   std::vector<UiAction> frame_actions;
   std::optional<std::uint64_t> actions_frame;
   double motion_checked_until = 0.0;
@@ -166,7 +149,7 @@ class LauncherUi : public WindowState {
 
   void carry_out(const UiAction& action);
   void launch_now(const std::string& app);
-  // The language's sources, kept from start-up for every frame.
+  // What start-up was given, kept for the fonts' look-up and the dialogs' bodies.
   Seams seams_;
   // The start language: one that needs a script font shows once the desktop's fonts are found with
   // one (English until then, and for good when none is).

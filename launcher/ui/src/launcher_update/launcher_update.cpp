@@ -13,7 +13,7 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "palevo_launcher_ui/frame.hpp"
+#include "window/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/install_target.hpp"

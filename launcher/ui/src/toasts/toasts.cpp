@@ -15,7 +15,7 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "palevo_launcher_ui/frame.hpp"
+#include "window/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "toasts/toasts.hpp"

@@ -1,3 +1,8 @@
+// The window object: its construction and the desktop's fonts it waits for, the frame's raw input,
+// and the frame itself: the header, the footer and the body between them (one page of three, the
+// developer builds, the fonts page or the apps list, below the head the apps and fonts pages share),
+// the overlays, the dialogs and the toasts, the border and resize edges, the zoom keys and Tab.
+
 #include "palevo_launcher_ui/app.hpp"
 
 #include <algorithm>
@@ -8,13 +13,13 @@
 #include <utility>
 
 #include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
+#include <gui/event.hpp>
 #include <gui/input_state.hpp>
 #include <gui/options.hpp>
 #include <gui/output.hpp>
-#include <gui/containers.hpp>
-#include <gui/event.hpp>
 #include <gui/style.hpp>
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
@@ -26,9 +31,9 @@
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 
+#include "apps_page/toolbar.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/font_lookup.hpp"
-#include "palevo_launcher_ui/frame.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
@@ -36,6 +41,7 @@
 #include "palevo_launcher_ui/settings.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "palevo_launcher_ui/widgets/focus.hpp"
+#include "window/frame.hpp"
 #include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -452,6 +458,65 @@ void LauncherUi::frame_edges(const gui::Context& ctx, const theme::Palette& p) {
   if (!direction) return;
   ctx.set_cursor_icon(frame::resize_cursor(*direction));
   if (pressed) ctx.send_viewport_cmd(gui::viewport_command::BeginResize{*direction});
+}
+
+namespace {
+
+constexpr float BODY_SIDE = 20.0F;
+constexpr float BODY_TOP = 18.0F;
+constexpr float BODY_LIST_GAP = 18.0F;
+constexpr float CENTRAL_INSET = 20.0F;
+constexpr float CENTRAL_TOOLBAR_TOP = 18.0F;
+constexpr float CENTRAL_TOOLBAR_GAP = 18.0F;
+
+gui::Frame body_frame(float top) {
+  gui::Frame frame;
+  frame.inner_margin = gui::Margin{BODY_SIDE, BODY_SIDE, top, 0.0F};
+  return frame;
+}
+
+}  // namespace
+
+void LauncherUi::body(gui::Ui& ui) {
+  if (nightly.channel) {
+    rooms_->fonts.tab.stop_watch();
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, *this); });
+    return;
+  }
+  body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
+  if (page == Page::Fonts) {
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, *this); });
+    return;
+  }
+  rooms_->fonts.tab.stop_watch();
+  ui.add_space(BODY_LIST_GAP);
+  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this); });
+}
+
+void LauncherUi::page_head(gui::Ui& ui) {
+  if (!dialog && launcher_release) {
+    // Moved out and back rather than copied: the banner's dismiss button clears the record it shows.
+    Release release = std::move(*launcher_release);
+    rooms_->launcher_update.banner(ui, *this, theme::palette(ui.ctx()), release);
+    if (launcher_release) *launcher_release = std::move(release);
+  }
+  apps_page::toolbar(ui, *this, false);
+}
+
+void LauncherUi::central_area(gui::Ui& ui, bool banner) {
+  if (nightly.channel) {
+    rooms_->nightly_page.ui(ui, *this);
+    return;
+  }
+  gui::Frame toolbar_frame;
+  toolbar_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, CENTRAL_TOOLBAR_TOP, 0.0F};
+  toolbar_frame.show(ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, *this, banner); });
+  // The Fonts page's panel is drawn by the window body under the toolbar.
+  if (page != Page::Apps) return;
+  ui.add_space(CENTRAL_TOOLBAR_GAP);
+  gui::Frame page_frame;
+  page_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, 0.0F, 0.0F};
+  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this); });
 }
 
 }  // namespace palevo_launcher_ui::app

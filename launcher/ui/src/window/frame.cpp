@@ -5,7 +5,7 @@
 
 #include <tovrin_i18n/utf8.hpp>
 
-#include "palevo_launcher_ui/frame.hpp"
+#include "window/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/views.hpp"
 
