@@ -10,13 +10,13 @@
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/framework.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "../tests/support/fake_backend.hpp"
-#include "../tests/support/font_store_kit.hpp"
+#include "icons.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "window/rooms.hpp"
+#include "../tests/support/fake_backend.hpp"
+#include "../tests/support/font_store_kit.hpp"
 
 namespace {
 

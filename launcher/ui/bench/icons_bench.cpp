@@ -10,7 +10,8 @@
 
 #include <gui/context.hpp>
 #include <gui/png.hpp>
-#include <palevo_launcher_ui/icons.hpp>
+
+#include "icons.hpp"
 
 namespace {
 

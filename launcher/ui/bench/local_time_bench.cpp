@@ -1,7 +1,8 @@
 #include <benchmark/benchmark.h>
-#include <palevo_launcher_ui/local_time.hpp>
 
 #include <cstdint>
+
+#include "local_time.hpp"
 
 namespace local_time_bench {
 

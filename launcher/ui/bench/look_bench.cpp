@@ -6,12 +6,13 @@
 #include <gui/context.hpp>
 #include <gui/fonts.hpp>
 #include <gui/ui.hpp>
-#include <palevo_launcher_ui/cjk_font.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
 
 #include <string>
+
+#include "cjk_font.hpp"
+#include "widgets/caps.hpp"
 
 namespace {
 

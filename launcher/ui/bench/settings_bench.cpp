@@ -8,13 +8,13 @@
 
 #include <gui/context.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "../tests/support/fake_backend.hpp"
-#include "../tests/support/fake_host.hpp"
+#include "icons.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "window/rooms.hpp"
+#include "../tests/support/fake_backend.hpp"
+#include "../tests/support/fake_host.hpp"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <gui/ui.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "icons.hpp"
+#include "window/rooms.hpp"
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
-#include "window/rooms.hpp"
 
 namespace {
 

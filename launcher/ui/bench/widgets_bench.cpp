@@ -14,9 +14,10 @@
 #include <gui/headless.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/widgets/buttons.hpp>
-#include <palevo_launcher_ui/widgets/indicators.hpp>
-#include <palevo_launcher_ui/widgets/split.hpp>
+
+#include "widgets/buttons.hpp"
+#include "widgets/indicators.hpp"
+#include "widgets/split.hpp"
 
 namespace {
 

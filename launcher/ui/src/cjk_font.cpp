@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/cjk_font.hpp"
+#include "cjk_font.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,7 +13,7 @@
 #include <tovrin_utf8/decode.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "widgets/caps.hpp"
 
 namespace palevo_launcher_ui::theme {
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/font_lookup.hpp"
+#include "font_lookup.hpp"
 
 #include <utility>
 

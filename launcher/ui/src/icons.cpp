@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/icons.hpp"
+#include "icons.hpp"
 
 #include <array>
 #include <iterator>

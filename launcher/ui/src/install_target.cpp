@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/install_target.hpp"
+#include "install_target.hpp"
 
 #include <algorithm>
 #include <cstddef>

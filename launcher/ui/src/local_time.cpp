@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/local_time.hpp"
+#include "local_time.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

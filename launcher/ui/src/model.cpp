@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
 
 namespace palevo_launcher_ui::model {
 

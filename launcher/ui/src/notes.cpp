@@ -1,7 +1,7 @@
 // Release notes: the line classes, the change lines' links, the fold after the sixth change, and
 // the drawing of each line at a scale.
 
-#include "palevo_launcher_ui/notes.hpp"
+#include "notes.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,8 +19,8 @@
 
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/links.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::notes {

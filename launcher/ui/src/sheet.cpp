@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/sheet.hpp"
+#include "sheet.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <gui/widgets.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "widgets/caps.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::sheet {

@@ -8,7 +8,7 @@
 #include <gui/context.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 
-#include "palevo_launcher_ui/cjk_font.hpp"
+#include "cjk_font.hpp"
 
 namespace palevo_launcher_ui::theme {
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/views.hpp"
+#include "views.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,9 @@
 #include <gui/text.hpp>
 #include <palevo_launcher_core/time.hpp>
 
+#include "local_time.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/local_time.hpp"
-#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "widgets/buttons.hpp"
 
 namespace palevo_launcher_ui::views {
 

@@ -8,9 +8,9 @@
 
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/model.hpp>
-#include <palevo_launcher_ui/views.hpp>
 
 #include "app_fixture.hpp"
+#include "views.hpp"
 
 namespace app_rows_test {
 

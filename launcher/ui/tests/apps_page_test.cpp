@@ -16,12 +16,12 @@
 #include <gui/style.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include "apps_page/toolbar.hpp"
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "apps_page/cards.hpp"
+#include "apps_page/toolbar.hpp"
 #include "golden.hpp"
+#include "icons.hpp"
 #include "look_harness.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include <gui/access_tree.hpp>
-#include <palevo_launcher_ui/widgets/buttons.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
 
 #include "look_harness.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/caps.hpp"
 
 namespace buttons_test {
 

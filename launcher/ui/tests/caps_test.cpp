@@ -9,9 +9,9 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/i18n/lang.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
 
 #include "look_harness.hpp"
+#include "widgets/caps.hpp"
 
 namespace caps_test {
 

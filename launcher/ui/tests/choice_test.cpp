@@ -6,10 +6,10 @@
 #include <vector>
 
 #include <gui/access_tree.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
-#include <palevo_launcher_ui/widgets/choice.hpp>
 
 #include "look_harness.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/choice.hpp"
 
 namespace choice_test {
 

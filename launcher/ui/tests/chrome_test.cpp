@@ -22,17 +22,17 @@
 #include <gui/access_tree.hpp>
 #include <gui/images.hpp>
 #include <gui/output.hpp>
-#include <palevo_launcher_ui/icons.hpp>
-#include <palevo_launcher_ui/local_time.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
 #include <tovrin_log/log.hpp>
 
 #include "chrome/bell.hpp"
 #include "chrome/footer.hpp"
 #include "chrome/header.hpp"
 #include "dialogs/kit.hpp"
+#include "icons.hpp"
+#include "local_time.hpp"
 #include "support/window_kit.hpp"
+#include "widgets/caps.hpp"
 #include "window/rooms.hpp"
 
 namespace chrome_test {

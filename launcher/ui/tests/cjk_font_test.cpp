@@ -10,11 +10,12 @@
 #include <fstream>
 #include <memory>
 
-#include <palevo_launcher_ui/cjk_font.hpp>
 #include <palevo_launcher_ui/settings.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
+
+#include "cjk_font.hpp"
+#include "widgets/caps.hpp"
 
 namespace cjk_font_test {
 

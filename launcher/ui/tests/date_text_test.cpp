@@ -7,7 +7,8 @@
 
 #include <palevo_launcher_core/time.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
-#include <palevo_launcher_ui/views.hpp>
+
+#include "views.hpp"
 
 namespace date_text_test {
 

@@ -18,9 +18,9 @@
 #include <gui/text.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include "details/parts.hpp"
 #include <tovrin_test_support/test_support.hpp>
 
+#include "details/parts.hpp"
 #include "golden.hpp"
 #include "look_harness.hpp"
 #include "support/page_kit.hpp"

@@ -11,8 +11,8 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_core/platform.hpp>
-#include "details/parts.hpp"
 
+#include "details/parts.hpp"
 #include "support/page_kit.hpp"
 #include "support/window_kit.hpp"
 

@@ -13,13 +13,13 @@
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/views.hpp>
 
 #include "dialogs/sizes.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
+#include "views.hpp"
 #include "window/rooms.hpp"
 
 namespace dialog_bodies_test {

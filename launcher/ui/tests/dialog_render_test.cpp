@@ -7,10 +7,10 @@
 
 #include <gui/headless.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "golden.hpp"
+#include "icons.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 

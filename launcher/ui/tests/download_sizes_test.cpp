@@ -11,11 +11,11 @@
 
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
-#include <palevo_launcher_ui/views.hpp>
 
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/sizes.hpp"
+#include "views.hpp"
 
 namespace download_sizes_test {
 

@@ -17,10 +17,10 @@
 #include <gui/context.hpp>
 #include <gui/fonts.hpp>
 #include <gui/output.hpp>
-#include <palevo_launcher_ui/font_lookup.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
+#include "font_lookup.hpp"
 #include "support/window_kit.hpp"
 
 namespace font_lookup_test {

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include <gui/context.hpp>
-#include "fonts/tab.hpp"
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_manager/panel/app.hpp>
 #include <tovrin_font_manager/store.hpp>
 #include <tovrin_host/services.hpp>
 
+#include "fonts/tab.hpp"
 #include "support/font_store_kit.hpp"
 
 namespace fonts_tab_test {

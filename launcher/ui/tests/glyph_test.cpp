@@ -7,7 +7,8 @@
 
 #include <gui/context.hpp>
 #include <gui/painter.hpp>
-#include <palevo_launcher_ui/widgets/glyph.hpp>
+
+#include "widgets/glyph.hpp"
 
 namespace glyph_test {
 

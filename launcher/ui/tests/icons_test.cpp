@@ -9,8 +9,8 @@
 #include <gui/png.hpp>
 #include <gui/texture.hpp>
 #include <palevo_launcher_core/catalog.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 
+#include "icons.hpp"
 #include "look_harness.hpp"
 
 namespace icons_test {

@@ -10,10 +10,10 @@
 
 #include <gui/access_json.hpp>
 #include <gui/access_tree.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
-#include <palevo_launcher_ui/widgets/indicators.hpp>
 
 #include "look_harness.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/indicators.hpp"
 
 namespace indicators_test {
 

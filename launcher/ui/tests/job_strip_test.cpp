@@ -10,12 +10,12 @@
 
 #include <gui/style.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/views.hpp>
 
 #include "app_actions/strip.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "views.hpp"
 
 namespace job_strip_test {
 

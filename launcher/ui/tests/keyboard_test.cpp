@@ -17,11 +17,11 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/widgets/focus.hpp>
 #include <tovrin_theme/color.hpp>
 #include <tovrin_theme/contrast.hpp>
 
 #include "support/window_kit.hpp"
+#include "widgets/focus.hpp"
 
 namespace keyboard_test {
 

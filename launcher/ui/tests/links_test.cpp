@@ -9,11 +9,11 @@
 
 #include <gui/access_tree.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
-#include <palevo_launcher_ui/icons.hpp>
-#include <palevo_launcher_ui/widgets/links.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "icons.hpp"
 #include "look_harness.hpp"
+#include "widgets/links.hpp"
 
 namespace links_test {
 

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <palevo_launcher_ui/local_time.hpp>
 #include <tovrin_log/log.hpp>
+
+#include "local_time.hpp"
 
 namespace local_time_test {
 

@@ -9,15 +9,16 @@
 #include <gui/png.hpp>
 #include <gui_sdl/runner.hpp>
 
+#include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/nightly.hpp>
+
 #include "look_scenes.hpp"
 #include "nightly/switch.hpp"
 #include "nightly/texts.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
+#include "widgets/buttons.hpp"
 #include "window/rooms.hpp"
-#include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/nightly.hpp>
-#include <palevo_launcher_ui/widgets/buttons.hpp>
 
 namespace look_gallery {
 namespace {

@@ -9,8 +9,9 @@
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
+
+#include "icons.hpp"
 
 namespace look_harness {
 

@@ -10,12 +10,12 @@
 
 #include <gui/headless.hpp>
 #include <palevo_launcher_core/catalog.hpp>
-#include <palevo_launcher_ui/cjk_font.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
 
+#include "cjk_font.hpp"
 #include "look_harness.hpp"
 #include "nightly_scenes.hpp"
 #include "widget_scenes.hpp"
+#include "widgets/caps.hpp"
 
 namespace look_scenes {
 

@@ -10,10 +10,10 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/images.hpp>
-#include <palevo_launcher_ui/icons.hpp>
-#include <palevo_launcher_ui/widgets/nav.hpp>
 
+#include "icons.hpp"
 #include "look_harness.hpp"
+#include "widgets/nav.hpp"
 
 namespace nav_test {
 

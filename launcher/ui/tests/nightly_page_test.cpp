@@ -11,9 +11,9 @@
 #include <gui/text.hpp>
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
+#include "icons.hpp"
 #include "nightly/page.hpp"
 #include "support/window_kit.hpp"
 #include "window/rooms.hpp"

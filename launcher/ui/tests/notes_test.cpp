@@ -11,8 +11,8 @@
 #include <gui/output.hpp>
 #include <gui/shape.hpp>
 #include <gui/text.hpp>
-#include <palevo_launcher_ui/notes.hpp>
 
+#include "notes.hpp"
 #include "support/page_kit.hpp"
 #include "support/window_kit.hpp"
 

@@ -73,23 +73,24 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/views.hpp>
 #include <gui/containers.hpp>
 #include <gui/text.hpp>
+
+#include <palevo_launcher_ui/nightly.hpp>
+#include <palevo_launcher_ui/build_settings.hpp>
+#include <palevo_launcher_core/details.hpp>
+#include <iterator>
 
 #include "app_actions/primary.hpp"
 #include "app_fixture.hpp"
 #include "chrome/bell.hpp"
 #include "nightly/switch.hpp"
-#include "versions/picker.hpp"
-#include "window/rooms.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
 #include "support/release_kit.hpp"
-#include <palevo_launcher_ui/nightly.hpp>
-#include <palevo_launcher_ui/build_settings.hpp>
-#include <palevo_launcher_core/details.hpp>
-#include <iterator>
+#include "versions/picker.hpp"
+#include "views.hpp"
+#include "window/rooms.hpp"
 
 namespace page_harness {
 

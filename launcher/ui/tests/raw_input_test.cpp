@@ -12,12 +12,12 @@
 
 #include <gui/context.hpp>
 #include <gui/event.hpp>
-#include "window/frame.hpp"
 #include <palevo_launcher_ui/framework.hpp>
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_ui_contract/runtime/env/root.hpp>
 
 #include "support/window_kit.hpp"
+#include "window/frame.hpp"
 
 namespace raw_input_test {
 

@@ -16,10 +16,10 @@
 #include <palevo_launcher_core/mcp_config.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "golden.hpp"
+#include "icons.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "support/font_store_kit.hpp"
 #include "support/release_kit.hpp"

@@ -8,11 +8,11 @@
 #include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
 #include <gui/widgets.hpp>
-#include <palevo_launcher_ui/icons.hpp>
-#include "widgets/rows.hpp"
-#include <palevo_launcher_ui/sheet.hpp>
 
+#include "icons.hpp"
 #include "look_harness.hpp"
+#include "sheet.hpp"
+#include "widgets/rows.hpp"
 
 namespace sheet_test {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <palevo_launcher_ui/widgets/split.hpp>
+#include "widgets/split.hpp"
 
 #include "look_harness.hpp"
 

@@ -14,13 +14,13 @@
 #include <gui/style.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/views.hpp>
 
 #include "golden.hpp"
 #include "look_harness.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "views.hpp"
 #include "window/rooms.hpp"
 
 namespace table_view_test {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include <gui/text.hpp>
-#include <palevo_launcher_ui/views.hpp>
-#include <palevo_launcher_ui/widgets/buttons.hpp>
 
 #include "app_fixture.hpp"
 #include "look_harness.hpp"
+#include "views.hpp"
+#include "widgets/buttons.hpp"
 
 namespace views_test {
 

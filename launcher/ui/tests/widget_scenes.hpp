@@ -14,19 +14,20 @@
 
 #include <gui/containers.hpp>
 #include <gui/ui.hpp>
-#include <palevo_launcher_ui/icons.hpp>
-#include "widgets/rows.hpp"
-#include <palevo_launcher_ui/sheet.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/widgets/buttons.hpp>
-#include <palevo_launcher_ui/widgets/caps.hpp>
-#include <palevo_launcher_ui/widgets/choice.hpp>
-#include <palevo_launcher_ui/widgets/glyph.hpp>
-#include <palevo_launcher_ui/widgets/indicators.hpp>
-#include <palevo_launcher_ui/widgets/links.hpp>
-#include <palevo_launcher_ui/widgets/nav.hpp>
-#include <palevo_launcher_ui/widgets/split.hpp>
-#include <palevo_launcher_ui/widgets/window.hpp>
+
+#include "icons.hpp"
+#include "sheet.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/choice.hpp"
+#include "widgets/glyph.hpp"
+#include "widgets/indicators.hpp"
+#include "widgets/links.hpp"
+#include "widgets/nav.hpp"
+#include "widgets/rows.hpp"
+#include "widgets/split.hpp"
+#include "widgets/window.hpp"
 
 namespace widget_scenes {
 

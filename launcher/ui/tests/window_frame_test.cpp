@@ -18,13 +18,13 @@
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <gui/style.hpp>
-#include "window/frame.hpp"
-#include <palevo_launcher_ui/views.hpp>
 
 #include "launcher_update/launcher_update.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "views.hpp"
+#include "window/frame.hpp"
 #include "window/rooms.hpp"
 
 namespace window_frame_test {

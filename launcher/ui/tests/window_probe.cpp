@@ -14,11 +14,12 @@
 #include <gui_atspi/bridge.hpp>
 #include <gui_atspi/plugin.hpp>
 #include <gui_sdl/runner.hpp>
-#include <palevo_launcher_ui/icons.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <palevo_launcher_ui/widgets/links.hpp>
-#include <palevo_launcher_ui/widgets/window.hpp>
 #include <tovrin_log/log.hpp>
+
+#include "icons.hpp"
+#include "widgets/links.hpp"
+#include "widgets/window.hpp"
 
 namespace window_probe {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
-#include <palevo_launcher_ui/widgets/window.hpp>
 
 #include "look_harness.hpp"
+#include "widgets/window.hpp"
 
 namespace window_test {
 

@@ -11,13 +11,13 @@
 #include <palevo_launcher_core/release.hpp>
 
 #include "app_actions/menu.hpp"
+#include "install_target.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
-#include "palevo_launcher_ui/widgets/more_menu.hpp"
+#include "views.hpp"
+#include "widgets/links.hpp"
+#include "widgets/more_menu.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app_actions {

@@ -12,7 +12,7 @@
 #include "app_actions/pins.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/glyph.hpp"
+#include "widgets/glyph.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app_actions {

@@ -11,12 +11,12 @@
 #include <palevo_launcher_core/version.hpp>
 
 #include "app_actions/primary.hpp"
+#include "install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
-#include "palevo_launcher_ui/widgets/split.hpp"
 #include "versions/rules.hpp"
 #include "versions/sizes.hpp"
+#include "widgets/links.hpp"
+#include "widgets/split.hpp"
 
 namespace palevo_launcher_ui::app_actions {
 

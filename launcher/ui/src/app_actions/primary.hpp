@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
+#include "views.hpp"
 
 namespace gui {
 class Ui;

@@ -11,16 +11,16 @@
 #include <gui/response.hpp>
 #include <gui/ui.hpp>
 
-#include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/buttons.hpp"
-#include "palevo_launcher_ui/widgets/glyph.hpp"
-#include "palevo_launcher_ui/widgets/indicators.hpp"
 #include "app_actions/menu.hpp"
 #include "app_actions/pins.hpp"
 #include "app_actions/primary.hpp"
 #include "app_actions/strip.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "views.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/glyph.hpp"
+#include "widgets/indicators.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app_actions {

@@ -12,8 +12,8 @@
 #include <palevo_launcher_core/protocol.hpp>
 
 #include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/views.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
+#include "views.hpp"
 
 namespace gui {
 class Ui;

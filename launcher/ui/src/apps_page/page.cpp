@@ -15,8 +15,8 @@
 #include "apps_page/page.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "views.hpp"
+#include "widgets/caps.hpp"
 #include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::apps_page {

@@ -18,13 +18,13 @@
 #include "app_actions/primary.hpp"
 #include "app_actions/strip.hpp"
 #include "apps_page/table.hpp"
+#include "icons.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/indicators.hpp"
 #include "versions/picker.hpp"
 #include "versions/rules.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/indicators.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::apps_page {

@@ -20,13 +20,13 @@
 
 #include "apps_page/toolbar.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/buttons.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/choice.hpp"
-#include "palevo_launcher_ui/widgets/focus.hpp"
-#include "palevo_launcher_ui/widgets/glyph.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/choice.hpp"
+#include "widgets/focus.hpp"
+#include "widgets/glyph.hpp"
+#include "widgets/rows.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::bar {

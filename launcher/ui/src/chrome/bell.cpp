@@ -17,15 +17,15 @@
 #include <gui/widgets.hpp>
 
 #include "chrome/bell.hpp"
+#include "icons.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/buttons.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/focus.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
-#include "palevo_launcher_ui/widgets/nav.hpp"
+#include "views.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/focus.hpp"
+#include "widgets/links.hpp"
+#include "widgets/nav.hpp"
 
 namespace palevo_launcher_ui::bell {
 

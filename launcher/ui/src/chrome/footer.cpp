@@ -17,16 +17,16 @@
 #include <gui/widgets.hpp>
 
 #include "chrome/footer.hpp"
+#include "local_time.hpp"
 #include "nightly/overlays.hpp"
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/local_time.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/focus.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
+#include "views.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/focus.hpp"
+#include "widgets/links.hpp"
 
 namespace palevo_launcher_ui::footer {
 

@@ -17,16 +17,16 @@
 #include <gui/widgets.hpp>
 
 #include "chrome/header.hpp"
+#include "icons.hpp"
 #include "nightly/switch.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/focus.hpp"
-#include "palevo_launcher_ui/widgets/nav.hpp"
-#include "palevo_launcher_ui/widgets/window.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/focus.hpp"
+#include "widgets/nav.hpp"
 #include "widgets/support.hpp"
+#include "widgets/window.hpp"
 
 namespace palevo_launcher_ui::header {
 

@@ -18,14 +18,14 @@
 #include <palevo_launcher_core/platform.hpp>
 #include <palevo_launcher_core/release.hpp>
 
+#include "notes.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/notes.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/buttons.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/links.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::details {

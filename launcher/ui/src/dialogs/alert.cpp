@@ -15,7 +15,7 @@
 #include "dialogs/sizes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
+#include "widgets/links.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::dialogs {

@@ -19,13 +19,13 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
+#include "dialogs/install.hpp"
 #include "dialogs/kit.hpp"
 #include "dialogs/sizes.hpp"
+#include "install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "dialogs/install.hpp"
 #include "versions/rules.hpp"
+#include "views.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::dialogs {

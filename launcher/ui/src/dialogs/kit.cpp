@@ -14,11 +14,11 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
+#include "icons.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/focus.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/focus.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::dialog_kit {

@@ -12,8 +12,8 @@
 #include <gui/id.hpp>
 #include <gui/images.hpp>
 
-#include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
+#include "widgets/buttons.hpp"
 
 namespace gui {
 class Context;

@@ -13,12 +13,12 @@
 #include "dialogs/kit.hpp"
 #include "dialogs/notes.hpp"
 #include "dialogs/sizes.hpp"
+#include "notes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/notes.hpp"
-#include "palevo_launcher_ui/sheet.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
+#include "sheet.hpp"
+#include "views.hpp"
+#include "widgets/links.hpp"
 
 namespace palevo_launcher_ui::dialogs {
 

@@ -25,8 +25,8 @@
 
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "widgets/rows.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::fonts {

@@ -13,19 +13,19 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "window/frame.hpp"
-#include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
-#include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/buttons.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/focus.hpp"
-#include "palevo_launcher_ui/widgets/glyph.hpp"
-#include "palevo_launcher_ui/widgets/indicators.hpp"
-#include "palevo_launcher_ui/widgets/links.hpp"
+#include "icons.hpp"
+#include "install_target.hpp"
 #include "launcher_update/launcher_update.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "palevo_launcher_ui/theme.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/focus.hpp"
+#include "widgets/glyph.hpp"
+#include "widgets/indicators.hpp"
+#include "widgets/links.hpp"
 #include "widgets/support.hpp"
+#include "window/frame.hpp"
 
 namespace palevo_launcher_ui::launcher_update {
 

@@ -12,14 +12,14 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/version.hpp>
 
+#include "icons.hpp"
 #include "nightly/page.hpp"
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
-#include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "views.hpp"
+#include "widgets/caps.hpp"
+#include "widgets/indicators.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::nightly {

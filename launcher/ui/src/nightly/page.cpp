@@ -17,7 +17,7 @@
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "widgets/caps.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::nightly {

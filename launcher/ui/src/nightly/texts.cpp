@@ -14,10 +14,10 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
-#include "palevo_launcher_ui/i18n/translate.hpp"
 #include "nightly/texts.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
-#include "palevo_launcher_ui/views.hpp"
+#include "views.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::nightly {

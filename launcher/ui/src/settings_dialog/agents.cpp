@@ -11,10 +11,10 @@
 #include <palevo_launcher_core/mcp_config.hpp>
 
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "settings_dialog/dialog.hpp"
-#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "settings_dialog/dialog.hpp"
+#include "widgets/buttons.hpp"
+#include "widgets/rows.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::settings_dialog {

@@ -14,12 +14,12 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
+#include "install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
 #include "settings_dialog/dialog.hpp"
-#include "widgets/rows.hpp"
-#include "palevo_launcher_ui/views.hpp"
 #include "versions/rules.hpp"
+#include "views.hpp"
+#include "widgets/rows.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::settings_dialog {

@@ -15,11 +15,11 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "window/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "toasts/toasts.hpp"
 #include "widgets/support.hpp"
+#include "window/frame.hpp"
 
 namespace palevo_launcher_ui::toasts {
 

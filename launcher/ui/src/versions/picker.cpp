@@ -13,14 +13,14 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
+#include "install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
-#include "widgets/rows.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/views.hpp"
-#include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "versions/picker.hpp"
 #include "versions/rules.hpp"
+#include "views.hpp"
+#include "widgets/glyph.hpp"
+#include "widgets/rows.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::versions {

@@ -8,8 +8,8 @@
 #include <palevo_launcher_core/rollback.hpp>
 #include <palevo_launcher_core/version.hpp>
 
+#include "install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/install_target.hpp"
 #include "versions/rules.hpp"
 
 namespace palevo_launcher_ui::versions {

@@ -1,10 +1,10 @@
-#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "widgets/buttons.hpp"
 
 #include <gui/ui.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
 #include "support.hpp"
+#include "widgets/caps.hpp"
 
 namespace palevo_launcher_ui::widgets {
 

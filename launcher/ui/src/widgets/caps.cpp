@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/caps.hpp"
+#include "widgets/caps.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

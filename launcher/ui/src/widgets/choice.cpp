@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/choice.hpp"
+#include "widgets/choice.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <gui/ui.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
 #include "support.hpp"
+#include "widgets/caps.hpp"
 
 namespace palevo_launcher_ui::widgets::choice_detail {
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/focus.hpp"
+#include "widgets/focus.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/glyph.hpp"
+#include "widgets/glyph.hpp"
 
 #include <array>
 #include <cmath>

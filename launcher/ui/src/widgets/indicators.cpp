@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "widgets/indicators.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <gui/ui.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
 #include "support.hpp"
+#include "widgets/caps.hpp"
 
 namespace palevo_launcher_ui::widgets {
 

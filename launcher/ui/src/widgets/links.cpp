@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/links.hpp"
+#include "widgets/links.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,12 +9,12 @@
 #include <palevo_launcher_core/release.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "icons.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/caps.hpp"
 #include "support.hpp"
+#include "widgets/caps.hpp"
 
 namespace palevo_launcher_ui::widgets {
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/more_menu.hpp"
+#include "widgets/more_menu.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/nav.hpp"
+#include "widgets/nav.hpp"
 
 #include <gui/ui.hpp>
 

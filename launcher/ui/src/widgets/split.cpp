@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/split.hpp"
+#include "widgets/split.hpp"
 
 #include <algorithm>
 #include <optional>

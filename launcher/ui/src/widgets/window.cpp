@@ -1,4 +1,4 @@
-#include "palevo_launcher_ui/widgets/window.hpp"
+#include "widgets/window.hpp"
 
 #include <array>
 #include <string_view>

@@ -32,15 +32,15 @@
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 
 #include "apps_page/toolbar.hpp"
+#include "font_lookup.hpp"
+#include "icons.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
-#include "palevo_launcher_ui/font_lookup.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/icons.hpp"
 #include "palevo_launcher_ui/settings.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "palevo_launcher_ui/widgets/focus.hpp"
+#include "widgets/focus.hpp"
 #include "window/frame.hpp"
 #include "window/rooms.hpp"
 

@@ -5,9 +5,9 @@
 
 #include <tovrin_i18n/utf8.hpp>
 
-#include "window/frame.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
-#include "palevo_launcher_ui/views.hpp"
+#include "views.hpp"
+#include "window/frame.hpp"
 
 namespace palevo_launcher_ui::app::frame {
 

@@ -16,15 +16,15 @@
 #include <gui/event.hpp>
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include "fonts/tab.hpp"
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_manager/store.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "../app_fixture.hpp"
 #include "fake_backend.hpp"
 #include "fake_host.hpp"
+#include "fonts/tab.hpp"
+#include "../app_fixture.hpp"
 
 namespace launcher_ui_support {
 

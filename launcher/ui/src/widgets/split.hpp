@@ -10,7 +10,7 @@
 
 #include <gui/response.hpp>
 
-#include "palevo_launcher_ui/widgets/buttons.hpp"
+#include "widgets/buttons.hpp"
 
 namespace gui {
 class Context;

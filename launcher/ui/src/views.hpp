@@ -16,7 +16,7 @@
 
 #include "palevo_launcher_ui/model.hpp"
 #include "palevo_launcher_ui/settings_record.hpp"
-#include "palevo_launcher_ui/widgets/split.hpp"
+#include "widgets/split.hpp"
 
 namespace gui {
 class Context;

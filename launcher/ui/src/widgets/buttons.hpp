@@ -8,7 +8,7 @@
 
 #include <gui/response.hpp>
 
-#include "palevo_launcher_ui/widgets/glyph.hpp"
+#include "widgets/glyph.hpp"
 
 namespace gui {
 class Context;
