@@ -23,7 +23,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "notes.hpp"
 #include "window/rooms.hpp"
 #include "../tests/support/fake_backend.hpp"

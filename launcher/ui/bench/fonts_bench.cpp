@@ -12,7 +12,7 @@
 #include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "window/rooms.hpp"
 #include "../tests/support/fake_backend.hpp"

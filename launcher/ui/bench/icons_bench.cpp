@@ -11,7 +11,7 @@
 #include <gui/context.hpp>
 #include <gui/png.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 
 namespace {
 

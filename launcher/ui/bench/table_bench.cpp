@@ -16,7 +16,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "window/rooms.hpp"
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"

@@ -20,8 +20,8 @@
 
 #include "apps_page/cards.hpp"
 #include "apps_page/toolbar.hpp"
+#include "artwork/icons.hpp"
 #include "golden.hpp"
-#include "icons.hpp"
 #include "look_harness.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"

@@ -25,11 +25,11 @@
 #include <palevo_launcher_ui/nightly.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "artwork/icons.hpp"
 #include "chrome/bell.hpp"
 #include "chrome/footer.hpp"
 #include "chrome/header.hpp"
 #include "dialogs/kit.hpp"
-#include "icons.hpp"
 #include "local_time.hpp"
 #include "support/window_kit.hpp"
 #include "widgets/caps.hpp"

@@ -9,8 +9,8 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "artwork/icons.hpp"
 #include "golden.hpp"
-#include "icons.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 

@@ -10,7 +10,7 @@
 #include <gui/texture.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "look_harness.hpp"
 
 namespace icons_test {

@@ -11,7 +11,7 @@
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "look_harness.hpp"
 #include "widgets/links.hpp"
 

@@ -11,7 +11,7 @@
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 
 namespace look_harness {
 

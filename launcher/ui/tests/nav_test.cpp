@@ -11,7 +11,7 @@
 #include <gui/access_tree.hpp>
 #include <gui/images.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "look_harness.hpp"
 #include "widgets/nav.hpp"
 

@@ -13,7 +13,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "nightly/page.hpp"
 #include "support/window_kit.hpp"
 #include "window/rooms.hpp"

@@ -18,8 +18,8 @@
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "artwork/icons.hpp"
 #include "golden.hpp"
-#include "icons.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "support/font_store_kit.hpp"
 #include "support/release_kit.hpp"

@@ -9,7 +9,7 @@
 #include <gui/containers.hpp>
 #include <gui/widgets.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "look_harness.hpp"
 #include "sheet.hpp"
 #include "widgets/rows.hpp"

@@ -16,7 +16,7 @@
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "sheet.hpp"
 #include "widgets/buttons.hpp"
 #include "widgets/caps.hpp"

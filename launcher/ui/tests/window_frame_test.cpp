@@ -23,6 +23,7 @@
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
+#include "toasts/toasts.hpp"
 #include "views.hpp"
 #include "window/frame.hpp"
 #include "window/rooms.hpp"
@@ -102,7 +103,7 @@ TEST(FrameRules, ToastsKeepTheLastFourAndExpire) {
   std::vector<app::Toast> toasts;
   std::vector<std::pair<std::string, app::ToastKind>> queue;
   for (const char* text : {"1", "2", "3", "4", "5"}) queue.emplace_back(text, app::ToastKind::Info);
-  frame::take_toasts(toasts, queue, 10.0);
+  palevo_launcher_ui::toasts::take_toasts(toasts, queue, 10.0);
   EXPECT_TRUE(queue.empty());
   ASSERT_EQ(toasts.size(), 4U);
   EXPECT_EQ(toasts.front().text, "2");
@@ -110,14 +111,14 @@ TEST(FrameRules, ToastsKeepTheLastFourAndExpire) {
   EXPECT_EQ(toasts.front().expires, 14.5);
 
   // An expiry equal to the frame time is over.
-  frame::take_toasts(toasts, queue, 14.5);
+  palevo_launcher_ui::toasts::take_toasts(toasts, queue, 14.5);
   EXPECT_TRUE(toasts.empty());
 
   queue = {{"done", app::ToastKind::Info}, {"failed", app::ToastKind::Error}};
-  frame::take_toasts(toasts, queue, 0.0);
+  palevo_launcher_ui::toasts::take_toasts(toasts, queue, 0.0);
   ASSERT_EQ(toasts.size(), 2U);
   EXPECT_DOUBLE_EQ(toasts[1].expires - toasts[0].expires, 3.5);
-  frame::take_toasts(toasts, queue, 5.0);
+  palevo_launcher_ui::toasts::take_toasts(toasts, queue, 5.0);
   ASSERT_EQ(toasts.size(), 1U);
   EXPECT_EQ(toasts[0].text, "failed");
 }
@@ -143,7 +144,8 @@ TEST(FrameRules, LauncherJobBarByPhase) {
       {{Phase::Removing{}}, std::nullopt, "Installing, then restarting…", false},
   };
   for (const Case& c : cases) {
-    const frame::LauncherJobBar bar = frame::launcher_job_bar(c.phase);
+    const palevo_launcher_ui::launcher_update::LauncherJobBar bar =
+        palevo_launcher_ui::launcher_update::launcher_job_bar(c.phase);
     EXPECT_EQ(bar.text, c.text);
     EXPECT_EQ(bar.cancel, c.cancel) << c.text;
     ASSERT_EQ(bar.fraction.has_value(), c.fraction.has_value()) << c.text;
@@ -152,7 +154,7 @@ TEST(FrameRules, LauncherJobBarByPhase) {
     }
   }
   // More done than the total reports stays a full bar.
-  EXPECT_EQ(frame::launcher_job_bar({Phase::Downloading{20, 10}}).fraction, 1.0F);
+  EXPECT_EQ(palevo_launcher_ui::launcher_update::launcher_job_bar({Phase::Downloading{20, 10}}).fraction, 1.0F);
   EXPECT_EQ(palevo_launcher_ui::views::size_text(512), "1 KB");
 }
 

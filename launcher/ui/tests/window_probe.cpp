@@ -17,7 +17,7 @@
 #include <palevo_launcher_ui/theme.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "widgets/links.hpp"
 #include "widgets/window.hpp"
 

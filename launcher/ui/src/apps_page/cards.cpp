@@ -24,7 +24,7 @@
 #include "app_actions/primary.hpp"
 #include "app_actions/strip.hpp"
 #include "apps_page/cards.hpp"
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "versions/picker.hpp"

@@ -17,7 +17,6 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "views.hpp"
 #include "widgets/caps.hpp"
-#include "window/rooms.hpp"
 
 namespace palevo_launcher_ui::apps_page {
 

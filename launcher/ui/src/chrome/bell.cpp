@@ -16,8 +16,8 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
+#include "artwork/icons.hpp"
 #include "chrome/bell.hpp"
-#include "icons.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "views.hpp"

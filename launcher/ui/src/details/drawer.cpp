@@ -21,11 +21,11 @@
 #include <palevo_launcher_core/platform.hpp>
 
 #include "app_actions/strip.hpp"
+#include "artwork/icons.hpp"
 #include "details/drawer.hpp"
 #include "details/parts.hpp"
 #include "dialogs/alert.hpp"
 #include "dialogs/kit.hpp"
-#include "icons.hpp"
 #include "install_target.hpp"
 #include "notes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"

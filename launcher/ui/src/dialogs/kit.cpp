@@ -14,7 +14,7 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "widgets/caps.hpp"

@@ -12,12 +12,13 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
+#include "artwork/icons.hpp"
 #include "dialogs/kit.hpp"
-#include "icons.hpp"
 #include "install_target.hpp"
 #include "launcher_update/launcher_update.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
+#include "views.hpp"
 #include "widgets/buttons.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/focus.hpp"
@@ -25,7 +26,6 @@
 #include "widgets/indicators.hpp"
 #include "widgets/links.hpp"
 #include "widgets/support.hpp"
-#include "window/frame.hpp"
 
 namespace palevo_launcher_ui::launcher_update {
 
@@ -85,7 +85,7 @@ bool update_button(gui::Ui& ui, bool self_update) {
 float banner_actions_width(const app::WindowState& w, const gui::Ui& ui) {
   const float spacing = ui.spacing().item_spacing.x;
   if (w.launcher_job) {
-    const bool cancel = app::frame::launcher_job_bar(*w.launcher_job).cancel;
+    const bool cancel = launcher_job_bar(*w.launcher_job).cancel;
     return BANNER_BAR_WIDTH + (cancel ? BANNER_GLYPH + spacing : 0.0F);
   }
   const std::string_view label = w.capabilities.launcher_updates ? tr::t("Update and restart") : tr::t("Download");
@@ -98,7 +98,7 @@ float banner_actions_width(const app::WindowState& w, const gui::Ui& ui) {
 // The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
 void banner_actions(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, const Release& release) {
   if (w.launcher_job) {
-    const app::frame::LauncherJobBar bar = app::frame::launcher_job_bar(*w.launcher_job);
+    const LauncherJobBar bar = launcher_job_bar(*w.launcher_job);
     if (bar.cancel) {
       const gui::Response cancel = widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Cancel update"));
       widgets::support::tooltip(cancel, tr::t("Stop waiting; the update can be started again later"));
@@ -160,6 +160,34 @@ void banner_body(gui::Ui& inner, app::WindowState& w, const theme::Palette& p, c
 }
 
 }  // namespace
+
+LauncherJobBar launcher_job_bar(const app::JobPhase& phase) {
+  namespace tr = i18n::translate;
+  using P = palevo_launcher_core::protocol::JobPhase;
+  LauncherJobBar bar;
+  if (const auto* d = std::get_if<P::Downloading>(&phase.value)) {
+    if (d->total > 0) {
+      bar.fraction =
+          static_cast<float>(std::clamp(static_cast<double>(d->done) / static_cast<double>(d->total), 0.0, 1.0));
+      bar.text = tr::fmt(tr::t("Downloading {done} of {total}"),
+                         {{"done", views::size_text(d->done)}, {"total", views::size_text(d->total)}});
+    } else {
+      bar.text = tr::t("Downloading…");
+    }
+  } else if (std::holds_alternative<P::Reconnecting>(phase.value)) {
+    bar.text = tr::t("Downloading…");
+  } else if (std::holds_alternative<P::Verifying>(phase.value)) {
+    bar.text = tr::t("Verifying…");
+  } else if (std::holds_alternative<P::WaitingForDownload>(phase.value)) {
+    bar.text = tr::t("Waiting for another download…");
+  } else if (std::holds_alternative<P::WaitingForInstall>(phase.value)) {
+    bar.text = tr::t("Waiting for other installs…");
+    bar.cancel = true;
+  } else {
+    bar.text = tr::t("Installing, then restarting…");
+  }
+  return bar;
+}
 
 std::string download_link(const app::WindowState& w, const Release& release) {
   if (w.os && w.arch) {

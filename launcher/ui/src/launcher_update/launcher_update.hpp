@@ -2,6 +2,7 @@
 // The launcher's offer of a newer version of itself: the banner above the apps and fonts pages, which
 // follows the update job while it runs, and the dialog that asks once.
 
+#include <optional>
 #include <string>
 
 #include "palevo_launcher_ui/window_state.hpp"
@@ -22,6 +23,16 @@ struct LauncherUpdate {
   // "Update and restart" where the launcher updates itself, else "Download"; "Later" closes it.
   void dialog(gui::Ui& ui, bool& close, app::WindowState& w, const app::Release& release);
 };
+
+// The bar of the launcher's own update job: how full it is, what it says, and whether "Cancel
+// update" follows it.
+struct LauncherJobBar {
+  std::optional<float> fraction;  // none: indeterminate
+  std::string text;               // translated
+  bool cancel = false;            // the "Cancel update" button follows
+  bool operator==(const LauncherJobBar&) const = default;
+};
+LauncherJobBar launcher_job_bar(const app::JobPhase& phase);
 
 // This machine's launcher package in the release, else the release's page.
 std::string download_link(const app::WindowState& w, const app::Release& release);

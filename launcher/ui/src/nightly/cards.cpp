@@ -12,7 +12,7 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "nightly/page.hpp"
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"

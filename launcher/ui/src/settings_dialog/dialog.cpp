@@ -20,9 +20,9 @@
 #include <tovrin_font_manager/panel/sources.hpp>
 #include <tovrin_host/services.hpp>
 
+#include "artwork/icons.hpp"
 #include "dialogs/kit.hpp"
 #include "fonts/tab.hpp"
-#include "icons.hpp"
 #include "install_target.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"

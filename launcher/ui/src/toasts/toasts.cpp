@@ -19,7 +19,6 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "toasts/toasts.hpp"
 #include "widgets/support.hpp"
-#include "window/frame.hpp"
 
 namespace palevo_launcher_ui::toasts {
 
@@ -65,10 +64,21 @@ ToastPlace toast_place(gui::Rect screen, std::optional<gui::Rect> dialog, bool o
 
 }  // namespace
 
+void take_toasts(std::vector<app::Toast>& toasts, std::vector<std::pair<std::string, app::ToastKind>>& queue,
+                 double now) {
+  for (auto& [text, kind] : queue) {
+    // The oldest goes first, so that the list never holds more than it shows.
+    if (toasts.size() >= app::MAX_TOASTS) toasts.erase(toasts.begin());
+    toasts.push_back({std::move(text), now + (kind == app::ToastKind::Error ? ERROR_LIFETIME : INFO_LIFETIME), kind});
+  }
+  queue.clear();
+  std::erase_if(toasts, [&](const app::Toast& toast) { return !(toast.expires > now); });
+}
+
 void Toasts::show(const gui::Context& ctx, app::WindowState& w) {
   const auto [now, screen] = ctx.input([](const gui::InputState& in) { return std::pair{in.time, in.screen_rect}; });
   const std::optional<gui::Rect> modal = std::exchange(w.modal_rect, std::nullopt);
-  app::frame::take_toasts(shown, w.toast_queue, now);
+  take_toasts(shown, w.toast_queue, now);
   if (shown.empty()) return;
   ctx.request_repaint_after(TOAST_REPAINT);
 

@@ -9,7 +9,7 @@
 #include <palevo_launcher_core/release.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"

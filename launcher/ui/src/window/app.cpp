@@ -32,8 +32,8 @@
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 
 #include "apps_page/toolbar.hpp"
+#include "artwork/icons.hpp"
 #include "font_lookup.hpp"
-#include "icons.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"

@@ -5,8 +5,6 @@
 
 #include <tovrin_i18n/utf8.hpp>
 
-#include "palevo_launcher_ui/i18n/translate.hpp"
-#include "views.hpp"
 #include "window/frame.hpp"
 
 namespace palevo_launcher_ui::app::frame {
@@ -81,43 +79,6 @@ float notes_zoom(float zoom, ZoomKeys keys, float pinch) {
 
 float footer_margin(bool developer_page, float width) {
   return developer_page && width < FOOTER_NARROW_BELOW ? FOOTER_MARGIN_NARROW : FOOTER_MARGIN;
-}
-
-void take_toasts(std::vector<Toast>& toasts, std::vector<std::pair<std::string, ToastKind>>& queue, double now) {
-  for (auto& [text, kind] : queue) {
-    // The oldest goes first, so that the list never holds more than it shows.
-    if (toasts.size() >= MAX_TOASTS) toasts.erase(toasts.begin());
-    toasts.push_back({std::move(text), now + (kind == ToastKind::Error ? ERROR_LIFETIME : INFO_LIFETIME), kind});
-  }
-  queue.clear();
-  std::erase_if(toasts, [&](const Toast& toast) { return !(toast.expires > now); });
-}
-
-LauncherJobBar launcher_job_bar(const palevo_launcher_core::protocol::JobPhase& phase) {
-  namespace tr = i18n::translate;
-  using P = palevo_launcher_core::protocol::JobPhase;
-  LauncherJobBar bar;
-  if (const auto* d = std::get_if<P::Downloading>(&phase.value)) {
-    if (d->total > 0) {
-      bar.fraction = static_cast<float>(std::clamp(static_cast<double>(d->done) / static_cast<double>(d->total), 0.0, 1.0));
-      bar.text = tr::fmt(tr::t("Downloading {done} of {total}"),
-                         {{"done", views::size_text(d->done)}, {"total", views::size_text(d->total)}});
-    } else {
-      bar.text = tr::t("Downloading…");
-    }
-  } else if (std::holds_alternative<P::Reconnecting>(phase.value)) {
-    bar.text = tr::t("Downloading…");
-  } else if (std::holds_alternative<P::Verifying>(phase.value)) {
-    bar.text = tr::t("Verifying…");
-  } else if (std::holds_alternative<P::WaitingForDownload>(phase.value)) {
-    bar.text = tr::t("Waiting for another download…");
-  } else if (std::holds_alternative<P::WaitingForInstall>(phase.value)) {
-    bar.text = tr::t("Waiting for other installs…");
-    bar.cancel = true;
-  } else {
-    bar.text = tr::t("Installing, then restarting…");
-  }
-  return bar;
 }
 
 bool split_wheel(std::vector<gui::Event>& events, float line_points, float page_height) {

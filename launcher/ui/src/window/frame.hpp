@@ -1,18 +1,15 @@
 #pragma once
-// The window frame's rules that need no toolkit: resize edges, zoom steps, the footer margin, the
-// toast list and the launcher update job's bar.
+// The window frame's rules that need no toolkit: resize edges, zoom steps, the reduced-motion wheel,
+// the framework's language and the footer margin.
 
+#include <cstddef>
 #include <optional>
-#include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <tovrin_i18n/i18n.hpp>
-#include <palevo_launcher_core/protocol.hpp>
-
-#include "palevo_launcher_ui/window_state.hpp"
 
 namespace palevo_launcher_ui::app::frame {
 
@@ -57,21 +54,5 @@ std::size_t host_lang_index(const tovrin_i18n::I18n& i18n, std::string_view code
 // ---- panels ----
 // The footer's left and right margin.
 float footer_margin(bool developer_page, float width);
-
-// ---- toasts ----
-inline constexpr double INFO_LIFETIME = 4.5;
-inline constexpr double ERROR_LIFETIME = 8.0;
-// Moves the queue into the shown list (at most four, the oldest dropped) and removes the toasts
-// expired at `now`.
-void take_toasts(std::vector<Toast>& toasts, std::vector<std::pair<std::string, ToastKind>>& queue, double now);
-
-// ---- the launcher update job ----
-struct LauncherJobBar {
-  std::optional<float> fraction;  // none: indeterminate
-  std::string text;               // translated
-  bool cancel = false;            // the "Cancel update" button follows
-  bool operator==(const LauncherJobBar&) const = default;
-};
-LauncherJobBar launcher_job_bar(const palevo_launcher_core::protocol::JobPhase& phase);
 
 }  // namespace palevo_launcher_ui::app::frame

@@ -1,4 +1,4 @@
-#include "icons.hpp"
+#include "artwork/icons.hpp"
 
 #include <array>
 #include <iterator>
