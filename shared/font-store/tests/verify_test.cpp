@@ -1,11 +1,13 @@
 #include "fixtures.hpp"
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_font_catalog/scan.hpp"
+#include "tovrin_test_support/bounded.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 #include <font_builder.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace verify_test {
@@ -116,6 +118,24 @@ TEST(FontCheck, RealFontsFromTheSystem) {
                            "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                            "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf"})
     EXPECT_TRUE(verify::is_font(tovrin_test_support::read_file(file))) << file;
+}
+
+// Fonts whose one glyph would cost FreeType seconds, made by the toolkit's fixture script: refused
+// where the glyph the check loads is one of them, accepted where only a named instance's is (the
+// window draws that instance from its default outlines); each in a moment, within bounds.
+TEST(FontCheck, FontsOfSecondsOfWorkAreRefusedInAMoment) {
+  if (tovrin_test_support::ran_bounded("FontCheck.FontsOfSecondsOfWorkAreRefusedInAMoment", {3072, 60})) return;
+  tovrin_test_support::TempDir dir;
+  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
+                           tovrin_test_support::test_path("fixture_script").string() + "' '" + dir.path().string() +
+                           "' --work";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const struct {
+    const char* file;
+    bool accepted;
+  } cases[] = {{"composite-chain.ttf", false}, {"cff-slow.ttc", false}, {"many-tuples.ttf", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(verify::is_font(tovrin_test_support::read_file(dir / c.file)), c.accepted) << c.file;
 }
 
 TEST(FontCheck, VerifyOrderSizeThenDigestThenFont) {
