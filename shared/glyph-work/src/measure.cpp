@@ -63,7 +63,7 @@ struct Measure::Impl {
   bool long_gvar = false;
   bool gvar_ok = false;
 
-  Impl(Source& s, const Budget& budget)
+  explicit Impl(Source& s)
       : source(s), glyf(s, tag("glyf")), loca(s, tag("loca")), gvar(s, tag("gvar")) {
     if (glyf.present()) {
       const Table head(s, tag("head"));
@@ -77,7 +77,6 @@ struct Measure::Impl {
       cff_unreadable = charstrings == nullptr;
       if (charstrings) glyphs = charstrings->glyph_count();
     }
-    (void)budget;
   }
 
   void read_gvar_header() {
@@ -322,7 +321,7 @@ struct Measure::Impl {
   }
 };
 
-Measure::Measure(Source& source, const Budget& budget) : impl_(std::make_unique<Impl>(source, budget)), budget_(budget) {}
+Measure::Measure(Source& source, const Budget& budget) : impl_(std::make_unique<Impl>(source)), budget_(budget) {}
 Measure::~Measure() = default;
 
 void Measure::set_coordinates(std::span<const float> design) { impl_->normalise(design); }
@@ -347,7 +346,6 @@ Cost Measure::face() {
       worst.known = false;
       break;
     }
-    // The face is past the budget once any glyph is: the others cannot bring it back.
     if (!worst.within(budget_)) break;
   }
   return worst;

@@ -83,13 +83,13 @@ class Measure {
   std::uint32_t glyph_count() const;
 
   Cost glyph(std::uint32_t glyph);
-  bool glyph_within(std::uint32_t glyph) { return glyph_cost_within(glyph); }
-  // The largest cost of any glyph of the face, each measure on its own; unknown past FACE_WALK_STEPS.
+  bool glyph_within(std::uint32_t glyph) { return this->glyph(glyph).within(budget_); }
+  // The largest cost of any glyph of the face, each measured on its own; unknown past FACE_WALK_STEPS.
+  // The walk stops at the first glyph past the budget: the others cannot bring the face back.
   Cost face();
   bool face_within() { return face().within(budget_); }
 
  private:
-  bool glyph_cost_within(std::uint32_t glyph) { return this->glyph(glyph).within(budget_); }
   struct Impl;
   std::unique_ptr<Impl> impl_;
   Budget budget_;
