@@ -217,6 +217,21 @@ std::size_t differing(const gui::ColorImage& a, const gui::ColorImage& b, std::s
   return n;
 }
 
+// A line of ordinary text drawn below a hostile one, and the same line drawn alone.
+struct OtherText {
+  gui::Pos2 at;
+  void draw(const gui::Context& c, const gui::Painter& p) const {
+    p.galley(at, gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()}, gui::BLACK)),
+             gui::BLACK);
+  }
+  gui::ColorImage alone(gui::headless::Surface& surface, std::uint32_t w, std::uint32_t h) const {
+    Frames plain(widgets_test::rect(0, 0, w, h));
+    return surface.render(plain.frame_ctx([&](const gui::Context& c) {
+      draw(c, gui::Painter(c, gui::LayerId::background(), {{0, 0}, {static_cast<float>(w), static_cast<float>(h)}}));
+    }), gui::WHITE);
+  }
+};
+
 }  // namespace
 
 // Each hostile "A" beside a character of the face after it, at sizes from text to large, with a
@@ -249,15 +264,9 @@ TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
       {(dir / "colr-many.ttf").string(), Shown::Outline},
   };
   const gui::Color32 ink{0, 120, 0, 255};
-  const gui::Pos2 other_at{10.0F, SH - 40.0F};
-  const auto other = [&](const gui::Context& c, const gui::Painter& p) {
-    p.galley(other_at, gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()}, gui::BLACK)),
-             gui::BLACK);
-  };
-  Frames plain(widgets_test::rect(0, 0, SW, SH));
-  const auto expected = other_surface->render(plain.frame_ctx([&](const gui::Context& c) {
-    other(c, gui::Painter(c, gui::LayerId::background(), {{0, 0}, {SW, SH}}));
-  }), gui::WHITE);
+  const OtherText other{{10.0F, SH - 40.0F}};
+  const gui::Pos2 other_at = other.at;
+  const auto expected = other.alone(*other_surface, SW, SH);
 
   tovrin_test_support::LogCapture log(tovrin_log::Level::Warn);
   for (const auto& c : cases) {
@@ -270,7 +279,7 @@ TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
         const gui::Painter p(ctx, gui::LayerId::background(), {{0, 0}, {SW, SH}});
         hostile = gui::layout(ctx, gui::LayoutJob::single_line("Ak", {size, gui::FontFamily::named("test")}, ink));
         p.galley({10, 10}, hostile, ink);
-        other(ctx, p);
+        other.draw(ctx, p);
       };
       gui::ColorImage first;
       EXPECT_NO_THROW(first = surface->render(f.frame_ctx(page), gui::WHITE));
@@ -345,15 +354,9 @@ TEST(HostileWorkFonts, AreDrawnWithoutTheirWorkBesideTheOtherText) {
       {"many-tuples.ttf", {gui::FontVariation::make("wght", 900)}, true},
   };
   const gui::Color32 ink{0, 120, 0, 255};
-  const gui::Pos2 other_at{10.0F, SH - 40.0F};
-  const auto other = [&](const gui::Context& c, const gui::Painter& p) {
-    p.galley(other_at, gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()}, gui::BLACK)),
-             gui::BLACK);
-  };
-  Frames plain(widgets_test::rect(0, 0, SW, SH));
-  const auto expected = other_surface->render(plain.frame_ctx([&](const gui::Context& c) {
-    other(c, gui::Painter(c, gui::LayerId::background(), {{0, 0}, {SW, SH}}));
-  }), gui::WHITE);
+  const OtherText other{{10.0F, SH - 40.0F}};
+  const gui::Pos2 other_at = other.at;
+  const auto expected = other.alone(*other_surface, SW, SH);
   for (const auto& c : cases) {
     for (const float size : {14.0F, 64.0F}) {
       SCOPED_TRACE(c.file + (c.variations.empty() ? "" : " at wght 900") + " at " + std::to_string(size));
@@ -368,7 +371,7 @@ TEST(HostileWorkFonts, AreDrawnWithoutTheirWorkBesideTheOtherText) {
         const gui::Painter p(ctx, gui::LayerId::background(), {{0, 0}, {SW, SH}});
         hostile = gui::layout(ctx, gui::LayoutJob::single_line("A", {size, gui::FontFamily::named("test")}, ink));
         p.galley({10, 10}, hostile, ink);
-        other(ctx, p);
+        other.draw(ctx, p);
       };
       gui::ColorImage first;
       EXPECT_NO_THROW(first = surface->render(f.frame_ctx(page), gui::WHITE));
