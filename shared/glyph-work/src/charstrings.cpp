@@ -1,5 +1,6 @@
 #include "charstrings.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
