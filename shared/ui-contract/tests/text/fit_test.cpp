@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tovrin_ui_contract/fonts/stack/fit.hpp"
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
 #include "text_support.hpp"
+#include "tovrin_test_support/test_support.hpp"
 
 namespace tovrin_ui_contract::fonts::stack {
 namespace fit_test {
@@ -44,6 +46,22 @@ TEST(Extent, CubicOutlinesCountTheirControlPoints) {
   const auto e = fit::sample_extent(*face);
   EXPECT_FLOAT_EQ(e.top, 900.0F);
   EXPECT_FLOAT_EQ(e.bottom, -100.0F);
+}
+
+// A glyph whose load would cost FreeType seconds (the toolkit's font script's composite chain) has no
+// outline for the fitting: its load is refused before FreeType runs it.
+TEST(Extent, AGlyphOfSecondsOfWorkHasNoOutline) {
+  tovrin_test_support::TempDir dir;
+  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
+                           tovrin_test_support::test_path("font_fixtures").string() + "' '" + dir.path().string() +
+                           "' --work";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const auto bytes = text_support::bytes_of(dir / "composite-chain.ttf");
+  const auto face = reader::Face::open(bytes);
+  ASSERT_TRUE(face);
+  fit::Extent e;
+  EXPECT_FALSE(face->outline(face->glyph_of(U'A'), e));
+  EXPECT_FLOAT_EQ(e.top, 0.0F);
 }
 
 gui::FontData fitted(const char* base, const char* face, gui::FontTweak base_tweak = {}) {
