@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
+#include <tovrin_test_support/font_fixtures.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <unistd.h>
 
@@ -37,10 +38,7 @@ struct Hostile {
 std::string work_font(const std::string& file) {
   static const fs::path dir = [] {
     const fs::path out = fs::temp_directory_path() / ("font-catalog-work-fonts-" + std::to_string(::getpid()));
-    const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
-                             tovrin_test_support::test_path("fixture_script").string() + "' '" + out.string() +
-                             "' --work";
-    if (std::system(make.c_str()) != 0) std::abort();
+    if (!tovrin_test_support::write_fixture_fonts(out, "--work")) std::abort();
     return out;
   }();
   return tovrin_test_support::read_file(dir / file);

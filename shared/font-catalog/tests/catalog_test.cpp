@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <tovrin_test_support/bounded.hpp>
+#include <tovrin_test_support/font_fixtures.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <thread>
@@ -399,9 +399,7 @@ TEST(Scan, FontsOfSecondsOfWorkAreLeftOutAndTheGoodOnesListed) {
   Machine m;
   m.font(m.system() / "Acme.ttf", "Acme");
   const fs::path user = m.dir / "home/.local/share/fonts";
-  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
-                           tovrin_test_support::test_path("fixture_script").string() + "' '" + user.string() + "' --work";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(user, "--work"));
   auto c = m.catalog();
   EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular", "Many Tuples Test Regular"}));
 

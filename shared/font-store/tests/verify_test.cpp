@@ -2,12 +2,12 @@
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_font_catalog/scan.hpp"
 #include "tovrin_test_support/bounded.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 #include <font_builder.hpp>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace verify_test {
@@ -126,10 +126,7 @@ TEST(FontCheck, RealFontsFromTheSystem) {
 TEST(FontCheck, FontsOfSecondsOfWorkAreRefusedInAMoment) {
   if (tovrin_test_support::ran_bounded("FontCheck.FontsOfSecondsOfWorkAreRefusedInAMoment", {3072, 60})) return;
   tovrin_test_support::TempDir dir;
-  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
-                           tovrin_test_support::test_path("fixture_script").string() + "' '" + dir.path().string() +
-                           "' --work";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
   const struct {
     const char* file;
     bool accepted;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tovrin_glyph_work/cost.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace cost_bench {
@@ -20,10 +21,7 @@ namespace fs = std::filesystem;
 std::string work_font(const std::string& file) {
   static const fs::path dir = [] {
     const fs::path out = fs::temp_directory_path() / ("glyph-work-bench-" + std::to_string(::getpid()));
-    const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
-                             tovrin_test_support::test_path("fixture_script").string() + "' '" + out.string() +
-                             "' --work";
-    if (std::system(make.c_str()) != 0) std::abort();
+    if (!tovrin_test_support::write_fixture_fonts(out, "--work")) std::abort();
     return out;
   }();
   return tovrin_test_support::read_file(dir / file);

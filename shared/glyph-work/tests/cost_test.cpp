@@ -21,6 +21,7 @@
 
 #include "tovrin_glyph_work/cost.hpp"
 #include "tovrin_glyph_work/freetype.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace glyph_work_test {
@@ -41,10 +42,7 @@ std::string read(const fs::path& path) {
 const fs::path& hostile() {
   static const fs::path dir = [] {
     const fs::path out = fs::temp_directory_path() / ("glyph-work-" + std::to_string(::getpid()));
-    const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
-                             tovrin_test_support::test_path("fixture_script").string() + "' '" + out.string() +
-                             "' --work";
-    EXPECT_EQ(std::system(make.c_str()), 0);
+    EXPECT_TRUE(tovrin_test_support::write_fixture_fonts(out, "--work"));
     return out;
   }();
   return dir;

@@ -20,6 +20,7 @@
 #include "gui/painter.hpp"
 #include "gui/text.hpp"
 #include "tovrin_test_support/bounded.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/log_capture.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "widgets_harness.hpp"
@@ -246,10 +247,7 @@ TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
   auto other_surface = gui::headless::Surface::create(SW, SH);
   if (!surface || !other_surface) GTEST_SKIP() << "no headless surface";
   tovrin_test_support::TempDir dir;
-  const std::string script = (tovrin_test_support::test_path("test_dir") / "tests" / "fixtures" / "make_fixtures.py").string();
-  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" + script + "' '" +
-                           dir.path().string() + "' --many-layers";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-layers"));
   struct Case {
     std::string path;
     Shown shown;
@@ -339,9 +337,7 @@ TEST(HostileWorkFonts, AreDrawnWithoutTheirWorkBesideTheOtherText) {
   auto other_surface = gui::headless::Surface::create(SW, SH);
   if (!surface || !other_surface) GTEST_SKIP() << "no headless surface";
   tovrin_test_support::TempDir dir;
-  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" + fixture("make_fixtures.py") +
-                           "' '" + dir.path().string() + "' --work";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
   struct Case {
     std::string file;
     std::vector<gui::FontVariation> variations;

@@ -10,7 +10,6 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +27,7 @@
 
 #include "palevo_launcher_app/settings_file.hpp"
 #include "program_fixture.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 
 namespace fonts_e2e_test {
 
@@ -542,10 +542,7 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
 // outlast that. The figures printed are this sanitized build's, a person's reading of them.
 TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
   const auto fonts_folder = dir_ / "home/.local/share/fonts";
-  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
-                           tovrin_test_support::test_path("font_fixtures").string() + "' '" + fonts_folder.string() +
-                           "' --work";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--work"));
   auto& child = open_launcher();
   Controls controls(child, nudger());
   const auto fonts = controls.settled("Fonts");

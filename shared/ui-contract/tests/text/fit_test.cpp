@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "tovrin_ui_contract/fonts/stack/fit.hpp"
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
 #include "text_support.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace tovrin_ui_contract::fonts::stack {
@@ -52,10 +52,7 @@ TEST(Extent, CubicOutlinesCountTheirControlPoints) {
 // outline for the fitting: its load is refused before FreeType runs it.
 TEST(Extent, AGlyphOfSecondsOfWorkHasNoOutline) {
   tovrin_test_support::TempDir dir;
-  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" +
-                           tovrin_test_support::test_path("font_fixtures").string() + "' '" + dir.path().string() +
-                           "' --work";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
   const auto bytes = text_support::bytes_of(dir / "composite-chain.ttf");
   const auto face = reader::Face::open(bytes);
   ASSERT_TRUE(face);
