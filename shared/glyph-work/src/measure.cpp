@@ -53,6 +53,13 @@ struct Measure::Impl {
     std::uint8_t state = UNSEEN;
   };
   std::vector<Node> nodes;
+  // The walk of one glyph's components, kept from one glyph to the next.
+  struct Frame {
+    std::uint32_t gid;
+    Own own;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> dfs;
 
   // Variations: normalised coordinates, none at the default.
   std::vector<double> coords;
@@ -201,12 +208,8 @@ struct Measure::Impl {
     if (nodes.size() != glyphs) nodes.assign(glyphs, Node{});
     if (root >= glyphs) return {};
     if (nodes[root].state == DONE) return nodes[root].cost;
-    struct Frame {
-      std::uint32_t gid;
-      Own own;
-      std::size_t next = 0;
-    };
-    std::vector<Frame> stack;
+    std::vector<Frame>& stack = dfs;
+    stack.clear();
     const auto enter = [&](std::uint32_t gid) {
       Node& n = nodes[gid];
       n.state = OPEN;
@@ -224,6 +227,10 @@ struct Measure::Impl {
       n.cost.points = o->points;
       n.cost.deltas = plus(times(applied, moved), read);
       n.cost.known = known;
+      if (!o->composite) {
+        n.state = DONE;
+        return;
+      }
       stack.push_back({gid, std::move(*o), 0});
     };
     enter(root);

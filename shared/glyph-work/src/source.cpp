@@ -1,6 +1,8 @@
 #include "tovrin_glyph_work/cost.hpp"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tovrin_glyph_work::cost {
 namespace source_detail {
@@ -16,10 +18,20 @@ bool fits(std::string_view d, std::uint64_t at, std::uint64_t length) {
 
 std::uint64_t saturated(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
+// The face's table directory is read once: a measure reads its tables a few bytes at a time.
 class Memory final : public Source {
  public:
-  Memory(std::string_view bytes, std::uint64_t directory, std::uint16_t tables)
-      : bytes_(bytes), directory_(directory), tables_(tables) {}
+  Memory(std::string_view bytes, std::uint64_t directory, std::uint16_t tables) {
+    for (std::uint64_t i = 0; i < tables; ++i) {
+      const std::uint64_t record = directory + 12 + 16 * i;
+      const std::uint64_t at = be32(bytes, record + 8);
+      const std::uint64_t length = be32(bytes, record + 12);
+      // The first record of a tag is the one FreeType reads; one past the bytes is no table.
+      const std::uint32_t t = be32(bytes, record);
+      if (std::any_of(tables_.begin(), tables_.end(), [&](const auto& e) { return e.first == t; })) continue;
+      tables_.emplace_back(t, fits(bytes, at, length) ? std::optional(bytes.substr(at, length)) : std::nullopt);
+    }
+  }
 
   std::optional<std::uint64_t> size(std::uint32_t t) override {
     const auto found = find(t);
@@ -31,23 +43,16 @@ class Memory final : public Source {
     if (!found || !fits(*found, offset, length)) return std::nullopt;
     return found->substr(offset, length);
   }
+  std::optional<std::string_view> view(std::uint32_t t) override { return find(t); }
 
  private:
   std::optional<std::string_view> find(std::uint32_t t) const {
-    for (std::uint64_t i = 0; i < tables_; ++i) {
-      const std::uint64_t record = directory_ + 12 + 16 * i;
-      if (be32(bytes_, record) != t) continue;
-      const std::uint64_t at = be32(bytes_, record + 8);
-      const std::uint64_t length = be32(bytes_, record + 12);
-      if (!fits(bytes_, at, length)) return std::nullopt;
-      return bytes_.substr(at, length);
-    }
+    for (const auto& [tag, table] : tables_)
+      if (tag == t) return table;
     return std::nullopt;
   }
 
-  std::string_view bytes_;
-  std::uint64_t directory_;
-  std::uint16_t tables_;
+  std::vector<std::pair<std::uint32_t, std::optional<std::string_view>>> tables_;
 };
 
 }  // namespace source_detail

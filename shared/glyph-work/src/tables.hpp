@@ -23,11 +23,16 @@ inline std::uint64_t times(std::uint64_t a, std::uint64_t b) {
 
 class Table {
  public:
-  Table(Source& source, std::uint32_t tag) : source_(source), tag_(tag), size_(source.size(tag)) {}
+  Table(Source& source, std::uint32_t tag)
+      : source_(source), tag_(tag), size_(source.size(tag)), view_(size_ ? source.view(tag) : std::nullopt) {}
   bool present() const { return size_.has_value(); }
   std::uint64_t size() const { return size_.value_or(0); }
   std::optional<std::string_view> bytes(std::uint64_t at, std::uint64_t length) const {
     if (!size_) return std::nullopt;
+    if (view_) {
+      if (at > view_->size() || length > view_->size() - at) return std::nullopt;
+      return view_->substr(at, length);
+    }
     return source_.read(tag_, at, length);
   }
   std::optional<std::uint16_t> u16(std::uint64_t at) const {
@@ -53,6 +58,7 @@ class Table {
   Source& source_;
   std::uint32_t tag_;
   std::optional<std::uint64_t> size_;
+  std::optional<std::string_view> view_;
 };
 
 // What a measure may spend on its own reading; once it is gone, what is measured is unknown.

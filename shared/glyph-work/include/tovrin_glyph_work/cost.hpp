@@ -21,7 +21,7 @@ struct Budget {
   std::uint64_t components = 4'096;   // composite components, each counted as often as it is drawn
   std::uint64_t points = 65'535;      // outline points of the expanded glyph, as many as an outline holds
   std::uint64_t deltas = 262'144;     // tuples applied times the points each moves, and tuple headers read
-  std::uint64_t operators = 262'144;  // charstring operands and operators run
+  std::uint64_t operators = 65'536;   // charstring operands and operators run
 };
 inline constexpr Budget BUDGET{};
 
@@ -51,6 +51,8 @@ class Source {
   // `length` bytes of the table from `offset`, valid as long as the source; none past the table's end
   // or when they cannot be read.
   virtual std::optional<std::string_view> read(std::uint32_t tag, std::uint64_t offset, std::uint64_t length) = 0;
+  // The whole table where it is at hand without a read, as the bytes of a face in memory are.
+  virtual std::optional<std::string_view> view(std::uint32_t /*tag*/) { return std::nullopt; }
 };
 
 // Face `index` of the bytes of a font or collection, viewed in place; none when they hold no such face.
