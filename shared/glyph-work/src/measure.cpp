@@ -283,7 +283,8 @@ struct Measure::Impl {
 
   void normalise(std::span<const float> design) {
     coords.clear();
-    nodes.clear();
+    // What was measured at the old coordinates no longer holds, and its memory goes with it.
+    std::vector<Node>().swap(nodes);
     const Table fvar(source, tag("fvar"));
     const auto h = fvar.bytes(0, 16);
     if (!h || design.empty()) return;

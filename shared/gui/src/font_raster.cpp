@@ -299,6 +299,8 @@ FaceWork::FaceWork(const FontBytes& bytes, std::uint32_t index)
   if (measure_->hints_from_other_glyphs()) {
     hinted_ = measure_->face_within();
     per_glyph_ = !hinted_;
+    // The walk's costs of every glyph are let go: a face kept for its cards keeps a verdict alone.
+    measure_->set_coordinates({});
   } else {
     per_glyph_ = true;
   }

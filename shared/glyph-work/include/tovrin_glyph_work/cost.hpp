@@ -74,7 +74,8 @@ class Measure {
   Measure& operator=(const Measure&) = delete;
 
   // Design coordinates, one per axis of the face in its order (as FreeType takes them); none, or all
-  // at their defaults, for the default instance, where no variation is applied.
+  // at their defaults, for the default instance, where no variation is applied. The costs kept so
+  // far are let go.
   void set_coordinates(std::span<const float> design);
   // Whether the face's glyphs are outlines this measure reads (TrueType, CFF or CFF2); faces of
   // bitmap strikes alone cost their image sizes, which the toolkit bounds itself.
