@@ -24,7 +24,7 @@ std::vector<TovrinApp> nightly_apps_on(Os os) {
   std::vector<TovrinApp> apps;
   for (const TovrinApp& app : TovrinApp::all()) {
     if (app.community || app.id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
-    if (os == Os::FreeBsd && app.id == "palevo") continue;
+    if (!app.offered_on(os)) continue;
     apps.push_back(app);
   }
   return apps;
