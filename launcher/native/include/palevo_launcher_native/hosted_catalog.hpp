@@ -19,12 +19,7 @@
 
 namespace palevo_launcher_native::hosted_catalog {
 
-// The most the signed catalog and its signature may take as fetched, by the app side and the release
-// side alike.
-inline constexpr std::uint64_t CATALOG_CAP = 1'048'576;
-inline constexpr std::uint64_t SIGNATURE_CAP = 128;
 inline constexpr std::uint64_t ICON_CAP = 262'144;
-inline constexpr std::uint64_t CACHE_CAP = 6'291'712;
 inline constexpr std::string_view CACHE_FILE = "launcher-catalog.json";
 
 // Where the catalog comes from and who must have signed it; the defaults are the pinned ones.
@@ -73,7 +68,7 @@ struct SignedDocument {
   std::string signature;
 };
 // Fetches both without following redirects, the document within `cap` and the signature within
-// SIGNATURE_CAP; a missing one fails with the words given for it.
+// SIGNATURE_LIMIT; a missing one fails with the words given for it.
 std::expected<SignedDocument, std::string> fetch_signed(const http::Http& client, const std::string& url,
                                                         std::uint64_t cap, std::string_view document_missing,
                                                         std::string_view signature_missing);

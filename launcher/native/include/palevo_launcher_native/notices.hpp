@@ -19,7 +19,6 @@
 namespace palevo_launcher_native::notices {
 
 inline constexpr std::uint64_t DOCUMENT_CAP = 65'536;
-inline constexpr std::uint64_t SIGNATURE_CAP = 128;
 inline constexpr std::uint64_t CACHE_CAP = 393'472;
 inline constexpr std::chrono::seconds REFETCH_AFTER{21'600};
 inline constexpr std::string_view CACHE_FILE = "launcher-announcements.json";
