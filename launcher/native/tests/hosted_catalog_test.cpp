@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 
 #include <chrono>
 #include <filesystem>

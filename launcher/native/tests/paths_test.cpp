@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/feed_throttle.hpp"
+#include "feed_throttle.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/source.hpp"
 #include "tovrin_test_support/test_support.hpp"

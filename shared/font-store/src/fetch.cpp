@@ -1,5 +1,5 @@
-#include "tovrin_font_store/sources.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "sources.hpp"
+#include "source.hpp"
 #include "tovrin_font_store/store.hpp"
 
 #include "store_files.hpp"

@@ -1,8 +1,8 @@
 #include "tovrin_font_store/store.hpp"
 #include "tovrin_font_store/ledger.hpp"
 
-#include "tovrin_font_store/language_packs.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "language_packs.hpp"
+#include "source.hpp"
 
 #include "store_files.hpp"
 #include "text.hpp"

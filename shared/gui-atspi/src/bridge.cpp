@@ -25,7 +25,7 @@
 
 #include <gui/access_tree.hpp>
 
-#include "gui_atspi/roles.hpp"
+#include "roles.hpp"
 
 namespace gui_atspi {
 

@@ -3,7 +3,7 @@
 
 #include "backend/nightly_fetch.hpp"
 
-#include "internal/http.hpp"
+#include "http.hpp"
 #include "backend/developer.hpp"
 #include "backend/shared.hpp"
 

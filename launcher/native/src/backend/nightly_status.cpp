@@ -8,7 +8,7 @@
 #include "backend/release_catalog.hpp"
 #include "backend/developer.hpp"
 #include "backend/nightly_status.hpp"
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
