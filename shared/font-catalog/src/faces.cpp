@@ -1,5 +1,5 @@
 #include "tovrin_font_catalog/scan.hpp"
-#include "tovrin_font_catalog/suitcase.hpp"
+#include "suitcase.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

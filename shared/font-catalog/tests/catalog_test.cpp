@@ -1,6 +1,6 @@
 #include "font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
-#include "tovrin_font_catalog/system.hpp"
+#include "system.hpp"
 
 #include <gtest/gtest.h>
 #include <tovrin_test_support/bounded.hpp>

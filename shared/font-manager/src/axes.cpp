@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/axes.hpp"
+#include "axes.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

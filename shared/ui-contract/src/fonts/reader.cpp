@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

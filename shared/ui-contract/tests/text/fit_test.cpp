@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
-#include "tovrin_ui_contract/fonts/stack/fit.hpp"
+#include "fonts/stack/fit.hpp"
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
 #include "text_support.hpp"
 #include "tovrin_test_support/font_fixtures.hpp"
