@@ -64,13 +64,25 @@ function(tovrin_defaults target)
   target_compile_options(${target} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${TOVRIN_FLOW_WARNINGS}>")
 endfunction()
 
+# A folder's private headers lie beside its sources in src/, included by their path there
+# ("panel/details_rows.hpp"): its library, tests, benchmarks and accessibility apps find them.
+function(tovrin_private_headers target)
+  if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/src")
+    target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  endif()
+endfunction()
+
 # tovrin_library(NAME <target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# Headers live in include/<target>/ beside the CMakeLists.txt.
+# Headers another library includes live in include/<target>/ beside the CMakeLists.txt; the rest
+# beside their sources (tovrin_private_headers).
 function(tovrin_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(A_SOURCES)
     add_library(${A_NAME} STATIC ${A_SOURCES})
-    target_include_directories(${A_NAME} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/include")
+      target_include_directories(${A_NAME} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    endif()
+    tovrin_private_headers(${A_NAME})
     target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     tovrin_defaults(${A_NAME})
     if(TOVRIN_SANITIZE AND TOVRIN_OPTIMIZE_LIBS)
@@ -113,6 +125,7 @@ function(tovrin_test)
   cmake_parse_arguments(A "SUITES_ALONE;PACED" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} tovrin_test_support GTest::gmock GTest::gtest_main)
+  tovrin_private_headers(${A_NAME})
   tovrin_defaults(${A_NAME})
   # A batched source is not the main file, so g++ would warn of fixtures in its unnamed namespace.
   target_compile_options(${A_NAME} PRIVATE -Wno-subobject-linkage)
@@ -301,6 +314,7 @@ function(tovrin_bench)
   add_executable(${A_NAME} ${A_SOURCES})
   # The counting allocator joins only a benchmark that asks for its count.
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} tovrin_bench_support benchmark::benchmark benchmark::benchmark_main)
+  tovrin_private_headers(${A_NAME})
   tovrin_defaults(${A_NAME})
   tovrin_write_paths(${A_NAME})
 endfunction()
@@ -349,6 +363,7 @@ int main(int argc, char** argv) {
   add_executable(${A_NAME} ${sources} ${A_SOURCES} "${main}")
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
   target_include_directories(${A_NAME} PRIVATE ${A_INCLUDES})
+  tovrin_private_headers(${A_NAME})
   tovrin_defaults(${A_NAME})
   # The apps compile in batches like a library's sources (the same headers, each app's helpers under
   # names of its own).

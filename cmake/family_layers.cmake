@@ -1,7 +1,8 @@
 # The families of a library built on the framework, in layer order, lowest first: a header or source
 # of one family includes headers of its own family or of families below it, never of one above.
 # The library's files at the top of its include folder (and sources beside the family folders) lie
-# above every family. ALLOW names reaches above that are known and kept for now, each as
+# above every family. A header no other library includes lies beside its sources in src/ and is
+# included by its path there ("list/row_place.hpp"), in its family's folder as the public ones. ALLOW names reaches above that are known and kept for now, each as
 # "<file relative to the library>:<included header>"; one that no longer happens fails too, so
 # the list only shrinks.
 # With FLAT=ON, LIB is one flat folder of modules included as "<PREFIX>/<module>.hpp": each module
@@ -44,10 +45,18 @@ foreach(file IN LISTS files)
     list(APPEND faults "${file}: ${family}/ is no family of the layer order")
     continue()
   endif()
-  file(STRINGS "${LIB}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]${PREFIX}/")
+  get_filename_component(here "${LIB}/${file}" DIRECTORY)
+  file(STRINGS "${LIB}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(line IN LISTS lines)
-    string(REGEX MATCH "${PREFIX}/[^>\"]+" target "${line}")
-    string(REGEX REPLACE "^${PREFIX}/" "" target_inner "${target}")
+    string(REGEX MATCH "[<\"][^>\"]+" target "${line}")
+    string(SUBSTRING "${target}" 1 -1 target)
+    if(target MATCHES "^${PREFIX}/")
+      string(REGEX REPLACE "^${PREFIX}/" "" target_inner "${target}")
+    elseif(NOT FLAT AND line MATCHES "\"" AND NOT EXISTS "${here}/${target}" AND EXISTS "${LIB}/src/${target}")
+      set(target_inner "${target}")
+    else()
+      continue()
+    endif()
     family_of("${target_inner}" target_family theirs)
     if(theirs EQUAL -1)
       list(APPEND faults "${file}: includes ${target}, which lies in no family")

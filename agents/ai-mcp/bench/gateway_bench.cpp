@@ -1,4 +1,4 @@
-#include "tovrin_ai_mcp/search.hpp"
+#include "search.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

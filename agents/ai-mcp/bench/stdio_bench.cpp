@@ -3,7 +3,7 @@
 // the same requests, and the apps themselves called directly.
 
 #include "tovrin_ai_agents/registry.hpp"
-#include "tovrin_ai_mcp/tools.hpp"
+#include "tools.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 #include <benchmark/benchmark.h>

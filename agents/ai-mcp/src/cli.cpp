@@ -1,8 +1,8 @@
-#include "tovrin_ai_mcp/cli.hpp"
+#include "cli.hpp"
 
-#include "tovrin_ai_mcp/child.hpp"
-#include "tovrin_ai_mcp/hub.hpp"
-#include "tovrin_ai_mcp/stdio.hpp"
+#include "child.hpp"
+#include "hub.hpp"
+#include "stdio.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
-#include "tovrin_ai_mcp/hub.hpp"
+#include "hub.hpp"
 
-#include "tovrin_ai_mcp/search.hpp"
+#include "search.hpp"
 
 #include <fmt/format.h>
 #include <tovrin_i18n/case.hpp>

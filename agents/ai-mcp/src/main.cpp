@@ -1,4 +1,4 @@
-#include "tovrin_ai_mcp/cli.hpp"
+#include "cli.hpp"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

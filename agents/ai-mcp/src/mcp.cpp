@@ -1,7 +1,7 @@
-#include "tovrin_ai_mcp/mcp.hpp"
+#include "mcp.hpp"
 
-#include "tovrin_ai_mcp/child.hpp"
-#include "tovrin_ai_mcp/tools.hpp"
+#include "child.hpp"
+#include "tools.hpp"
 
 #include <fmt/format.h>
 

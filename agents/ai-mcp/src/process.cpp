@@ -1,4 +1,4 @@
-#include "tovrin_ai_mcp/process.hpp"
+#include "process.hpp"
 
 #include <cerrno>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "tovrin_ai_mcp/stdio.hpp"
+#include "stdio.hpp"
 
-#include "tovrin_ai_mcp/child.hpp"
+#include "child.hpp"
 #include "tovrin_json/json.hpp"
 
 #include <algorithm>

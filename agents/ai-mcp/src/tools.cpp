@@ -1,6 +1,6 @@
-#include "tovrin_ai_mcp/tools.hpp"
+#include "tools.hpp"
 
-#include "tovrin_ai_mcp/child.hpp"
+#include "child.hpp"
 
 #include <fmt/format.h>
 

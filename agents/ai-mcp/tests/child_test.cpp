@@ -1,4 +1,4 @@
-#include "tovrin_ai_mcp/child.hpp"
+#include "child.hpp"
 
 #include <gtest/gtest.h>
 

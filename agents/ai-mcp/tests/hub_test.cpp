@@ -1,4 +1,4 @@
-#include "tovrin_ai_mcp/hub.hpp"
+#include "hub.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The MCP layer's replies as the lines they are written as.
 
-#include "tovrin_ai_mcp/child.hpp"
-#include "tovrin_ai_mcp/mcp.hpp"
+#include "child.hpp"
+#include "mcp.hpp"
 
 #include <gtest/gtest.h>
 

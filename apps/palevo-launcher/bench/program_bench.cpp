@@ -28,7 +28,7 @@
 #include <palevo_launcher_native/source.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "palevo_launcher_app/main.hpp"
+#include "main.hpp"
 #include "private_bus.hpp"
 #include "xvfb.hpp"
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <utility>
 
-#include "palevo_launcher_app/main.hpp"
+#include "main.hpp"
 
 int main(int argc, char** argv) {
   palevo_launcher_app::Options options;

@@ -1,4 +1,4 @@
-#include "palevo_launcher_app/main.hpp"
+#include "main.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,9 +38,9 @@
 #include <tovrin_update/pins.hpp>
 
 #include "palevo_launcher_app/launcher.hpp"
-#include "palevo_launcher_app/logging.hpp"
-#include "palevo_launcher_app/settings_file.hpp"
-#include "palevo_launcher_app/shell.hpp"
+#include "logging.hpp"
+#include "settings_file.hpp"
+#include "shell.hpp"
 #include "palevo_launcher_app/window_run.hpp"
 
 namespace palevo_launcher_app {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_app/settings_file.hpp"
+#include "settings_file.hpp"
 
 #include <cstdlib>
 #include <map>

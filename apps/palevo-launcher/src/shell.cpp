@@ -1,4 +1,4 @@
-#include "palevo_launcher_app/shell.hpp"
+#include "shell.hpp"
 
 #include <algorithm>
 #include <variant>

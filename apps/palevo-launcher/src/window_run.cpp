@@ -15,7 +15,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_spawn/spawn.hpp>
 
-#include "palevo_launcher_app/settings_file.hpp"
+#include "settings_file.hpp"
 
 extern char** environ;
 

@@ -41,7 +41,7 @@
 #include <palevo_launcher_native/source.hpp>
 #include <tovrin_tool_paths/tool_paths.hpp>
 
-#include "palevo_launcher_app/main.hpp"
+#include "main.hpp"
 
 namespace e2e_main {
 

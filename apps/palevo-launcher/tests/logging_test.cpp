@@ -1,4 +1,4 @@
-#include "palevo_launcher_app/logging.hpp"
+#include "logging.hpp"
 
 #include <gtest/gtest.h>
 

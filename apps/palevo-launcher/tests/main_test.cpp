@@ -10,7 +10,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "palevo_launcher_app/main.hpp"
+#include "main.hpp"
 
 namespace main_test {
 

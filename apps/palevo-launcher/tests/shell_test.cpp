@@ -19,7 +19,7 @@
 #include <tovrin_platform/status_item.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "palevo_launcher_app/shell.hpp"
+#include "shell.hpp"
 #include "private_bus.hpp"
 #include "support/fake_backend.hpp"
 

@@ -17,7 +17,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "palevo_launcher_app/settings_file.hpp"
+#include "settings_file.hpp"
 #include "palevo_launcher_app/window_run.hpp"
 #include "support/fake_backend.hpp"
 

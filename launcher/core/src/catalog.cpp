@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 // The maker's code-signing team identifier, a setting of the build.
 #ifndef PALEVO_MAC_TEAM_ID
@@ -90,6 +91,13 @@ constexpr std::array<TovrinApp, 20> make_table() {
 
 constexpr std::array<TovrinApp, 20> TABLE = make_table();
 
+// The systems a suite app is not offered on.
+struct NotOffered {
+  std::string_view id;
+  tovrin_platform_names::Os os;
+};
+constexpr NotOffered NOT_OFFERED[] = {{"palevo", tovrin_platform_names::Os::FreeBsd}};
+
 }  // namespace
 
 std::string TovrinApp::bundle_id() const {
@@ -106,6 +114,11 @@ std::vector<std::string_view> TovrinApp::mac_bundle_names() const {
     if (former != first && former != name) out.push_back(former);
   }
   return out;
+}
+
+bool TovrinApp::offered_on(std::optional<tovrin_platform_names::Os> os) const {
+  return std::none_of(std::begin(NOT_OFFERED), std::end(NOT_OFFERED),
+                      [&](const NotOffered& n) { return n.id == id && n.os == os; });
 }
 
 std::span<const TovrinApp> builtin_apps() { return TABLE; }

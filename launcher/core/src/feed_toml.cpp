@@ -247,7 +247,8 @@ std::expected<Feed, hosted_catalog::Error> Feed::parse_signed_catalog(std::strin
 std::expected<Feed, hosted_catalog::Error> Feed::parse_signed_catalog_with_key(std::string_view document,
                                                                                std::string_view signature,
                                                                                const hosted_catalog::PublicKey& key) {
-  if (auto checked = hosted_catalog::check_signature(document, signature, CATALOG_LIMIT, key); !checked) {
+  if (auto checked = hosted_catalog::check_signature(document, signature, hosted_catalog::CATALOG_LIMIT, key);
+      !checked) {
     return std::unexpected(checked.error());
   }
   if (!tovrin_i18n::utf8::valid(document)) return refuse(hosted_catalog::ErrorKind::NotUtf8, "catalog is not UTF-8");

@@ -305,7 +305,7 @@ std::expected<VerifiedCatalog, Error> VerifiedCatalog::verify_with_key(std::stri
   const auto refuse = [](ErrorKind kind, std::string sentence) {
     return std::unexpected(Error(kind, std::move(sentence)));
   };
-  if (auto checked = check_signature(document, signature, HOSTED_CATALOG_LIMIT, key); !checked) {
+  if (auto checked = check_signature(document, signature, CATALOG_LIMIT, key); !checked) {
     return std::unexpected(checked.error());
   }
   if (!tovrin_i18n::utf8::valid(document)) return refuse(ErrorKind::NotUtf8, "catalog is not UTF-8");

@@ -72,6 +72,18 @@ TEST(BuiltinApps, BundleIdAndBundleNames) {
   EXPECT_EQ(app.mac_bundle_names(), (std::vector<std::string_view>{"Shown", "Old", "Bundle", "Old"}));
 }
 
+// The one app the suite does not offer everywhere, by id: the hosted catalog's row of that id too.
+TEST(BuiltinApps, WhereEachAppIsOffered) {
+  using tovrin_platform_names::Os;
+  catalog::TovrinApp palevo{};
+  palevo.id = "palevo";
+  for (const Os os : tovrin_platform_names::ALL_OSES) {
+    EXPECT_EQ(palevo.offered_on(os), os != Os::FreeBsd) << static_cast<int>(os);
+    for (const auto& app : catalog::builtin_apps()) EXPECT_TRUE(app.offered_on(os)) << app.id;
+  }
+  EXPECT_TRUE(palevo.offered_on(std::nullopt));
+}
+
 TEST(BuiltinDetails, OneRecordPerAppWithItsCounts) {
   const auto apps = catalog::builtin_apps();
   const std::size_t features[] = {5, 6, 6, 6, 6, 6, 6, 6, 6, 6, 4, 6, 5, 6, 2, 2, 4, 3, 4, 4};

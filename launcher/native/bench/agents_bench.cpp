@@ -9,7 +9,7 @@
 
 #include <variant>
 
-#include "palevo_launcher_native/agents.hpp"
+#include "agents.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/agents.hpp"
+#include "agents.hpp"
 
 #include "palevo_launcher_core/mcp_config.hpp"
 #include "tovrin_atomic/atomic.hpp"

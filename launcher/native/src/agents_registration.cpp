@@ -8,7 +8,7 @@
 
 #include <tovrin_flags/store.hpp>
 
-#include "palevo_launcher_native/agents.hpp"
+#include "agents.hpp"
 
 namespace palevo_launcher_native::agents {
 

@@ -4,8 +4,9 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <tovrin_transport/url.hpp>
 
-#include "internal/http.hpp"
+#include "http.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_update/http.hpp"
@@ -53,7 +54,7 @@ std::expected<std::string, Error> sha256_file(const fs::path& path) {
 std::expected<void, Error> Http::download(const std::string& url, const fs::path& target, std::uint64_t expected_size,
                                           std::string_view expected_sha256, const Stop& stop,
                                           const std::function<void(const Transfer&)>& progress) const {
-  const Prepared& agent = is_loopback(url) ? *loopback_transfer_ : *transfer_;
+  const Prepared& agent = tovrin_transport::url::is_loopback(url) ? *loopback_transfer_ : *transfer_;
   const tovrin_update::http::Sender send = [&agent](const std::string& u, std::span<const std::string> headers,
                                                     tovrin_transport::Listener& answer) {
     return send_download(agent, u, headers, answer);

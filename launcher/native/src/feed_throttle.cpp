@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/feed_throttle.hpp"
+#include "feed_throttle.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,6 @@
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "palevo_launcher_native/hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::feed_throttle {
@@ -111,7 +110,7 @@ FeedThrottle FeedThrottle::load(std::optional<std::filesystem::path> path, std::
   FeedThrottle t;
   if (path) {
     // The cache folder's files are held to the catalog cache's cap.
-    if (auto text = paths::read_file(*path, hosted_catalog::CACHE_CAP)) {
+    if (auto text = paths::read_file(*path, paths::CACHE_CAP)) {
       if (auto saved = parse_saved(*text)) {
         t.saved_ = *saved;
         if (t.saved_.not_before < 0 || t.saved_.not_before > add_sat(now, MAX_STORED_AHEAD)) t.saved_.not_before = 0;

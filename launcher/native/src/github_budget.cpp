@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "palevo_launcher_native/hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
@@ -74,7 +73,7 @@ GitHubBudget GitHubBudget::load(const std::filesystem::path& path, std::int64_t 
   State state;
   // Never waits on a FIFO put in the file's place; held to the catalog cache's cap, as the cache
   // folder's other files are.
-  if (auto bytes = paths::read_file(path, hosted_catalog::CACHE_CAP))
+  if (auto bytes = paths::read_file(path, paths::CACHE_CAP))
     if (auto s = decode(*bytes)) state = std::move(*s);
   return GitHubBudget(path, limit, std::move(state));
 }

@@ -1,11 +1,11 @@
-#include "palevo_launcher_native/hints.hpp"
+#include "hints.hpp"
 
 #include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "internal/format.hpp"
+#include "format.hpp"
 #include "palevo_launcher_native/process.hpp"
 
 namespace palevo_launcher_native::install {

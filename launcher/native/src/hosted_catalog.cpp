@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 
 #include <span>
 #include <system_error>
@@ -102,9 +102,9 @@ std::optional<Kept> newest_kept(const std::filesystem::path& cache, const std::o
   }
   std::optional<Kept> newest;
   for (std::string_view file : {CACHE_FILE, FEED_CACHE_FILE}) {
-    auto text = read_capped(cache / file, CACHE_CAP);
+    auto text = read_capped(cache / file, paths::CACHE_CAP);
     auto parts = text ? parse_cache(*text) : std::nullopt;
-    if (!parts || !core::check_signature(parts->first, parts->second, core::HOSTED_CATALOG_LIMIT, *k) ||
+    if (!parts || !core::check_signature(parts->first, parts->second, core::CATALOG_LIMIT, *k) ||
         !tovrin_i18n::utf8::valid(parts->first))
       continue;
     Kept kept{palevo_launcher_core::freshness::generated_at(parts->first), std::move(parts->first)};
@@ -137,7 +137,7 @@ std::expected<SignedDocument, std::string> fetch_signed(const http::Http& client
                                                         std::string_view signature_missing) {
   auto document = fetch_published(client, url, cap, document_missing);
   if (!document) return std::unexpected(std::move(document.error()));
-  auto signature = fetch_published(client, url + ".sig", SIGNATURE_CAP, signature_missing);
+  auto signature = fetch_published(client, url + ".sig", core::SIGNATURE_LIMIT, signature_missing);
   if (!signature) return std::unexpected(std::move(signature.error()));
   return SignedDocument{std::move(*document), std::move(*signature)};
 }
@@ -147,8 +147,8 @@ std::optional<Loaded> load(const paths::Paths& folders, const http::Http* client
   auto from_network = [&]() -> std::expected<core::VerifiedCatalog, std::string> {
     if (!client) return std::unexpected(std::string("HTTPS unavailable"));
     const std::string url = source.site_origin + "/launcher-catalog.toml";
-    auto fetched =
-        fetch_signed(*client, url, CATALOG_CAP, "hosted catalog is not published", "catalog signature is not published");
+    auto fetched = fetch_signed(*client, url, core::CATALOG_LIMIT, "hosted catalog is not published",
+                                "catalog signature is not published");
     if (!fetched) return std::unexpected(std::move(fetched.error()));
     const auto& [catalog, signature] = *fetched;
     auto verified = verify(catalog, signature, source);
@@ -162,7 +162,7 @@ std::optional<Loaded> load(const paths::Paths& folders, const http::Http* client
   auto verified = from_network();
   if (!verified) {
     LOG.warn("hosted catalog unavailable: {}; trying verified cache, then bundled catalog", verified.error());
-    auto text = read_capped(cache_path, CACHE_CAP);
+    auto text = read_capped(cache_path, paths::CACHE_CAP);
     if (!text) return std::nullopt;
     auto parts = parse_cache(*text);
     if (!parts) return std::nullopt;

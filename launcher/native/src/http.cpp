@@ -18,8 +18,9 @@
 
 #include <fmt/format.h>
 #include <tovrin_transport/transport.hpp>
+#include <tovrin_transport/url.hpp>
 
-#include "internal/http.hpp"
+#include "http.hpp"
 #include "palevo_launcher_core/time.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
@@ -169,7 +170,7 @@ std::expected<Answer, std::string> send_once(const Prepared& prepared, const std
 }
 
 std::string reach_error(std::string_view url, std::string_view why) {
-  return fmt::format("{} {} ({})", "couldn't reach", host(url), why);
+  return fmt::format("{} {} ({})", "couldn't reach", tovrin_transport::url::host(url), why);
 }
 
 std::expected<std::string, Error> read_capped(const Answer& answer, std::uint64_t cap) {
@@ -188,7 +189,7 @@ std::optional<std::int64_t> header_signed(const Answer& a, std::string_view name
 
 FetchError status_error(const Answer& a, std::string_view url) {
   return FetchError{.retry_after = header_signed(a, "retry-after"),
-                    .message = fmt::format("{} answered HTTP {}", host(url), a.status),
+                    .message = fmt::format("{} answered HTTP {}", tovrin_transport::url::host(url), a.status),
                     .too_many_requests = a.status == 429,
                     .kind = ErrorKind::Status};
 }
@@ -247,8 +248,8 @@ tovrin_update::http::Sent send_download(const Prepared& agent, const std::string
                 fmt::format("the download was redirected more than {} times, so it wasn't fetched", MAX_REDIRECTS)};
       case SendError::Kind::InsecureRedirect:
         if (scheme(e.target) == "http")
-          return {Sent::Kind::Refused,
-                  fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(e.target))};
+          return {Sent::Kind::Refused, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched",
+                                                   tovrin_transport::url::host(e.target))};
         return {Sent::Kind::Refused,
                 fmt::format("the download was redirected to a {}: address, so it wasn't fetched", scheme(e.target))};
     }
@@ -274,26 +275,6 @@ std::optional<std::string> token_from_environment() {
 
 bool visible_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });
-}
-
-std::string host(std::string_view url) {
-  auto p = url.find("://");
-  if (p == std::string_view::npos) return std::string(url);
-  auto rest = url.substr(p + 3);
-  return std::string(rest.substr(0, rest.find('/')));
-}
-
-bool is_loopback(std::string_view url) {
-  if (!url.starts_with("http://")) return false;
-  auto rest = url.substr(7);
-  auto authority = rest.substr(0, rest.find_first_of("/?#"));
-  for (std::string_view name : {"localhost", "127.0.0.1", "[::1]"}) {
-    if (!authority.starts_with(name) || authority.size() <= name.size() || authority[name.size()] != ':') continue;
-    auto port = authority.substr(name.size() + 1);
-    auto v = parse_unsigned(port);
-    if (!port.empty() && port.find_first_of(" \t") == std::string_view::npos && v && *v <= 65535) return true;
-  }
-  return false;
 }
 
 std::expected<std::string, Error> read_bytes_capped(const Answer& answer, std::uint64_t cap) {
@@ -468,14 +449,15 @@ std::expected<ApiAnswer, Error> Http::get_api_as(const std::string& url_in, cons
 }
 
 std::expected<std::optional<std::string>, Error> Http::get_text(const std::string& url_in) const {
-  auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_.get() : general_.get());
+  auto [url, agent] = request(url_in, tovrin_transport::url::is_loopback(url_in) ? loopback_.get() : general_.get());
   Request req;
   req.collect_cap = TEXT_CAP;
   auto answer = send(*agent, url, req);
   if (!answer) return std::unexpected(Error(ErrorKind::Unreachable, reach_error(url, answer.error().message)));
   if (answer->status == 404) return std::nullopt;
   if (answer->status != 200)
-    return std::unexpected(Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", host(url), answer->status)));
+    return std::unexpected(
+        Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", tovrin_transport::url::host(url), answer->status)));
   auto text = read_text_capped(*answer, TEXT_CAP);
   if (!text)
     return std::unexpected(Error(ErrorKind::Unreadable, fmt::format("unreadable answer ({})", text.error().message())));
@@ -483,7 +465,7 @@ std::expected<std::optional<std::string>, Error> Http::get_text(const std::strin
 }
 
 std::expected<std::optional<std::string>, Error> Http::get_bytes(const std::string& url_in, std::uint64_t cap) const {
-  auto [url, agent] = request(url_in, is_loopback(url_in) ? loopback_.get() : general_.get());
+  auto [url, agent] = request(url_in, tovrin_transport::url::is_loopback(url_in) ? loopback_.get() : general_.get());
   auto got = get_bytes_with(*agent, url, cap);
   if (!got) return std::unexpected(Error(got.error().kind, std::move(got.error().message)));
   return std::move(*got);
@@ -500,7 +482,8 @@ std::expected<std::optional<std::string>, FetchError> Http::get_bytes_with(const
   if (a.status == 404) return std::nullopt;
   if (a.status != 200) return std::unexpected(status_error(a, url));
   const auto too_big =
-      FetchError{.message = fmt::format("{} sent more than {} bytes", host(url), cap), .kind = ErrorKind::TooLarge};
+      FetchError{.message = fmt::format("{} sent more than {} bytes", tovrin_transport::url::host(url), cap),
+                 .kind = ErrorKind::TooLarge};
   if (auto cl = content_length_text(a)) {
     if (auto n = parse_unsigned(*cl); n && *n > cap) return std::unexpected(too_big);
   }
@@ -514,7 +497,7 @@ std::expected<std::optional<std::string>, FetchError> Http::get_bytes_with(const
 }
 
 std::expected<std::string, FetchError> Http::get_feed(const std::string& url) const {
-  const Prepared& agent = is_loopback(url) ? *loopback_ : *feed_;
+  const Prepared& agent = tovrin_transport::url::is_loopback(url) ? *loopback_ : *feed_;
   Request req;
   req.headers = {{"Accept", "application/json"}};
   req.collect_cap = TEXT_CAP;
@@ -539,7 +522,8 @@ std::expected<std::optional<std::string>, Error> Http::redirect_target(const std
     return std::nullopt;
   }
   if (answer->status == 404) return std::nullopt;
-  return std::unexpected(Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", host(url), answer->status)));
+  return std::unexpected(
+      Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", tovrin_transport::url::host(url), answer->status)));
 }
 
 }  // namespace palevo_launcher_native::http

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/notices.hpp"
+#include "notices.hpp"
 
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_core/freshness.hpp>

@@ -1,4 +1,4 @@
-#include "internal/proxy.hpp"
+#include "proxy.hpp"
 
 #include <utility>
 

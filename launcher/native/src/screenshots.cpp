@@ -1,11 +1,11 @@
-#include "palevo_launcher_native/screenshots.hpp"
+#include "screenshots.hpp"
 
 #include <span>
 
 #include <palevo_launcher_core/details.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::screenshots {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/agents.hpp"
+#include "agents.hpp"
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_test_support/test_support.hpp"
 

@@ -1,4 +1,6 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tovrin_loopback_https/loopback_urls.hpp>
 
 #include <fmt/format.h>
 
@@ -201,7 +203,7 @@ TEST_F(NightlyFetch, OnlyHttpsOrAnExplicitLoopbackFixtureIsFetched) {
   const std::string https_only = "Nightly resources must use HTTPS or an explicit loopback fixture";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"http://127.0.0.1:" + port + "/plain", "(fetched)"},
-      {"http://localhost:" + port + "/plain", "(fetched)"},
+      {"http://localhost:" + port + "/plain", https_only},
       {"http://127.0.0.1/plain", https_only},
       {"http://example.invalid:" + port + "/plain", https_only},
       {"ftp://127.0.0.1:" + port + "/plain", https_only},
@@ -211,6 +213,19 @@ TEST_F(NightlyFetch, OnlyHttpsOrAnExplicitLoopbackFixtureIsFetched) {
       {"https:///final", "Invalid Nightly resource URL"},
   };
   for (const auto& [url, expected] : cases) EXPECT_EQ(message(get(c, url)), expected) << url;
+}
+
+// The loopback table: a plain address it refuses is refused before any request (or does not read as
+// an address), and one it takes is sent (nothing answers there).
+TEST_F(NightlyFetch, PlainHttpGoesOnlyWhereTheLoopbackTableSays) {
+  const auto c = client(std::nullopt);
+  const std::string https_only = "Nightly resources must use HTTPS or an explicit loopback fixture";
+  for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
+    if (url.starts_with("https://")) continue;
+    const std::string said = message(get(c, std::string(url)));
+    if (loopback) EXPECT_NE(said, https_only) << url;
+    else EXPECT_THAT(said, testing::AnyOf(https_only, "Invalid Nightly resource URL")) << url;
+  }
 }
 
 TEST_F(NightlyFetch, RedirectsAreCheckedHopByHop) {

@@ -9,7 +9,7 @@
 #include "backend_fixture.hpp"
 #include "nightly_bundle.hpp"
 #include "nightly_channel.hpp"
-#include "internal/install_nightly.hpp"
+#include "install/install_nightly.hpp"
 
 namespace backend_nightly_jobs_test {
 

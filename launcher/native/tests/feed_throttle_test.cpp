@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/feed_throttle.hpp"
+#include "feed_throttle.hpp"
 
 #include <chrono>
 #include <filesystem>

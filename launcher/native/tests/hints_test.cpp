@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/hints.hpp"
+#include "hints.hpp"
 
 #include <gtest/gtest.h>
 

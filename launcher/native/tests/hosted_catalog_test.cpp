@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -183,7 +183,7 @@ TEST_F(HostedCatalogLoad, BadCachesPublishNothingAndStay) {
     EXPECT_EQ(tovrin_test_support::read_file(cache_file()), text);
   }
   // Too large to be read at all, even though it would verify.
-  dir_.write("cache/launcher-catalog.json", as_array + std::string(hc::CACHE_CAP, ' '));
+  dir_.write("cache/launcher-catalog.json", as_array + std::string(native::paths::CACHE_CAP, ' '));
   EXPECT_FALSE(load());
 }
 

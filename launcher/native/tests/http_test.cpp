@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <tovrin_transport/url.hpp>
+
 #include "http_peers.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -28,21 +30,6 @@ http::Options options(std::string api_origin = "https://api.example.invalid",
   o.ca_file = std::move(ca);
   o.now = [] { return NOW; };
   return o;
-}
-
-TEST(HttpHelpers, LoopbackAndHost) {
-  for (auto [url, expected] : std::vector<std::pair<const char*, bool>>{{"http://localhost:8080/x", true},
-                                                                        {"http://[::1]:65535", true},
-                                                                        {"http://127.0.0.1:+80?q", true},
-                                                                        {"http://localhost/x", false},
-                                                                        {"https://localhost:8080/", false},
-                                                                        {"http://127.0.0.2:80/", false},
-                                                                        {"http://[::1]:65536", false},
-                                                                        {"http://localhost:/", false}}) {
-    EXPECT_EQ(http::is_loopback(url), expected) << url;
-  }
-  EXPECT_EQ(http::host("https://h.example:8443/a/b"), "h.example:8443");
-  EXPECT_EQ(http::host("no-scheme/here"), "no-scheme/here");
 }
 
 TEST(HttpHelpers, RetryAfterDates) {
@@ -219,7 +206,7 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
   EXPECT_EQ(c.get_text(s.url("/hop")).value(), "héllo");
   EXPECT_EQ(c.get_text(s.url("/nothing")).value(), std::nullopt);
   EXPECT_EQ(c.get_text(s.url("/binary")).error().text, "unreadable answer (stream did not contain valid UTF-8)");
-  EXPECT_EQ(c.get_text(s.url("/busy")).error().text, http::host(s.url("")) + " answered HTTP 429");
+  EXPECT_EQ(c.get_text(s.url("/busy")).error().text, tovrin_transport::url::host(s.url("")) + " answered HTTP 429");
   EXPECT_EQ(c.get_text(s.url("/busy")).error().kind, http::ErrorKind::Status);
   EXPECT_EQ(c.get_text(s.url("/binary")).error().kind, http::ErrorKind::Unreadable);
   EXPECT_NE(c.get_text(s.url("/loop")).error().text.find("more than 10 redirects"), std::string::npos);
@@ -227,7 +214,7 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
   auto busy = http::Http::get_bytes_with(c.general(), s.url("/busy"), 10);
   EXPECT_EQ(busy.error().retry_after, 7);
   EXPECT_TRUE(busy.error().too_many_requests);
-  const std::string too_big = http::host(s.url("")) + " sent more than 99 bytes";
+  const std::string too_big = tovrin_transport::url::host(s.url("")) + " sent more than 99 bytes";
   EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/big"), 99).error().message, too_big);
   EXPECT_EQ(c.get_bytes(s.url("/chunked"), 99).error().kind, http::ErrorKind::TooLarge);
   EXPECT_EQ(http::Http::get_bytes_with(c.general(), s.url("/chunked"), 99).error().message, too_big);
@@ -235,7 +222,8 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
 
   EXPECT_EQ(c.redirect_target(s.url("/latest")).value(), "/releases/tag/v1");
   EXPECT_EQ(c.redirect_target(s.url("/odd")).value(), std::nullopt);
-  EXPECT_EQ(c.redirect_target(s.url("/text")).error().text, http::host(s.url("")) + " answered HTTP 200");
+  EXPECT_EQ(c.redirect_target(s.url("/text")).error().text,
+            tovrin_transport::url::host(s.url("")) + " answered HTTP 200");
   EXPECT_EQ(c.get_feed(s.url("/text")).value(), "héllo");
 
   const auto dead = "http://127.0.0.1:" + std::to_string(http_peers::free_port()) + "/x";

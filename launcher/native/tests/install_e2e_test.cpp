@@ -13,7 +13,7 @@
 #include "http_peers.hpp"
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_native/detect.hpp"
-#include "internal/install_job.hpp"
+#include "install/install_job.hpp"
 #include "palevo_launcher_native/launch.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"

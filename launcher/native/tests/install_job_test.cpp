@@ -1,4 +1,4 @@
-#include "internal/install_job.hpp"
+#include "install/install_job.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

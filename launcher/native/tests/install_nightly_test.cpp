@@ -1,4 +1,4 @@
-#include "internal/install_nightly.hpp"
+#include "install/install_nightly.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

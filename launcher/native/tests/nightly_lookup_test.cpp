@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "nightly/lookup.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace nightly_lookup_test {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly.hpp"
+#include "nightly/nightly.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

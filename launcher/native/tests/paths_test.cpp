@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/feed_throttle.hpp"
+#include "feed_throttle.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/source.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -209,13 +209,13 @@ TEST(ReadFile, TheCacheFilesReadAtStartRefuseOnesTooLargeToReadWhole) {
     std::function<bool(const fs::path&)> defaults;  // reads the file at the path; gave the defaults
   };
   const Case cases[] = {
-      {"feed.json", native::hosted_catalog::CACHE_CAP,
+      {"feed.json", native::paths::CACHE_CAP,
        [](const fs::path& p) { return !native::backend::load_feed(p.parent_path(), std::nullopt); }},
-      {"feed-throttle.json", native::hosted_catalog::CACHE_CAP,
+      {"feed-throttle.json", native::paths::CACHE_CAP,
        [](const fs::path& p) {
          return native::feed_throttle::FeedThrottle::load(p, 0).saved() == native::feed_throttle::Saved{};
        }},
-      {"github-budget.json", native::hosted_catalog::CACHE_CAP,
+      {"github-budget.json", native::paths::CACHE_CAP,
        [](const fs::path& p) {
          return native::github_budget::GitHubBudget::load(p, 60).state() == native::github_budget::State{};
        }},

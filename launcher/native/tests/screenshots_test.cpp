@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/screenshots.hpp"
+#include "screenshots.hpp"
 
 #include <optional>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "tovrin_behavior/selection.hpp"
-#include "tovrin_behavior/typing.hpp"
+#include "typing.hpp"
 #include "tovrin_behavior/value_drag.hpp"
 
 namespace tovrin_behavior::value {

@@ -1,5 +1,6 @@
 // Fonts of a few hundred kilobytes whose naming tables would take gigabytes or minutes to decode in
-// full, each read alone and scanned in a folder beside 200 good fonts. "peak_heap_mib" is the most
+// full, and fonts of a few kilobytes whose one glyph would cost FreeType seconds (written by the
+// toolkit's font script), each read alone and scanned in a folder beside 200 good fonts. "peak_heap_mib" is the most
 // memory the heap held at once above what it held at the start (resident figures stay high once
 // freed memory was touched).
 #include "../tests/font_builder.hpp"
@@ -7,8 +8,11 @@
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
+#include <tovrin_test_support/font_fixtures.hpp>
+#include <tovrin_test_support/test_support.hpp>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -30,10 +34,23 @@ struct Hostile {
   std::function<std::string()> bytes;
 };
 
+// The font script's fonts of seconds of work, written once.
+std::string work_font(const std::string& file) {
+  static const fs::path dir = [] {
+    const fs::path out = fs::temp_directory_path() / ("font-catalog-work-fonts-" + std::to_string(::getpid()));
+    if (!tovrin_test_support::write_fixture_fonts(out, "--work")) std::abort();
+    return out;
+  }();
+  return tovrin_test_support::read_file(dir / file);
+}
+
 const Hostile HOSTILE[] = {
     {"crowded-family.ttf", [] { return fb::hostile::crowded_family().bytes(); }},
     {"crowded-instances.ttf", [] { return fb::hostile::crowded_instances().bytes(); }},
     {"crowded-collection.ttc", [] { return fb::hostile::crowded_collection(); }},
+    {"composite-chain.ttf", [] { return work_font("composite-chain.ttf"); }},
+    {"cff-slow.ttc", [] { return work_font("cff-slow.ttc"); }},
+    {"many-tuples.ttf", [] { return work_font("many-tuples.ttf"); }},
 };
 
 // One folder per hostile font, holding it beside the good fonts.
@@ -80,7 +97,7 @@ void ReadHostileFont(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ReadHostileFont)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHostileFont)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void ScanHostileBesideGoodFonts(benchmark::State& state) {
   const Hostile& h = HOSTILE[state.range(0)];
@@ -93,7 +110,7 @@ void ScanHostileBesideGoodFonts(benchmark::State& state) {
   if (faces < GOOD_FONTS) state.SkipWithError("good fonts are missing from the scan");
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The scanner of fontconfig files and the resolution of what it finds.
-#include "tovrin_font_catalog/fontconfig.hpp"
+#include "fontconfig.hpp"
 
 #include <cstdint>
 

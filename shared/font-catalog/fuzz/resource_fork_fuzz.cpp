@@ -1,5 +1,5 @@
 // The "sfnt" resources of a resource fork.
-#include "tovrin_font_catalog/suitcase.hpp"
+#include "suitcase.hpp"
 
 #include <cstdint>
 

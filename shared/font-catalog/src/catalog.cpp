@@ -1,7 +1,7 @@
 #include "tovrin_font_catalog/catalog.hpp"
 
-#include "tovrin_font_catalog/suitcase.hpp"
-#include "tovrin_font_catalog/system.hpp"
+#include "suitcase.hpp"
+#include "system.hpp"
 
 #include <fcntl.h>
 #include <linux/magic.h>

@@ -1,6 +1,6 @@
 #include "tovrin_font_catalog/env.hpp"
 
-#include "tovrin_font_catalog/fontconfig.hpp"
+#include "fontconfig.hpp"
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>

@@ -1,5 +1,5 @@
 #include "tovrin_font_catalog/scan.hpp"
-#include "tovrin_font_catalog/suitcase.hpp"
+#include "suitcase.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,7 +81,9 @@ class Reader {
     }
     return out;
   }
-  bool face_opens(std::uint32_t index) { return scan::face_opens(fd_, file_len_, index, left_); }
+  bool face_opens(std::uint32_t index, std::vector<Face>& faces) {
+    return scan::face_opens(fd_, file_len_, index, left_, &faces);
+  }
 
  private:
   int fd_;
@@ -105,8 +107,11 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
   } else {
     offsets.push_back(0);
   }
+  // Faces at one offset are one face: it is read, opened and listed once.
+  std::set<std::uint64_t> opened;
   for (std::size_t i = 0; i < offsets.size(); ++i) {
     const std::uint64_t at = offsets[i];
+    if (!opened.insert(at).second) continue;
     auto header = reader.read(at, 12);
     if (!header) continue;
     const std::uint64_t num_tables = be16(*header, 4);
@@ -141,7 +146,7 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
     auto font = Font::open(minimal, 0);
     if (!font) continue;
     auto faces = font_faces(*font, *kind, std::uint32_t(i), path, source, budget);
-    if (faces.empty() || !reader.face_opens(std::uint32_t(i))) continue;
+    if (faces.empty() || !reader.face_opens(std::uint32_t(i), faces)) continue;
     for (auto& face : faces) {
       face.info.file_len = file_len;
       out.push_back(std::move(face));
@@ -164,13 +169,15 @@ std::vector<Face> budgeted_data_faces(std::string_view bytes, std::uint32_t limi
     }
   }
   std::vector<Face> out;
+  std::set<std::uint64_t> opened;
   for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, limit); ++i) {
+    if (count > 1 && !opened.insert(be32(bytes, 12 + 4 * i)).second) continue;
     auto font = Font::open(bytes, std::uint32_t(i));
     if (!font) continue;
     auto kind = outline_kind(*font);
     if (!kind) continue;
     auto faces = font_faces(*font, *kind, std::uint32_t(i), path, source, budget);
-    if (faces.empty() || !face_opens(bytes, std::uint32_t(i))) continue;
+    if (faces.empty() || !face_opens(bytes, std::uint32_t(i), &faces)) continue;
     for (auto& f : faces) out.push_back(std::move(f));
   }
   return out;

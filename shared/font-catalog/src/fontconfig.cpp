@@ -1,4 +1,4 @@
-#include "tovrin_font_catalog/fontconfig.hpp"
+#include "fontconfig.hpp"
 
 #include <sys/stat.h>
 #include <unicode/uchar.h>

@@ -3,11 +3,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <tovrin_glyph_work/cost.hpp>
+#include <tovrin_glyph_work/freetype.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace tovrin_font_catalog::scan {
@@ -17,46 +21,56 @@ namespace opens_detail {
 // out glyph 0.
 constexpr int MAX_GLYPHS_TRIED = 8;
 
-// One library a thread: a library is not to be used by two threads at once.
-FT_Library library() {
-  struct Held {
-    FT_Library library = nullptr;
-    Held() {
-      if (FT_Init_FreeType(&library) != 0) library = nullptr;
-    }
-    ~Held() {
-      if (library != nullptr) FT_Done_FreeType(library);
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-  };
-  thread_local Held held;
-  return held.library;
+namespace cost = tovrin_glyph_work::cost;
+
+// The glyphs a scan asks FreeType for, in order: glyph 0, then those of the first characters.
+std::vector<FT_UInt> sample(FT_Face face) {
+  std::vector<FT_UInt> out{0};
+  FT_UInt glyph = 0;
+  FT_ULong code = FT_Get_First_Char(face, &glyph);
+  for (int tried = 1; glyph != 0 && tried < MAX_GLYPHS_TRIED; ++tried) {
+    out.push_back(glyph);
+    code = FT_Get_Next_Char(face, code, &glyph);
+  }
+  return out;
 }
 
 // Loads a glyph as cheaply as the face allows: outlines unscaled and unhinted, bitmaps by their
-// metrics alone, so that no image of any claimed size is decoded.
-bool loads_a_glyph(FT_Face face) {
+// metrics alone, so that no image of any claimed size is decoded. Each outline is measured first:
+// one whose load is past the work budget refuses the face, which no window should then draw from.
+bool loads_a_glyph(FT_Face face, const std::vector<FT_UInt>& glyphs, cost::Measure* measure) {
   FT_Int32 flags = FT_LOAD_NO_SCALE;
   if (!FT_IS_SCALABLE(face)) {
     if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) return false;
     flags = FT_LOAD_BITMAP_METRICS_ONLY | FT_LOAD_COLOR;
   }
-  if (FT_Load_Glyph(face, 0, flags) == 0) return true;
-  FT_UInt glyph = 0;
-  FT_ULong code = FT_Get_First_Char(face, &glyph);
-  for (int tried = 1; glyph != 0 && tried < MAX_GLYPHS_TRIED; ++tried) {
+  for (const FT_UInt glyph : glyphs) {
+    if (measure != nullptr && !measure->glyph_within(glyph)) return false;
     if (FT_Load_Glyph(face, glyph, flags) == 0) return true;
-    code = FT_Get_Next_Char(face, code, &glyph);
   }
   return false;
 }
 
-bool opens(const FT_Open_Args& args, std::uint32_t index) {
-  FT_Library lib = library();
+bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* faces) {
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
   FT_Face face = nullptr;
   if (lib == nullptr || FT_Open_Face(lib, &args, FT_Long(index), &face) != 0) return false;
-  const bool drawn = loads_a_glyph(face);
+  const auto source = tovrin_glyph_work::freetype::face_source(face);
+  std::optional<cost::Measure> measure;
+  if (source) measure.emplace(*source);
+  cost::Measure* m = measure && measure->has_outlines() ? &*measure : nullptr;
+  const auto glyphs = sample(face);
+  const bool drawn = loads_a_glyph(face, glyphs, m);
+  // A named instance is listed when the glyphs the scan samples stay within the budget there too.
+  if (drawn && faces != nullptr && m != nullptr) {
+    std::erase_if(*faces, [&](const Face& f) {
+      if (f.info.coords.empty()) return false;
+      std::vector<float> design;
+      for (const auto& [tag, value] : f.info.coords) design.push_back(value);
+      m->set_coordinates(design);
+      return !std::all_of(glyphs.begin(), glyphs.end(), [&](FT_UInt g) { return m->glyph_within(g); });
+    });
+  }
   FT_Done_Face(face);
   return drawn;
 }
@@ -110,15 +124,15 @@ unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* b
 
 }  // namespace opens_detail
 
-bool face_opens(std::string_view bytes, std::uint32_t index) {
+bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces) {
   FT_Open_Args args{};
   args.flags = FT_OPEN_MEMORY;
   args.memory_base = reinterpret_cast<const FT_Byte*>(bytes.data());
   args.memory_size = FT_Long(bytes.size());
-  return opens_detail::opens(args, index);
+  return opens_detail::opens(args, index, faces);
 }
 
-bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget) {
+bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget, std::vector<Face>* faces) {
   opens_detail::FileSource source{fd, budget, {}, 0};
   FT_StreamRec stream{};
   stream.size = static_cast<unsigned long>(length);
@@ -127,7 +141,7 @@ bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t
   FT_Open_Args args{};
   args.flags = FT_OPEN_STREAM;
   args.stream = &stream;
-  return opens_detail::opens(args, index);
+  return opens_detail::opens(args, index, faces);
 }
 
 }  // namespace tovrin_font_catalog::scan

@@ -1,4 +1,4 @@
-#include "tovrin_font_catalog/suitcase.hpp"
+#include "suitcase.hpp"
 
 #include <fcntl.h>
 #include <cerrno>

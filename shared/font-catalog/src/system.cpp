@@ -1,4 +1,4 @@
-#include "tovrin_font_catalog/system.hpp"
+#include "system.hpp"
 
 #include "tovrin_font_catalog/env.hpp"
 

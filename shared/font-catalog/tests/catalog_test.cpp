@@ -1,8 +1,10 @@
 #include "font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
-#include "tovrin_font_catalog/system.hpp"
+#include "system.hpp"
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/bounded.hpp>
+#include <tovrin_test_support/font_fixtures.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <fcntl.h>
@@ -385,6 +387,31 @@ TEST(Scan, HostileFontsBesideGoodOnesLeaveTheGoodOnesListed) {
   // The crowded family is refused; the other two are within bounds, the collection only in part.
   EXPECT_EQ(faces, (std::map<std::string, int>{
                        {"Acme", 1}, {"Bcme", 1}, {"Crowded Collection", 2}, {"Crowded Instances", 2}}));
+}
+
+// Fonts whose one glyph would cost FreeType seconds, made by the toolkit's fixture script: a
+// composite chain, a collection of 256 offsets to one slow CFF face, a variable font whose "Black"
+// instance applies thousands of tuples. The scan lists the good family beside them in a moment,
+// leaves out the two whose sampled glyphs are past the work budget, and lists the variable font
+// without that instance; faces added from bytes are refused alike. Bounded, so a regression fails.
+TEST(Scan, FontsOfSecondsOfWorkAreLeftOutAndTheGoodOnesListed) {
+  if (tovrin_test_support::ran_bounded("Scan.FontsOfSecondsOfWorkAreLeftOutAndTheGoodOnesListed", {3072, 60})) return;
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  const fs::path user = m.dir / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(user, "--work"));
+  auto c = m.catalog();
+  EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular", "Many Tuples Test Regular"}));
+
+  auto owner = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(env::FontEnv{}), false);
+  for (const char* file : {"composite-chain.ttf", "cff-slow.ttc"}) {
+    const auto added = owner->add_bytes(tovrin_test_support::read_file(user / file), scan::Source::Memory);
+    ASSERT_FALSE(added) << file;
+    EXPECT_EQ(added.error().kind, cat::FontFileError::Kind::NotAFont) << file;
+  }
+  const auto tuples = owner->add_bytes(tovrin_test_support::read_file(user / "many-tuples.ttf"), scan::Source::Memory);
+  ASSERT_TRUE(tuples);
+  ASSERT_EQ(tuples->size(), 1U) << "the default face alone";
 }
 
 TEST(Scan, ReadFacesOfOneFile) {

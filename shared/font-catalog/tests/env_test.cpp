@@ -1,5 +1,5 @@
 #include "tovrin_font_catalog/env.hpp"
-#include "tovrin_font_catalog/system.hpp"
+#include "system.hpp"
 
 #include <gtest/gtest.h>
 #include <tovrin_test_support/test_support.hpp>

@@ -1,6 +1,6 @@
 #include "font_builder.hpp"
 #include "tovrin_font_catalog/scan.hpp"
-#include "tovrin_font_catalog/suitcase.hpp"
+#include "suitcase.hpp"
 
 #include <gtest/gtest.h>
 #include <tovrin_test_support/test_support.hpp>

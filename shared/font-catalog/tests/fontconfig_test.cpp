@@ -1,5 +1,5 @@
 #include "tovrin_font_catalog/env.hpp"
-#include "tovrin_font_catalog/fontconfig.hpp"
+#include "fontconfig.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "font_builder.hpp"
 #include "tovrin_font_catalog/scan.hpp"
-#include "tovrin_font_catalog/suitcase.hpp"
+#include "suitcase.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

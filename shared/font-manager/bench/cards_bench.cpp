@@ -1,7 +1,7 @@
 // The family card list over 20,000 keys with ten cards in view, drawn on Mesa's software renderer:
 // a steady frame and a scroll frame, the cards a pass builds and the heap allocations of a frame.
 
-#include "tovrin_font_manager/panel/cards.hpp"
+#include "panel/cards.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>

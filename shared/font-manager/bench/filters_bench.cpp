@@ -2,8 +2,8 @@
 // keystroke of the language search, and a pass while the query stays.
 
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/browse.hpp"
-#include "tovrin_font_manager/panel/filters.hpp"
+#include "panel/browse.hpp"
+#include "panel/filters.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>

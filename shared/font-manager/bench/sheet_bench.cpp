@@ -4,9 +4,9 @@
 // licence text, steady and while its weight slider is dragged across its range; and the frames that
 // lay that licence out when it arrives.
 
-#include "tovrin_font_manager/axes.hpp"
-#include "tovrin_font_manager/panel/details/sheet.hpp"
-#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+#include "axes.hpp"
+#include "panel/details_sheet.hpp"
+#include "panel/details_sheet_view.hpp"
 #include "../tests/panel_probe.hpp"
 #include "draws.hpp"
 

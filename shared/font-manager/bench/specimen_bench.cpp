@@ -2,8 +2,8 @@
 // registered, the layouts each specimen step makes, and the first frame of 20 new faces, which
 // must read no font file on the UI thread.
 
-#include "tovrin_font_manager/panel/faces.hpp"
-#include "tovrin_font_manager/panel/specimen.hpp"
+#include "panel/faces.hpp"
+#include "panel/specimen.hpp"
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>

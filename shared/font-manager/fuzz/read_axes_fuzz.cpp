@@ -1,5 +1,5 @@
 // Variation axes of face 0 and 1 of any bytes: FreeType opens them, our reader walks the fvar table.
-#include "tovrin_font_manager/axes.hpp"
+#include "axes.hpp"
 
 #include <cstddef>
 #include <cstdint>

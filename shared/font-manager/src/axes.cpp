@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/axes.hpp"
+#include "axes.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <tovrin_font_catalog/scan.hpp>
+#include <tovrin_glyph_work/freetype.hpp>
 
 #include <algorithm>
 #include <map>
@@ -16,23 +17,7 @@ namespace tovrin_font_manager::axes {
 namespace axes_reading {
 namespace {
 
-// One library per thread: FreeType libraries are not shared across threads.
-struct Library {
-  FT_Library lib = nullptr;
-  Library() {
-    if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-  }
-  ~Library() {
-    if (lib) FT_Done_FreeType(lib);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-};
-
-FT_Library library() {
-  thread_local Library l;
-  return l.lib;
-}
+FT_Library library() { return tovrin_glyph_work::freetype::thread_library(); }
 
 std::uint32_t be32(std::span<const std::uint8_t> d, std::size_t at) {
   return std::uint32_t{d[at]} << 24 | std::uint32_t{d[at + 1]} << 16 | std::uint32_t{d[at + 2]} << 8 | d[at + 3];

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/axes/sliders.hpp"
+#include "axes_sliders.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/axes/sliders_view.hpp"
+#include "axes_sliders_view.hpp"
 
 #include <gui/ui.hpp>
 
@@ -11,7 +11,7 @@
 #include <tovrin_ui_widgets/form/slider_field.hpp>
 #include <tovrin_ui_widgets/pickers/select.hpp>
 
-#include "tovrin_font_manager/picker.hpp"
+#include "picker.hpp"
 
 namespace tovrin_font_manager::axes::sliders {
 

@@ -1,6 +1,6 @@
 #include "tovrin_font_manager/command_sets.hpp"
 
-#include "tovrin_font_manager/glyphs.hpp"
+#include "glyphs.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
 
 namespace tovrin_font_manager {

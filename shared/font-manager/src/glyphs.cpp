@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/glyphs.hpp"
+#include "glyphs.hpp"
 
 namespace tovrin_font_manager::glyphs {
 

@@ -1,7 +1,7 @@
 // The axis sliders group: instance matching and applying, a slider's edits as edits of the whole
 // list, and the group in frames (one key step on an empty list writes one pair), drawn to a PNG.
 
-#include "tovrin_font_manager/axes/sliders_view.hpp"
+#include "axes_sliders_view.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>

@@ -1,8 +1,8 @@
 // Variation axes read from Debian's Inter variable files, checked against HarfBuzz's own reading,
 // with damaged "fvar" tables; and what the sliders make of them.
 
-#include "tovrin_font_manager/axes.hpp"
-#include "tovrin_font_manager/axes/sliders.hpp"
+#include "axes.hpp"
+#include "axes_sliders.hpp"
 
 #include <font_builder.hpp>
 #include <tovrin_test_support/test_support.hpp>

@@ -2,8 +2,8 @@
 // radio and its count in the language's number format, zero included; the singular and plural
 // captions; the tabs in display order.
 
-#include "tovrin_font_manager/panel/browse.hpp"
-#include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "panel/browse.hpp"
+#include "panel/browse_columns.hpp"
 #include "tovrin_font_manager/panel/written_counts.hpp"
 
 #include <gui/containers.hpp>

@@ -2,7 +2,7 @@
 // the keys, what a pass builds, presses on a card's ends and body, the keyboard, type-ahead, the
 // context menu, drags and move chords, and the accessibility tree.
 
-#include "tovrin_font_manager/panel/cards.hpp"
+#include "panel/cards.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>

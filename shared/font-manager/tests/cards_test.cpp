@@ -2,7 +2,7 @@
 // pieces go from either side and in a card narrower than its ends, the row's least height, and
 // a rendering of a card in every state and of two cards right to left.
 
-#include "tovrin_font_manager/panel/cards.hpp"
+#include "panel/cards.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>

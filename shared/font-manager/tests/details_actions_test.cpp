@@ -1,6 +1,6 @@
 // Carrying out the details sheet's actions on the fonts panel, in the order they were asked for.
 
-#include "tovrin_font_manager/panel/details/actions.hpp"
+#include "panel/details_actions.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>

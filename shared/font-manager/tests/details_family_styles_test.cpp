@@ -1,6 +1,6 @@
 // The details sheet's style lines from installed, previewed and index files, and its slider records.
 
-#include "tovrin_font_manager/panel/details/family_styles.hpp"
+#include "panel/details_family_styles.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>

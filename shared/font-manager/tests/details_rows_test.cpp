@@ -2,7 +2,7 @@
 // size, its trailing control and presses, and the list's empty text, type-ahead, activation and
 // position keys, headless.
 
-#include "tovrin_font_manager/panel/details/rows.hpp"
+#include "panel/details_rows.hpp"
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "panel_frames.hpp"
-#include "tovrin_font_manager/panel/details.hpp"
+#include "panel/details.hpp"
 
 namespace tovrin_font_manager::panel::details::rows {
 namespace details_rows_test {

@@ -1,7 +1,7 @@
 // The details sheet's record with detail previews on: a loopback preview service answers with
 // hb-subset subsets of Debian's Inter variable file, and the lines and sliders come from them.
 
-#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "panel/details_sheet.hpp"
 
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
@@ -23,7 +23,7 @@
 
 #include "golden.hpp"
 #include "panel_frames.hpp"
-#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+#include "panel/details_sheet_view.hpp"
 
 namespace tovrin_font_manager::panel::details {
 namespace details_sheet_peer_test {

@@ -2,7 +2,7 @@
 // the built-in index, and a user source served over HTTPS on the loopback interface whose files
 // the sheet installs and removes for real.
 
-#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+#include "panel/details_sheet_view.hpp"
 
 #include <tovrin_host/host.hpp>
 

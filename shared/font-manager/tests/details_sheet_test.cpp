@@ -1,7 +1,7 @@
 // The family details sheet's record: badge, install and preview offers, sample face, facts,
 // languages and the lines it takes from the style rules.
 
-#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "panel/details_sheet.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>

@@ -2,7 +2,7 @@
 // holds, the sheet drawn for an index family and for installed families, and what its controls
 // start on the panel.
 
-#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+#include "panel/details_sheet_view.hpp"
 
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
@@ -27,7 +27,7 @@
 #include "golden.hpp"
 #include "panel_frames.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "panel/details_sheet.hpp"
 #include <tovrin_host_testing/held_jobs.hpp>
 
 namespace tovrin_font_manager::panel::details {

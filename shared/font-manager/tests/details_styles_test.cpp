@@ -1,8 +1,8 @@
 // How the details sheet labels index files, which of their axes it keeps, and which file a
 // previewed face belongs to.
 
-#include "tovrin_font_manager/panel/details/rows.hpp"
-#include "tovrin_font_manager/panel/details/styles.hpp"
+#include "panel/details_rows.hpp"
+#include "panel/details_styles.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The details sheet's system fonts row: its sentence, tone and link for every copy state.
 
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/details/actions.hpp"
-#include "tovrin_font_manager/panel/details/system_fonts.hpp"
+#include "panel/details_actions.hpp"
+#include "panel/details_system_fonts.hpp"
 
 #include <gui/context.hpp>
 #include <gui/event.hpp>

@@ -3,9 +3,8 @@
 // section, an unread index) and the store settings, a refused one read back from a real store.
 
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/browse.hpp"
-#include "tovrin_font_manager/panel/filters.hpp"
-
+#include "panel/browse.hpp"
+#include "panel/filters.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>

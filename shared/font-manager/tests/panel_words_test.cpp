@@ -18,8 +18,8 @@
 #include <tovrin_font_manager/catalogs.hpp>
 #include <tovrin_font_manager/jobs.hpp>
 #include <tovrin_font_manager/panel/app_words.hpp>
-#include <tovrin_font_manager/panel/browse.hpp>
-#include <tovrin_font_manager/panel/details.hpp>
+#include "panel/browse.hpp"
+#include "panel/details.hpp"
 #include <tovrin_i18n/catalog.hpp>
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_i18n/message.hpp>

@@ -1,7 +1,7 @@
 // Reading bound axis values in every binding form, and the read each one notes for the pass.
 
-#include "tovrin_font_manager/axes.hpp"
-#include "tovrin_font_manager/picker.hpp"
+#include "axes.hpp"
+#include "picker.hpp"
 
 #include <gui/context.hpp>
 

@@ -2,9 +2,9 @@
 // loads and their checks, the queueing rules, the shared baseline, alignment, fitting, the paper
 // look and the way from a loading face to a drawn one.
 
-#include "tovrin_font_manager/panel/faces.hpp"
+#include "panel/faces.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
-#include "tovrin_font_manager/panel/specimen.hpp"
+#include "panel/specimen.hpp"
 
 #include <gui/context.hpp>
 #include <gui/text.hpp>

@@ -3,13 +3,13 @@
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
-#include "tovrin_font_manager/panel/toolbar.hpp"
+#include "panel/toolbar.hpp"
 
 #include <tovrin_ui_widgets/form/slider_field.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 
-#include "tovrin_font_manager/panel/browse.hpp"
+#include "panel/browse.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // the prompt).
 
 #include "tovrin_font_manager/command_sets.hpp"
-#include "tovrin_font_manager/glyphs.hpp"
+#include "glyphs.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>

@@ -30,7 +30,7 @@
 
 #include "tovrin_font_manager/command_sets.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
-#include "tovrin_font_manager/panel/specimen.hpp"
+#include "panel/specimen.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
 #include "panel_window.hpp"
 #include "wm_session.hpp"

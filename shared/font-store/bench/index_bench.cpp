@@ -1,5 +1,5 @@
 #include "tovrin_font_store/index.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

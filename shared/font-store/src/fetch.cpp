@@ -1,10 +1,11 @@
-#include "tovrin_font_store/sources.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "sources.hpp"
+#include "source.hpp"
 #include "tovrin_font_store/store.hpp"
 
 #include "store_files.hpp"
 
 #include <fmt/format.h>
+#include <tovrin_transport/url.hpp>
 
 #include <algorithm>
 
@@ -59,13 +60,13 @@ Result<http::Bytes> FontStore::fetch(const std::vector<std::string>& urls, std::
                                  : client_.request(url, limit, cancel, progress, false);
     if (!got) {
       if (got.error().kind == http::FetchError::Kind::Cancelled) return std::unexpected(Error::cancelled());
-      lines.push_back(fmt::format("{}: {}", host(url), got.error().message()));
+      lines.push_back(fmt::format("{}: {}", tovrin_transport::url::host(url), got.error().message()));
       continue;
     }
     if (!check) return std::move(*got);
     auto checked = check(*got);
     if (checked) return std::move(*got);
-    lines.push_back(fmt::format("{}: {}", host(url), checked.error().message()));
+    lines.push_back(fmt::format("{}: {}", tovrin_transport::url::host(url), checked.error().message()));
     // Only the index's own addresses can prove a file bad; a mirror may just be out of date.
     if (i >= service_count && !rejection) rejection = checked.error();
   }

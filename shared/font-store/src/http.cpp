@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <pthread.h>
 #include <tovrin_transport/transport.hpp>
+#include <tovrin_transport/url.hpp>
 
 #include <condition_variable>
 #include <deque>
@@ -24,10 +25,6 @@ std::string lowered(std::string_view s) {
   std::string out{s};
   for (char& c : out) c = lower(c);
   return out;
-}
-
-std::string_view authority_of(std::string_view rest) {
-  return rest.substr(0, std::min(rest.find_first_of("/?#"), rest.size()));
 }
 
 struct Progress {
@@ -155,28 +152,12 @@ std::string FetchError::message() const {
 }
 
 std::string service_origin(std::string_view url) {
-  std::string_view scheme;
-  std::string_view rest = url;
-  if (auto at = url.find("://"); at != std::string_view::npos) {
-    scheme = url.substr(0, at);
-    rest = url.substr(at + 3);
-  }
-  return lowered(scheme) + "://" + lowered(authority_of(rest));
+  const auto [scheme, authority] = tovrin_transport::url::split(url);
+  return lowered(scheme) + "://" + lowered(authority);
 }
 
 bool is_loopback_http(std::string_view url, bool allow_loopback_http) {
-  if (!allow_loopback_http || url.size() < 7 || lowered(url.substr(0, 7)) != "http://") return false;
-  std::string_view authority = authority_of(url.substr(7));
-  if (authority.find('@') != std::string_view::npos) return false;
-  std::string_view host;
-  if (authority.starts_with('[')) {
-    auto close = authority.find(']', 1);
-    host = authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-  } else {
-    host = authority.substr(0, authority.find(':'));
-  }
-  std::string h = lowered(host);
-  return h == "127.0.0.1" || h == "::1";
+  return allow_loopback_http && tovrin_transport::url::is_loopback(url);
 }
 
 Client Client::build(std::chrono::milliseconds connect, std::chrono::milliseconds response,

@@ -1,7 +1,7 @@
 #include "tovrin_font_store/index.hpp"
 
-#include "tovrin_font_store/source.hpp"
-#include "tovrin_font_store/sources.hpp"
+#include "source.hpp"
+#include "sources.hpp"
 #include "tovrin_font_store/verify.hpp"
 
 #include <fmt/format.h>

@@ -1,5 +1,5 @@
 #include "tovrin_font_store/store.hpp"
-#include "tovrin_font_store/transaction.hpp"
+#include "transaction.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>
 

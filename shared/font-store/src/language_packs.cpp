@@ -1,7 +1,7 @@
-#include "tovrin_font_store/language_packs.hpp"
+#include "language_packs.hpp"
 
 #include "tovrin_font_store/store.hpp"
-#include "tovrin_font_store/transaction.hpp"
+#include "transaction.hpp"
 
 #include "store_files.hpp"
 

@@ -1,6 +1,6 @@
 #include "tovrin_font_store/os_fonts.hpp"
 
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 #include "tovrin_font_store/store.hpp"
 
 #include "store_files.hpp"

@@ -1,6 +1,6 @@
 #include "tovrin_font_store/pin.hpp"
 
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "decode.hpp"
 #include "tovrin_font_store/index.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 
 #include <tovrin_json/json.hpp>
 

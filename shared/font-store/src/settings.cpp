@@ -1,4 +1,4 @@
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 #include "tovrin_font_store/store.hpp"
 
 #include "store_files.hpp"

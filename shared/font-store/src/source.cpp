@@ -1,4 +1,4 @@
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 
 #include "decode.hpp"
 #include "text.hpp"

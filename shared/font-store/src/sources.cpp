@@ -1,7 +1,7 @@
-#include "tovrin_font_store/sources.hpp"
+#include "sources.hpp"
 
 #include "decode.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_json/json.hpp"
 

@@ -1,8 +1,8 @@
 #include "tovrin_font_store/store.hpp"
 #include "tovrin_font_store/ledger.hpp"
 
-#include "tovrin_font_store/language_packs.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "language_packs.hpp"
+#include "source.hpp"
 
 #include "store_files.hpp"
 #include "text.hpp"
@@ -10,6 +10,7 @@
 #include <tovrin_atomic/atomic.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_transport/url.hpp>
 #include <tovrin_utf8/text.hpp>
 
 #include <fmt/format.h>
@@ -129,14 +130,6 @@ std::string Error::message() const {
 
 // --- names
 
-std::string host(std::string_view address) {
-  const auto scheme = address.find("://");
-  if (scheme == std::string_view::npos) return std::string(address);
-  std::string_view rest = address.substr(scheme + 3);
-  const auto end = std::min(rest.find('/'), rest.find("://"));
-  return std::string(rest.substr(0, end));
-}
-
 bool safe_file_name(std::string_view name) {
   if (name.empty() || name.size() > 200 || name.front() == '.' || name.back() == '.') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -153,31 +146,14 @@ std::optional<std::string> normalize_service_url(std::string_view given) {
     const char32_t c = text::next(s, i);
     if (text::is_control(c) || text::is_white_space(c) || c == '\\') return std::nullopt;
   }
-  std::size_t scheme_end = 0;
-  bool https = false;
-  if (s.starts_with("https://")) {
-    scheme_end = 8;
-    https = true;
-  } else if (s.starts_with("http://")) {
-    scheme_end = 7;
-  } else {
-    return std::nullopt;
-  }
-  const std::string_view rest = std::string_view(s).substr(scheme_end);
-  const std::string_view authority = rest.substr(0, rest.find('/'));
+  const bool https = s.starts_with("https://");
+  if (!https && !s.starts_with("http://")) return std::nullopt;
+  const std::string_view authority = tovrin_transport::url::split(s).authority;
   if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
   if (s.find_first_of("#?") != std::string::npos) return std::nullopt;
-  std::string_view host_part;
-  if (authority.front() == '[') {
-    const auto close = authority.find(']');
-    host_part = authority.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
-  } else {
-    host_part = authority.substr(0, authority.find(':'));
-  }
-  std::string lowered(host_part);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  if (lowered == "127.0.0.1" || lowered == "::1" || https) return s;
+  // Plain HTTP only where the client sends it: a loopback service (the preview service's own tests, or one
+  // run beside the launcher).
+  if (https || tovrin_transport::url::is_loopback(s)) return s;
   return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "tovrin_font_store/transaction.hpp"
+#include "transaction.hpp"
 
 #include <tovrin_atomic/io.hpp>
 

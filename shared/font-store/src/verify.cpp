@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <set>
 
 namespace tovrin_font_store::verify {
 
@@ -66,16 +67,20 @@ bool face_ok(std::string_view b, std::uint64_t at) {
 
 bool is_font(std::string_view b) {
   if (b.size() < 12) return false;
-  // Each face must also open in FreeType, which draws them. Faces are opened one by one, so a
-  // collection claiming more than the catalog reads is refused rather than opened that many times.
+  // Each face must also open in FreeType, which draws them, and load a glyph within the glyph work
+  // budget. Faces are opened one by one, so a collection claiming more than the catalog reads is
+  // refused rather than opened that many times.
   if (b.substr(0, 4) == "ttcf") {
     const std::uint64_t count = u32(b, 8);
     if (count == 0 || count > tovrin_font_catalog::scan::MAX_COLLECTION_FACES || 12 + 4 * count > b.size())
       return false;
     for (std::uint64_t i = 0; i < count; ++i)
       if (!face_ok(b, u32(b, 12 + 4 * i))) return false;
+    // Faces at one offset are one face: it is opened once.
+    std::set<std::uint32_t> opened;
     for (std::uint64_t i = 0; i < count; ++i)
-      if (!tovrin_font_catalog::scan::face_opens(b, std::uint32_t(i))) return false;
+      if (opened.insert(u32(b, 12 + 4 * i)).second && !tovrin_font_catalog::scan::face_opens(b, std::uint32_t(i)))
+        return false;
     return true;
   }
   return face_ok(b, 0) && tovrin_font_catalog::scan::face_opens(b, 0);

@@ -1,4 +1,4 @@
-#include "tovrin_font_store/sources.hpp"
+#include "sources.hpp"
 #include "tovrin_font_store/store.hpp"
 
 #include <tovrin_font_catalog/catalog.hpp>

@@ -1,6 +1,7 @@
 #include "tovrin_font_store/http.hpp"
 
 #include <tovrin_loopback_https/loopback_https.hpp>
+#include <tovrin_loopback_https/loopback_urls.hpp>
 
 #include <tovrin_test_support/test_support.hpp>
 
@@ -154,24 +155,11 @@ TEST_F(HttpPeer, LoopbackRule) {
   EXPECT_FALSE(by_name);
 }
 
+// The plain request to loopback only when asked for, and then only where the loopback table says.
 TEST(LoopbackRule, Table) {
-  struct Case {
-    const char* url;
-    bool allow;
-    bool loopback;
-  };
-  for (const auto& c : std::vector<Case>{
-           {"http://127.0.0.1:8080/x", true, true},
-           {"HTTP://[::1]:9/x", true, true},
-           {"http://[::1", true, true},
-           {"http://127.0.0.1/x", false, false},
-           {"http://localhost/x", true, false},
-           {"http://127.0.0.2/x", true, false},
-           {"http://user@127.0.0.1/x", true, false},
-           {"https://127.0.0.1/x", true, false},
-           {"http://127.0.0.1.evil.example/x", true, false},
-       }) {
-    EXPECT_EQ(is_loopback_http(c.url, c.allow), c.loopback) << c.url;
+  for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
+    EXPECT_EQ(is_loopback_http(url, true), loopback) << url;
+    EXPECT_FALSE(is_loopback_http(url, false)) << url;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "fixtures.hpp"
 #include "tovrin_font_store/index.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_test_support/test_support.hpp"
 

@@ -1,4 +1,4 @@
-#include "tovrin_font_store/language_packs.hpp"
+#include "language_packs.hpp"
 #include "tovrin_font_store/store.hpp"
 
 #include <tovrin_log/log.hpp>

@@ -1,5 +1,5 @@
 #include "fixtures.hpp"
-#include "tovrin_font_store/source.hpp"
+#include "source.hpp"
 #include "tovrin_font_store/verify.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "fixtures.hpp"
 #include "tovrin_font_store/index.hpp"
 #include "tovrin_font_store/pin.hpp"
-#include "tovrin_font_store/sources.hpp"
+#include "sources.hpp"
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_test_support/test_support.hpp"
 

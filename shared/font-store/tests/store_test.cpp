@@ -181,13 +181,6 @@ TEST(StoreError, DisplayTexts) {
   for (const auto& c : cases) EXPECT_EQ(c.error.message(), c.text);
 }
 
-TEST(StoreNames, Host) {
-  EXPECT_EQ(host("https://fonts.example:8443/v1/files/x"), "fonts.example:8443");
-  EXPECT_EQ(host("fonts.example/x"), "fonts.example/x");
-  EXPECT_EQ(host("https://a.example"), "a.example");
-  EXPECT_EQ(host("https://a.example://b/c"), "a.example");
-}
-
 TEST(StoreNames, SafeFileName) {
   for (const char* ok : {"Serif-Bold.ttf", "Roboto[wdth,wght].ttf", "a", "OFL.txt", "x+y_z.otf"})
     EXPECT_TRUE(safe_file_name(ok)) << ok;

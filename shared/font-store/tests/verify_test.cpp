@@ -1,6 +1,8 @@
 #include "fixtures.hpp"
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_font_catalog/scan.hpp"
+#include "tovrin_test_support/bounded.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 #include <font_builder.hpp>
@@ -116,6 +118,21 @@ TEST(FontCheck, RealFontsFromTheSystem) {
                            "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
                            "/usr/share/fonts/opentype/cantarell/Cantarell-Light.otf"})
     EXPECT_TRUE(verify::is_font(tovrin_test_support::read_file(file))) << file;
+}
+
+// Fonts whose one glyph would cost FreeType seconds, made by the toolkit's fixture script: refused
+// where the glyph the check loads is one of them, accepted where only a named instance's is (the
+// window draws that instance from its default outlines); each in a moment, within bounds.
+TEST(FontCheck, FontsOfSecondsOfWorkAreRefusedInAMoment) {
+  if (tovrin_test_support::ran_bounded("FontCheck.FontsOfSecondsOfWorkAreRefusedInAMoment", {3072, 60})) return;
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
+  const struct {
+    const char* file;
+    bool accepted;
+  } cases[] = {{"composite-chain.ttf", false}, {"cff-slow.ttc", false}, {"many-tuples.ttf", true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(verify::is_font(tovrin_test_support::read_file(dir / c.file)), c.accepted) << c.file;
 }
 
 TEST(FontCheck, VerifyOrderSizeThenDigestThenFont) {

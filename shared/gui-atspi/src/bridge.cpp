@@ -28,7 +28,7 @@
 
 #include <gui/access_tree.hpp>
 
-#include "gui_atspi/roles.hpp"
+#include "roles.hpp"
 
 namespace gui_atspi {
 

@@ -1,4 +1,4 @@
-#include "gui_atspi/roles.hpp"
+#include "roles.hpp"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gui_atspi/roles.hpp"
+#include "roles.hpp"
 
 namespace roles_test {
 

@@ -1,4 +1,4 @@
-#include "gui_sdl/image_clipboard.hpp"
+#include "image_clipboard.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -27,8 +27,8 @@
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_window/system.hpp>
 
-#include "gui_sdl/image_clipboard.hpp"
-#include "gui_sdl/translate.hpp"
+#include "image_clipboard.hpp"
+#include "translate.hpp"
 #include "x11.hpp"
 
 namespace gui_sdl {

@@ -1,6 +1,6 @@
-#include "gui_sdl/translate.hpp"
+#include "translate.hpp"
 
-#include "gui_sdl/image_clipboard.hpp"
+#include "image_clipboard.hpp"
 
 #include <cmath>
 #include <string>

@@ -12,7 +12,7 @@
 
 #include <gui/png.hpp>
 
-#include "gui_sdl/image_clipboard.hpp"
+#include "image_clipboard.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "xvfb.hpp"
 

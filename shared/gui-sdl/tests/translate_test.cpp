@@ -6,7 +6,7 @@
 
 #include "gui_sdl/hit.hpp"
 #include "gui_sdl/links.hpp"
-#include "gui_sdl/translate.hpp"
+#include "translate.hpp"
 
 namespace translate_test {
 

@@ -1,13 +1,12 @@
 // Colour glyphs: a colour bitmap strike (Debian's Noto Color Emoji, a PNG strike) scaled to the
 // size asked, colour layers composed in their order with the text's colour where a layer asks for
 // it, all from the colour atlas beside the glyph atlas; hostile colour fonts drawn within bounds,
-// the rest of the frame's text kept; and what the first face of a family covers on its own.
+// the rest of the frame's text kept; fonts whose glyphs would cost FreeType seconds drawn without
+// that work; and what the first face of a family covers on its own.
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +19,11 @@
 #include "gui/headless.hpp"
 #include "gui/painter.hpp"
 #include "gui/text.hpp"
+#include "tovrin_test_support/bounded.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/log_capture.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "widgets_harness.hpp"
-
-extern char** environ;
 
 namespace color_glyph_test {
 
@@ -207,56 +206,6 @@ TEST_F(ColorGlyphs, APngStrikeIsScaledToTheSize) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
-constexpr const char* BOUNDED = "GUI_TESTS_MEMORY_BOUNDED";
-constexpr long BOUND_MIB = 3072;
-
-// Runs the test `name` again in a process of its own whose memory is bounded, so that a glyph asking
-// for gigabytes fails the test rather than the machine: by the address space without a sanitizer, by
-// the sanitizer's largest allocation and resident memory with one (it reserves terabytes of address
-// space itself). True in the parent, which then has nothing more to do.
-bool ran_bounded(const std::string& name) {
-  if (std::getenv(BOUNDED) != nullptr) {
-    if (!SANITIZED) {
-      const rlimit bound{static_cast<rlim_t>(BOUND_MIB) << 20, static_cast<rlim_t>(BOUND_MIB) << 20};
-      EXPECT_EQ(::setrlimit(RLIMIT_AS, &bound), 0);
-    }
-    return false;
-  }
-  std::vector<std::string> env;
-  std::string asan = "ASAN_OPTIONS=";
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string_view v(*e);
-    if (v.starts_with("ASAN_OPTIONS=")) asan = std::string(v) + ":";
-    else env.emplace_back(v);
-  }
-  env.push_back(asan + "max_allocation_size_mb=512:hard_rss_limit_mb=" + std::to_string(BOUND_MIB));
-  env.push_back(std::string(BOUNDED) + "=1");
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = "--gtest_filter=" + name;
-  std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  EXPECT_EQ(::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the bounded run failed or was ended: " << status;
-  return true;
-}
-
 enum class Shown { Nothing, Outline, Layer };
 
 std::size_t differing(const gui::ColorImage& a, const gui::ColorImage& b, std::size_t from_row) {
@@ -269,6 +218,21 @@ std::size_t differing(const gui::ColorImage& a, const gui::ColorImage& b, std::s
   return n;
 }
 
+// A line of ordinary text drawn below a hostile one, and the same line drawn alone.
+struct OtherText {
+  gui::Pos2 at;
+  void draw(const gui::Context& c, const gui::Painter& p) const {
+    p.galley(at, gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()}, gui::BLACK)),
+             gui::BLACK);
+  }
+  gui::ColorImage alone(gui::headless::Surface& surface, std::uint32_t w, std::uint32_t h) const {
+    Frames plain(widgets_test::rect(0, 0, w, h));
+    return surface.render(plain.frame_ctx([&](const gui::Context& c) {
+      draw(c, gui::Painter(c, gui::LayerId::background(), {{0, 0}, {static_cast<float>(w), static_cast<float>(h)}}));
+    }), gui::WHITE);
+  }
+};
+
 }  // namespace
 
 // Each hostile "A" beside a character of the face after it, at sizes from text to large, with a
@@ -276,17 +240,14 @@ std::size_t differing(const gui::ColorImage& a, const gui::ColorImage& b, std::s
 // next frame sends no texels (nothing started the atlas over), and the glyph is drawn within its em
 // box (the near layer alone, or its outline past the layers' cap) or not at all.
 TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
-  if (ran_bounded("HostileColorFonts.AreDrawnWithinBoundsBesideTheOtherText")) return;
+  if (tovrin_test_support::ran_bounded("HostileColorFonts.AreDrawnWithinBoundsBesideTheOtherText")) return;
   constexpr std::uint32_t SW = 560;
   constexpr std::uint32_t SH = 340;
   auto surface = gui::headless::Surface::create(SW, SH);
   auto other_surface = gui::headless::Surface::create(SW, SH);
   if (!surface || !other_surface) GTEST_SKIP() << "no headless surface";
   tovrin_test_support::TempDir dir;
-  const std::string script = (tovrin_test_support::test_path("test_dir") / "tests" / "fixtures" / "make_fixtures.py").string();
-  const std::string make = "'" + tovrin_test_support::test_path("python3").string() + "' '" + script + "' '" +
-                           dir.path().string() + "' --many-layers";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-layers"));
   struct Case {
     std::string path;
     Shown shown;
@@ -301,15 +262,9 @@ TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
       {(dir / "colr-many.ttf").string(), Shown::Outline},
   };
   const gui::Color32 ink{0, 120, 0, 255};
-  const gui::Pos2 other_at{10.0F, SH - 40.0F};
-  const auto other = [&](const gui::Context& c, const gui::Painter& p) {
-    p.galley(other_at, gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()}, gui::BLACK)),
-             gui::BLACK);
-  };
-  Frames plain(widgets_test::rect(0, 0, SW, SH));
-  const auto expected = other_surface->render(plain.frame_ctx([&](const gui::Context& c) {
-    other(c, gui::Painter(c, gui::LayerId::background(), {{0, 0}, {SW, SH}}));
-  }), gui::WHITE);
+  const OtherText other{{10.0F, SH - 40.0F}};
+  const gui::Pos2 other_at = other.at;
+  const auto expected = other.alone(*other_surface, SW, SH);
 
   tovrin_test_support::LogCapture log(tovrin_log::Level::Warn);
   for (const auto& c : cases) {
@@ -322,7 +277,7 @@ TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
         const gui::Painter p(ctx, gui::LayerId::background(), {{0, 0}, {SW, SH}});
         hostile = gui::layout(ctx, gui::LayoutJob::single_line("Ak", {size, gui::FontFamily::named("test")}, ink));
         p.galley({10, 10}, hostile, ink);
-        other(ctx, p);
+        other.draw(ctx, p);
       };
       gui::ColorImage first;
       EXPECT_NO_THROW(first = surface->render(f.frame_ctx(page), gui::WHITE));
@@ -367,6 +322,72 @@ TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "peak resident KiB";
+}
+
+// Fonts whose one glyph would cost FreeType seconds (a composite chain, nested CFF subroutines, a
+// named instance of thousands of tuples), each as the first face of a family beside ordinary text:
+// the chain's and the subroutines' glyphs are missing, the instance is drawn from the default
+// outlines, the other text is drawn as it is alone, and a steady frame sends nothing; bounded in
+// memory and processor time, so that a regression fails the test rather than hanging it.
+TEST(HostileWorkFonts, AreDrawnWithoutTheirWorkBesideTheOtherText) {
+  if (tovrin_test_support::ran_bounded("HostileWorkFonts.AreDrawnWithoutTheirWorkBesideTheOtherText", {3072, 90})) return;
+  constexpr std::uint32_t SW = 400;
+  constexpr std::uint32_t SH = 200;
+  auto surface = gui::headless::Surface::create(SW, SH);
+  auto other_surface = gui::headless::Surface::create(SW, SH);
+  if (!surface || !other_surface) GTEST_SKIP() << "no headless surface";
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
+  struct Case {
+    std::string file;
+    std::vector<gui::FontVariation> variations;
+    bool drawn;  // "A" is drawn, as the square of its default outlines
+  };
+  const Case cases[] = {
+      {"composite-chain.ttf", {}, false},
+      {"cff-slow.ttc", {}, false},
+      {"many-tuples.ttf", {}, true},
+      {"many-tuples.ttf", {gui::FontVariation::make("wght", 900)}, true},
+  };
+  const gui::Color32 ink{0, 120, 0, 255};
+  const OtherText other{{10.0F, SH - 40.0F}};
+  const gui::Pos2 other_at = other.at;
+  const auto expected = other.alone(*other_surface, SW, SH);
+  for (const auto& c : cases) {
+    for (const float size : {14.0F, 64.0F}) {
+      SCOPED_TRACE(c.file + (c.variations.empty() ? "" : " at wght 900") + " at " + std::to_string(size));
+      Frames f(widgets_test::rect(0, 0, SW, SH));
+      auto defs = family_of({(dir / c.file).string(), DEJAVU});
+      auto data = *defs.font_data.at((dir / c.file).string());
+      data.variations = c.variations;
+      defs.font_data[(dir / c.file).string()] = std::make_shared<const gui::FontData>(std::move(data));
+      gui::set_fonts(f.ctx, defs);
+      std::shared_ptr<const gui::Galley> hostile;
+      const auto page = [&](const gui::Context& ctx) {
+        const gui::Painter p(ctx, gui::LayerId::background(), {{0, 0}, {SW, SH}});
+        hostile = gui::layout(ctx, gui::LayoutJob::single_line("A", {size, gui::FontFamily::named("test")}, ink));
+        p.galley({10, 10}, hostile, ink);
+        other.draw(ctx, p);
+      };
+      gui::ColorImage first;
+      EXPECT_NO_THROW(first = surface->render(f.frame_ctx(page), gui::WHITE));
+      gui::FullOutput again;
+      EXPECT_NO_THROW(again = f.frame_ctx(page));
+      EXPECT_TRUE(again.textures_delta.set.empty()) << "a steady frame sends no texels";
+      EXPECT_EQ(differing(surface->render(again, gui::WHITE), expected, static_cast<std::size_t>(other_at.y)), 0U)
+          << "the other text as it is drawn alone";
+      ASSERT_EQ(hostile->rows.size(), 1U);
+      const auto& row = hostile->rows[0];
+      ASSERT_EQ(row.glyphs.size(), 1U) << "the hostile face's own glyph, no fallback";
+      if (!c.drawn) {
+        EXPECT_TRUE(row.visuals.vertices.empty()) << "a missing glyph";
+        continue;
+      }
+      EXPECT_EQ(row.visuals.vertices.size(), 4U);
+      const gui::Pos2 middle{10.0F + row.glyphs[0].pos.x + size * 0.5F, 10.0F + row.glyphs[0].pos.y - size * 0.4F};
+      EXPECT_TRUE(near(at(first, middle.x, middle.y), ink)) << "the square of its default outlines";
+    }
+  }
 }
 
 TEST(FirstFace, CoversWhatItsOwnCharacterMapHoldsWithoutTheFacesAfterIt) {

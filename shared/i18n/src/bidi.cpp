@@ -1,4 +1,4 @@
-#include "tovrin_i18n/bidi.hpp"
+#include "bidi.hpp"
 
 #include <unicode/uchar.h>
 

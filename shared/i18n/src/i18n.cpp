@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_i18n/bidi.hpp"
+#include "bidi.hpp"
 #include "tovrin_i18n/message.hpp"
-#include "tovrin_i18n/negotiation.hpp"
+#include "negotiation.hpp"
 #include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n {

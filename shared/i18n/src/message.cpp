@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "tovrin_i18n/bidi.hpp"
+#include "bidi.hpp"
 #include "tovrin_i18n/utf8.hpp"
 
 namespace tovrin_i18n::message {

@@ -1,4 +1,4 @@
-#include "tovrin_i18n/negotiation.hpp"
+#include "negotiation.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tovrin_i18n/bidi.hpp"
+#include "bidi.hpp"
 #include "tovrin_i18n/message.hpp"
 
 namespace tovrin_i18n::size {

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <tovrin_i18n/bidi.hpp>
+#include "bidi.hpp"
 
 #include <string>
 #include <vector>

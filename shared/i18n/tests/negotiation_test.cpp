@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <tovrin_i18n/data.hpp>
-#include <tovrin_i18n/negotiation.hpp>
+#include "negotiation.hpp"
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 

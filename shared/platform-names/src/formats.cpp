@@ -29,13 +29,18 @@ constexpr std::size_t rows_found_as(Origin origin) {
   return rows;
 }
 
-// Past the launcher's record, every origin is some format's.
+// The origins are numbered from the launcher's record on, without a gap; past the record, every origin
+// is one format's.
 constexpr bool every_origin_found_in_a_format() {
-  for (auto o = static_cast<std::uint8_t>(Origin::AppBundle); o <= static_cast<std::uint8_t>(Origin::Outside); ++o)
+  std::uint8_t count = 0;
+  while (is_origin(count)) ++count;
+  for (std::uint8_t o = count; o != 0; ++o)
+    if (is_origin(o)) return false;
+  for (std::uint8_t o = static_cast<std::uint8_t>(Origin::AppBundle); o < count; ++o)
     if (rows_found_as(static_cast<Origin>(o)) != 1) return false;
   return rows_found_as(Origin::LauncherRecord) == 0;
 }
-static_assert(every_origin_found_in_a_format());
+static_assert(every_origin_found_in_a_format(), "the origins run without a gap, each past the record one format's");
 
 // A format with developer builds is in the preference once; one without is not.
 constexpr bool every_developer_format_preferred() {

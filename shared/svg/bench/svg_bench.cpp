@@ -1,6 +1,6 @@
 // Adversarial inputs of about a megabyte through each stage; every one must stay near linear.
 #include "tovrin_svg/draw.hpp"
-#include "tovrin_svg/guard.hpp"
+#include "guard.hpp"
 #include "tovrin_svg/parse.hpp"
 #include "tovrin_svg/paths.hpp"
 #include "tovrin_svg/svgz.hpp"

@@ -1,5 +1,5 @@
 // Decoded document text through every text-level check.
-#include "tovrin_svg/guard.hpp"
+#include "guard.hpp"
 
 #include <cstdlib>
 

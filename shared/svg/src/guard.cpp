@@ -1,4 +1,4 @@
-#include "tovrin_svg/guard.hpp"
+#include "guard.hpp"
 
 #include "unicode.hpp"
 

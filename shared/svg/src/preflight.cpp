@@ -1,6 +1,6 @@
 #include "tovrin_svg/preflight.hpp"
 
-#include "tovrin_svg/guard.hpp"
+#include "guard.hpp"
 #include "tovrin_svg/paths.hpp"
 
 #include <fmt/format.h>

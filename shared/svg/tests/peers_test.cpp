@@ -1,7 +1,7 @@
 // The checks against documents and programs written by others: icons from Debian's themes, the
 // SVG renderer's own test fixtures, and libxml2's entity expander.
 #include "tovrin_svg/draw.hpp"
-#include "tovrin_svg/guard.hpp"
+#include "guard.hpp"
 #include "tovrin_svg/parse.hpp"
 #include "tovrin_svg/paths.hpp"
 #include "tovrin_svg/svgz.hpp"

@@ -6,12 +6,12 @@
 #include "tovrin_theme/color.hpp"
 #include "tovrin_theme/contrast.hpp"
 #include "tovrin_theme/derive.hpp"
-#include "tovrin_theme/format/parse.hpp"
-#include "tovrin_theme/format/sizes.hpp"
+#include "format_parse.hpp"
+#include "format_sizes.hpp"
 #include "tovrin_theme/ramp.hpp"
 #include "tovrin_theme/resolve.hpp"
 #include "tovrin_theme/scale.hpp"
-#include "tovrin_theme/sizes.hpp"
+#include "sizes.hpp"
 
 namespace {
 

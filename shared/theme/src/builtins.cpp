@@ -5,7 +5,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "builtin_themes.hpp"
-#include "tovrin_theme/format/parse.hpp"
+#include "format_parse.hpp"
 
 namespace tovrin_theme::builtins {
 

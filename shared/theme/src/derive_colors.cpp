@@ -2,7 +2,7 @@
 
 #include "tovrin_theme/derive.hpp"
 #include "tovrin_theme/ramp.hpp"
-#include "tovrin_theme/values.hpp"
+#include "values.hpp"
 
 namespace tovrin_theme::derive {
 

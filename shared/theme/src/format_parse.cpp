@@ -1,4 +1,4 @@
-#include "tovrin_theme/format/parse.hpp"
+#include "format_parse.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "tovrin_theme/format/sizes.hpp"
+#include "format_sizes.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "tovrin_theme/format/validate.hpp"
+#include "format_validate.hpp"
 
 #include <algorithm>
 #include <map>

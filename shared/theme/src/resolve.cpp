@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "tovrin_theme/sizes.hpp"
+#include "sizes.hpp"
 
 namespace tovrin_theme::resolve {
 

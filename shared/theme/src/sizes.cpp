@@ -1,4 +1,4 @@
-#include "tovrin_theme/sizes.hpp"
+#include "sizes.hpp"
 
 #include <cmath>
 #include <mutex>
@@ -6,7 +6,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "builtin_sizes.hpp"
-#include "tovrin_theme/format/sizes.hpp"
+#include "format_sizes.hpp"
 
 namespace tovrin_theme::sizes {
 

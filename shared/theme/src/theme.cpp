@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "tovrin_theme/values.hpp"
+#include "values.hpp"
 
 namespace tovrin_theme::theme {
 

@@ -1,4 +1,4 @@
-#include "tovrin_theme/values.hpp"
+#include "values.hpp"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tovrin_theme/builtins.hpp"
-#include "tovrin_theme/format/parse.hpp"
+#include "format_parse.hpp"
 #include "tovrin_theme/resolve.hpp"
 
 namespace builtins_test {

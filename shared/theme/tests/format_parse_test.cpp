@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tovrin_theme/builtins.hpp"
-#include "tovrin_theme/format/parse.hpp"
+#include "format_parse.hpp"
 
 namespace format_parse_test {
 

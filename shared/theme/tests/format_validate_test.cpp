@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tovrin_theme/format/validate.hpp"
+#include "format_validate.hpp"
 
 namespace format_validate_test {
 

@@ -5,7 +5,7 @@
 #include "tovrin_theme/derive.hpp"
 #include "tovrin_theme/ramp.hpp"
 #include "tovrin_theme/resolve.hpp"
-#include "tovrin_theme/sizes.hpp"
+#include "sizes.hpp"
 
 namespace resolve_test {
 

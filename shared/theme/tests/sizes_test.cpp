@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tovrin_theme/format/sizes.hpp"
-#include "tovrin_theme/sizes.hpp"
+#include "format_sizes.hpp"
+#include "sizes.hpp"
 
 namespace sizes_test {
 

@@ -5,7 +5,7 @@
 
 #include "tovrin_theme/id.hpp"
 #include "tovrin_theme/theme.hpp"
-#include "tovrin_theme/values.hpp"
+#include "values.hpp"
 
 namespace theme_test {
 

@@ -1,11 +1,11 @@
 #include "tovrin_ui_canvas/command_sets.hpp"
 
-#include "tovrin_ui_canvas/canvas/momentary.hpp"
-#include "tovrin_ui_canvas/canvas/navigator/menu.hpp"
-#include "tovrin_ui_canvas/canvas/opacity_keys.hpp"
-#include "tovrin_ui_canvas/canvas/rulers.hpp"
-#include "tovrin_ui_canvas/canvas/tools.hpp"
-#include "tovrin_ui_canvas/canvas_controls/guides.hpp"
+#include "canvas/momentary.hpp"
+#include "canvas/navigator/menu.hpp"
+#include "canvas/opacity_keys.hpp"
+#include "canvas/rulers.hpp"
+#include "canvas/tools.hpp"
+#include "canvas_controls/guides.hpp"
 
 namespace tovrin_ui_canvas {
 

@@ -14,12 +14,12 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/shown.hpp"
+#include "runtime/commands/board/shown.hpp"
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 #include "tovrin_ui_contract/runtime/commands/registry.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"

@@ -17,7 +17,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
+#include "runtime/toggle_sweep.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
+#include "runtime/frame/input_hook.hpp"
 #include "tovrin_ui_contract/wiring/install.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
+#include "runtime/toolkit/prepare.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/wiring/install.hpp"
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"

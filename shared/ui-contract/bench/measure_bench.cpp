@@ -22,7 +22,7 @@
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 
 #include "../tests/contract/probe_hooks.hpp"

@@ -15,7 +15,7 @@
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/body/measure.hpp"
-#include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/container.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"

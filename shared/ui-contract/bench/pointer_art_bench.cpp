@@ -14,8 +14,8 @@
 #include <tovrin_theme/builtins.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_contract/contract/ghost.hpp"
-#include "tovrin_ui_contract/primitives/pointer_art.hpp"
+#include "contract/ghost.hpp"
+#include "primitives/pointer_art.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 

@@ -21,9 +21,9 @@
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
+#include "fonts/on_demand.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "runtime/toolkit/text_edit.hpp"
 
 namespace text_edit_bench {
 

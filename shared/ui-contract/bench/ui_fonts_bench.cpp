@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tovrin_ui_contract/fonts/document.hpp"
+#include "fonts/document.hpp"
 #include "tovrin_ui_contract/fonts/language.hpp"
 #include "tovrin_ui_contract/fonts/stack/ui_fonts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"

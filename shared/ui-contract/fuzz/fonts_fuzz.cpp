@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "tovrin_ui_contract/fonts/reader.hpp"
-#include "tovrin_ui_contract/fonts/stack/fit.hpp"
+#include "fonts/reader.hpp"
+#include "fonts/stack/fit.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
-# A code kept in a byte says nothing of what it holds: a public header of the framework or of a
-# library on it names an enum, a count or a flag set instead. byte_fields.txt beside this script holds
+# A code kept in a byte says nothing of what it holds: a header of the framework or of a library on
+# it, public or beside its sources, names an enum, a count or a flag set instead. byte_fields.txt beside this script holds
 # one "<header relative to the checkout>: <field>" a line. A field that really is a number (a count,
 # an index, a byte of data) carries its reason after a `#`: "<header>: <field>  # a count of ...".
 # A line without a reason is a code still to be named. A byte field on no line fails, and so does a
@@ -12,7 +12,7 @@ set(faults)
 read_reasoned_list("${LIST}")
 set(found)
 foreach(root IN LISTS ROOTS)
-  file(GLOB_RECURSE headers LIST_DIRECTORIES false "${root}/include/*.hpp")
+  file(GLOB_RECURSE headers LIST_DIRECTORIES false "${root}/include/*.hpp" "${root}/src/*.hpp")
   foreach(header IN LISTS headers)
     file(RELATIVE_PATH rel "${TOP}" "${header}")
     # A member: indented, a plain std::uint8_t with a name, and a default or nothing before the `;`.
@@ -28,4 +28,4 @@ foreach(root IN LISTS ROOTS)
     endforeach()
   endforeach()
 endforeach()
-finish_reasoned_list("${LIST}" "byte fields in public headers" "byte fields kept as numbers")
+finish_reasoned_list("${LIST}" "byte fields in headers" "byte fields kept as numbers")

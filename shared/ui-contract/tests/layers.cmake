@@ -14,7 +14,9 @@
 #   wiring      installation of the runtime into a toolkit context
 # A header may be implemented by a source in a higher folder when the implementation needs it (the
 # toolkit's font hooks live in src/fonts/). A header's module is in its folder's namespace
-# (runtime/theme/color.hpp is tovrin_ui_contract::runtime::theme::color).
+# (runtime/theme/color.hpp is tovrin_ui_contract::runtime::theme::color). The headers no other
+# library includes lie beside their sources in src/, included by their path there
+# ("runtime/toolkit/output.hpp"), and keep the same order.
 #   cmake -D LIB=<shared/ui-contract> -P layers.cmake
 set(order runtime fonts style primitives layout contract door wiring)
 
@@ -35,7 +37,7 @@ foreach(file IN LISTS files)
   endif()
   # A header's module lives in its folder's namespace: one that opens only other layers' namespaces
   # (forward declarations aside) names a layer it does not belong to.
-  if(file MATCHES "^include/" AND NOT folder STREQUAL "door")
+  if(file MATCHES "\\.hpp$" AND NOT folder STREQUAL "door")
     file(STRINGS "${LIB}/${file}" opened REGEX "^namespace tovrin_ui_contract::")
     set(own_opened "${opened}")
     list(FILTER own_opened INCLUDE REGEX "^namespace tovrin_ui_contract::${folder}[: {]")
@@ -49,10 +51,19 @@ foreach(file IN LISTS files)
   foreach(line IN LISTS climbing)
     list(APPEND faults "${file}: ${line} climbs out of its folder")
   endforeach()
-  file(STRINGS "${LIB}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]tovrin_ui_contract/")
+  # A public header by its name in the include folder, a private one by its path in src/.
+  get_filename_component(here "${LIB}/${file}" DIRECTORY)
+  file(STRINGS "${LIB}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(line IN LISTS lines)
-    string(REGEX MATCH "tovrin_ui_contract/[^>\"]+" target "${line}")
-    string(REGEX REPLACE "^tovrin_ui_contract/" "" target_inner "${target}")
+    string(REGEX MATCH "[<\"][^>\"]+" target "${line}")
+    string(SUBSTRING "${target}" 1 -1 target)
+    if(target MATCHES "^tovrin_ui_contract/")
+      string(REGEX REPLACE "^tovrin_ui_contract/" "" target_inner "${target}")
+    elseif(line MATCHES "\"" AND NOT EXISTS "${here}/${target}" AND EXISTS "${LIB}/src/${target}")
+      set(target_inner "${target}")
+    else()
+      continue()
+    endif()
     string(REGEX MATCH "^[^/]+" target_folder "${target_inner}")
     if(target_folder STREQUAL target_inner)
       set(target_folder door)

@@ -1,9 +1,9 @@
 #include "tovrin_ui_panels/command_sets.hpp"
 
-#include "tovrin_ui_panels/docking/commands/arrange.hpp"
-#include "tovrin_ui_panels/docking/commands/dock.hpp"
-#include "tovrin_ui_panels/docking/commands/workspace.hpp"
-#include "tovrin_ui_panels/sections/reorderable.hpp"
+#include "docking/commands/arrange.hpp"
+#include "docking/commands/dock.hpp"
+#include "docking/commands/workspace.hpp"
+#include "sections/reorderable.hpp"
 
 namespace tovrin_ui_panels {
 

@@ -1,11 +1,11 @@
 #include "tovrin_ui_patterns/command_sets.hpp"
 
-#include "tovrin_ui_patterns/patterns/blend_keys.hpp"
-#include "tovrin_ui_patterns/patterns/dock/panes.hpp"
-#include "tovrin_ui_patterns/patterns/panels/tour.hpp"
-#include "tovrin_ui_patterns/patterns/presets/browser.hpp"
-#include "tovrin_ui_patterns/patterns/presets/named.hpp"
-#include "tovrin_ui_patterns/patterns/presets/panel_menu.hpp"
+#include "patterns/blend_keys.hpp"
+#include "patterns/dock/panes.hpp"
+#include "patterns/panels/tour.hpp"
+#include "patterns/presets/browser.hpp"
+#include "patterns/presets/named.hpp"
+#include "patterns/presets/panel_menu.hpp"
 
 namespace tovrin_ui_patterns {
 

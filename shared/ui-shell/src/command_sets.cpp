@@ -1,7 +1,7 @@
 #include "tovrin_ui_shell/command_sets.hpp"
 
-#include "tovrin_ui_shell/shell/screen_mode.hpp"
-#include "tovrin_ui_shell/shell/start.hpp"
+#include "shell/screen_mode.hpp"
+#include "shell/start.hpp"
 
 namespace tovrin_ui_shell {
 

@@ -16,6 +16,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_atomic/io.hpp>
 #include <tovrin_transport/transport.hpp>
+#include <tovrin_transport/url.hpp>
 
 #include "text.hpp"
 #include "tovrin_update/sha256.hpp"
@@ -57,30 +58,6 @@ bool plain_http(std::string_view url) { return !text::ascii_lower(url.substr(0, 
 }  // namespace
 
 // ---- pure helpers ----
-
-std::string host(std::string_view url) {
-  const auto sep = url.find("://");
-  if (sep == std::string_view::npos) return std::string(url);
-  auto rest = url.substr(sep + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-  return std::string(rest);
-}
-
-bool is_loopback(std::string_view url) {
-  if (!url.starts_with("http://")) return false;
-  auto authority = url.substr(7);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  const auto colon = authority.rfind(':');
-  if (colon == std::string_view::npos) return false;
-  const auto name = authority.substr(0, colon);
-  if (name != "127.0.0.1" && name != "localhost" && name != "[::1]") return false;
-  auto port = authority.substr(colon + 1);
-  if (!port.empty() && port.front() == '+') port.remove_prefix(1);
-  if (port.empty() || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  const auto trimmed = port.substr(std::min(port.find_first_not_of('0'), port.size()));
-  return trimmed.size() <= 5 && (trimmed.empty() || std::stoul(std::string(trimmed)) <= 65535);
-}
 
 std::filesystem::path part_path(const std::filesystem::path& destination, std::uint64_t listed_size) {
   return destination.parent_path() / fmt::format("{}.{}.part", destination.filename().string(), listed_size);
@@ -168,14 +145,16 @@ struct TextBody final : tovrin_transport::Listener {
 }  // namespace
 
 std::expected<std::optional<std::string>, Error> Http::get_text(const std::string& first_url) const {
-  const bool loopback = is_loopback(first_url);
+  const bool loopback = tovrin_transport::url::is_loopback(first_url);
   std::string url = first_url;
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS)
-      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} (too many redirects)", host(first_url))));
+      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} (too many redirects)",
+                                                                       tovrin_transport::url::host(first_url))));
     if (!loopback && plain_http(url))
-      return std::unexpected(Error(ErrorKind::PlainHttp,
-                                   fmt::format("couldn't reach {} (refused plain HTTP to {})", host(first_url), host(url))));
+      return std::unexpected(Error(
+          ErrorKind::PlainHttp, fmt::format("couldn't reach {} (refused plain HTTP to {})",
+                                            tovrin_transport::url::host(first_url), tovrin_transport::url::host(url))));
     auto request = exchange(url, loopback, false);
     request.whole = options_.timeouts.text_total;
     if (loopback) request.connect = options_.timeouts.loopback_connect;
@@ -188,7 +167,9 @@ std::expected<std::optional<std::string>, Error> Http::get_text(const std::strin
           Error(ErrorKind::TooLarge, fmt::format("unreadable answer (the answer is larger than {} bytes)", MAX_TEXT_BYTES)));
     if (!out.ok()) {
       if (status >= 200) return std::unexpected(unreadable(out.words));
-      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} ({})", host(first_url), out.words)));
+      return std::unexpected(
+          Error(ErrorKind::Unreachable,
+                fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(first_url), out.words)));
     }
     if (status >= 300 && status < 400 && out.redirect) {
       url = std::move(*out.redirect);
@@ -196,7 +177,8 @@ std::expected<std::optional<std::string>, Error> Http::get_text(const std::strin
     }
     if (status == 404) return std::optional<std::string>{};
     if (status != 200)
-      return std::unexpected(Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", host(first_url), status)));
+      return std::unexpected(
+          Error(ErrorKind::Status, fmt::format("{} answered HTTP {}", tovrin_transport::url::host(first_url), status)));
     if (!tovrin_i18n::utf8::valid(state.body))
       return std::unexpected(unreadable("stream did not contain valid UTF-8"));
     return std::optional<std::string>(std::move(state.body));
@@ -594,13 +576,15 @@ struct FinalAnswer final : tovrin_transport::Listener {
 
 Sent Http::send_download(const std::string& first_url, std::span<const std::string> headers,
                          tovrin_transport::Listener& answer) const {
-  const bool loopback = is_loopback(first_url);
+  const bool loopback = tovrin_transport::url::is_loopback(first_url);
   std::string url = first_url;
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS) return {Sent::Kind::Failed, "too many redirects"};
     if (!loopback && plain_http(url))
-      return {Sent::Kind::Refused, fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", host(url)),
-              ErrorKind::PlainHttp};
+      return {
+          Sent::Kind::Refused,
+          fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", tovrin_transport::url::host(url)),
+          ErrorKind::PlainHttp};
     auto request = exchange(url, loopback, true);
     request.headers = headers;
     request.buffer = BODY_CHUNK;

@@ -1,4 +1,4 @@
-#include "tovrin_update/install.hpp"
+#include "install.hpp"
 
 #include <sys/stat.h>
 

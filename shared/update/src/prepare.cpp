@@ -9,9 +9,9 @@
 #include <tovrin_log/log.hpp>
 
 #include "text.hpp"
-#include "tovrin_update/install.hpp"
+#include "install.hpp"
 #include "tovrin_update/install/dmg.hpp"
-#include "tovrin_update/self_update/replace.hpp"
+#include "standalone.hpp"
 
 namespace tovrin_update::self_update {
 namespace {

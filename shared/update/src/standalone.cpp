@@ -11,11 +11,11 @@
 #include <tovrin_log/log.hpp>
 
 #include "text.hpp"
-#include "tovrin_update/install.hpp"
-#include "tovrin_update/install/tree.hpp"
+#include "install.hpp"
+#include "tree.hpp"
 #include "tovrin_update/self_update/detect.hpp"
 #include "tovrin_update/self_update/records.hpp"
-#include "tovrin_update/self_update/replace.hpp"
+#include "standalone.hpp"
 
 namespace tovrin_update::self_update::replace {
 namespace {

@@ -1,4 +1,4 @@
-#include "tovrin_update/install/tree.hpp"
+#include "tree.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

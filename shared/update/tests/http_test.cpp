@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <tovrin_loopback_https/loopback_urls.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "http_server.hpp"
@@ -82,20 +83,18 @@ void serve_file(TestServer& server, const std::string& path, std::string body) {
   });
 }
 
-TEST(UrlRules, LoopbackAndHost) {
-  struct Case {
-    std::string url;
-    bool loopback;
-  };
-  const Case cases[] = {
-      {"http://localhost:8080/x", true},   {"http://127.0.0.1:1/", true},   {"http://[::1]:65535", true},
-      {"http://localhost/x", false},       {"https://127.0.0.1:8443/", false}, {"http://127.0.0.1:99999/", false},
-      {"http://127.0.0.1:/", false},       {"HTTP://localhost:80/", false},  {"http://127.0.0.2:80/", false},
-      {"http://127.0.0.1:+80/", true},     {"http://127.0.0.1:8a/", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_loopback(c.url), c.loopback) << c.url;
-  EXPECT_EQ(host("https://user:pw@server:8443/path/x?q=1#f"), "server:8443");
-  EXPECT_EQ(host("no-scheme"), "no-scheme");
+// Plain HTTP goes only where the loopback table says: a plain address it refuses is refused before any
+// request, and one it takes is sent (nothing answers there).
+TEST(UrlRules, PlainHttpOnlyWhereTheLoopbackTableSays) {
+  Client c;
+  for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
+    if (url.starts_with("https://")) continue;
+    const auto got = c.http.get_text(std::string(url));
+    EXPECT_EQ(!got && got.error().kind == ErrorKind::PlainHttp, !loopback) << url;
+  }
+}
+
+TEST(UrlRules, PartPath) {
   EXPECT_EQ(part_path("/d/X.dmg", 1234), fs::path("/d/X.dmg.1234.part"));
   EXPECT_EQ(part_path("/d/", 0), fs::path("/d/.0.part"));
 }

@@ -16,7 +16,7 @@
 #include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/install/dmg.hpp"
 #include "tovrin_update/install/macos.hpp"
-#include "tovrin_update/install/tree.hpp"
+#include "tree.hpp"
 #include "tovrin_update/paths.hpp"
 #include "tovrin_update/plist.hpp"
 #include "tovrin_update/process.hpp"

@@ -12,7 +12,7 @@
 
 #include "archive_maker.hpp"
 #include "http_server.hpp"
-#include "tovrin_update/install.hpp"
+#include "install.hpp"
 #include "tovrin_update/self_update/prepare.hpp"
 
 namespace prepare_test {

@@ -7,8 +7,8 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "archive_maker.hpp"
-#include "tovrin_update/install.hpp"
-#include "tovrin_update/self_update/replace.hpp"
+#include "install.hpp"
+#include "standalone.hpp"
 
 namespace standalone_test {
 

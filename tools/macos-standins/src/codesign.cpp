@@ -1,7 +1,7 @@
-#include "tovrin_macos_standins/plist.hpp"
-#include "tovrin_macos_standins/requirement.hpp"
-#include "tovrin_macos_standins/signing.hpp"
-#include "tovrin_macos_standins/tools.hpp"
+#include "plist.hpp"
+#include "requirement.hpp"
+#include "signing.hpp"
+#include "tools.hpp"
 
 #include <fmt/core.h>
 

@@ -1,4 +1,4 @@
-#include "tovrin_macos_standins/common.hpp"
+#include "common.hpp"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "tovrin_macos_standins/config.hpp"
+#include "config.hpp"
 
 #include <tovrin_json/json.hpp>
 

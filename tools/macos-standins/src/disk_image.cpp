@@ -1,6 +1,6 @@
-#include "tovrin_macos_standins/disk_image.hpp"
+#include "disk_image.hpp"
 
-#include "tovrin_macos_standins/common.hpp"
+#include "common.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

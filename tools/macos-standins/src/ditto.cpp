@@ -1,4 +1,4 @@
-#include "tovrin_macos_standins/tools.hpp"
+#include "tools.hpp"
 
 #include <fmt/core.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
-#include "tovrin_macos_standins/disk_image.hpp"
-#include "tovrin_macos_standins/plist.hpp"
-#include "tovrin_macos_standins/state.hpp"
-#include "tovrin_macos_standins/tools.hpp"
+#include "disk_image.hpp"
+#include "plist.hpp"
+#include "state.hpp"
+#include "tools.hpp"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // Makes what the stand-ins check: keys, signed and notarized bundles, disk images.
 
-#include "tovrin_macos_standins/common.hpp"
-#include "tovrin_macos_standins/disk_image.hpp"
-#include "tovrin_macos_standins/signing.hpp"
+#include "common.hpp"
+#include "disk_image.hpp"
+#include "signing.hpp"
 
 #include <fmt/core.h>
 #include <sodium.h>

@@ -1,5 +1,5 @@
-#include "tovrin_macos_standins/architectures.hpp"
-#include "tovrin_macos_standins/tools.hpp"
+#include "architectures.hpp"
+#include "tools.hpp"
 
 #include <fmt/core.h>
 

@@ -1,7 +1,7 @@
 // The stand-in for the macOS command-line tools: one program that acts by the name it is called under.
 
-#include "tovrin_macos_standins/config.hpp"
-#include "tovrin_macos_standins/tools.hpp"
+#include "config.hpp"
+#include "tools.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "tovrin_macos_standins/plist.hpp"
-#include "tovrin_macos_standins/state.hpp"
-#include "tovrin_macos_standins/tools.hpp"
+#include "plist.hpp"
+#include "state.hpp"
+#include "tools.hpp"
 
 #include <fmt/core.h>
 #include <fcntl.h>

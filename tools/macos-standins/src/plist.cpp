@@ -1,6 +1,6 @@
-#include "tovrin_macos_standins/plist.hpp"
+#include "plist.hpp"
 
-#include "tovrin_macos_standins/common.hpp"
+#include "common.hpp"
 
 #include <cstdlib>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "tovrin_macos_standins/signing.hpp"
+#include "signing.hpp"
 
-#include "tovrin_macos_standins/common.hpp"
-#include "tovrin_macos_standins/plist.hpp"
+#include "common.hpp"
+#include "plist.hpp"
 
 #include <tovrin_json/json.hpp>
 

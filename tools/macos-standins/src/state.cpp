@@ -1,6 +1,6 @@
-#include "tovrin_macos_standins/state.hpp"
+#include "state.hpp"
 
-#include "tovrin_macos_standins/common.hpp"
+#include "common.hpp"
 
 #include <tovrin_json/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "harness.hpp"
 
-#include <tovrin_macos_standins/common.hpp>
-#include <tovrin_macos_standins/plist.hpp>
-#include <tovrin_macos_standins/signing.hpp>
+#include "common.hpp"
+#include "plist.hpp"
+#include "signing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "harness.hpp"
 
-#include <tovrin_macos_standins/disk_image.hpp>
+#include "disk_image.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -2,9 +2,9 @@
 
 #include "harness.hpp"
 
-#include <tovrin_macos_standins/common.hpp>
-#include <tovrin_macos_standins/disk_image.hpp>
-#include <tovrin_macos_standins/signing.hpp>
+#include "common.hpp"
+#include "disk_image.hpp"
+#include "signing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "harness.hpp"
 
-#include <tovrin_macos_standins/tools.hpp>
+#include "tools.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include <tovrin_macos_standins/requirement.hpp>
+#include "requirement.hpp"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include <palevo_launcher_ui/settings.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 
-#include "palevo_launcher_app/settings_file.hpp"
+#include "settings_file.hpp"
 #include "program_fixture.hpp"
 
 namespace catalogs_e2e_test {

@@ -13,7 +13,7 @@
 
 #include <palevo_launcher_ui/settings_record.hpp>
 
-#include "palevo_launcher_app/settings_file.hpp"
+#include "settings_file.hpp"
 #include "program_fixture.hpp"
 
 namespace developer_builds_e2e_test {

@@ -1,13 +1,15 @@
 // The Fonts page and the Fonts settings of the real launcher under a virtual X server, in a
 // temporary HOME: the toolbar's "Fonts" shows the font manager's panel while a thread watches the
 // installed fonts, Escape stays with the panel, the download switch reaches the shared font
-// store's settings file, and the panel speaks the window's language.
+// store's settings file, the panel speaks the window's language, and fonts whose glyphs would
+// cost seconds of work hold neither the Installed list nor the window.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,8 +25,9 @@
 
 #include <palevo_launcher_ui/settings_record.hpp>
 
-#include "palevo_launcher_app/settings_file.hpp"
+#include "settings_file.hpp"
 #include "program_fixture.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
 
 namespace fonts_e2e_test {
 
@@ -529,6 +532,60 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   ASSERT_TRUE(heading) << end_read;
   EXPECT_FALSE(heading->showing) << "above the view at the end";
   screenshot("filters-end");
+}
+
+// With the fonts of seconds of work in the user's font folder (a composite chain, a collection of
+// 256 offsets to one slow CFF face, a variable font whose "Black" applies thousands of tuples), the
+// Installed tab lists the other families, the two whose glyphs are past the work budget are not
+// listed, the variable font's details open, and the window answers the toolbar. Without the bound
+// the scan takes minutes and the first card of the chain freezes the window: the waits here do not
+// outlast that. The figures printed are this sanitized build's, a person's reading of them.
+TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
+  const auto fonts_folder = dir_ / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--work"));
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_TRUE(find_installed(controls, "DejaVu Sans")) << controls.log();
+  const auto listed = std::chrono::steady_clock::now();
+  screenshot("work-fonts-installed");
+  // The search field holds the last family asked: each search takes its place.
+  const auto search = [&](const std::string& family) {
+    const auto field = controls.settled("TextInput:Search", 10s);
+    if (!field || !click(*field)) return false;
+    controls.drain(300ms);
+    press("ctrl+a");
+    tool({"xdotool", "type", "--window", std::to_string(id_), family});
+    controls.drain(1s);
+    return !assist("box", "list item", family + ",").starts_with("missing");
+  };
+  for (const char* family : {"Chain Test", "Slow Collection Test"}) EXPECT_FALSE(search(family)) << family;
+  ASSERT_TRUE(search("Many Tuples Test")) << controls.log();
+  const auto opened = std::chrono::steady_clock::now();
+  EXPECT_EQ(assist("do", "list item", "Many Tuples Test,").substr(0, 5), "done\t");
+  ASSERT_TRUE(controls.settled("Dialog:Many Tuples Test", 10s)) << controls.log();
+  const auto shown = std::chrono::steady_clock::now();
+  controls.drain(1s);
+  screenshot("work-fonts-details");
+  ASSERT_TRUE(press("Escape"));
+  const auto apps = controls.settled("Apps", 10s);
+  ASSERT_TRUE(apps) << controls.log();
+  const auto clicked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(click(*apps));
+  ASSERT_TRUE(controls.settled("Fonts", 10s)) << controls.log();
+  const auto answered = std::chrono::steady_clock::now();
+  std::ifstream status("/proc/" + std::to_string(pids_.front()) + "/status");
+  std::string resident;
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) resident = line;
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::printf("listed %lld ms after Fonts; details shown %lld ms after the press; Apps answered in %lld ms; %s\n",
+              static_cast<long long>(ms(listed - pressed)), static_cast<long long>(ms(shown - opened)),
+              static_cast<long long>(ms(answered - clicked)), resident.c_str());
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {

@@ -43,8 +43,8 @@
 #include <tovrin_ui_contract/style/cx.hpp>
 
 #include "palevo_launcher_app/launcher.hpp"
-#include "palevo_launcher_app/settings_file.hpp"
-#include "palevo_launcher_app/shell.hpp"
+#include "settings_file.hpp"
+#include "shell.hpp"
 #include "palevo_launcher_app/window_run.hpp"
 #include "support/fake_backend.hpp"
 #include "wm_session.hpp"

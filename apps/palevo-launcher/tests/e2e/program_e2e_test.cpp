@@ -27,7 +27,7 @@
 #include <palevo_launcher_ui/settings_record.hpp>
 
 #include "code_host_peer.hpp"
-#include "palevo_launcher_app/settings_file.hpp"
+#include "settings_file.hpp"
 #include "program_fixture.hpp"
 
 namespace program_e2e_test {

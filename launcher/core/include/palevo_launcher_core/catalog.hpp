@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tovrin_platform_names/platform_names.hpp>
+
 namespace palevo_launcher_core::catalog {
 
 struct Rgb {
@@ -40,6 +42,10 @@ struct TovrinApp {
   std::string bundle_id() const;
   // The names the app's macOS bundle may carry: bundle name, display name, former names; no repeats.
   std::vector<std::string_view> mac_bundle_names() const;
+  // Whether the suite offers the app on that system, as the built-in table says by id (so that a
+  // hosted catalog's row of that id keeps it); on a system not known, every app is offered. The
+  // window lists, and the back end checks, detects and installs, only the apps offered.
+  bool offered_on(std::optional<tovrin_platform_names::Os> os) const;
 
   // The list in force: the activated hosted catalog's apps, else the built-in table. Whoever goes
   // over all apps goes over this list, in its order.

@@ -24,8 +24,6 @@ namespace palevo_launcher_core::feed {
 inline constexpr std::int64_t FRESH_SECONDS = 86400;
 inline constexpr std::size_t MAX_FEED_ASSETS = 300;
 inline constexpr std::size_t MAX_FEED_TAG = 64;
-// The byte limit of a signed catalog document.
-inline constexpr std::size_t CATALOG_LIMIT = 1048576;
 
 struct FeedAsset {
   std::string name;

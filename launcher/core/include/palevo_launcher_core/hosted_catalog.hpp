@@ -30,8 +30,10 @@ namespace palevo_launcher_core::hosted_catalog {
 inline constexpr std::string_view SITE_ORIGIN = PALEVO_SITE_ORIGIN;
 inline constexpr std::string_view RAW_FILE_ORIGIN = PALEVO_RAW_FILE_ORIGIN;
 
+// The most a detached signature, and the signed catalog (as the app side and the release side fetch
+// and check it), may hold.
 inline constexpr std::size_t SIGNATURE_LIMIT = 128;
-inline constexpr std::size_t HOSTED_CATALOG_LIMIT = 1048576;
+inline constexpr std::size_t CATALOG_LIMIT = 1'048'576;
 inline constexpr std::size_t MAX_HOSTED_APPS = 64;
 inline constexpr std::size_t MAX_ICON_BYTES = 262144;
 

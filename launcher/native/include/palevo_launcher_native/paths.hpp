@@ -62,6 +62,9 @@ std::filesystem::path resolve_existing(const std::filesystem::path& path);
 // The whole file; none when it isn't a regular file (a link to one is followed), can't be read, or
 // holds more than `cap` bytes.
 std::optional<std::string> read_file(const std::filesystem::path& path, std::uint64_t cap);
+// The most a kept file of the cache folder is read at: the signed catalog as the app and the release
+// sides keep it, the feed throttle and the request budget.
+inline constexpr std::uint64_t CACHE_CAP = 6'291'712;
 
 // Replaces the whole file through a temporary file beside it; the result is owner-only and a link
 // at the target is replaced, not followed.

@@ -12,7 +12,7 @@
 
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "nightly/lookup.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::backend {

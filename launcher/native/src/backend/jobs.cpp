@@ -14,7 +14,7 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
-#include "internal/format.hpp"
+#include "format.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -246,7 +246,7 @@ std::optional<Job> reserve_job(const JobLease& services, std::string_view app_id
   const JobServices& s = *services;
   const TovrinApp* app = TovrinApp::by_id(app_id);
   if (!app) return std::nullopt;
-  if (s.apps.settings.platform.os == Os::FreeBsd && app->id == "palevo") return std::nullopt;
+  if (!app->offered_on(s.apps.settings.platform.os)) return std::nullopt;
   tovrin_log::info(LOG_TARGET, "{}: starting {} job", app->name, kind_text(work));
   auto token = std::make_shared<Stop>();
   switch (s.jobs.reserve(app->id, token)) {

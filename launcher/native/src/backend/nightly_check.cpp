@@ -18,6 +18,7 @@
 #include "backend/nightly_status.hpp"
 #include "backend/plan.hpp"
 #include "backend/shared.hpp"
+#include "hosted_catalog.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -248,7 +249,7 @@ void run_nightly_check(NightlyCheckTask task) {
   bool held = false;
   bool fell_back = false;
   std::optional<std::pair<std::int64_t, std::int64_t>> next_allowed;  // (computed at, allowed at)
-  const std::filesystem::path cache_file = task.paths.cache / "feed.json";
+  const std::filesystem::path cache_file = task.paths.cache / hosted_catalog::FEED_CACHE_FILE;
   if (task.client && current() && nightly_profile::validate_paths(task.paths) &&
       nightly_profile::validate_file(cache_file)) {
     std::uint64_t wait = 0;

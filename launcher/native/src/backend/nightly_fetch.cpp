@@ -3,7 +3,7 @@
 
 #include "backend/nightly_fetch.hpp"
 
-#include "internal/http.hpp"
+#include "http.hpp"
 #include "backend/developer.hpp"
 #include "backend/shared.hpp"
 
@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <tovrin_log/log.hpp>
+#include <tovrin_transport/url.hpp>
 
 namespace palevo_launcher_native::backend {
 
@@ -131,13 +132,13 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
   }
   const auto start = Clock::now();
   auto [first, agent] =
-      client.request(url_in, http::is_loopback(url_in) ? &client.loopback() : &client.general());
+      client.request(url_in, tovrin_transport::url::is_loopback(url_in) ? &client.loopback() : &client.general());
   std::string url = first;
   int redirects = 0;
   for (int hop = 0;; ++hop) {
     const auto uri = parse_uri(url);
     if (!uri) return fail("Invalid Nightly resource URL");
-    if (uri->scheme != "https" && !http::is_loopback(url))
+    if (uri->scheme != "https" && !tovrin_transport::url::is_loopback(url))
       return fail("Nightly resources must use HTTPS or an explicit loopback fixture");
     if (uri->authority && uri->authority->find('@') != std::string::npos)
       return fail("Nightly resource URLs must not contain credentials");
@@ -176,7 +177,8 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
         return fail("Invalid Nightly redirect URL");
       auto next = resolve(url, *location);
       if (!next) return fail(next.error());
-      if (!next->starts_with("https://") && !(http::is_loopback(url) && http::is_loopback(*next)))
+      if (!next->starts_with("https://") &&
+          !(tovrin_transport::url::is_loopback(url) && tovrin_transport::url::is_loopback(*next)))
         return fail("Nightly redirect must retain HTTPS");
       url = std::move(*next);
       continue;

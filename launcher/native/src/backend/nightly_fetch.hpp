@@ -11,7 +11,7 @@
 #include <string>
 
 #include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -19,10 +19,10 @@
 #include "backend/nightly_fetch.hpp"
 #include "backend/nightly_publish.hpp"
 #include "backend/nightly_select.hpp"
-#include "internal/install_job.hpp"
-#include "internal/install_nightly.hpp"
+#include "install/install_job.hpp"
+#include "install/install_nightly.hpp"
 #include "nightly/fs.hpp"
-#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "nightly/lookup.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 #include "nightly/unix.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "backend/jobs.hpp"
 #include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly.hpp"
+#include "nightly/nightly.hpp"
 #include "nightly/transaction.hpp"
 
 namespace palevo_launcher_native::backend {

@@ -8,7 +8,9 @@
 #include "backend/release_catalog.hpp"
 #include "backend/developer.hpp"
 #include "backend/nightly_status.hpp"
+#include "hosted_catalog.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -16,7 +18,6 @@ namespace {
 
 constexpr std::int64_t EMPTY_WINDOW = 7200;
 constexpr std::int64_t TAGGED_WINDOW = 21600;
-constexpr std::uint64_t FEED_CACHE_CAP = 6'291'712;
 
 }  // namespace
 
@@ -24,7 +25,7 @@ std::vector<TovrinApp> nightly_apps_on(Os os) {
   std::vector<TovrinApp> apps;
   for (const TovrinApp& app : TovrinApp::all()) {
     if (app.community || app.id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
-    if (os == Os::FreeBsd && app.id == "palevo") continue;
+    if (!app.offered_on(os)) continue;
     apps.push_back(app);
   }
   return apps;
@@ -90,10 +91,10 @@ void replay_nightly_status(const DeveloperLookup& lookup, Platform platform, con
 std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
     const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
   if (!nightly_profile::validate_paths(channel)) return std::nullopt;
-  const std::filesystem::path file = channel.cache / "feed.json";
+  const std::filesystem::path file = channel.cache / hosted_catalog::FEED_CACHE_FILE;
   if (!nightly_profile::validate_file(file)) return std::nullopt;
   // Checked again on the open file: a link or a FIFO swapped in since the look is never read.
-  auto text = tovrin_atomic::read_regular(file, FEED_CACHE_CAP, tovrin_atomic::Links::Refuse);
+  auto text = tovrin_atomic::read_regular(file, paths::CACHE_CAP, tovrin_atomic::Links::Refuse);
   if (!text) return std::nullopt;
   return verified_feed_cache(*text, key);
 }

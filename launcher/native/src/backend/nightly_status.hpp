@@ -14,7 +14,7 @@
 
 namespace palevo_launcher_native::backend {
 
-// The official table apps without the launcher (and without "palevo" on FreeBSD); copies, since
+// The official table apps offered on `os`, without the launcher; copies, since
 // the hosted catalog may replace the table while a check runs.
 std::vector<TovrinApp> nightly_apps_on(Os os);
 // Reads the view the caller holds under the lookup's lock; `enabled` stands for the view's switch.

@@ -11,8 +11,8 @@
 #include "backend/developer.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
-#include "internal/format.hpp"
-#include "palevo_launcher_native/hints.hpp"
+#include "format.hpp"
+#include "hints.hpp"
 #include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 

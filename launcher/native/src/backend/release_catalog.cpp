@@ -11,7 +11,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/release_catalog.hpp"
-#include "palevo_launcher_native/hosted_catalog.hpp"
+#include "hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -35,10 +35,10 @@ Attempt signed_feed(const FetchFn& fetch, const std::string& url,
     if (e.too_many_requests) return AttemptRefused{e.retry_after};
     return AttemptFailed{e.message, e.retry_after};
   };
-  auto catalog = fetch(url, hosted_catalog::CATALOG_CAP);
+  auto catalog = fetch(url, palevo_launcher_core::hosted_catalog::CATALOG_LIMIT);
   if (!catalog) return failed(catalog.error());
   if (!*catalog) return AttemptFailed{"hosted catalog is not published", std::nullopt};
-  auto signature = fetch(url + ".sig", hosted_catalog::SIGNATURE_CAP);
+  auto signature = fetch(url + ".sig", palevo_launcher_core::hosted_catalog::SIGNATURE_LIMIT);
   if (!signature) return failed(signature.error());
   if (!*signature) return AttemptFailed{"catalog signature is not published", std::nullopt};
   auto feed = key ? Feed::parse_signed_catalog_with_key(**catalog, **signature, *key)
@@ -95,7 +95,7 @@ std::optional<SignedFeedCache> decode_signed_feed_cache(std::string_view text) {
 
 std::optional<Feed> load_feed(const std::filesystem::path& folder,
                               const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
-  const auto text = paths::read_file(folder / FEED_FILE, hosted_catalog::CACHE_CAP);
+  const auto text = paths::read_file(folder / FEED_FILE, paths::CACHE_CAP);
   if (!text) return std::nullopt;
   return verified_feed_cache(*text, key);
 }

@@ -7,7 +7,7 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "palevo_launcher_native/install.hpp"
-#include "internal/install_job.hpp"
+#include "install/install_job.hpp"
 #include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/launch.hpp"
 #include "palevo_launcher_native/process.hpp"

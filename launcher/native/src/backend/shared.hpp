@@ -38,10 +38,10 @@
 #include "backend/state.hpp"
 #include "backend/system_kinds.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/feed_throttle.hpp"
+#include "feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly.hpp"
-#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "nightly/nightly.hpp"
+#include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -14,9 +14,9 @@
 
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/feed_throttle.hpp"
-#include "palevo_launcher_native/nightly.hpp"
-#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "feed_throttle.hpp"
+#include "nightly/nightly.hpp"
+#include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -149,7 +149,7 @@ const TovrinApp& launcher_app() {
 std::vector<const TovrinApp*> checked_apps(Os os) {
   std::vector<const TovrinApp*> out;
   for (const TovrinApp& app : TovrinApp::all()) {
-    if (os == Os::FreeBsd && app.id == "palevo") continue;
+    if (!app.offered_on(os)) continue;
     out.push_back(&app);
   }
   return out;

@@ -51,7 +51,7 @@ void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, 
                     RunningJobs& jobs, EventQueue& events);
 // The launcher's own record, as the sweep and the release listing know it.
 const TovrinApp& launcher_app();
-// The apps a check goes over: the table apps (on FreeBSD without "palevo").
+// The apps a check goes over: the table apps offered on `os`.
 std::vector<const TovrinApp*> checked_apps(Os os);
 
 }  // namespace palevo_launcher_native::backend

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend/lock_rank.hpp"
-#include "internal/format.hpp"
+#include "format.hpp"
 #include "palevo_launcher_native/backend.hpp"
 
 namespace palevo_launcher_native::backend {

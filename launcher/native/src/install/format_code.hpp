@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/format.hpp"
+#include "format.hpp"
 #include "palevo_launcher_native/install_request.hpp"
 #include "palevo_launcher_native/process.hpp"
 

@@ -1,4 +1,4 @@
-#include "internal/install_nightly.hpp"
+#include "install/install_nightly.hpp"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly_lookup.hpp"
+#include "nightly/lookup.hpp"
 
 #include <fmt/format.h>
 

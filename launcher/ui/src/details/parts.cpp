@@ -91,7 +91,7 @@ Neighbours neighbours(std::span<const std::string> listed, std::string_view show
   if (std::ranges::find(order, shown) == order.end()) {
     order.clear();
     for (const TovrinApp& app : TovrinApp::all()) {
-      if (os == palevo_launcher_core::platform::Os::FreeBsd && app.id == "palevo") continue;
+      if (!app.offered_on(os)) continue;
       if (AppDetails::by_id(app.id) != nullptr) order.push_back(app.id);
     }
   }

@@ -65,7 +65,7 @@ struct Neighbours {
   bool operator==(const Neighbours&) const = default;
 };
 // The apps before and after `shown`: among the listed ids that have details, else among the
-// catalog's apps with details (on FreeBSD without the "palevo" record); none when `shown` is not
+// catalog's apps with details that are offered on `os`; none when `shown` is not
 // in the list chosen or is its only app.
 Neighbours neighbours(std::span<const std::string> listed, std::string_view shown,
                       std::optional<palevo_launcher_core::platform::Os> os);

@@ -92,7 +92,7 @@ void WindowState::visible_order(std::vector<std::size_t>& out, std::vector<ListK
     const model::AppEntry& e = entries[i];
     if (!in_filter(e, settings.filter)) continue;
     if (settings.hide_community_apps && e.app->community) continue;
-    if (os == Os::FreeBsd && e.app->id == "palevo") continue;
+    if (!e.app->offered_on(os)) continue;
     if (!query.empty() && tovrin_i18n::utf8::lower(e.app->name).find(query) == std::string::npos &&
         tovrin_i18n::utf8::lower(e.app->tagline).find(query) == std::string::npos)
       continue;

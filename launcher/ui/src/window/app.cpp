@@ -50,7 +50,6 @@ namespace {
 
 using palevo_launcher_core::platform::Os;
 
-inline constexpr std::string_view FREEBSD_LEFT_OUT = "palevo";
 inline constexpr std::string_view THEME_ID = "palevo-launcher";
 inline constexpr std::string_view THEME_FALLBACK_ID = "tovrin.palevo";
 
@@ -100,10 +99,6 @@ std::size_t frame_consume(const gui::Context& ctx, gui::Modifiers modifiers, gui
   return ctx.write([&](gui::ContextState& s) { return s.viewport().input.count_and_consume_key(modifiers, key); });
 }
 
-bool left_out_here(const TovrinApp& app, std::optional<Os> os) {
-  return os == Os::FreeBsd && app.id == FREEBSD_LEFT_OUT;
-}
-
 }  // namespace
 
 LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, settings::Settings stored, Seams seams)
@@ -136,7 +131,7 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
   entries.reserve(std::max<std::size_t>(4, table.size()));
   nightly.entries.reserve(4);
   for (const TovrinApp& record : table) {
-    if (left_out_here(record, os)) continue;
+    if (!record.offered_on(os)) continue;
     auto shared = std::make_shared<const TovrinApp>(record);
     if (!record.community && record.id != LAUNCHER_ID) nightly.entries.emplace_back(shared);
     entries.emplace_back(std::move(shared));

@@ -27,7 +27,6 @@ namespace cmd = proto::commands;
 
 // A picture may hold at most this many pixels (8192 × 8192).
 constexpr std::uint64_t MAX_PICTURE_PIXELS = 67'108'864;
-constexpr std::string_view FREEBSD_WITHOUT = "palevo";
 
 model::Picture picture_from(std::expected<std::vector<std::uint8_t>, std::string>&& result) {
   if (!result) return {std::move(result.error())};
@@ -54,7 +53,7 @@ bool uninstall_phase(const std::optional<proto::JobPhase>& phase) {
 void LauncherUi::sync_catalog() {
   const auto table = TovrinApp::all();
   for (const TovrinApp& record : table) {
-    if (os == Os::FreeBsd && record.id == FREEBSD_WITHOUT) continue;
+    if (!record.offered_on(os)) continue;
     auto shared = std::make_shared<const TovrinApp>(record);
     if (model::AppEntry* e = entry(record.id)) {
       e->app = std::move(shared);

@@ -132,12 +132,16 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source);
 // The faces of a collection that are read: no real collection holds more.
 inline constexpr std::uint32_t MAX_COLLECTION_FACES = 256;
 
-// Whether FreeType, which draws every face here, opens face `index` and loads a glyph of it. Tables
-// that look right can still hold nothing a face opens from, and such a face is no face. Only what
-// FreeType opens a face from, and one glyph, is read.
-bool face_opens(std::string_view bytes, std::uint32_t index);
+// Whether FreeType, which draws every face here, opens face `index` and loads a glyph of it within
+// the glyph work budget (tovrin_glyph_work::cost). Tables that look right can still hold nothing a
+// face opens from, and such a face is no face; a glyph whose load would cost seconds refuses it.
+// Only what FreeType opens a face from, and the glyphs measured and loaded, is read. With `faces`,
+// the face's named instances among them at whose coordinates those glyphs are past the budget are
+// taken out.
+bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces = nullptr);
 // The same of an open file of that length; its reads are taken from `budget`, and fail past it.
-bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget);
+bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget,
+                std::vector<Face>* faces = nullptr);
 
 // The smallest font holding the given tables, which the parser opens like the original.
 std::string sfnt_of(std::vector<std::pair<std::string, std::string>> tables);

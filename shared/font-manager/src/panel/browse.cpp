@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/browse.hpp"
+#include "panel/browse.hpp"
 
 #include "word_makers.hpp"
 

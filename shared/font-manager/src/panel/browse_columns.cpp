@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "panel/browse_columns.hpp"
 
 #include <fmt/format.h>
 

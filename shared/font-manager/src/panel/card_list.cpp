@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/cards.hpp"
+#include "panel/cards.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details.hpp"
+#include "panel/details.hpp"
 
 #include "word_makers.hpp"
 

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/actions.hpp"
+#include "panel/details_actions.hpp"
 
 namespace tovrin_font_manager::panel::details {
 

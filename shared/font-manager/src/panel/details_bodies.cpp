@@ -18,7 +18,7 @@
 #include <tovrin_ui_widgets/display/text.hpp>
 
 #include "install_entries.hpp"
-#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "panel/details_sheet.hpp"
 
 namespace tovrin_font_manager::panel::details {
 

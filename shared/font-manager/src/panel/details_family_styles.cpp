@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/family_styles.hpp"
+#include "panel/details_family_styles.hpp"
 
 #include <absl/container/inlined_vector.h>
 
@@ -10,7 +10,7 @@
 
 #include <tovrin_i18n/utf8.hpp>
 
-#include "tovrin_font_manager/axes/sliders.hpp"
+#include "axes_sliders.hpp"
 
 namespace tovrin_font_manager::panel::details {
 

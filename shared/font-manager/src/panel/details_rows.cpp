@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/rows.hpp"
+#include "panel/details_rows.hpp"
 
 #include <gui/id.hpp>
 
@@ -12,7 +12,7 @@
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "end_controls.hpp"
-#include "tovrin_font_manager/panel/details.hpp"
+#include "panel/details.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_font_manager::panel::details::rows::StyleRow);
 

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "panel/details_sheet.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
-#include "tovrin_font_manager/panel/details/family_styles.hpp"
+#include "panel/details_family_styles.hpp"
 
 namespace tovrin_font_manager::panel::details {
 

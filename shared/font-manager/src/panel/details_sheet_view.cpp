@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+#include "panel/details_sheet_view.hpp"
 
 #include <gui/input_state.hpp>
 #include <gui/memory.hpp>
@@ -26,11 +26,11 @@
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
 #include "scroll_column.hpp"
-#include "tovrin_font_manager/axes/sliders_view.hpp"
+#include "axes_sliders_view.hpp"
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/details/actions.hpp"
-#include "tovrin_font_manager/panel/details/rows.hpp"
-#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "panel/details_actions.hpp"
+#include "panel/details_rows.hpp"
+#include "panel/details_sheet.hpp"
 #include "written_count.hpp"
 
 namespace tovrin_font_manager::panel::details {

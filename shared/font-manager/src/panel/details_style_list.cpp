@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/rows.hpp"
+#include "panel/details_rows.hpp"
 
 #include <cmath>
 #include <memory>

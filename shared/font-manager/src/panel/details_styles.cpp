@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/styles.hpp"
+#include "panel/details_styles.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/details/system_fonts.hpp"
+#include "panel/details_system_fonts.hpp"
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/utf8.hpp>

@@ -5,9 +5,8 @@
 #include <tovrin_ui_widgets/buttons/link.hpp>
 #include <tovrin_ui_widgets/display/text.hpp>
 
-#include "tovrin_font_manager/panel/details/actions.hpp"
-#include "tovrin_font_manager/panel/details/system_fonts.hpp"
-
+#include "panel/details_actions.hpp"
+#include "panel/details_system_fonts.hpp"
 
 namespace tovrin_font_manager::panel::details {
 

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/faces.hpp"
+#include "panel/faces.hpp"
 
 #include <gui/context.hpp>
 #include <gui/painter.hpp>

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/filters.hpp"
+#include "panel/filters.hpp"
 
 #include <gui/ui.hpp>
 
@@ -21,9 +21,9 @@
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/browse.hpp"
-#include "tovrin_font_manager/panel/browse_columns.hpp"
-#include "tovrin_font_manager/panel/filter_radios.hpp"
+#include "panel/browse.hpp"
+#include "panel/browse_columns.hpp"
+#include "panel/filter_radios.hpp"
 
 namespace tovrin_font_manager::panel::app {
 

@@ -20,10 +20,10 @@
 #include <tovrin_font_catalog/catalog.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/browse.hpp"
-#include "tovrin_font_manager/panel/browse_columns.hpp"
-#include "tovrin_font_manager/panel/cards.hpp"
-#include "tovrin_font_manager/panel/details/sheet.hpp"
+#include "panel/browse.hpp"
+#include "panel/browse_columns.hpp"
+#include "panel/cards.hpp"
+#include "panel/details_sheet.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
 #include "columns.hpp"
 #include "end_controls.hpp"

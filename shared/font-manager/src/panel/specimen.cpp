@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/specimen.hpp"
+#include "panel/specimen.hpp"
 
 #include <gui/context.hpp>
 #include <gui/painter.hpp>

@@ -1,4 +1,4 @@
-#include "tovrin_font_manager/panel/toolbar.hpp"
+#include "panel/toolbar.hpp"
 
 #include <gui/ui.hpp>
 
@@ -19,7 +19,7 @@
 #include <tovrin_ui_widgets/form/slider_field.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/browse.hpp"
+#include "panel/browse.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
 #include "end_controls.hpp"
 

@@ -19,10 +19,10 @@
 #include <tovrin_ui_widgets/tabs/strip/run.hpp>
 #include <tovrin_ui_widgets/text/text_field.hpp>
 
-#include "tovrin_font_manager/panel/browse.hpp"
-#include "tovrin_font_manager/panel/browse_columns.hpp"
-#include "tovrin_font_manager/panel/filters.hpp"
-#include "tovrin_font_manager/panel/toolbar.hpp"
+#include "panel/browse.hpp"
+#include "panel/browse_columns.hpp"
+#include "panel/filters.hpp"
+#include "panel/toolbar.hpp"
 #include "columns.hpp"
 #include "end_controls.hpp"
 #include "scroll_column.hpp"

@@ -18,7 +18,7 @@
 #include <tovrin_ui_widgets/layout_components/layout_components.hpp>
 
 #include "../ascii_case.hpp"
-#include "tovrin_font_manager/panel/details/sheet_view.hpp"
+#include "panel/details_sheet_view.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
 
 namespace tovrin_font_manager::panel::app {

@@ -8,7 +8,7 @@
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "tovrin_font_manager/panel/app.hpp"
-#include "tovrin_font_manager/panel/browse.hpp"
+#include "panel/browse.hpp"
 
 namespace gui {
 class Ui;

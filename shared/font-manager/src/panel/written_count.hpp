@@ -6,7 +6,7 @@
 
 #include <tovrin_ui_contract/widget.hpp>
 
-#include "tovrin_font_manager/panel/browse_columns.hpp"
+#include "panel/browse_columns.hpp"
 
 namespace tovrin_font_manager::panel::written {
 

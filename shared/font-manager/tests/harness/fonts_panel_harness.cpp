@@ -23,7 +23,7 @@
 #include "../panel_window.hpp"
 #include "../pinned_store.hpp"
 #include "tovrin_font_manager/command_sets.hpp"
-#include "tovrin_font_manager/panel/cards.hpp"
+#include "panel/cards.hpp"
 #include "tovrin_font_manager/panel/view.hpp"
 
 namespace fonts_panel_harness {

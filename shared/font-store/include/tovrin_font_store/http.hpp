@@ -41,7 +41,8 @@ using ProgressFn = std::function<void(std::uint64_t)>;
 // The origin key of an address: lowercased scheme, "://", lowercased authority.
 std::string service_origin(std::string_view url);
 
-// Whether a request goes to the loopback agent (plain http, no proxy, no redirects).
+// Whether a request goes to the loopback agent (plain http, no proxy, no redirects): when it may,
+// and the address is loopback as `tovrin_transport::url::is_loopback` reads it.
 bool is_loopback_http(std::string_view url, bool allow_loopback_http);
 
 inline constexpr std::uint64_t SERVICE_DOWN_MS = 60'000;

@@ -117,14 +117,11 @@ struct Error {
 template <class T = void>
 using Result = std::expected<T, Error>;
 
-// The part of an address shown in messages: after the first "://" up to the next "/".
-std::string host(std::string_view address);
-
 // A name the store may turn into a path below a family folder.
 bool safe_file_name(std::string_view name);
 
 // The preview service address, trimmed and without trailing slashes, or none when it is not an
-// https address (or an http one to 127.0.0.1 or [::1]).
+// https address (or a plain one to loopback, as `tovrin_transport::url::is_loopback` reads it).
 std::optional<std::string> normalize_service_url(std::string_view text);
 
 // --- settings.json

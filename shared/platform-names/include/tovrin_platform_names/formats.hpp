@@ -32,6 +32,24 @@ enum class Origin : std::uint8_t {
   Outside = 8,  // installed outside the launcher
 };
 
+// Whether a number is an origin's. The switch names each, with no default: an origin added above
+// does not compile (-Wswitch) until it is named here too, and then formats.cpp checks that it is
+// numbered next and is one format's.
+constexpr bool is_origin(std::uint8_t number) {
+  switch (static_cast<Origin>(number)) {
+    case Origin::LauncherRecord:
+    case Origin::AppBundle:
+    case Origin::WindowsInstaller:
+    case Origin::DebianPackage:
+    case Origin::RpmPackage:
+    case Origin::ArchPackage:
+    case Origin::Flatpak:
+    case Origin::AppImage:
+    case Origin::Outside: return true;
+  }
+  return false;
+}
+
 // What a system does with a format, as the bits of `OnSystem::uses`.
 namespace use {
 // A release's files are matched against it: downloads, sizes and the version picker.

@@ -1,4 +1,4 @@
-#include "tovrin_ui_canvas/canvas/momentary.hpp"
+#include "canvas/momentary.hpp"
 
 #include <array>
 

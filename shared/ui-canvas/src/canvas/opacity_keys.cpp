@@ -1,4 +1,4 @@
-#include "tovrin_ui_canvas/canvas/opacity_keys.hpp"
+#include "canvas/opacity_keys.hpp"
 
 namespace tovrin_ui_canvas::canvas::opacity_keys {
 

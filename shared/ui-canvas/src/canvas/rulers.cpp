@@ -1,4 +1,4 @@
-#include "tovrin_ui_canvas/canvas/rulers.hpp"
+#include "canvas/rulers.hpp"
 
 namespace tovrin_ui_canvas::canvas::rulers {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_canvas/canvas/tools.hpp"
+#include "canvas/tools.hpp"
 
 namespace tovrin_ui_canvas::canvas::tools {
 

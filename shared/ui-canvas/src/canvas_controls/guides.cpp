@@ -1,4 +1,4 @@
-#include "tovrin_ui_canvas/canvas_controls/guides.hpp"
+#include "canvas_controls/guides.hpp"
 
 namespace tovrin_ui_canvas::canvas_controls::guides {
 

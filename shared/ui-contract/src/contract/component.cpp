@@ -6,8 +6,8 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/output.hpp"
+#include "runtime/toggle_sweep.hpp"
+#include "runtime/toolkit/output.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 
 namespace tovrin_ui_contract::contract {

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/contract/ghost.hpp"
+#include "contract/ghost.hpp"
 
 #include <gui/context.hpp>
 #include <gui/painter.hpp>
@@ -15,7 +15,7 @@
 
 #include "tovrin_ui_contract/primitives/draw.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
-#include "tovrin_ui_contract/primitives/pointer_art.hpp"
+#include "primitives/pointer_art.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"

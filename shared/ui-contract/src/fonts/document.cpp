@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/fonts/document.hpp"
+#include "fonts/document.hpp"
 
 #include <gui/context.hpp>
 
@@ -6,12 +6,12 @@
 #include <thread>
 #include <tuple>
 
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::fonts::document {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 
 namespace tovrin_ui_contract::fonts::faces {
 

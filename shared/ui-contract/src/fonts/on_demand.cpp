@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
+#include "fonts/on_demand.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 #include <tovrin_utf8/decode.hpp>
 
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 #include "tovrin_ui_contract/fonts/stack/chain.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 

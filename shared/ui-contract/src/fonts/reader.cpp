@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,33 +12,15 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <tovrin_glyph_work/cost.hpp>
+#include <tovrin_glyph_work/freetype.hpp>
 #include <tovrin_i18n/utf8.hpp>
 
 namespace tovrin_ui_contract::fonts::reader {
 
 namespace {
 
-// FreeType libraries are not to be shared between threads: each thread that reads fonts keeps one.
-class ThreadLibrary {
- public:
-  ThreadLibrary() {
-    if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
-  }
-  ~ThreadLibrary() {
-    if (lib_ != nullptr) FT_Done_FreeType(lib_);
-  }
-  ThreadLibrary(const ThreadLibrary&) = delete;
-  ThreadLibrary& operator=(const ThreadLibrary&) = delete;
-  FT_Library get() const { return lib_; }
-
- private:
-  FT_Library lib_ = nullptr;
-};
-
-FT_Library thread_library() {
-  thread_local ThreadLibrary library;
-  return library.get();
-}
+FT_Library thread_library() { return tovrin_glyph_work::freetype::thread_library(); }
 
 FT_ULong ft_tag(Tag t) {
   return FT_MAKE_TAG(static_cast<unsigned char>(t[0]), static_cast<unsigned char>(t[1]),
@@ -217,6 +199,10 @@ std::uint32_t Face::face_count() const {
 
 bool Face::outline(std::uint32_t glyph, Pen& pen) const {
   const FT_Face f = state_->face;
+  // A load past the glyph work budget would hold the caller for seconds: the glyph has no outline.
+  if (const auto source = tovrin_glyph_work::freetype::face_source(f);
+      source && !tovrin_glyph_work::cost::Measure(*source).glyph_within(glyph))
+    return false;
   if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
   if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   // FreeType gives no end of contour: a contour ends where the next one moves to, or at the end.

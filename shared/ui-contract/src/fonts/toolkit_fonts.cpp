@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "tovrin_ui_contract/fonts/faces.hpp"
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
+#include "fonts/on_demand.hpp"
 #include "tovrin_ui_contract/fonts/stack/chain.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::fonts {
 

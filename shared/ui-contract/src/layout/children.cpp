@@ -5,7 +5,7 @@
 
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/layout/column_tables.hpp"
+#include "layout/column_tables.hpp"
 
 namespace tovrin_ui_contract::layout::body {
 

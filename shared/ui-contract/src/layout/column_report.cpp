@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 
 namespace tovrin_ui_contract::layout::column_group {

@@ -2,7 +2,7 @@
 
 #include <gui/ui.hpp>
 
-#include "tovrin_ui_contract/layout/label.hpp"
+#include "layout/label.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 

@@ -8,10 +8,10 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/body.hpp"
-#include "tovrin_ui_contract/layout/child_ui.hpp"
+#include "layout/child_ui.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/env/kept.hpp"
+#include "runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/values.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"

@@ -8,7 +8,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/body.hpp"
-#include "tovrin_ui_contract/layout/child_ui.hpp"
+#include "layout/child_ui.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"

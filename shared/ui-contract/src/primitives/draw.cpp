@@ -13,10 +13,10 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
-#include "tovrin_ui_contract/primitives/cast.hpp"
+#include "primitives/cast.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
-#include "tovrin_ui_contract/primitives/text/pieces.hpp"
+#include "primitives/text/pieces.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 

@@ -14,7 +14,7 @@
 #include <tovrin_hash/siphash13.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "tovrin_ui_contract/primitives/textures/loaded.hpp"
+#include "primitives/textures/loaded.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"

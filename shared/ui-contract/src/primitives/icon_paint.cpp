@@ -14,7 +14,7 @@
 #include "tovrin_ui_contract/primitives/kit.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
-#include "tovrin_ui_contract/primitives/pointer_art.hpp"
+#include "primitives/pointer_art.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"

@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 #include <tovrin_hash/siphash13.hpp>
 
-#include "tovrin_ui_contract/primitives/cast.hpp"
-#include "tovrin_ui_contract/primitives/textures/loaded.hpp"
+#include "primitives/cast.hpp"
+#include "primitives/textures/loaded.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/textures.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/primitives/pointer_art.hpp"
+#include "primitives/pointer_art.hpp"
 
 #include <gui/painter.hpp>
 #include <gui/shape.hpp>

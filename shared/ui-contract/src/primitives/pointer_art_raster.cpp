@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tovrin_ui_contract/primitives/pointer_art.hpp"
+#include "primitives/pointer_art.hpp"
 
 namespace tovrin_ui_contract::primitives::pointer_art::art {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "tovrin_ui_contract/primitives/cast.hpp"
+#include "primitives/cast.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 
 namespace tovrin_ui_contract::primitives::rule {

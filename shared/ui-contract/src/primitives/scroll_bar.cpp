@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tovrin_ui_contract/primitives/cast.hpp"
+#include "primitives/cast.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 

@@ -1,9 +1,9 @@
-#include "tovrin_ui_contract/runtime/ime.hpp"
+#include "runtime/ime.hpp"
 
 #include <utility>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
+#include "runtime/ime/engine.hpp"
 
 namespace tovrin_ui_contract::runtime::ime {
 

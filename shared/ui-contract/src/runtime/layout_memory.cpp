@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/scale.hpp"
+#include "runtime/layout_memory/entries.hpp"
+#include "runtime/toolkit/scale.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 
 namespace tovrin_ui_contract::runtime::layout_memory {

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toast.hpp"
+#include "runtime/toast.hpp"
 
 #include <gui/context.hpp>
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toggle_sweep.hpp"
+#include "runtime/toggle_sweep.hpp"
 
 #include <gui/context.hpp>
 

@@ -6,7 +6,7 @@
 
 #include <tovrin_theme/contrast.hpp>
 
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/style/surface.hpp"
 

@@ -10,14 +10,14 @@
 
 
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/clipboard.hpp"
+#include "runtime/toolkit/clipboard.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/plugin.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"

@@ -22,7 +22,7 @@
 
 #include "serve_client.hpp"
 
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/runtime/access/emit.hpp"

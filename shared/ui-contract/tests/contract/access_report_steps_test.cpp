@@ -21,7 +21,7 @@
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/runtime/access/emit.hpp>
 #include <tovrin_ui_contract/runtime/access/text.hpp>
-#include <tovrin_ui_contract/runtime/access/fold.hpp>
+#include "runtime/access/fold.hpp"
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/focus.hpp>

@@ -20,7 +20,7 @@
 #include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/run.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
-#include <tovrin_ui_contract/runtime/access/fold.hpp>
+#include "runtime/access/fold.hpp"
 #include <tovrin_ui_contract/runtime/access/text.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus/registration.hpp>

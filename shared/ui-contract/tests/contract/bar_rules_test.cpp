@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <tovrin_ui_contract/contract/component_source.hpp>
-#include <tovrin_ui_contract/contract/run/bar.hpp>
+#include "contract/run/bar.hpp"
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/env/values.hpp>
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>

@@ -23,9 +23,9 @@
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/label/props.hpp>
-#include <tovrin_ui_contract/contract/label/step.hpp>
+#include "contract/label/step.hpp"
 #include <tovrin_ui_contract/contract/overlay/ui.hpp>
-#include <tovrin_ui_contract/contract/steps/editor.hpp>
+#include "contract/steps/editor.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "probe_hooks.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
-#include <tovrin_ui_contract/contract/body/plan.hpp>
+#include "contract/body/plan.hpp"
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/label/props.hpp>
 #include <tovrin_ui_contract/contract/overlay/props.hpp>

@@ -23,7 +23,7 @@
 #include <tovrin_theme/tokens.hpp>
 #include <tovrin_ui_contract/contract/body/hooks.hpp>
 #include <tovrin_ui_contract/contract/body/measure.hpp>
-#include <tovrin_ui_contract/contract/body/plan.hpp>
+#include "contract/body/plan.hpp"
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/erased.hpp>
 #include <tovrin_ui_contract/contract/steps/env.hpp>
@@ -36,7 +36,7 @@
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
-#include <tovrin_ui_contract/style/label_widths.hpp>
+#include "style/label_widths.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 

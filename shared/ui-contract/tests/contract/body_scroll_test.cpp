@@ -39,7 +39,7 @@
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/access_actions.hpp>
+#include "runtime/toolkit/access_actions.hpp"
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_contract/style/paint.hpp>

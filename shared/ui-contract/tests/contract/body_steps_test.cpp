@@ -28,7 +28,7 @@
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_contract/runtime/windows/hit.hpp>
-#include <tovrin_ui_contract/runtime/windows/viewport.hpp>
+#include "runtime/windows/viewport.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "body_fixture.hpp"

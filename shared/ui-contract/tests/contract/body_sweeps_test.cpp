@@ -20,7 +20,7 @@
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/contract/erased.hpp>
 #include <tovrin_ui_contract/contract/steps/id.hpp>
-#include <tovrin_ui_contract/contract/steps/id_draft.hpp>
+#include "contract/steps/id_draft.hpp"
 #include <tovrin_ui_contract/layout/facts.hpp>
 #include <tovrin_ui_contract/runtime/env/app_values.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>

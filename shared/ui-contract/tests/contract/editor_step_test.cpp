@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/steps/editor.hpp>
+#include "contract/steps/editor.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 

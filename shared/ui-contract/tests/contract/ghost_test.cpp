@@ -15,7 +15,7 @@
 #include <vector>
 
 #include <tovrin_host/host.hpp>
-#include <tovrin_ui_contract/contract/ghost.hpp>
+#include "contract/ghost.hpp"
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_contract/runtime/cursor.hpp>

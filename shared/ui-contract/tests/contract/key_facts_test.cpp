@@ -17,8 +17,8 @@
 #include <tovrin_behavior/codec.hpp>
 #include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
-#include <tovrin_ui_contract/contract/run/sense.hpp>
-#include <tovrin_ui_contract/contract/steps/editor.hpp>
+#include "contract/run/sense.hpp"
+#include "contract/steps/editor.hpp"
 #include <tovrin_ui_contract/contract/steps/text.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>

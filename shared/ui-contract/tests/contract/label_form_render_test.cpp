@@ -18,7 +18,7 @@
 #include "label_support.hpp"
 #include "tovrin_ui_contract/contract/items/empty_text.hpp"
 #include "tovrin_ui_contract/contract/items/header.hpp"
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "label_support.hpp"
-#include "tovrin_ui_contract/contract/label/place.hpp"
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/place.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "label_support.hpp"
-#include "tovrin_ui_contract/contract/label/leaf.hpp"
+#include "contract/label/leaf.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace label_props_test {

@@ -25,13 +25,13 @@
 #include <tovrin_ui_contract/contract/overlay/placement.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_contract/runtime/focus/policy.hpp>
-#include <tovrin_ui_contract/runtime/keys/route.hpp>
+#include "runtime/keys/route.hpp"
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
 #include <tovrin_ui_contract/runtime/motion.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
-#include <tovrin_ui_contract/runtime/windows/viewport.hpp>
+#include "runtime/windows/viewport.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::contract::body::mount {

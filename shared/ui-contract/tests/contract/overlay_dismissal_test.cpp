@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/contract/overlay/dismissal.hpp>
+#include "contract/overlay/dismissal.hpp"
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/focus/registration.hpp>
 #include <tovrin_ui_contract/runtime/focus/state.hpp>
-#include <tovrin_ui_contract/runtime/keys/route.hpp>
+#include "runtime/keys/route.hpp"
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/focus.hpp>

@@ -26,7 +26,7 @@
 #include <tovrin_ui_contract/runtime/toolkit/areas.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_contract/runtime/windows/hooks.hpp>
-#include <tovrin_ui_contract/runtime/windows/viewport.hpp>
+#include "runtime/windows/viewport.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "golden.hpp"

@@ -19,7 +19,7 @@
 #include "tovrin_ui_contract/contract/items/press.hpp"
 #include "tovrin_ui_contract/contract/items/rows.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
-#include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "contract/run/sense.hpp"
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"

@@ -16,7 +16,7 @@
 #include <tovrin_ui_contract/contract/component_source.hpp>
 #include <tovrin_ui_contract/contract/cx/parts.hpp>
 #include <tovrin_ui_contract/contract/steps/apply.hpp>
-#include <tovrin_ui_contract/contract/steps/report.hpp>
+#include "contract/steps/report.hpp"
 #include <tovrin_ui_contract/runtime/any_box.hpp>
 #include <tovrin_ui_contract/runtime/commands/records.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>

@@ -32,7 +32,7 @@
 #include "tovrin_ui_contract/runtime/sensing.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"

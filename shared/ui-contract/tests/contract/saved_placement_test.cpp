@@ -27,7 +27,7 @@
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
-#include "tovrin_ui_contract/runtime/memory/saved.hpp"
+#include "runtime/memory/saved.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 namespace saved_placement_test {

@@ -27,7 +27,7 @@
 #include "tovrin_ui_contract/contract/leaf_hooks.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
-#include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "contract/run/sense.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
 #include "tovrin_ui_contract/contract/steps/state.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
@@ -36,7 +36,7 @@
 #include "tovrin_ui_contract/runtime/keys/stage.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "runtime/toolkit/text_edit.hpp"
 
 namespace update_state_test {
 namespace {

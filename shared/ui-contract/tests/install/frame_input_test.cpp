@@ -14,14 +14,14 @@
 #include <vector>
 
 #include <tovrin_host/host.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/settled.hpp>
+#include "runtime/toolkit/settled.hpp"
 #include <tovrin_ui_contract/runtime/commands/board/queue.hpp>
-#include <tovrin_ui_contract/runtime/env/system.hpp>
+#include "runtime/env/system.hpp"
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/text_curves.hpp>
+#include "runtime/toolkit/text_curves.hpp"
 #include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/input_filter.hpp>
+#include "runtime/toolkit/input_filter.hpp"
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_contract/runtime/windows/hit.hpp>
 #include <tovrin_ui_testing/harness.hpp>

@@ -15,7 +15,7 @@
 
 #include <fmt/format.h>
 
-#include <tovrin_ui_contract/runtime/toolkit/prepare.hpp>
+#include "runtime/toolkit/prepare.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::input {
 namespace input_prepare_test {

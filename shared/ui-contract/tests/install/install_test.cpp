@@ -23,10 +23,10 @@
 #include <tovrin_ui_contract/runtime/frame/io.hpp>
 #include <tovrin_ui_contract/wiring/install.hpp>
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/clipboard.hpp>
+#include "runtime/toolkit/clipboard.hpp"
 #include <tovrin_ui_contract/runtime/toolkit/files.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/input_filter.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/output.hpp>
+#include "runtime/toolkit/input_filter.hpp"
+#include "runtime/toolkit/output.hpp"
 #include <tovrin_ui_contract/runtime/toolkit/plugin.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

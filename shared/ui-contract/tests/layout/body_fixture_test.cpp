@@ -11,7 +11,7 @@
 
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
-#include "tovrin_ui_contract/layout/label.hpp"
+#include "layout/label.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"

@@ -10,7 +10,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/layout/column_tables.hpp"
+#include "layout/column_tables.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"

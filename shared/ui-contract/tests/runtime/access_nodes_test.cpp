@@ -13,7 +13,7 @@
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access/node.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access/patch.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/access/text.hpp>
+#include "runtime/toolkit/access/text.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::toolkit::access {

@@ -20,7 +20,7 @@
 #include <tovrin_ui_contract/runtime/access/text.hpp>
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/access/text.hpp>
+#include "runtime/toolkit/access/text.hpp"
 
 namespace access_screen {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/runtime/access/fold.hpp>
+#include "runtime/access/fold.hpp"
 #include <tovrin_ui_contract/runtime/access/live.hpp>
 #include <tovrin_ui_contract/runtime/access/text.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>

@@ -11,7 +11,7 @@
 #include <tovrin_ui_contract/runtime/overlay_books.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access/node.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/access/text.hpp>
+#include "runtime/toolkit/access/text.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::toolkit::access {

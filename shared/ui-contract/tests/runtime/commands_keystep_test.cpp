@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command_scene.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"

@@ -13,8 +13,8 @@
 
 #include "command_scene.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/shown.hpp"
+#include "runtime/commands/board/resolve.hpp"
+#include "runtime/commands/board/shown.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 

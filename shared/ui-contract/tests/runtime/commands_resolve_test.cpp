@@ -14,10 +14,10 @@
 #include "command_scene.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
+#include "runtime/commands/board/resolve.hpp"
 #include "tovrin_ui_contract/runtime/commands/library.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
 namespace tovrin_ui_contract::runtime::commands {

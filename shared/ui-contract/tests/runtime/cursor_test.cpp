@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <tovrin_ui_contract/primitives/pointer_art.hpp>
+#include "primitives/pointer_art.hpp"
 #include <tovrin_ui_contract/runtime/cursor.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_testing/harness.hpp>

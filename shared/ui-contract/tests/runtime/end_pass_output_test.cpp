@@ -18,12 +18,12 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/runtime/access/live.hpp"
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
+#include "runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-#include "tovrin_ui_contract/runtime/windows/placement.hpp"
+#include "runtime/windows/placement.hpp"
 
 namespace tovrin_ui_contract::runtime {
 namespace end_pass_output_test {

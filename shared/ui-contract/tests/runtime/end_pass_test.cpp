@@ -24,7 +24,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
-#include "tovrin_ui_contract/runtime/toast.hpp"
+#include "runtime/toast.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
 namespace tovrin_ui_contract::runtime::frame {

@@ -18,7 +18,7 @@
 
 #include "env_support.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
-#include "tovrin_ui_contract/runtime/env/kept.hpp"
+#include "runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
 #include "tovrin_ui_contract/runtime/env/view.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
@@ -26,7 +26,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/word_sets/common.hpp"
-#include "tovrin_ui_contract/runtime/word_sets/header.hpp"
+#include "runtime/word_sets/header.hpp"
 
 namespace env_scopes_test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/theme/token_cache.hpp"
 
 namespace env_tokens_test {

@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include <tovrin_ui_contract/runtime/ime/engine.hpp>
+#include "runtime/ime/engine.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::ime {

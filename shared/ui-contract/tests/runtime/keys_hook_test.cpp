@@ -19,12 +19,12 @@
 #include <tovrin_host/host.hpp>
 #include <tovrin_ui_contract/runtime/commands/board/board.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
-#include <tovrin_ui_contract/runtime/commands/board/begin.hpp>
+#include "runtime/commands/board/begin.hpp"
 #include <tovrin_ui_contract/runtime/commands/library.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/type_id.hpp>
 #include <tovrin_ui_contract/runtime/keys/claims.hpp>
-#include <tovrin_ui_contract/runtime/keys/input.hpp>
+#include "runtime/keys/input.hpp"
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

@@ -19,7 +19,7 @@
 #include <tovrin_ui_contract/runtime/keys/claims.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/keys/nodes.hpp>
-#include <tovrin_ui_contract/runtime/keys/route.hpp>
+#include "runtime/keys/route.hpp"
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
 #include <tovrin_ui_contract/runtime/measuring_runs.hpp>
 #include <tovrin_ui_testing/harness.hpp>

@@ -12,7 +12,7 @@
 #include <tovrin_keymap/chord.hpp>
 #include <tovrin_keymap/layout.hpp>
 #include <tovrin_ui_contract/runtime/focus/state.hpp>
-#include <tovrin_ui_contract/runtime/keys/input.hpp>
+#include "runtime/keys/input.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::keys::input {

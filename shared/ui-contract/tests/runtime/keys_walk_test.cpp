@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include <tovrin_keymap/chord.hpp>
-#include <tovrin_ui_contract/runtime/keys/input.hpp>
+#include "runtime/keys/input.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::input {
 namespace keys_walk_test {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "runtime/layout_memory/entries.hpp"
 
 namespace tovrin_ui_contract::runtime::layout_memory {
 namespace layout_memory_entries_test {

@@ -14,7 +14,7 @@
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_testing/harness.hpp"

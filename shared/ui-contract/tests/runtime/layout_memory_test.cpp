@@ -23,7 +23,7 @@
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
-#include "tovrin_ui_contract/runtime/layout_memory/entries.hpp"
+#include "runtime/layout_memory/entries.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_testing/harness.hpp"

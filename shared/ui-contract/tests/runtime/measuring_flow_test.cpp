@@ -19,7 +19,7 @@
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/response.hpp"
+#include "runtime/toolkit/response.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
 #include "tovrin_ui_testing/harness.hpp"

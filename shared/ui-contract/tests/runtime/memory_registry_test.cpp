@@ -13,7 +13,7 @@
 
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
-#include "tovrin_ui_contract/runtime/memory/facts.hpp"
+#include "runtime/memory/facts.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 #include "tovrin_ui_testing/harness.hpp"

@@ -21,7 +21,7 @@
 #include <tovrin_theme/scale.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/memory/stage.hpp>
-#include <tovrin_ui_contract/runtime/memory/sub.hpp>
+#include "runtime/memory/sub.hpp"
 #include <tovrin_ui_contract/runtime/motion.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/memory.hpp>
 #include <tovrin_ui_testing/harness.hpp>

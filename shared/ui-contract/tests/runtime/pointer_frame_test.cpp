@@ -15,10 +15,10 @@
 
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_contract/runtime/frame/pointer_frame.hpp"
+#include "runtime/frame/pointer_frame.hpp"
 #include "tovrin_ui_contract/runtime/pen_input.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/injected.hpp"
+#include "runtime/toolkit/injected.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 

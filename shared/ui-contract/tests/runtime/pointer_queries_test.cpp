@@ -13,7 +13,7 @@
 #include <tovrin_ui_contract/runtime/sensing.hpp>
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
-#include <tovrin_ui_contract/runtime/pointer/records.hpp>
+#include "runtime/pointer/records.hpp"
 #include <tovrin_ui_contract/runtime/toolkit/pass.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

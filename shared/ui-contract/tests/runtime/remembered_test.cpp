@@ -27,7 +27,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
-#include "tovrin_ui_contract/runtime/memory/saved.hpp"
+#include "runtime/memory/saved.hpp"
 
 namespace tovrin_ui_contract::runtime::memory {
 namespace remembered_test {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "tovrin_ui_contract/runtime/toolkit/response.hpp"
+#include "runtime/toolkit/response.hpp"
 #include "tovrin_ui_testing/harness.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::response {

@@ -14,7 +14,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
-#include "tovrin_ui_contract/runtime/toast.hpp"
+#include "runtime/toast.hpp"
 
 namespace tovrin_ui_contract::runtime::toast {
 namespace toast_test {

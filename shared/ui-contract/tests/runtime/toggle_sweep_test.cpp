@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <tovrin_ui_contract/runtime/pointer.hpp>
-#include <tovrin_ui_contract/runtime/toggle_sweep.hpp>
+#include "runtime/toggle_sweep.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 namespace tovrin_ui_contract::runtime::toggle_sweep {

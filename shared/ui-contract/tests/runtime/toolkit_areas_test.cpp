@@ -21,7 +21,7 @@
 
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/widgets.hpp"
+#include "runtime/toolkit/widgets.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit {
 namespace toolkit_areas_test {

@@ -19,14 +19,14 @@
 #include <tovrin_ui_testing/window_system.hpp>
 
 #include "tovrin_ui_contract/runtime/cursor.hpp"
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
-#include "tovrin_ui_contract/runtime/windows/placement.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/placement.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::runtime::windows {
 namespace windows_hooks_test {

@@ -20,8 +20,8 @@
 
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-#include "tovrin_ui_contract/runtime/windows/placement.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/placement.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::runtime::windows {
 namespace windows_placement_test {

@@ -13,7 +13,7 @@
 #include <tovrin_ui_testing/window_system.hpp>
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
-#include "tovrin_ui_contract/runtime/ime.hpp"
+#include "runtime/ime.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"

@@ -8,7 +8,7 @@
 
 #include "env_support.hpp"
 #include "tovrin_ui_contract/runtime/word_sets/common.hpp"
-#include "tovrin_ui_contract/runtime/word_sets/header.hpp"
+#include "runtime/word_sets/header.hpp"
 
 namespace words_test {
 namespace {

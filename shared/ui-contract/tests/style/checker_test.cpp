@@ -12,7 +12,7 @@
 
 #include "style_support.hpp"
 #include "tovrin_ui_contract/primitives/kit.hpp"
-#include "tovrin_ui_contract/primitives/textures/loaded.hpp"
+#include "primitives/textures/loaded.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 

@@ -26,7 +26,7 @@
 #include "tovrin_ui_contract/primitives/rule.hpp"
 #include "tovrin_ui_contract/primitives/scroll_bar.hpp"
 #include "tovrin_ui_contract/primitives/textures/loader.hpp"
-#include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
+#include "primitives/textures/thumbnails.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 

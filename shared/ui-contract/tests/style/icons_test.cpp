@@ -21,8 +21,8 @@
 #include "style_support.hpp"
 #include "tovrin_ui_contract/primitives/icon.hpp"
 #include "tovrin_ui_contract/runtime/theme/icon_set.hpp"
-#include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
-#include "tovrin_ui_contract/primitives/textures/loaded.hpp"
+#include "runtime/theme/svg_tree.hpp"
+#include "primitives/textures/loaded.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace icons_test {

@@ -18,7 +18,7 @@
 
 #include "golden.hpp"
 #include "style_support.hpp"
-#include "tovrin_ui_contract/primitives/pointer_art.hpp"
+#include "primitives/pointer_art.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace pointer_art_render_test {

@@ -18,7 +18,7 @@
 
 #include "style_support.hpp"
 #include "tovrin_ui_contract/primitives/textures/loader.hpp"
-#include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
+#include "primitives/textures/thumbnails.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include <tovrin_host_testing/held_jobs.hpp>
 

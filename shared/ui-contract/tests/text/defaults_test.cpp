@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 #include "text_support.hpp"
 
 namespace tovrin_ui_contract::fonts::defaults {

@@ -21,7 +21,7 @@
 
 #include <tovrin_host/services.hpp>
 
-#include "tovrin_ui_contract/fonts/document.hpp"
+#include "fonts/document.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/fonts/faces.hpp"
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 #include "text_support.hpp"
 
 namespace tovrin_ui_contract::fonts::faces {

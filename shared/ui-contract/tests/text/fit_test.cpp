@@ -10,9 +10,11 @@
 #include <string>
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
-#include "tovrin_ui_contract/fonts/stack/fit.hpp"
+#include "fonts/stack/fit.hpp"
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
 #include "text_support.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
+#include "tovrin_test_support/test_support.hpp"
 
 namespace tovrin_ui_contract::fonts::stack {
 namespace fit_test {
@@ -44,6 +46,19 @@ TEST(Extent, CubicOutlinesCountTheirControlPoints) {
   const auto e = fit::sample_extent(*face);
   EXPECT_FLOAT_EQ(e.top, 900.0F);
   EXPECT_FLOAT_EQ(e.bottom, -100.0F);
+}
+
+// A glyph whose load would cost FreeType seconds (the toolkit's font script's composite chain) has no
+// outline for the fitting: its load is refused before FreeType runs it.
+TEST(Extent, AGlyphOfSecondsOfWorkHasNoOutline) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
+  const auto bytes = text_support::bytes_of(dir / "composite-chain.ttf");
+  const auto face = reader::Face::open(bytes);
+  ASSERT_TRUE(face);
+  fit::Extent e;
+  EXPECT_FALSE(face->outline(face->glyph_of(U'A'), e));
+  EXPECT_FLOAT_EQ(e.top, 0.0F);
 }
 
 gui::FontData fitted(const char* base, const char* face, gui::FontTweak base_tweak = {}) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/fonts/fonts.hpp"
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
+#include "fonts/on_demand.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "fontconfig_source.hpp"

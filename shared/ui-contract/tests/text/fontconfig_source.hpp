@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/on_demand.hpp"
+#include "fonts/reader.hpp"
 
 namespace fontconfig_source {
 

@@ -26,13 +26,13 @@
 #include <tovrin_host/services.hpp>
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
-#include "tovrin_ui_contract/fonts/document.hpp"
+#include "fonts/document.hpp"
 #include "tovrin_ui_contract/fonts/language.hpp"
 #include "tovrin_ui_contract/fonts/stack/ui_fonts.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/on_demand.hpp"
+#include "fonts/reader.hpp"
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
 #include "fontconfig_source.hpp"
 

@@ -22,8 +22,8 @@
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/fonts.hpp"
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/on_demand.hpp"
+#include "fonts/reader.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "fontconfig_source.hpp"
 #include "text_support.hpp"

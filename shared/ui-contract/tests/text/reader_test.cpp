@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tovrin_ui_contract/fonts/reader.hpp"
+#include "fonts/reader.hpp"
 #include "text_support.hpp"
 
 namespace tovrin_ui_contract::fonts::reader {

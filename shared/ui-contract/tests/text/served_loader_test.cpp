@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
-#include "tovrin_ui_contract/fonts/served/loader.hpp"
+#include "fonts/served/loader.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "text_support.hpp"
 

@@ -20,7 +20,7 @@
 #include <tovrin_ui_contract/primitives/text_adapter.hpp>
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_contract/runtime/keys/stage.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/text_edit.hpp>
+#include "runtime/toolkit/text_edit.hpp"
 #include <tovrin_ui_contract/runtime/frame/per_viewport.hpp>
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_testing/harness.hpp>

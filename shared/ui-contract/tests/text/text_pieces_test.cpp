@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tovrin_ui_contract/primitives/text/pieces.hpp"
+#include "primitives/text/pieces.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 
 namespace tovrin_ui_contract::primitives::text {

@@ -23,10 +23,10 @@
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/primitives/text/memo.hpp"
-#include "tovrin_ui_contract/primitives/text/pieces.hpp"
+#include "primitives/text/pieces.hpp"
 #include "tovrin_ui_contract/primitives/text/run.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_contract::primitives::text {

@@ -19,7 +19,7 @@
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/wiring/install.hpp>
-#include <tovrin_ui_contract/runtime/toolkit/clipboard.hpp>
+#include "runtime/toolkit/clipboard.hpp"
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "xvfb.hpp"

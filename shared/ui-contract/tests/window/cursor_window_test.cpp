@@ -20,8 +20,8 @@
 
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_test_support/test_support.hpp>
-#include <tovrin_ui_contract/contract/ghost.hpp>
-#include <tovrin_ui_contract/primitives/pointer_art.hpp>
+#include "contract/ghost.hpp"
+#include "primitives/pointer_art.hpp"
 #include <tovrin_ui_contract/runtime/cursor.hpp>
 #include <tovrin_ui_contract/runtime/frame/services.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>

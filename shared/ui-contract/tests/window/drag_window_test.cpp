@@ -27,7 +27,7 @@
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/runtime/drag.hpp>
 #include <tovrin_ui_contract/runtime/pointer.hpp>
-#include <tovrin_ui_contract/runtime/toggle_sweep.hpp>
+#include "runtime/toggle_sweep.hpp"
 #include <tovrin_ui_contract/runtime/wheel.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 

@@ -25,7 +25,7 @@
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_contract/runtime/keys/claims.hpp>
-#include <tovrin_ui_contract/runtime/keys/input.hpp>
+#include "runtime/keys/input.hpp"
 #include <tovrin_ui_contract/runtime/toolkit/input.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>

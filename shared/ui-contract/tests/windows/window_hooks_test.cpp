@@ -34,7 +34,7 @@
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 #include "../../../gui-sdl/tests/wm_session.hpp"
 
 namespace window_hooks_test {

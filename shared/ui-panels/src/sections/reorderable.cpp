@@ -1,4 +1,4 @@
-#include "tovrin_ui_panels/sections/reorderable.hpp"
+#include "sections/reorderable.hpp"
 
 namespace tovrin_ui_panels::sections::reorderable {
 

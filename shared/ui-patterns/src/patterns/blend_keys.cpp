@@ -1,4 +1,4 @@
-#include "tovrin_ui_patterns/patterns/blend_keys.hpp"
+#include "patterns/blend_keys.hpp"
 
 namespace tovrin_ui_patterns::patterns::blend_keys {
 

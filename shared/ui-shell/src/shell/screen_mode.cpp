@@ -1,4 +1,4 @@
-#include "tovrin_ui_shell/shell/screen_mode.hpp"
+#include "shell/screen_mode.hpp"
 
 namespace tovrin_ui_shell::shell::screen_mode {
 

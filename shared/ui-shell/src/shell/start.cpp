@@ -1,4 +1,4 @@
-#include "tovrin_ui_shell/shell/start.hpp"
+#include "shell/start.hpp"
 
 namespace tovrin_ui_shell::shell::start {
 

@@ -14,7 +14,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "tovrin_ui_widgets/list/row.hpp"
-#include "tovrin_ui_widgets/list/row_place.hpp"
+#include "list/row_place.hpp"
 
 namespace row_bench {
 namespace {

@@ -18,7 +18,7 @@
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_widgets/menu/item.hpp"
+#include "menu/item.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
 namespace menu_bench {

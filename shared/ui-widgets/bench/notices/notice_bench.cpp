@@ -23,7 +23,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_ui_widgets/notices/notice.hpp>
-#include <tovrin_ui_widgets/notices/words.hpp>
+#include "notices/words.hpp"
 
 namespace notice_bench {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/bars/align.hpp"
+#include "bars/align.hpp"
 
 namespace tovrin_ui_widgets::bars::align {
 

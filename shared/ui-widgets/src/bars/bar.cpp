@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/bars/bar.hpp"
+#include "bars/bar.hpp"
 
 namespace tovrin_ui_widgets::bars::bar {
 

@@ -1,7 +1,7 @@
 #include "tovrin_ui_widgets/bars/register.hpp"
 
-#include "tovrin_ui_widgets/bars/align.hpp"
-#include "tovrin_ui_widgets/bars/bar.hpp"
+#include "bars/align.hpp"
+#include "bars/bar.hpp"
 
 namespace tovrin_ui_widgets {
 

@@ -11,8 +11,8 @@
 
 #include <tovrin_ui_contract/widget_source.hpp>
 
-#include "tovrin_ui_widgets/buttons/buttons.hpp"
-#include "tovrin_ui_widgets/display/kbd.hpp"
+#include "buttons/buttons.hpp"
+#include "display/kbd.hpp"
 #include "tovrin_ui_widgets/display/spinner.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::button::Button);

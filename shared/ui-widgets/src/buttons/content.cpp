@@ -13,7 +13,7 @@
 
 #include <tovrin_ui_contract/widget.hpp>
 
-#include "tovrin_ui_widgets/buttons/buttons.hpp"
+#include "buttons/buttons.hpp"
 
 namespace tovrin_ui_widgets::buttons::content {
 

@@ -8,7 +8,7 @@
 
 #include <tovrin_ui_contract/widget_source.hpp>
 
-#include "tovrin_ui_widgets/buttons/buttons.hpp"
+#include "buttons/buttons.hpp"
 #include "tovrin_ui_widgets/buttons/content.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::buttons::icon_button::IconButton);

@@ -8,8 +8,8 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_widgets/buttons/buttons.hpp"
-#include "tovrin_ui_widgets/choice/marks.hpp"
+#include "buttons/buttons.hpp"
+#include "choice/marks.hpp"
 #include "tovrin_ui_widgets/choice/row.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::choice::check::Checkbox);

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/choice/marks.hpp"
+#include "choice/marks.hpp"
 
 #include <array>
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_widgets/choice/marks.hpp"
+#include "choice/marks.hpp"
 
 namespace tovrin_ui_widgets::choice::radio {
 

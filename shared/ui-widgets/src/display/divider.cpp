@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/display/divider.hpp"
+#include "display/divider.hpp"
 
 #include <gui/ui.hpp>
 

@@ -3,7 +3,7 @@
 #include <gui/ui.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_widgets/display/tone.hpp"
+#include "display/tone.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::icon::Icon);
 

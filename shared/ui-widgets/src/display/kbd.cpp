@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/display/kbd.hpp"
+#include "display/kbd.hpp"
 
 #include <gui/painter.hpp>
 

@@ -11,7 +11,7 @@
 #include <tovrin_i18n/words.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_widgets/display/tone.hpp"
+#include "display/tone.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::display::text::Text);
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/display/words.hpp"
+#include "display/words.hpp"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 
 #include "tovrin_ui_contract/primitives/content/doc_text.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_widgets/list/row_place.hpp"
+#include "list/row_place.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::row::ListRow);
 

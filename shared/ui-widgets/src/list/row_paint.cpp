@@ -13,8 +13,8 @@
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/display/progress.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
-#include "tovrin_ui_widgets/list/row_place.hpp"
-#include "tovrin_ui_widgets/list/row_thumb.hpp"
+#include "list/row_place.hpp"
+#include "list/row_thumb.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::list::row::RowThumb);
 

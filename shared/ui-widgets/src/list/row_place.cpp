@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/list/row_place.hpp"
+#include "list/row_place.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -14,8 +14,8 @@
 #include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
-#include "tovrin_ui_widgets/list/row_place.hpp"
-#include "tovrin_ui_widgets/list/words.hpp"
+#include "list/row_place.hpp"
+#include "list/words.hpp"
 
 namespace tovrin_ui_widgets::list::row {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/list/words.hpp"
+#include "list/words.hpp"
 
 #include <array>
 #include <utility>

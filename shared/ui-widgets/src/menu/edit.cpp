@@ -1,10 +1,10 @@
-#include "tovrin_ui_widgets/menu/edit.hpp"
+#include "menu/edit.hpp"
 
 #include <memory>
 #include <string>
 
-#include "tovrin_ui_widgets/display/divider.hpp"
-#include "tovrin_ui_widgets/menu/item.hpp"
+#include "display/divider.hpp"
+#include "menu/item.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::menu::edit {

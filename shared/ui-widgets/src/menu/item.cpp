@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/menu/item.hpp"
+#include "menu/item.hpp"
 
 #include <gui/ui.hpp>
 

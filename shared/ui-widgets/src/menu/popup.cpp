@@ -12,9 +12,9 @@
 #include "tovrin_ui_contract/contract/kept_open.hpp"
 #include "tovrin_ui_contract/contract/overlay/popup_handle.hpp"
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_widgets/display/divider.hpp"
-#include "tovrin_ui_widgets/menu/item.hpp"
-#include "tovrin_ui_widgets/menu/words.hpp"
+#include "display/divider.hpp"
+#include "menu/item.hpp"
+#include "menu/words.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::menu::popup::Menu);
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::menu::popup::CompanionLayer);

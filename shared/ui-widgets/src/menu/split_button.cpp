@@ -12,7 +12,7 @@
 #include <tovrin_ui_contract/contract/overlay/ui.hpp>
 #include <tovrin_ui_contract/widget_source.hpp>
 
-#include "tovrin_ui_widgets/buttons/buttons.hpp"
+#include "buttons/buttons.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/menu/words.hpp"
+#include "menu/words.hpp"
 
 #include <array>
 #include <utility>

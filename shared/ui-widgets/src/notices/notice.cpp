@@ -14,7 +14,7 @@
 #include <tovrin_ui_contract/widget_source.hpp>
 
 #include "notice_local.hpp"
-#include "tovrin_ui_widgets/notices/words.hpp"
+#include "notices/words.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::notices::notice::Notice);
 

@@ -13,7 +13,7 @@
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/buttons/link.hpp"
 #include "tovrin_ui_widgets/notices/notice.hpp"
-#include "tovrin_ui_widgets/notices/words.hpp"
+#include "notices/words.hpp"
 #include "tovrin_ui_contract/widget.hpp"
 
 namespace tovrin_ui_widgets::notices::notice::local {

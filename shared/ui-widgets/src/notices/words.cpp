@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/notices/words.hpp"
+#include "notices/words.hpp"
 
 #include <utility>
 

@@ -12,7 +12,7 @@
 
 #include "tovrin_ui_contract/widget_source.hpp"
 #include "tovrin_ui_widgets/controls/disclosure.hpp"
-#include "tovrin_ui_widgets/list/row_thumb.hpp"
+#include "list/row_thumb.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::pickers::select_box::SelectBox);
 

@@ -9,7 +9,7 @@
 #include <tovrin_hash/siphash13.hpp>
 
 #include "tovrin_ui_contract/widget_source.hpp"
-#include "tovrin_ui_widgets/tabs/tab_text.hpp"
+#include "tabs/tab_text.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::tabs::tab::Tab);

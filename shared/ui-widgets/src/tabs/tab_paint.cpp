@@ -9,7 +9,7 @@
 #include "tovrin_ui_contract/widget.hpp"
 #include "tovrin_ui_widgets/buttons/icon_button.hpp"
 #include "tovrin_ui_widgets/display/progress.hpp"
-#include "tovrin_ui_widgets/tabs/tab_text.hpp"
+#include "tabs/tab_text.hpp"
 #include "tovrin_ui_widgets/tabs/words.hpp"
 
 namespace tovrin_ui_widgets::tabs::tab {

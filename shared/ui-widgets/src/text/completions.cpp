@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/text/completions.hpp"
+#include "text/completions.hpp"
 
 #include <memory>
 #include <utility>
@@ -10,7 +10,7 @@
 
 #include "tovrin_ui_contract/contract/items/collection.hpp"
 #include "tovrin_ui_contract/widget.hpp"
-#include "tovrin_ui_widgets/display/divider.hpp"
+#include "display/divider.hpp"
 #include "tovrin_ui_widgets/display/text.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 

@@ -18,11 +18,11 @@
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/ui.hpp"
 #include "tovrin_ui_widgets/list/popup.hpp"
-#include "tovrin_ui_widgets/menu/edit.hpp"
+#include "menu/edit.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
-#include "tovrin_ui_widgets/menu/words.hpp"
-#include "tovrin_ui_widgets/text/completions.hpp"
-#include "tovrin_ui_widgets/text/words.hpp"
+#include "menu/words.hpp"
+#include "text/completions.hpp"
+#include "text/words.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::text::text_field::TextField);
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_widgets/text/words.hpp"
+#include "text/words.hpp"
 
 #include <array>
 #include <utility>

@@ -13,7 +13,7 @@
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
 #include <tovrin_ui_testing/harness.hpp>
-#include <tovrin_ui_widgets/menu/item.hpp>
+#include "menu/item.hpp"
 #include <tovrin_ui_widgets/menu/popup.hpp>
 
 #include "serve_client.hpp"

@@ -17,8 +17,8 @@
 #include <tovrin_ui_contract/runtime/commands/registry.hpp>
 #include <tovrin_ui_contract/wiring/install.hpp>
 
-#include <tovrin_ui_widgets/bars/align.hpp>
-#include <tovrin_ui_widgets/bars/bar.hpp>
+#include "bars/align.hpp"
+#include "bars/bar.hpp"
 #include <tovrin_ui_widgets/bars/register.hpp>
 
 namespace commands_test {

@@ -9,7 +9,7 @@
 #include <tovrin_theme/contrast.hpp>
 #include <tovrin_theme/identify.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
-#include <tovrin_ui_widgets/choice/marks.hpp>
+#include "choice/marks.hpp"
 
 #include "../display/display_fixture.hpp"
 

@@ -15,7 +15,7 @@
 #include <tovrin_ui_contract/primitives/textures/loader.hpp>
 #include <tovrin_ui_contract/runtime/theme/color.hpp>
 #include <tovrin_ui_widgets/display/badge.hpp>
-#include <tovrin_ui_widgets/display/divider.hpp>
+#include "display/divider.hpp"
 #include <tovrin_host/queue.hpp>
 #include <tovrin_ui_widgets/display/icon.hpp>
 #include <tovrin_ui_widgets/display/picture.hpp>

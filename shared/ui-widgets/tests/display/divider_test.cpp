@@ -10,7 +10,7 @@
 
 #include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/runtime/env/values.hpp>
-#include <tovrin_ui_widgets/display/divider.hpp>
+#include "display/divider.hpp"
 
 #include "display_fixture.hpp"
 

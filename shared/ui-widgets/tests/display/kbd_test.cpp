@@ -25,7 +25,7 @@
 #include <tovrin_ui_contract/runtime/env/env.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include <tovrin_ui_widgets/display/kbd.hpp>
+#include "display/kbd.hpp"
 
 #include "golden.hpp"
 

@@ -11,7 +11,7 @@
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_i18n/words.hpp>
 
-#include <tovrin_ui_widgets/display/words.hpp>
+#include "display/words.hpp"
 
 namespace words_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tovrin_ui_widgets/list/row_place.hpp"
+#include "list/row_place.hpp"
 
 namespace row_place_test {
 namespace {

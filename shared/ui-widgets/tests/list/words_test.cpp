@@ -13,7 +13,7 @@
 #include <tovrin_i18n/words.hpp>
 #include <tovrin_test_support/log_capture.hpp>
 
-#include "tovrin_ui_widgets/list/words.hpp"
+#include "list/words.hpp"
 
 namespace words_test {
 namespace {

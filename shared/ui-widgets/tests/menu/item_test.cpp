@@ -17,7 +17,7 @@
 #include <tovrin_ui_contract/runtime/focus.hpp>
 
 #include "../display/display_fixture.hpp"
-#include "tovrin_ui_widgets/menu/item.hpp"
+#include "menu/item.hpp"
 #include "tovrin_ui_widgets/menu/level.hpp"
 
 namespace menu_item_test {

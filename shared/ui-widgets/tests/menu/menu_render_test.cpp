@@ -26,8 +26,8 @@
 
 #include "golden.hpp"
 #include "../sheet_harness.hpp"
-#include "tovrin_ui_widgets/display/divider.hpp"
-#include "tovrin_ui_widgets/menu/item.hpp"
+#include "display/divider.hpp"
+#include "menu/item.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
 namespace menu_render_test {

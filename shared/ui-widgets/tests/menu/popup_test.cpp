@@ -29,9 +29,9 @@
 #include <tovrin_ui_contract/runtime/focus.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
-#include "tovrin_ui_widgets/display/divider.hpp"
-#include "tovrin_ui_widgets/menu/edit.hpp"
-#include "tovrin_ui_widgets/menu/item.hpp"
+#include "display/divider.hpp"
+#include "menu/edit.hpp"
+#include "menu/item.hpp"
 #include "tovrin_ui_widgets/menu/popup.hpp"
 
 namespace menu_popup_test {

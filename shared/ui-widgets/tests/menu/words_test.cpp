@@ -12,7 +12,7 @@
 #include <tovrin_i18n/region.hpp>
 #include <tovrin_i18n/words.hpp>
 
-#include "tovrin_ui_widgets/menu/words.hpp"
+#include "menu/words.hpp"
 
 namespace menu_words_test {
 namespace {

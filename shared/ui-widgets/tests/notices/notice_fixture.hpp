@@ -24,7 +24,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <tovrin_ui_widgets/notices/notice.hpp>
-#include <tovrin_ui_widgets/notices/words.hpp>
+#include "notices/words.hpp"
 
 #include "../sheet_harness.hpp"
 

@@ -11,7 +11,7 @@
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_i18n/words.hpp>
 
-#include <tovrin_ui_widgets/notices/words.hpp>
+#include "notices/words.hpp"
 
 namespace notice_words_test {
 namespace {

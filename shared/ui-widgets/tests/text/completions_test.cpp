@@ -9,7 +9,7 @@
 
 #include <tovrin_i18n/words.hpp>
 
-#include <tovrin_ui_widgets/text/completions.hpp>
+#include "text/completions.hpp"
 
 namespace completions_test {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <tovrin_ui_contract/contract/overlay/popups.hpp>
 #include <tovrin_ui_contract/contract/steps/update.hpp>
-#include <tovrin_ui_widgets/text/completions.hpp>
+#include "text/completions.hpp"
 
 #include <gui/headless.hpp>
 #include <gui/png.hpp>

@@ -15,7 +15,7 @@
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_i18n/words.hpp>
 
-#include <tovrin_ui_widgets/text/words.hpp>
+#include "text/words.hpp"
 
 namespace field_words_test {
 namespace {

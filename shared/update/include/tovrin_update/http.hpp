@@ -1,6 +1,6 @@
 #pragma once
 // The update library's HTTP client: small text files, and resumable, size-capped, checksum-checked
-// downloads. Plain HTTP is refused except to loopback addresses with a port (a local server).
+// downloads. Plain HTTP is refused except to loopback (`tovrin_transport::url::is_loopback`: a local server).
 
 #include <chrono>
 #include <cstdint>
@@ -154,7 +154,5 @@ void discard(const std::filesystem::path& destination, std::uint64_t listed_size
 std::expected<std::string, sha256::Error> sha256_file(const std::filesystem::path& path);
 std::string hex(std::span<const unsigned char> bytes);
 std::filesystem::path part_path(const std::filesystem::path& destination, std::uint64_t listed_size);
-bool is_loopback(std::string_view url);
-std::string host(std::string_view url);
 
 }  // namespace tovrin_update::http

@@ -1,4 +1,4 @@
-#include "tovrin_ui_canvas/canvas/navigator/menu.hpp"
+#include "canvas/navigator/menu.hpp"
 
 namespace tovrin_ui_canvas::canvas::navigator::menu {
 

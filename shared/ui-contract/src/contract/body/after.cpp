@@ -10,9 +10,9 @@
 #include <tovrin_theme/tokens.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
-#include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"

@@ -13,7 +13,7 @@
 #include "tovrin_ui_contract/runtime/memory/open_state.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
-#include "tovrin_ui_contract/contract/steps/id_draft.hpp"
+#include "contract/steps/id_draft.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/memory/remember.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"

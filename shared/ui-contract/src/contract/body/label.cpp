@@ -11,9 +11,9 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
-#include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"

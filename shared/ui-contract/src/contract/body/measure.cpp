@@ -14,7 +14,7 @@
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
@@ -24,7 +24,7 @@
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-#include "tovrin_ui_contract/style/label_widths.hpp"
+#include "style/label_widths.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 

@@ -11,7 +11,7 @@
 
 #include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
 #include "tovrin_ui_contract/contract/body/size.hpp"
-#include "tovrin_ui_contract/contract/overlay/dismissal.hpp"
+#include "contract/overlay/dismissal.hpp"
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
@@ -19,14 +19,14 @@
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body::mount {
 

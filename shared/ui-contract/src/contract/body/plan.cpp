@@ -1,6 +1,6 @@
 // Planning a container body's pass: rule bands, the edge step, named region frames, the region
 // plan with the children's environment, the line step, the content plan and the footer's place.
-#include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "contract/body/plan.hpp"
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
@@ -27,7 +27,7 @@
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"
-#include "tovrin_ui_contract/runtime/env/kept.hpp"
+#include "runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"

@@ -6,7 +6,7 @@
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/contract/body/measure.hpp"
-#include "tovrin_ui_contract/contract/steps/finish.hpp"
+#include "contract/steps/finish.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
 

@@ -14,7 +14,7 @@
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/access_actions.hpp"
+#include "runtime/toolkit/access_actions.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/sizing.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"

@@ -12,7 +12,7 @@
 
 #include "tovrin_ui_contract/contract/body/hooks.hpp"
 #include "tovrin_ui_contract/runtime/memory/shown_placement.hpp"
-#include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/body/press.hpp"
 #include "tovrin_ui_contract/contract/cx/decls.hpp"
 #include "tovrin_ui_contract/contract/overlay/props.hpp"
@@ -27,7 +27,7 @@
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 

@@ -29,7 +29,7 @@
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::body {
 

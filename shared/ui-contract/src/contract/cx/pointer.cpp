@@ -2,7 +2,7 @@
 #include "tovrin_ui_contract/contract/cx/drop_target.hpp"
 
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
-#include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "contract/run/sense.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
 #include "tovrin_ui_contract/runtime/cursor.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"

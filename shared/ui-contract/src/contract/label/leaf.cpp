@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/contract/label/leaf.hpp"
+#include "contract/label/leaf.hpp"
 
 #include <gui/input_state.hpp>
 #include <gui/ui.hpp>

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/contract/label/place.hpp"
+#include "contract/label/place.hpp"
 
 #include <gui/ui.hpp>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
-#include "tovrin_ui_contract/layout/label.hpp"
+#include "layout/label.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 
 namespace tovrin_ui_contract::contract::label::place {

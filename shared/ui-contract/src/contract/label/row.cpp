@@ -8,9 +8,9 @@
 #include <optional>
 #include <utility>
 
-#include "tovrin_ui_contract/contract/label/leaf.hpp"
+#include "contract/label/leaf.hpp"
 #include "tovrin_ui_contract/contract/label/props.hpp"
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/column_group.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"

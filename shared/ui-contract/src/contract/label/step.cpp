@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/contract/label/step.hpp"
+#include "contract/label/step.hpp"
 
 #include <gui/ui.hpp>
 

@@ -1,6 +1,6 @@
 // Overlay dismissal: the rules that close a layer, tried in a fixed order.
 
-#include "tovrin_ui_contract/contract/overlay/dismissal.hpp"
+#include "contract/overlay/dismissal.hpp"
 
 #include <gui/context.hpp>
 

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "tovrin_ui_contract/contract/ghost.hpp"
-#include "tovrin_ui_contract/contract/overlay/dismissal.hpp"
+#include "contract/ghost.hpp"
+#include "contract/overlay/dismissal.hpp"
 #include "tovrin_ui_contract/contract/overlay/opener.hpp"
 #include "tovrin_ui_contract/contract/overlay/placement.hpp"
 #include "tovrin_ui_contract/runtime/access/emit.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
-#include "tovrin_ui_contract/runtime/env/kept.hpp"
+#include "runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
@@ -31,7 +31,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"
 

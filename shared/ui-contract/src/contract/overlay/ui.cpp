@@ -10,7 +10,7 @@
 #include "tovrin_ui_contract/contract/overlay/host.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/contract/run/bar.hpp"
+#include "contract/run/bar.hpp"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 
 #include "tovrin_ui_contract/contract/steps/env.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
-#include "tovrin_ui_contract/runtime/env/kept.hpp"
+#include "runtime/env/kept.hpp"
 #include "tovrin_ui_contract/runtime/env/overrides.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"

@@ -9,7 +9,7 @@
 
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/steps/id.hpp"
-#include "tovrin_ui_contract/contract/steps/steps.hpp"
+#include "contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/measure.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/contract/values.hpp"
@@ -35,8 +35,8 @@
 #include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/response.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/shapes.hpp"
+#include "runtime/toolkit/response.hpp"
+#include "runtime/toolkit/shapes.hpp"
 
 namespace tovrin_ui_contract::contract::run {
 

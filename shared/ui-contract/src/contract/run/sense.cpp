@@ -2,8 +2,8 @@
 // declare its parts, "sense" works out what it senses and senses the pointer against it and its
 // parts, leaving the results in the pass core for the rest of the pass.
 
-#include "tovrin_ui_contract/contract/run/bar.hpp"
-#include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "contract/run/bar.hpp"
+#include "contract/run/sense.hpp"
 
 #include <fmt/format.h>
 
@@ -17,8 +17,8 @@
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
 #include "tovrin_ui_contract/contract/steps/access.hpp"
-#include "tovrin_ui_contract/contract/steps/editor.hpp"
-#include "tovrin_ui_contract/contract/steps/steps.hpp"
+#include "contract/steps/editor.hpp"
+#include "contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/layout/body.hpp"
 #include "tovrin_ui_contract/layout/facts.hpp"
@@ -30,14 +30,14 @@
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/response.hpp"
+#include "runtime/toolkit/response.hpp"
 #include "tovrin_ui_contract/runtime/wheel.hpp"
 #include "tovrin_ui_contract/style/paint.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"

@@ -11,7 +11,7 @@
 #include "tovrin_ui_contract/contract/label/props.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/runtime/access/emit.hpp"
-#include "tovrin_ui_contract/runtime/access/fold.hpp"
+#include "runtime/access/fold.hpp"
 #include "tovrin_ui_contract/runtime/access/scope.hpp"
 #include "tovrin_ui_contract/runtime/access/text.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
@@ -19,7 +19,7 @@
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/keys/nodes.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/access/text.hpp"
+#include "runtime/toolkit/access/text.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::contract::steps::report {

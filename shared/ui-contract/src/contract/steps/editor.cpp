@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/contract/steps/editor.hpp"
+#include "contract/steps/editor.hpp"
 
 #include <gui/ui.hpp>
 
@@ -9,10 +9,10 @@
 #include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/contract/steps/text.hpp"
 #include "tovrin_ui_contract/runtime/access/text.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
+#include "runtime/commands/board/resolve.hpp"
+#include "runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/editor.hpp"
+#include "runtime/toolkit/editor.hpp"
 
 namespace tovrin_ui_contract::contract::steps::editor {
 

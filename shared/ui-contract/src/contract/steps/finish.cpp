@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/contract/steps/finish.hpp"
+#include "contract/steps/finish.hpp"
 
 #include <gui/ui.hpp>
 
@@ -8,7 +8,7 @@
 #include "tovrin_ui_contract/contract/internal/driver.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::contract::steps::finish {
 

@@ -1,6 +1,6 @@
 #include "tovrin_ui_contract/contract/steps/id.hpp"
 #include "tovrin_ui_contract/contract/held.hpp"
-#include "tovrin_ui_contract/contract/steps/id_draft.hpp"
+#include "contract/steps/id_draft.hpp"
 
 #include <gui/ui.hpp>
 
@@ -13,7 +13,7 @@
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inspect.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
-#include "tovrin_ui_contract/runtime/pass_tables.hpp"
+#include "runtime/pass_tables.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::contract::steps::id {

@@ -11,7 +11,7 @@
 #include "tovrin_ui_contract/contract/steps/access.hpp"
 #include "tovrin_ui_contract/contract/steps/apply.hpp"
 #include "tovrin_ui_contract/contract/steps/env.hpp"
-#include "tovrin_ui_contract/contract/steps/steps.hpp"
+#include "contract/steps/steps.hpp"
 #include "tovrin_ui_contract/contract/steps/scroll_owner.hpp"
 #include "tovrin_ui_contract/contract/steps/update.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/scopes.hpp"

@@ -15,13 +15,13 @@
 #include <tovrin_behavior/intent.hpp>
 
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
-#include "tovrin_ui_contract/contract/steps/text_surface.hpp"
+#include "contract/steps/text_surface.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "runtime/memory/sub.hpp"
 
 namespace tovrin_ui_contract::contract::steps::text {
 

@@ -8,21 +8,21 @@
 #include <utility>
 #include <variant>
 
-#include "tovrin_ui_contract/contract/body/plan.hpp"
+#include "contract/body/plan.hpp"
 #include "tovrin_ui_contract/contract/cx/parts.hpp"
 #include "tovrin_ui_contract/contract/cx/pointer.hpp"
 #include "tovrin_ui_contract/contract/overlay/popups.hpp"
 #include "tovrin_ui_contract/contract/run.hpp"
-#include "tovrin_ui_contract/contract/run/sense.hpp"
+#include "contract/run/sense.hpp"
 #include "tovrin_ui_contract/contract/steps/access.hpp"
-#include "tovrin_ui_contract/contract/steps/steps.hpp"
+#include "contract/steps/steps.hpp"
 #include "tovrin_ui_contract/runtime/commands/records.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/access_actions.hpp"
+#include "runtime/toolkit/access_actions.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "runtime/toolkit/text_edit.hpp"
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 
 namespace tovrin_ui_contract::contract::steps {

@@ -25,13 +25,13 @@
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/motion.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "runtime/toolkit/text_edit.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 #include <tovrin_utf8/text.hpp>

@@ -1,10 +1,10 @@
-#include "tovrin_ui_contract/fonts/served/loader.hpp"
+#include "fonts/served/loader.hpp"
 
 #include <tovrin_fonts_build/coverage.hpp>
 
 #include <algorithm>
 
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
+#include "fonts/on_demand.hpp"
 #include "tovrin_ui_contract/fonts/stack/chain.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/fonts/stack/fit.hpp"
+#include "fonts/stack/fit.hpp"
 
 #include <algorithm>
 

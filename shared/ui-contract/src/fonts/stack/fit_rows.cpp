@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "tovrin_ui_contract/fonts/stack/fit.hpp"
+#include "fonts/stack/fit.hpp"
 #include "tovrin_ui_contract/fonts/stack/stack.hpp"
 
 namespace tovrin_ui_contract::fonts::stack {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tovrin_ui_contract/fonts/served/loader.hpp"
+#include "fonts/served/loader.hpp"
 #include "tovrin_ui_contract/fonts/stack/chain.hpp"
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"

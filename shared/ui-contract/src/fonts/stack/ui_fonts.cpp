@@ -7,7 +7,7 @@
 
 #include "tovrin_ui_contract/fonts/defaults.hpp"
 #include "tovrin_ui_contract/fonts/faces.hpp"
-#include "tovrin_ui_contract/fonts/on_demand.hpp"
+#include "fonts/on_demand.hpp"
 
 namespace tovrin_ui_contract::fonts::stack {
 

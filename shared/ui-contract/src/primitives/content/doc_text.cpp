@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "tovrin_ui_contract/fonts/stack/install.hpp"
-#include "tovrin_ui_contract/primitives/text/pieces.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "primitives/text/pieces.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::primitives::content {
 

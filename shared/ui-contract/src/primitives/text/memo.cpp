@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::primitives::text {
 

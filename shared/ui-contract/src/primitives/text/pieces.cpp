@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/primitives/text/pieces.hpp"
+#include "primitives/text/pieces.hpp"
 
 #include <gui/context.hpp>
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "tovrin_ui_contract/primitives/text/pieces.hpp"
+#include "primitives/text/pieces.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 
 namespace tovrin_ui_contract::primitives::text::requests {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "tovrin_ui_contract/primitives/text/run.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::primitives::text::requests {
 

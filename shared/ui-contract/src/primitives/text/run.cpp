@@ -12,11 +12,11 @@
 #include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/primitives/text/memo.hpp"
-#include "tovrin_ui_contract/primitives/text/pieces.hpp"
+#include "primitives/text/pieces.hpp"
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 #include "requests.hpp"
 
 namespace tovrin_ui_contract::primitives::text {

@@ -11,12 +11,12 @@
 #include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
+#include "runtime/commands/board/resolve.hpp"
+#include "runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/keys/intents.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/clipboard.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "runtime/keys/route.hpp"
+#include "runtime/toolkit/clipboard.hpp"
+#include "runtime/toolkit/text_edit.hpp"
 
 namespace tovrin_ui_contract::primitives::text_adapter {
 

@@ -9,9 +9,9 @@
 #include "tovrin_ui_contract/primitives/text_adapter.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/access/text.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/clipboard.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "runtime/toolkit/access/text.hpp"
+#include "runtime/toolkit/clipboard.hpp"
+#include "runtime/toolkit/text_edit.hpp"
 
 namespace tovrin_ui_contract::primitives::text_adapter {
 

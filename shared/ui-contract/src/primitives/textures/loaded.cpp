@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/primitives/textures/loaded.hpp"
+#include "primitives/textures/loaded.hpp"
 
 #include <algorithm>
 #include <utility>

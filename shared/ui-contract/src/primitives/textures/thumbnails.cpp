@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/primitives/textures/thumbnails.hpp"
+#include "primitives/textures/thumbnails.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/keys/nodes.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/access/text.hpp"
+#include "runtime/toolkit/access/text.hpp"
 
 namespace tovrin_ui_contract::runtime::access {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/access/fold.hpp"
+#include "runtime/access/fold.hpp"
 
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 

@@ -5,7 +5,7 @@
 #include "tovrin_ui_contract/runtime/access.hpp"
 #include "tovrin_ui_contract/runtime/keys/nodes.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/access/text.hpp"
+#include "runtime/toolkit/access/text.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::runtime::access::text {

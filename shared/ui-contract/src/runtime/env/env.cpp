@@ -11,15 +11,15 @@
 #include <tovrin_i18n/region.hpp>
 #include <tovrin_theme/id.hpp>
 
-#include "tovrin_ui_contract/runtime/env/kept.hpp"
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/kept.hpp"
+#include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/regions.hpp"
+#include "runtime/toolkit/regions.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::env {

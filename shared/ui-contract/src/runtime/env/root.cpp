@@ -2,7 +2,7 @@
 
 #include <tovrin_theme/builtins.hpp>
 
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 
 namespace tovrin_ui_contract::runtime::env::root {

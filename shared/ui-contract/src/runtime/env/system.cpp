@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/system.hpp"
 
 #include <utility>
 

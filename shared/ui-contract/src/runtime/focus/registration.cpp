@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/focus/press.hpp"
+#include "runtime/focus/press.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/focus/chain.hpp"
+#include "runtime/focus/chain.hpp"
 #include "tovrin_ui_contract/runtime/focus/nav.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"

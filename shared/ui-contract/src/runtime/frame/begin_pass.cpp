@@ -1,7 +1,7 @@
 // The begin of a pass, step by step in the order the runtime's modules depend on: each step reads
 // what the ones before it prepared, and none skips another.
 
-#include "tovrin_ui_contract/runtime/frame/begin_pass.hpp"
+#include "runtime/frame/begin_pass.hpp"
 
 #include <gui/context.hpp>
 #include <gui/style.hpp>
@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/access/live.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/env/env.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
+#include "runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/input.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pass_state.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"

@@ -1,7 +1,7 @@
 // The frame's input hook: what the toolkit may see of a pass's raw input, in the runtime's order
 // of preparation, held events, the sampler and modal filters, key routing and window input.
 
-#include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
+#include "runtime/frame/input_hook.hpp"
 
 #include <gui/context.hpp>
 
@@ -10,20 +10,20 @@
 #include <variant>
 
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/env/root.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/per_viewport.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_curves.hpp"
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "runtime/toolkit/text_curves.hpp"
+#include "runtime/ime/engine.hpp"
+#include "runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
+#include "runtime/toolkit/prepare.hpp"
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"

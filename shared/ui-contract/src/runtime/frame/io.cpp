@@ -10,9 +10,9 @@
 
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/clipboard.hpp"
+#include "runtime/toolkit/clipboard.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/viewports.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"

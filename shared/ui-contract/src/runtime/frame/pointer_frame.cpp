@@ -1,10 +1,10 @@
-#include "tovrin_ui_contract/runtime/frame/pointer_frame.hpp"
+#include "runtime/frame/pointer_frame.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <variant>
 
-#include "tovrin_ui_contract/runtime/toolkit/injected.hpp"
+#include "runtime/toolkit/injected.hpp"
 
 namespace tovrin_ui_contract::runtime::frame::pointer_frame {
 

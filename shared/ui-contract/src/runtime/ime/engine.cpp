@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
+#include "runtime/ime/engine.hpp"
 
 #include <gui/context.hpp>
 

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::intents {

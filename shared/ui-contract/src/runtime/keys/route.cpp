@@ -1,10 +1,10 @@
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/route.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"

@@ -19,19 +19,19 @@
 
 #include <tovrin_behavior/keys.hpp>
 
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/focus/chain.hpp"
+#include "runtime/focus/chain.hpp"
 #include "tovrin_ui_contract/runtime/focus/nav.hpp"
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/input.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/focus.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
+#include "runtime/toolkit/prepare.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::route {

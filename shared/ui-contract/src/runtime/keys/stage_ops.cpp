@@ -1,7 +1,7 @@
 #include <iterator>
 #include <utility>
 
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "runtime/keys/input.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::input {
 

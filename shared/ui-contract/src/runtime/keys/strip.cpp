@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "runtime/keys/input.hpp"
 
 namespace tovrin_ui_contract::runtime::keys::input {
 

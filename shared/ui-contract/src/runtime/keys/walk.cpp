@@ -14,13 +14,13 @@
 #include <variant>
 #include <tovrin_utf8/decode.hpp>
 
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/publish.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/drag.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
+#include "runtime/keys/input.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"

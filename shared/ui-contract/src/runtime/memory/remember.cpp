@@ -13,7 +13,7 @@
 
 #include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
-#include "tovrin_ui_contract/runtime/memory/saved.hpp"
+#include "runtime/memory/saved.hpp"
 
 namespace tovrin_ui_contract::runtime::memory {
 

@@ -9,7 +9,7 @@
 
 #include "tovrin_ui_contract/runtime/frame/records.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
-#include "tovrin_ui_contract/runtime/memory/saved.hpp"
+#include "runtime/memory/saved.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::memory {

@@ -16,7 +16,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/memory/registry.hpp"
 #include "tovrin_ui_contract/runtime/memory/stage.hpp"
-#include "tovrin_ui_contract/runtime/memory/sub.hpp"
+#include "runtime/memory/sub.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"

@@ -11,7 +11,7 @@
 #include <tovrin_svg/draw.hpp>
 #include <tovrin_utf8/decode.hpp>
 
-#include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
+#include "runtime/theme/svg_tree.hpp"
 
 namespace tovrin_ui_contract::runtime::theme::svg_set {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/theme/svg_tree.hpp"
+#include "runtime/theme/svg_tree.hpp"
 
 #include <tovrin_svg/parse.hpp>
 #include <tovrin_svg/preflight.hpp>

@@ -1,7 +1,7 @@
 #include <gui/context.hpp>
 #include <gui/style.hpp>
 
-#include "tovrin_ui_contract/runtime/toolkit/style.hpp"
+#include "runtime/toolkit/style.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::style {
 

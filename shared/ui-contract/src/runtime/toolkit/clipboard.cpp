@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/clipboard.hpp"
+#include "runtime/toolkit/clipboard.hpp"
 
 #include <gui/context.hpp>
 #include <gui/texture.hpp>

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/editor.hpp"
+#include "runtime/toolkit/editor.hpp"
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/ime_output.hpp"
+#include "runtime/toolkit/ime_output.hpp"
 
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "tovrin_ui_contract/runtime/ime/engine.hpp"
+#include "runtime/ime/engine.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::ime {

@@ -11,7 +11,7 @@
 
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
+#include "runtime/toolkit/prepare.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::input {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/input_filter.hpp"
+#include "runtime/toolkit/input_filter.hpp"
 
 #include <gui/event.hpp>
 

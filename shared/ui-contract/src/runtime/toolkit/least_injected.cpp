@@ -1,7 +1,7 @@
 // The initial answer of the injected-input service: pen values stamped with a pass number, kept
 // as a per-context service so a host thread may write them.
 
-#include "tovrin_ui_contract/runtime/toolkit/injected.hpp"
+#include "runtime/toolkit/injected.hpp"
 
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/output.hpp"
+#include "runtime/toolkit/output.hpp"
 
 #include <gui/context.hpp>
 

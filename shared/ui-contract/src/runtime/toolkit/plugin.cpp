@@ -4,13 +4,13 @@
 #include <gui/context.hpp>
 #include <gui/output.hpp>
 
-#include "tovrin_ui_contract/runtime/toolkit/settled.hpp"
-#include "tovrin_ui_contract/runtime/frame/begin_pass.hpp"
+#include "runtime/toolkit/settled.hpp"
+#include "runtime/frame/begin_pass.hpp"
 #include "tovrin_ui_contract/runtime/frame/end_pass.hpp"
-#include "tovrin_ui_contract/runtime/frame/input_hook.hpp"
+#include "runtime/frame/input_hook.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/input_filter.hpp"
+#include "runtime/toolkit/input_filter.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/prepare.hpp"
+#include "runtime/toolkit/prepare.hpp"
 
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/regions.hpp"
+#include "runtime/toolkit/regions.hpp"
 
 #include <gui/ui.hpp>
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/response.hpp"
+#include "runtime/toolkit/response.hpp"
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/scale.hpp"
+#include "runtime/toolkit/scale.hpp"
 
 #include <gui/context.hpp>
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/settled.hpp"
+#include "runtime/toolkit/settled.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/text_curves.hpp"
+#include "runtime/toolkit/text_curves.hpp"
 
 #include <gui/context.hpp>
 #include <gui/style.hpp>

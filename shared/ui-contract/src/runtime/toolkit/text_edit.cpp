@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/text_edit.hpp"
+#include "runtime/toolkit/text_edit.hpp"
 
 #include <gui/context.hpp>
 #include <gui/fonts.hpp>
@@ -16,7 +16,7 @@
 #include <variant>
 
 #include "tovrin_ui_contract/runtime/font_facts.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 #include "tovrin_ui_contract/runtime/theme/color.hpp"
 #include "tovrin_ui_contract/runtime/theme/text_role.hpp"
 #include "tovrin_ui_contract/runtime/theme/tokens.hpp"

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 
 #include <gui/fonts.hpp>
 #include <gui/text.hpp>

@@ -9,7 +9,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::viewports {
 

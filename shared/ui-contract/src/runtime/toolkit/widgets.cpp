@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/widgets.hpp"
+#include "runtime/toolkit/widgets.hpp"
 
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 

@@ -10,7 +10,7 @@
 #include "tovrin_ui_contract/runtime/journal_shift.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
-#include "tovrin_ui_contract/runtime/toolkit/scale.hpp"
+#include "runtime/toolkit/scale.hpp"
 #include "tovrin_ui_contract/runtime/windows.hpp"
 
 namespace tovrin_ui_contract::runtime::windows::hit {

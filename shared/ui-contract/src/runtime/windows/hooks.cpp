@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/cursor.hpp"
-#include "tovrin_ui_contract/runtime/env/system.hpp"
+#include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
@@ -22,7 +22,7 @@
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
-#include "tovrin_ui_contract/runtime/windows/placement.hpp"
+#include "runtime/windows/placement.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::windows {

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/windows/placement.hpp"
+#include "runtime/windows/placement.hpp"
 
 #include <tovrin_log/log.hpp>
 
@@ -13,7 +13,7 @@
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 
 namespace tovrin_ui_contract::runtime::windows {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/windows/viewport.hpp"
+#include "runtime/windows/viewport.hpp"
 
 #include <gui/context.hpp>
 #include <tovrin_log/log.hpp>
@@ -14,7 +14,7 @@
 #include "tovrin_ui_contract/runtime/windows.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
-#include "tovrin_ui_contract/runtime/windows/placement.hpp"
+#include "runtime/windows/placement.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"
 
 namespace tovrin_ui_contract::runtime::windows {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tovrin_ui_contract/runtime/ime.hpp"
+#include "runtime/ime.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/windows/shell.hpp"

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/word_sets/header.hpp"
+#include "runtime/word_sets/header.hpp"
 
 #include "tovrin_ui_contract/runtime/word_sets/set.hpp"
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_panels/docking/commands/arrange.hpp"
+#include "docking/commands/arrange.hpp"
 
 namespace tovrin_ui_panels::docking::commands::arrange {
 

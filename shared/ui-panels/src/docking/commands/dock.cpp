@@ -1,4 +1,4 @@
-#include "tovrin_ui_panels/docking/commands/dock.hpp"
+#include "docking/commands/dock.hpp"
 
 namespace tovrin_ui_panels::docking::commands::dock {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_panels/docking/commands/workspace.hpp"
+#include "docking/commands/workspace.hpp"
 
 namespace tovrin_ui_panels::docking::commands::workspace {
 

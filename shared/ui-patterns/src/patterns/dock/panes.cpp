@@ -1,4 +1,4 @@
-#include "tovrin_ui_patterns/patterns/dock/panes.hpp"
+#include "patterns/dock/panes.hpp"
 
 namespace tovrin_ui_patterns::patterns::dock::panes {
 

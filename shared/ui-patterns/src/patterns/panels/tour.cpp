@@ -1,4 +1,4 @@
-#include "tovrin_ui_patterns/patterns/panels/tour.hpp"
+#include "patterns/panels/tour.hpp"
 
 namespace tovrin_ui_patterns::patterns::panels::tour {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_patterns/patterns/presets/browser.hpp"
+#include "patterns/presets/browser.hpp"
 
 namespace tovrin_ui_patterns::patterns::presets::browser {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_patterns/patterns/presets/named.hpp"
+#include "patterns/presets/named.hpp"
 
 namespace tovrin_ui_patterns::patterns::presets::named {
 

@@ -1,4 +1,4 @@
-#include "tovrin_ui_patterns/patterns/presets/panel_menu.hpp"
+#include "patterns/presets/panel_menu.hpp"
 
 namespace tovrin_ui_patterns::patterns::presets::panel_menu {
 

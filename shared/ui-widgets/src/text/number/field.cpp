@@ -26,7 +26,7 @@
 #include "tovrin_ui_widgets/list/popup.hpp"
 #include "tovrin_ui_widgets/list/row.hpp"
 #include "tovrin_ui_widgets/list/view.hpp"
-#include "tovrin_ui_widgets/text/words.hpp"
+#include "text/words.hpp"
 #include "tovrin_ui_widgets/value_drag/slider.hpp"
 
 TOVRIN_UI_COMPONENT_SOURCE(tovrin_ui_widgets::text::number::NumberField);

@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/commands/board/begin.hpp"
+#include "runtime/commands/board/begin.hpp"
 
 #include <absl/container/inlined_vector.h>
 
@@ -8,12 +8,12 @@
 
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
 #include "tovrin_ui_contract/runtime/commands/board/queue.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/shown.hpp"
+#include "runtime/commands/board/resolve.hpp"
+#include "runtime/commands/board/shown.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
-#include "tovrin_ui_contract/runtime/keys/input.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/input.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/sampler_hole.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"

@@ -10,13 +10,13 @@
 #include <tovrin_log/log.hpp>
 
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/shown.hpp"
+#include "runtime/commands/board/resolve.hpp"
+#include "runtime/commands/board/shown.hpp"
 #include "tovrin_ui_contract/runtime/focus.hpp"
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/lasting_facts.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
-#include "tovrin_ui_contract/runtime/pass_tables.hpp"
+#include "runtime/pass_tables.hpp"
 #include "tovrin_ui_contract/runtime/reads.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"

@@ -10,7 +10,7 @@
 #include "tovrin_ui_contract/runtime/inputs.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/keys/claims.hpp"
-#include "tovrin_ui_contract/runtime/keys/route.hpp"
+#include "runtime/keys/route.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"

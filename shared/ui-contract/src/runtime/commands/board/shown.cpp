@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/commands/board/shown.hpp"
+#include "runtime/commands/board/shown.hpp"
 
 #include <absl/container/inlined_vector.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tovrin_ui_contract/runtime/commands/board/board.hpp"
-#include "tovrin_ui_contract/runtime/commands/board/resolve.hpp"
+#include "runtime/commands/board/resolve.hpp"
 #include "tovrin_ui_contract/runtime/lasting_facts.hpp"
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 

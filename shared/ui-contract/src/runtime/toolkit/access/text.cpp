@@ -1,4 +1,4 @@
-#include "tovrin_ui_contract/runtime/toolkit/access/text.hpp"
+#include "runtime/toolkit/access/text.hpp"
 
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
@@ -9,7 +9,7 @@
 #include <string>
 #include <tovrin_utf8/decode.hpp>
 
-#include "tovrin_ui_contract/runtime/access/fold.hpp"
+#include "runtime/access/fold.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/access/node.hpp"
 

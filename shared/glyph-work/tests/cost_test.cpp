@@ -1,0 +1,346 @@
+// The measure of a glyph load: the hostile fonts past the budget (a composite chain, subroutines
+// that call the next four times, thousands of tuples at a named instance) and measured without
+// their work; crafted composites counted as FreeType expands them; CFF charstrings counted as
+// fontTools' own decompiler runs them; and every face of Debian's fonts on this machine within it.
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tovrin_glyph_work/cost.hpp"
+#include "tovrin_glyph_work/freetype.hpp"
+#include "tovrin_test_support/font_fixtures.hpp"
+#include "tovrin_test_support/test_support.hpp"
+
+namespace glyph_work_test {
+namespace {
+
+namespace cost = tovrin_glyph_work::cost;
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  std::string bytes(fs::file_size(path, ec), '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+// The hostile fonts of the toolkit's fixture script, written once for the run.
+const fs::path& hostile() {
+  static const fs::path dir = [] {
+    const fs::path out = fs::temp_directory_path() / ("glyph-work-" + std::to_string(::getpid()));
+    EXPECT_TRUE(tovrin_test_support::write_fixture_fonts(out, "--work"));
+    return out;
+  }();
+  return dir;
+}
+
+struct Removed {
+  ~Removed() {
+    std::error_code ec;
+    fs::remove_all(hostile(), ec);
+  }
+};
+
+void put16(std::string& s, std::uint32_t v) {
+  s += char(v >> 8);
+  s += char(v);
+}
+void put32(std::string& s, std::uint32_t v) {
+  put16(s, v >> 16);
+  put16(s, v & 0xFFFF);
+}
+
+std::string sfnt(std::vector<std::pair<std::string, std::string>> tables) {
+  std::string out;
+  put32(out, 0x00010000);
+  put16(out, std::uint32_t(tables.size()));
+  out.append(6, '\0');
+  std::uint32_t at = std::uint32_t(12 + 16 * tables.size());
+  for (const auto& [tag, bytes] : tables) {
+    out += tag;
+    put32(out, 0);
+    put32(out, at);
+    put32(out, std::uint32_t(bytes.size()));
+    at += std::uint32_t((bytes.size() + 3) / 4 * 4);
+  }
+  for (const auto& [tag, bytes] : tables) {
+    out += bytes;
+    out.append((4 - bytes.size() % 4) % 4, '\0');
+  }
+  return out;
+}
+
+// A TrueType face of the given glyphs: a list of components, or a simple glyph of `points` points.
+struct GlyphSpec {
+  std::vector<std::uint16_t> components;
+  std::uint16_t points = 0;
+};
+std::string truetype(const std::vector<GlyphSpec>& glyphs) {
+  std::string glyf;
+  std::string loca;
+  for (const auto& g : glyphs) {
+    put32(loca, std::uint32_t(glyf.size()));
+    if (g.components.empty() && g.points == 0) continue;
+    put16(glyf, g.components.empty() ? 1 : 0xFFFF);
+    glyf.append(8, '\0');
+    if (g.components.empty()) {
+      put16(glyf, g.points - 1);
+      put16(glyf, 0);  // no instructions
+      glyf.append(g.points, '\x01');  // on the curve, each coordinate a two-byte zero
+      glyf.append(4 * std::size_t(g.points), '\0');
+    } else {
+      for (std::size_t i = 0; i < g.components.size(); ++i) {
+        put16(glyf, i + 1 < g.components.size() ? 0x0020 : 0);
+        put16(glyf, g.components[i]);
+        glyf.append(2, '\0');
+      }
+    }
+    glyf.append(glyf.size() % 2, '\0');
+  }
+  put32(loca, std::uint32_t(glyf.size()));
+  std::string head(54, '\0');
+  head[51] = 1;  // long offsets
+  std::string maxp;
+  put32(maxp, 0x00005000);
+  put16(maxp, std::uint32_t(glyphs.size()));
+  return sfnt({{"glyf", glyf}, {"head", head}, {"loca", loca}, {"maxp", maxp}});
+}
+
+TEST(GlyphWork, CompositesAreCountedAsOftenAsTheyAreDrawnAndCyclesAreUnknown) {
+  struct Case {
+    const char* name;
+    std::vector<GlyphSpec> glyphs;
+    std::uint32_t glyph;
+    std::uint64_t components;
+    std::uint64_t points;
+    bool known;
+  };
+  const Case cases[] = {
+      {"simple", {{{}, 0}, {{}, 7}}, 1, 0, 7, true},
+      {"a diamond: two of a glyph of two squares", {{{}, 0}, {{2, 2}, 0}, {{3, 3}, 0}, {{}, 4}}, 1, 6, 16, true},
+      {"a component past the glyphs is refused", {{{}, 0}, {{9}, 0}}, 1, 1, 0, true},
+      {"a cycle", {{{}, 0}, {{2}, 0}, {{1}, 0}}, 1, 2, 0, false},
+      {"itself", {{{}, 0}, {{1, 1}, 0}}, 1, 2, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = truetype(c.glyphs);
+    const auto source = cost::memory_source(bytes, 0);
+    ASSERT_TRUE(source);
+    cost::Measure m(*source);
+    const auto got = m.glyph(c.glyph);
+    EXPECT_EQ(got.known, c.known);
+    if (!c.known) continue;
+    EXPECT_EQ(got.components, c.components);
+    EXPECT_EQ(got.points, c.points);
+  }
+
+  // A chain of 40 levels, each two copies of the next: 2^41 - 2 components, measured once a level.
+  std::vector<GlyphSpec> chain{{{}, 0}};
+  for (std::uint16_t g = 1; g <= 40; ++g) chain.push_back({{std::uint16_t(g + 1), std::uint16_t(g + 1)}, 0});
+  chain.push_back({{}, 4});
+  const std::string bytes = truetype(chain);
+  const auto source = cost::memory_source(bytes, 0);
+  cost::Measure m(*source, cost::Budget{UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX});
+  const auto got = m.glyph(1);
+  EXPECT_TRUE(got.known);
+  EXPECT_EQ(got.components, (std::uint64_t{1} << 41) - 2);
+  EXPECT_EQ(got.points, std::uint64_t{4} << 40);
+  EXPECT_FALSE(cost::Measure(*source).face_within());
+}
+
+// Each hostile font as the scan, the store and the toolkit read it: from its bytes and through
+// FreeType's own stream, past the budget where FreeType would spend seconds, within it elsewhere.
+TEST(GlyphWork, HostileFontsArePastTheBudgetWhereFreeTypeWouldSpendSeconds) {
+  Removed removed;
+  struct Case {
+    const char* file;
+    std::uint32_t face;
+    std::vector<float> coords;
+    bool glyph_zero_within;
+    bool face_within;
+  };
+  const Case cases[] = {
+      {"composite-chain.ttf", 0, {}, false, false},
+      {"cff-slow.ttc", 0, {}, false, false},
+      {"cff-slow.ttc", 255, {}, false, false},
+      {"many-tuples.ttf", 0, {}, true, true},      // at the default no variation is applied
+      {"many-tuples.ttf", 0, {400}, true, true},
+      {"many-tuples.ttf", 0, {900}, true, false},  // "Black": glyph 0 is empty, "A" is not
+      {"many-tuples.ttf", 0, {650}, true, false},  // every tuple still applies on the way there
+  };
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(tovrin_glyph_work::freetype::thread_library(), lib) << "one library a thread";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " face " + std::to_string(c.face) + " at " +
+                 (c.coords.empty() ? "default" : std::to_string(c.coords[0])));
+    const std::string bytes = read(hostile() / c.file);
+    ASSERT_FALSE(bytes.empty());
+    const auto memory = cost::memory_source(bytes, c.face);
+    ASSERT_TRUE(memory);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()),
+                                 FT_Long(c.face), &face),
+              0);
+    const auto streamed = tovrin_glyph_work::freetype::face_source(face);
+    ASSERT_TRUE(streamed);
+    for (cost::Source* source : {memory.get(), streamed.get()}) {
+      cost::Measure m(*source);
+      m.set_coordinates(c.coords);
+      EXPECT_TRUE(m.has_outlines());
+      EXPECT_EQ(m.glyph_within(0), c.glyph_zero_within);
+      EXPECT_EQ(m.glyph_within(FT_Get_Char_Index(face, 'A')), c.face_within);
+      EXPECT_EQ(m.face_within(), c.face_within);
+    }
+    FT_Done_Face(face);
+  }
+}
+
+struct Faces {
+  std::vector<std::pair<fs::path, std::uint32_t>> list;
+};
+
+// Every OpenType face of the machine's fonts, as FreeType opens them.
+Faces machine_faces() {
+  Faces out;
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec || !it->is_regular_file()) continue;
+    const auto ext = it->path().extension().string();
+    if (ext != ".ttf" && ext != ".otf" && ext != ".ttc" && ext != ".otc") continue;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, it->path().c_str(), -1, &face) != 0) continue;
+    const auto faces = face->num_faces;
+    FT_Done_Face(face);
+    for (FT_Long i = 0; i < faces; ++i) out.list.emplace_back(it->path(), std::uint32_t(i));
+  }
+  return out;
+}
+
+// The budget is generous: no real font comes near it, at its default or at any named instance.
+TEST(GlyphWork, EveryFaceOfTheMachinesFontsIsWithinTheBudget) {
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  const auto faces = machine_faces();
+  ASSERT_GT(faces.list.size(), 100U) << "Debian's font packages are installed";
+  cost::Cost largest;
+  std::map<std::string, std::string> worst;
+  const auto note = [&](const char* what, std::uint64_t value, std::uint64_t& top, const std::string& where) {
+    if (value > top || worst[what].empty()) worst[what] = where + " " + std::to_string(value);
+    top = std::max(top, value);
+  };
+  // Faces of a collection share their outline tables: each is measured once.
+  std::set<std::pair<fs::path, std::uint32_t>> seen;
+  fs::path held;
+  std::string bytes;
+  for (const auto& [path, index] : faces.list) {
+    if (path != held) bytes = read(held = path);
+    const auto source = cost::memory_source(bytes, index);
+    if (!source) continue;
+    const auto outlines = std::max({source->size(cost::tag("glyf")), source->size(cost::tag("CFF ")),
+                                    source->size(cost::tag("CFF2"))});
+    const auto at = outlines ? source->read(cost::tag(source->size(cost::tag("glyf")) ? "glyf"
+                                                      : source->size(cost::tag("CFF ")) ? "CFF "
+                                                                                         : "CFF2"),
+                                            0, 0)
+                             : std::nullopt;
+    if (at && !seen.emplace(path, std::uint32_t(at->data() - bytes.data())).second) continue;
+    cost::Measure m(*source);
+    std::vector<std::vector<float>> instances{{}};
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), FT_Long(index),
+                           &face) == 0) {
+      FT_MM_Var* mm = nullptr;
+      if (FT_HAS_MULTIPLE_MASTERS(face) && FT_Get_MM_Var(face, &mm) == 0) {
+        for (FT_UInt i = 0; i < mm->num_namedstyles; ++i) {
+          std::vector<float> coords;
+          for (FT_UInt a = 0; a < mm->num_axis; ++a) coords.push_back(float(mm->namedstyle[i].coords[a]) / 65536.0F);
+          instances.push_back(coords);
+        }
+        FT_Done_MM_Var(lib, mm);
+      }
+      FT_Done_Face(face);
+    }
+    for (const auto& coords : instances) {
+      m.set_coordinates(coords);
+      const std::string where = path.filename().string() + "#" + std::to_string(index) +
+                                (coords.empty() ? "" : " at instance");
+      // Each glyph alone, as a load measures it; a face the auto-hinter reads is measured whole too.
+      cost::Cost c;
+      for (std::uint32_t g = 0; g < m.glyph_count(); ++g) c.widen(m.glyph(g));
+      EXPECT_TRUE(c.within()) << where << ": " << c.components << " components, " << c.points << " points, "
+                              << c.deltas << " deltas, " << c.operators << " operators";
+      if (m.hints_from_other_glyphs()) {
+        EXPECT_TRUE(m.face_within()) << where;
+      }
+      note("components", c.components, largest.components, where);
+      note("points", c.points, largest.points, where);
+      note("deltas", c.deltas, largest.deltas, where);
+      note("operators", c.operators, largest.operators, where);
+    }
+  }
+  for (const auto& [what, at] : worst) std::printf("largest %s: %s\n", what.c_str(), at.c_str());
+}
+
+// The operands and operators a CFF glyph runs, subroutines followed and hint masks skipped, are
+// those fontTools' decompiler runs, glyph by glyph.
+TEST(GlyphWork, CharstringsRunAsFontToolsRunsThem) {
+  struct Case {
+    const char* path;
+    std::uint32_t index;
+    std::uint32_t first;
+  };
+  const Case cases[] = {
+      {"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", 0, 0},
+      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, 20000},
+      {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", 0, 0},
+  };
+  const fs::path script = tovrin_test_support::test_path("test_dir") / "tests" / "charstring_counts.py";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (!fs::exists(c.path)) {
+      ADD_FAILURE() << "the font is not installed";
+      continue;
+    }
+    const fs::path out = fs::temp_directory_path() / ("glyph-work-counts-" + std::to_string(::getpid()));
+    const std::string run = "'" + tovrin_test_support::test_path("python3").string() + "' '" + script.string() +
+                            "' '" + c.path + "' " + std::to_string(c.index) + " " + std::to_string(c.first) +
+                            " 300 > '" + out.string() + "'";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    std::istringstream lines(read(out));
+    fs::remove(out);
+    const std::string bytes = read(c.path);
+    const auto source = cost::memory_source(bytes, c.index);
+    ASSERT_TRUE(source);
+    cost::Measure m(*source);
+    std::size_t compared = 0;
+    std::uint32_t gid = 0;
+    std::uint64_t expected = 0;
+    while (lines >> gid >> expected) {
+      const auto got = m.glyph(gid);
+      EXPECT_TRUE(got.known);
+      EXPECT_EQ(got.operators, expected) << "glyph " << gid;
+      ++compared;
+    }
+    EXPECT_GT(compared, 200U);
+  }
+}
+
+}  // namespace
+}  // namespace glyph_work_test

@@ -1,0 +1,15 @@
+#pragma once
+// The toolkit's font fixture script (shared/gui/tests/fixtures/make_fixtures.py), run at test time
+// with Debian's python3 and fontTools: a program that uses it lists the paths "python3" and
+// "font_fixtures".
+
+#include <filesystem>
+#include <string_view>
+
+namespace tovrin_test_support {
+
+// Writes the script's fonts of `set` (such as "--work" or "--many-layers") into `folder`; false when
+// the script fails.
+bool write_fixture_fonts(const std::filesystem::path& folder, std::string_view set);
+
+}  // namespace tovrin_test_support
