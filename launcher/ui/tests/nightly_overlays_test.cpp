@@ -231,9 +231,7 @@ TEST(NightlyCheckDetails, ClosedWheneverAConditionFails) {
       case Spoil::Nothing: break;
       case Spoil::Dialog: o.w.ui.dialog = Dialog{Dialog::Settings{}}; break;
       case Spoil::Drawer: o.w.ui.details_app = "lumetto"; break;
-      case Spoil::Bell:
-        o.w.ui.rooms().header.bell.panel_open = true;
-        break;
+      case Spoil::Bell: o.w.ui.rooms().header.bell.panel_open = true; break;
       case Spoil::Consent: o.w.ui.nightly.consent_open = true; break;
       case Spoil::Uninstall: o.w.ui.nightly.uninstall_confirm = "lumetto"; break;
       case Spoil::PageHidden: o.w.ui.nightly.channel = false; break;

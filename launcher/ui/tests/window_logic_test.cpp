@@ -396,7 +396,8 @@ TEST(WindowNotices, ListedAreUnexpiredUnreadAndUndismissed) {
   };
   w.ui.settings.read_notices = {"announcement:read"};
   w.ui.settings.dismissed_notices = {"announcement:dismissed"};
-  EXPECT_EQ(palevo_launcher_ui::bell::unread_ids(list, w.ui.settings, NOW), (std::vector<std::string>{"announcement:open", "announcement:later"}));
+  EXPECT_EQ(palevo_launcher_ui::bell::unread_ids(list, w.ui.settings, NOW),
+            (std::vector<std::string>{"announcement:open", "announcement:later"}));
 }
 
 }  // namespace window_logic_test

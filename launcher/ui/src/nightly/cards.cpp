@@ -215,25 +215,19 @@ void card(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, bool a
         if (!response.clicked()) continue;
         const auto* release = entry.latest_release();
         switch (button) {
-          case CardButton::Open:
-            w.actions.push_back({UiAction::SendNightly{cmd::Launch{id, {}}}});
-            break;
+          case CardButton::Open: w.actions.push_back({UiAction::SendNightly{cmd::Launch{id, {}}}}); break;
           case CardButton::Update:
           case CardButton::Install:
             if (release != nullptr)
               w.actions.push_back({UiAction::SendNightly{cmd::InstallDeveloperBuild{id, *release}}});
             break;
-          case CardButton::ShowInFolder:
-            w.actions.push_back({UiAction::SendNightly{cmd::Reveal{id}}});
-            break;
+          case CardButton::ShowInFolder: w.actions.push_back({UiAction::SendNightly{cmd::Reveal{id}}}); break;
           case CardButton::Uninstall:
             w.nightly.uninstall_confirm = id;
             w.nightly.return_focus = response.id();
             w.nightly.uninstall_focus = true;
             break;
-          case CardButton::OpenStable:
-            w.launch_app(id);
-            break;
+          case CardButton::OpenStable: w.launch_app(id); break;
         }
       }
     });

@@ -62,9 +62,9 @@ const model::AppEntry* WindowState::entry(std::string_view app) const {
 }
 
 std::string_view Dialog::kind_word() const {
-  static constexpr std::string_view WORDS[KINDS] = {"notes",           "uninstall", "unlock-version", "install",
-                                                    "replace",         "go-back-fallback", "settings",
-                                                    "launcher-update", "versions",  "launch-flags"};
+  static constexpr std::string_view WORDS[KINDS] = {"notes",    "uninstall",        "unlock-version", "install",
+                                                    "replace",  "go-back-fallback", "settings",       "launcher-update",
+                                                    "versions", "launch-flags"};
   return WORDS[kind()];
 }
 
@@ -95,8 +95,8 @@ void WindowState::install_app(std::string_view app) {
   const bool acts_here = installs() && os.has_value() && *os <= Os::Linux;
   if (acts_here && (e == nullptr || !e->installed)) {
     const auto folder = settings.install_locations.per_app.find(std::string(app));
-    dialog = Dialog{Dialog::Install{std::string(app),
-                                    folder == settings.install_locations.per_app.end() ? std::string() : folder->second}};
+    dialog = Dialog{Dialog::Install{
+        std::string(app), folder == settings.install_locations.per_app.end() ? std::string() : folder->second}};
     return;
   }
   actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});

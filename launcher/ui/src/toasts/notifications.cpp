@@ -41,7 +41,8 @@ void Notifications::notify_updates(app::WindowState& w, app::Host& host) {
     }
   }
   // Told or not, this version is never announced again.
-  for (auto& [i, label] : scratch_) w.settings.notified.insert_or_assign(std::string(w.entries[i].app->id), std::move(label));
+  for (auto& [i, label] : scratch_)
+    w.settings.notified.insert_or_assign(std::string(w.entries[i].app->id), std::move(label));
   scratch_.clear();
 }
 

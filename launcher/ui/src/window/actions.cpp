@@ -100,12 +100,6 @@ void LauncherUi::launch_now(const std::string& app) {
   backend->send(cmd::Launch{app, std::move(*args)});
 }
 
-
-
-
-
-
-
 void LauncherUi::hidden_to_tray(Host& host) {
   if (settings.tray_hint_shown) return;
   settings.tray_hint_shown = true;

@@ -210,13 +210,6 @@ void LauncherUi::attach(const gui::Context& ctx) {
   actions_frame.reset();
 }
 
-
-
-
-
-
-
-
 void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
   if (reduce_motion) {
     const float line = ctx.options().input.line_scroll_speed;
