@@ -273,6 +273,7 @@ struct WindowState {
   // The modal shown this frame, which the toasts over it keep inside.
   std::optional<gui::Rect> modal_rect;
   std::optional<Dialog> dialog;
+  // The app whose details drawer is asked for: any room opens it, the drawer shows and closes it.
   std::optional<std::string> details_app;
   std::optional<BackendOptions> sent_options;
   std::vector<std::string> visible;

@@ -12,7 +12,7 @@
 #include "dialogs/alert.hpp"
 #include "dialogs/install.hpp"
 #include "dialogs/launch_flags.hpp"
-#include "dialogs/notes.hpp"
+#include "dialogs/release_notes.hpp"
 #include "dialogs/unlock.hpp"
 #include "dialogs/version.hpp"
 #include "fonts/page.hpp"
@@ -29,25 +29,28 @@ namespace palevo_launcher_ui::app {
 struct Rooms {
   explicit Rooms(fonts::FontsTab fonts_tab) : fonts(std::move(fonts_tab)) {}
 
-  header::Header header;
+  // In the order the frame draws them.
+  header::Header header;  // with the bell
   footer::Footer footer;
   apps_page::AppsPage apps;
   nightly::Page nightly_page;
   fonts::FontsPage fonts;
-  details::Drawer details;
   nightly::Overlays nightly_overlays;
+  details::Drawer details;
+  // The dialogs, in `Dialog`'s order, and the alert drawn while none is open.
   dialogs::NotesDialog notes;
   dialogs::UninstallDialog uninstall;
   dialogs::UnlockDialog unlock;
   dialogs::InstallDialog install;
   dialogs::ReplaceDialog replace;
   dialogs::GoBackDialog go_back;
+  settings_dialog::SettingsDialog settings;
+  launcher_update::LauncherUpdate launcher_update;
   dialogs::VersionDialog version;
   dialogs::LaunchFlagsDialog launch_flags;
   dialogs::AlertPopup alert;
-  launcher_update::LauncherUpdate launcher_update;
-  settings_dialog::SettingsDialog settings;
   toasts::Toasts toasts;
+  // Not drawn: the desktop notifications of new versions, which the frame's logic sends.
   toasts::Notifications notifications;
 };
 

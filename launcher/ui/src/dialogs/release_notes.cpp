@@ -11,7 +11,7 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "dialogs/notes.hpp"
+#include "dialogs/release_notes.hpp"
 #include "dialogs/sizes.hpp"
 #include "notes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
