@@ -87,9 +87,9 @@ tovrin_atomic::IoResult<> replace_copy(tovrin_atomic::AtomicFs& afs, const fs::p
     return std::unexpected(tovrin_atomic::rename_error(dest, failure.error, present));
   if (failure.stage == tovrin_atomic::core::Stage::CreateTemp &&
       failure.error.kind == tovrin_atomic::ErrorKind::AlreadyExists)
-    return std::unexpected(tovrin_atomic::IoError::with_kind(
-        tovrin_atomic::ErrorKind::AlreadyExists,
-        fmt::format("{}: could not create a temporary file", folder.string())));
+    return std::unexpected(
+        tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::AlreadyExists,
+                                          fmt::format("{}: could not create a temporary file", folder.string())));
   return std::unexpected(tovrin_atomic::write_error(dest, folder, failure.error, present));
 }
 

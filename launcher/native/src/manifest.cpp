@@ -269,8 +269,7 @@ Manifest::Loaded Manifest::read(const fs::path& file) {
   if (!bytes && bytes.error().kind != tovrin_atomic::ErrorKind::FileTooLarge) return {};
   std::expected<Manifest, Error> manifest =
       bytes ? parse(*bytes)
-           : std::unexpected(Error(ErrorKind::Unreadable,
-                                   fmt::format("larger than {} bytes", MAX_BYTES)));
+            : std::unexpected(Error(ErrorKind::Unreadable, fmt::format("larger than {} bytes", MAX_BYTES)));
   if (manifest) return {std::move(*manifest), false};
 
   // A save would replace the damaged file with only what is recorded from now on: it is moved
@@ -279,9 +278,10 @@ Manifest::Loaded Manifest::read(const fs::path& file) {
   Manifest salvaged = bytes ? salvage(*bytes) : Manifest{};
   auto aside = tovrin_atomic::move_aside(file, DAMAGED_SUFFIX);
   if (!aside) {
-    LOG.warn("{} is damaged ({}) and couldn't be moved aside ({}); it stays as it is, and nothing is saved over it "
-             "in this run",
-             file.string(), manifest.error().message(), aside.error().message);
+    LOG.warn(
+        "{} is damaged ({}) and couldn't be moved aside ({}); it stays as it is, and nothing is saved over it "
+        "in this run",
+        file.string(), manifest.error().message(), aside.error().message);
     return {std::move(salvaged), true};
   }
   LOG.warn("{} is damaged ({}); moved it aside as {} and read {} of its apps", file.string(),

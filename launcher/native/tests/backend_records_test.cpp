@@ -80,8 +80,8 @@ TEST(InstallRecords, ADamagedFileLeftInPlaceIsNotSavedOver) {
   const std::string damaged = R"({"apps": {"lumetto": {"version": "1.2.0"}}})";
   const auto file = dir.write("installed.json", damaged);
   for (int n = 1; n <= 99; ++n) {
-    std::filesystem::create_directory(dir / (n == 1 ? std::string("installed.json.damaged")
-                                                    : "installed.json.damaged." + std::to_string(n)));
+    std::filesystem::create_directory(
+        dir / (n == 1 ? std::string("installed.json.damaged") : "installed.json.damaged." + std::to_string(n)));
   }
   InstallRecords records(file);
   records.load();

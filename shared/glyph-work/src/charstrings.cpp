@@ -14,18 +14,18 @@ using tables::Table;
 // The glyph names' string IDs of the standard encoding, by character code: an accented character
 // of a CFF font names its two parts by these codes.
 constexpr std::array<std::uint8_t, 256> STANDARD_ENCODING = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-    13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
-    35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56,
-    57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78,
-    79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
-    0, 111, 112, 113, 114, 0, 115, 116, 117, 118, 119, 120, 121, 122, 0, 123, 0, 124, 125, 126, 127, 128,
-    129, 130, 131, 0, 132, 133, 0, 134, 135, 136, 137, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 138, 0, 139, 0, 0, 0, 0, 140, 141, 142, 143, 0, 0, 0, 0, 0, 144,
-    0, 0, 0, 145, 0, 0, 146, 147, 148, 149, 0, 0, 0, 0};
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,
+    13,  14,  15,  16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,
+    35,  36,  37,  38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
+    57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  77,  78,
+    79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,  95,  0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   0,   0,   96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+    0,   111, 112, 113, 114, 0,   115, 116, 117, 118, 119, 120, 121, 122, 0,   123, 0,   124, 125, 126, 127, 128,
+    129, 130, 131, 0,   132, 133, 0,   134, 135, 136, 137, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,   0,   0,   0,   0,   138, 0,   139, 0,   0,   0,   0,   140, 141, 142, 143, 0,   0,   0,   0,   0,   144,
+    0,   0,   0,   145, 0,   0,   146, 147, 148, 149, 0,   0,   0,   0};
 
 // FreeType's own limits: subroutines nest at most this deep, and the operand stack holds at most
 // CFF2's 513 values (CFF's 48 fit in it).
@@ -35,7 +35,7 @@ constexpr std::size_t MAX_STACK = 513;
 struct Index {
   std::uint64_t at = 0;  // where the index starts in the table
   std::uint32_t count = 0;
-  unsigned width = 0;     // of an offset
+  unsigned width = 0;  // of an offset
   std::uint64_t offsets = 0;
   std::uint64_t data = 0;  // the byte before the first object
   std::uint64_t end = 0;   // where the index ends
@@ -390,11 +390,15 @@ class Walker final : public Program {
         continue;
       }
       switch (b0) {
-        case 1: case 3: case 18: case 23:  // hstem vstem hstemhm vstemhm
+        case 1:
+        case 3:
+        case 18:
+        case 23:  // hstem vstem hstemhm vstemhm
           stems += count / 2;
           count = 0;
           break;
-        case 19: case 20: {  // hintmask cntrmask: stems on the stack first, then the mask's bytes
+        case 19:
+        case 20: {  // hintmask cntrmask: stems on the stack first, then the mask's bytes
           stems += count / 2;
           count = 0;
           const std::uint64_t bytes = (stems + 7) / 8;
@@ -462,11 +466,18 @@ class Walker final : public Program {
   }
 
   // An escaped operator; false when FreeType would end the glyph there.
-  static bool escape(std::uint8_t op, std::array<Value, MAX_STACK>& s, std::size_t& n, std::array<Value, 32>& transient) {
+  static bool escape(std::uint8_t op, std::array<Value, MAX_STACK>& s, std::size_t& n,
+                     std::array<Value, 32>& transient) {
     const auto need = [&](std::size_t k) { return n >= k; };
     const auto both = [](const Value& a, const Value& b, double v) { return Value{v, a.known && b.known}; };
     switch (op) {
-      case 3: case 4: case 10: case 11: case 12: case 15: case 24: {  // and or add sub div eq mul
+      case 3:
+      case 4:
+      case 10:
+      case 11:
+      case 12:
+      case 15:
+      case 24: {  // and or add sub div eq mul
         if (!need(2)) return false;
         const Value b = s[--n];
         const Value a = s[n - 1];
@@ -481,7 +492,10 @@ class Walker final : public Program {
         s[n - 1] = both(a, b, v);
         return true;
       }
-      case 5: case 9: case 14: case 26: {  // not abs neg sqrt
+      case 5:
+      case 9:
+      case 14:
+      case 26: {  // not abs neg sqrt
         if (!need(1)) return false;
         Value& a = s[n - 1];
         if (op == 5) a.v = a.v == 0 ? 1 : 0;
@@ -499,7 +513,8 @@ class Walker final : public Program {
         const Value i = s[--n];
         const Value v = s[--n];
         if (i.known && i.v >= 0 && i.v < 32) transient[std::size_t(i.v)] = v;
-        else for (auto& t : transient) t.known = false;
+        else
+          for (auto& t : transient) t.known = false;
         return true;
       }
       case 21: {  // get
@@ -553,8 +568,10 @@ class Walker final : public Program {
         }
         const auto count = std::size_t(k.v);
         if (count > 0) {
-          const auto shift = std::size_t(((std::int64_t(j.v) % std::int64_t(count)) + std::int64_t(count)) % std::int64_t(count));
-          std::rotate(s.begin() + std::ptrdiff_t(n - count), s.begin() + std::ptrdiff_t(n - shift), s.begin() + std::ptrdiff_t(n));
+          const auto shift =
+              std::size_t(((std::int64_t(j.v) % std::int64_t(count)) + std::int64_t(count)) % std::int64_t(count));
+          std::rotate(s.begin() + std::ptrdiff_t(n - count), s.begin() + std::ptrdiff_t(n - shift),
+                      s.begin() + std::ptrdiff_t(n));
         }
         return true;
       }

@@ -70,8 +70,7 @@ struct Measure::Impl {
   bool long_gvar = false;
   bool gvar_ok = false;
 
-  explicit Impl(Source& s)
-      : source(s), glyf(s, tag("glyf")), loca(s, tag("loca")), gvar(s, tag("gvar")) {
+  explicit Impl(Source& s) : source(s), glyf(s, tag("glyf")), loca(s, tag("loca")), gvar(s, tag("gvar")) {
     if (glyf.present()) {
       const Table head(s, tag("head"));
       const Table maxp(s, tag("maxp"));

@@ -99,7 +99,7 @@ std::string truetype(const std::vector<GlyphSpec>& glyphs) {
     glyf.append(8, '\0');
     if (g.components.empty()) {
       put16(glyf, g.points - 1);
-      put16(glyf, 0);  // no instructions
+      put16(glyf, 0);                 // no instructions
       glyf.append(g.points, '\x01');  // on the curve, each coordinate a two-byte zero
       glyf.append(4 * std::size_t(g.points), '\0');
     } else {
@@ -178,7 +178,7 @@ TEST(GlyphWork, HostileFontsArePastTheBudgetWhereFreeTypeWouldSpendSeconds) {
       {"composite-chain.ttf", 0, {}, false, false},
       {"cff-slow.ttc", 0, {}, false, false},
       {"cff-slow.ttc", 255, {}, false, false},
-      {"many-tuples.ttf", 0, {}, true, true},      // at the default no variation is applied
+      {"many-tuples.ttf", 0, {}, true, true},  // at the default no variation is applied
       {"many-tuples.ttf", 0, {400}, true, true},
       {"many-tuples.ttf", 0, {900}, true, false},  // "Black": glyph 0 is empty, "A" is not
       {"many-tuples.ttf", 0, {650}, true, false},  // every tuple still applies on the way there
@@ -253,11 +253,11 @@ TEST(GlyphWork, EveryFaceOfTheMachinesFontsIsWithinTheBudget) {
     if (path != held) bytes = read(held = path);
     const auto source = cost::memory_source(bytes, index);
     if (!source) continue;
-    const auto outlines = std::max({source->size(cost::tag("glyf")), source->size(cost::tag("CFF ")),
-                                    source->size(cost::tag("CFF2"))});
-    const auto at = outlines ? source->read(cost::tag(source->size(cost::tag("glyf")) ? "glyf"
+    const auto outlines =
+        std::max({source->size(cost::tag("glyf")), source->size(cost::tag("CFF ")), source->size(cost::tag("CFF2"))});
+    const auto at = outlines ? source->read(cost::tag(source->size(cost::tag("glyf"))   ? "glyf"
                                                       : source->size(cost::tag("CFF ")) ? "CFF "
-                                                                                         : "CFF2"),
+                                                                                        : "CFF2"),
                                             0, 0)
                              : std::nullopt;
     if (at && !seen.emplace(path, std::uint32_t(at->data() - bytes.data())).second) continue;
@@ -279,13 +279,13 @@ TEST(GlyphWork, EveryFaceOfTheMachinesFontsIsWithinTheBudget) {
     }
     for (const auto& coords : instances) {
       m.set_coordinates(coords);
-      const std::string where = path.filename().string() + "#" + std::to_string(index) +
-                                (coords.empty() ? "" : " at instance");
+      const std::string where =
+          path.filename().string() + "#" + std::to_string(index) + (coords.empty() ? "" : " at instance");
       // Each glyph alone, as a load measures it; a face the auto-hinter reads is measured whole too.
       cost::Cost c;
       for (std::uint32_t g = 0; g < m.glyph_count(); ++g) c.widen(m.glyph(g));
-      EXPECT_TRUE(c.within()) << where << ": " << c.components << " components, " << c.points << " points, "
-                              << c.deltas << " deltas, " << c.operators << " operators";
+      EXPECT_TRUE(c.within()) << where << ": " << c.components << " components, " << c.points << " points, " << c.deltas
+                              << " deltas, " << c.operators << " operators";
       if (m.hints_from_other_glyphs()) {
         EXPECT_TRUE(m.face_within()) << where;
       }
@@ -319,9 +319,9 @@ TEST(GlyphWork, CharstringsRunAsFontToolsRunsThem) {
       continue;
     }
     const fs::path out = fs::temp_directory_path() / ("glyph-work-counts-" + std::to_string(::getpid()));
-    const std::string run = "'" + tovrin_test_support::test_path("python3").string() + "' '" + script.string() +
-                            "' '" + c.path + "' " + std::to_string(c.index) + " " + std::to_string(c.first) +
-                            " 300 > '" + out.string() + "'";
+    const std::string run = "'" + tovrin_test_support::test_path("python3").string() + "' '" + script.string() + "' '" +
+                            c.path + "' " + std::to_string(c.index) + " " + std::to_string(c.first) + " 300 > '" +
+                            out.string() + "'";
     ASSERT_EQ(std::system(run.c_str()), 0);
     std::istringstream lines(read(out));
     fs::remove(out);

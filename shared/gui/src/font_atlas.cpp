@@ -34,7 +34,8 @@ void Raster::clear() {
   rgba.clear();
 }
 
-Atlas::Atlas(std::shared_ptr<SharedTextures> t, std::atomic<std::uint64_t>& g) : textures(std::move(t)), generation(g) {}
+Atlas::Atlas(std::shared_ptr<SharedTextures> t, std::atomic<std::uint64_t>& g)
+    : textures(std::move(t)), generation(g) {}
 
 void Atlas::make_texture() {
   id = textures->write([&](TextureManager& m) {
@@ -136,7 +137,8 @@ void Atlas::mark_dirty(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std
   mark_dirty(dirty_rows, x0, y0, x1, y1);
 }
 
-void Atlas::mark_dirty(std::vector<Dirty>& dirty, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+void Atlas::mark_dirty(std::vector<Dirty>& dirty, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                       std::uint32_t y1) {
   for (auto& d : dirty) {
     // Rows in common: one rectangle around both (glyphs of one shelf end up in one).
     if (y0 < d.y1 && d.y0 < y1) {
@@ -183,7 +185,6 @@ std::uint32_t Atlas::new_shelf(std::uint32_t y, std::uint32_t h) {
 
 // A shelf glyphs `h` rows tall may share without wasting much of it.
 bool Atlas::suits(const Shelf& s, std::uint32_t band) { return s.h >= band && s.h <= band + band / 2 + 8; }
-
 
 // Lets go of the shelves in [from, to) of `order` (by rows), which become one empty band.
 std::uint32_t Atlas::evict(const std::vector<std::uint32_t>& order, std::size_t from, std::size_t to) {
@@ -305,7 +306,8 @@ bool Atlas::color_glyph_fits(double w, double h, float px) const {
          area <= static_cast<double>(COLOR_GLYPH_MAX_TEXELS) && area <= COLOR_GLYPH_MAX_EMS * em * em;
 }
 
-std::optional<std::uint32_t> Atlas::place_or_start_over(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y) {
+std::optional<std::uint32_t> Atlas::place_or_start_over(std::uint32_t w, std::uint32_t h, std::uint32_t& x,
+                                                        std::uint32_t& y) {
   if (!placeable(w, h)) return std::nullopt;
   if (auto placed = place(w, h, x, y)) return placed;
   // This pass alone fills the atlas at its largest: start over; the next pass lays everything
@@ -339,7 +341,9 @@ std::optional<AtlasGlyph> Atlas::put_raster(const GlyphKey& key, const Raster& r
     if (!placed) return keep_empty(key);
     shelf = *placed;
     g.min = {x, y};
-    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F)); };
+    const auto byte = [](float v) {
+      return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0F, 1.0F) * 255.0F));
+    };
     for (std::uint32_t row = 0; row < r.h; ++row) {
       for (std::uint32_t col = 0; col < r.w; ++col) {
         const std::size_t from = std::size_t{row} * r.w + col;
@@ -362,7 +366,7 @@ std::optional<AtlasGlyph> Atlas::put_raster(const GlyphKey& key, const Raster& r
 // rectangles written (with the texture grown first when it got taller).
 template <class Image>
 void Atlas::send(TextureId id, Image& image, std::shared_ptr<const Image> ImageDelta::*field, std::vector<Dirty>& dirty,
-          bool& resized, bool& grown) {
+                 bool& resized, bool& grown) {
   if (resized) {
     textures->write([&](TextureManager& m) {
       ImageDelta whole;

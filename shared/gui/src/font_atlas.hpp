@@ -107,8 +107,8 @@ struct Atlas {
  private:
   struct Shelf {
     std::uint32_t y = 0;
-    std::uint32_t h = 0;  // rows, the padding below included; 0 for a slot not in use
-    std::uint32_t x = 0;  // where the next glyph goes
+    std::uint32_t h = 0;      // rows, the padding below included; 0 for a slot not in use
+    std::uint32_t x = 0;      // where the next glyph goes
     std::uint64_t stamp = 0;  // the last pass that drew from it
     bool pinned = false;      // the white block's
     std::vector<GlyphKey> keys;
@@ -125,13 +125,15 @@ struct Atlas {
   };
 
   void mark_dirty(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
-  static void mark_dirty(std::vector<Dirty>& dirty, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1);
+  static void mark_dirty(std::vector<Dirty>& dirty, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                         std::uint32_t y1);
   bool grow_to(std::uint32_t rows);
   std::uint32_t new_shelf(std::uint32_t y, std::uint32_t h);
   static bool suits(const Shelf& s, std::uint32_t band);
   std::uint32_t evict(const std::vector<std::uint32_t>& order, std::size_t from, std::size_t to);
   std::optional<std::uint32_t> place(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y);
-  std::optional<std::uint32_t> place_or_start_over(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y);
+  std::optional<std::uint32_t> place_or_start_over(std::uint32_t w, std::uint32_t h, std::uint32_t& x,
+                                                   std::uint32_t& y);
   void keep(const GlyphKey& key, const AtlasGlyph& g, std::uint32_t shelf);
   void make_color_atlas();
   template <class Image>

@@ -59,8 +59,8 @@ PixelBox pixel_box(const FT_Outline& outline) {
 }
 
 // Each texel of the `dw` × `dh` result is the average of the source area it covers.
-void resample(const std::vector<float>& src, std::uint32_t sw, std::uint32_t sh, std::uint32_t n,
-                     std::uint32_t dw, std::uint32_t dh, std::vector<float>& dst) {
+void resample(const std::vector<float>& src, std::uint32_t sw, std::uint32_t sh, std::uint32_t n, std::uint32_t dw,
+              std::uint32_t dh, std::vector<float>& dst) {
   // Along one axis: `from` texels of `n` floats `stride` apart become `to` texels.
   const auto along = [n](const float* in, std::size_t in_stride, std::uint32_t from, float* out, std::size_t out_stride,
                          std::uint32_t to) {
@@ -77,9 +77,11 @@ void resample(const std::vector<float>& src, std::uint32_t sw, std::uint32_t sh,
     }
   };
   std::vector<float> mid(std::size_t{dw} * sh * n);
-  for (std::uint32_t r = 0; r < sh; ++r) along(&src[std::size_t{r} * sw * n], n, sw, &mid[std::size_t{r} * dw * n], n, dw);
+  for (std::uint32_t r = 0; r < sh; ++r)
+    along(&src[std::size_t{r} * sw * n], n, sw, &mid[std::size_t{r} * dw * n], n, dw);
   dst.assign(std::size_t{dw} * dh * n, 0.0F);
-  for (std::uint32_t c = 0; c < dw; ++c) along(&mid[std::size_t{c} * n], std::size_t{dw} * n, sh, &dst[std::size_t{c} * n], std::size_t{dw} * n, dh);
+  for (std::uint32_t c = 0; c < dw; ++c)
+    along(&mid[std::size_t{c} * n], std::size_t{dw} * n, sh, &dst[std::size_t{c} * n], std::size_t{dw} * n, dh);
 }
 
 // The glyph from the face's strike nearest the size (the smallest at least as large, else the
@@ -108,7 +110,7 @@ bool strike(FT_Face face, FT_UInt gid, float px, const Atlas& atlas, Raster& out
   if (std::uint64_t{sw} * sh > STRIKE_MAX_TEXELS) return false;
   if (sw != 0 && sh != 0 &&
       !atlas.color_glyph_fits(std::max(1.0, std::round(static_cast<double>(static_cast<float>(sw) * scale))),
-                        std::max(1.0, std::round(static_cast<double>(static_cast<float>(sh) * scale))), px)) {
+                              std::max(1.0, std::round(static_cast<double>(static_cast<float>(sh) * scale))), px)) {
     return false;
   }
   if (FT_Load_Glyph(face, gid, FT_LOAD_COLOR) != 0) return false;
@@ -159,8 +161,7 @@ bool strike(FT_Face face, FT_UInt gid, float px, const Atlas& atlas, Raster& out
 // drawn only within the em square with an em around it. False when the glyph has no layers, or more
 // layers or layer texels than the bounds, or a result past a colour glyph's bounds: its outline
 // stands for it then.
-bool layers(FT_Face face, FT_UInt gid, float px, const Load& load, const Atlas& atlas, Scratch& scratch,
-            Raster& out) {
+bool layers(FT_Face face, FT_UInt gid, float px, const Load& load, const Atlas& atlas, Scratch& scratch, Raster& out) {
   out.clear();
   FT_Palette_Data palettes{};
   FT_Color* palette = nullptr;
@@ -358,7 +359,8 @@ std::optional<AtlasGlyph> rasterise(text_detail::FaceInstance& inst, const font_
   // Colour bitmap strikes (and a face of strikes alone, whatever their colours) are drawn from the
   // strike nearest the size, scaled to it; a scalable face falls back to its outline.
   if (FT_HAS_FIXED_SIZES(face) && (FT_HAS_COLOR(face) || !FT_IS_SCALABLE(face))) {
-    if (strike(face, gid, px, atlas, scratch.raster) || !FT_IS_SCALABLE(face)) return atlas.put_raster(key, scratch.raster);
+    if (strike(face, gid, px, atlas, scratch.raster) || !FT_IS_SCALABLE(face))
+      return atlas.put_raster(key, scratch.raster);
   }
   if (FT_Set_Char_Size(face, 0, key.size_64, 72, 72) != 0) return std::nullopt;
   if (FT_HAS_COLOR(face) && layers(face, gid, px, load, atlas, scratch, scratch.raster))
@@ -372,7 +374,9 @@ std::optional<AtlasGlyph> rasterise(text_detail::FaceInstance& inst, const font_
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return std::nullopt;
   const FT_Bitmap& bm = slot->bitmap;
   using Kind = font_atlas::Coverage::Kind;
-  const Kind kind = bm.pixel_mode == FT_PIXEL_MODE_GRAY ? Kind::Gray : bm.pixel_mode == FT_PIXEL_MODE_MONO ? Kind::Mono : Kind::Other;
+  const Kind kind = bm.pixel_mode == FT_PIXEL_MODE_GRAY   ? Kind::Gray
+                    : bm.pixel_mode == FT_PIXEL_MODE_MONO ? Kind::Mono
+                                                          : Kind::Other;
   return atlas.put_coverage(key, {bm.buffer, bm.width, bm.rows, bm.pitch, kind}, slot->bitmap_left, slot->bitmap_top);
 }
 

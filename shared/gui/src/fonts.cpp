@@ -481,8 +481,10 @@ struct Fonts::Impl {
     hb_blob_destroy(blob);
     l->work = std::make_unique<font_raster::FaceWork>(bytes, l->data->index);
     if (!l->work->hinted())
-      FONTS_LOG.warn("font \"{}\" has glyphs whose loads are past the glyph work budget: it is drawn unhinted, and those glyphs as missing",
-                     name);
+      FONTS_LOG.warn(
+          "font \"{}\" has glyphs whose loads are past the glyph work budget: it is drawn unhinted, and those glyphs "
+          "as missing",
+          name);
     return true;
   }
 
@@ -494,8 +496,8 @@ struct Fonts::Impl {
       coords[a] = mm.axis[a].def;
       for (const auto& v : applied) {
         if (mm.axis[a].tag == hb_tag(v.tag)) {
-          const double clamped = std::clamp(static_cast<double>(v.value), mm.axis[a].minimum / 65536.0,
-                                            mm.axis[a].maximum / 65536.0);
+          const double clamped =
+              std::clamp(static_cast<double>(v.value), mm.axis[a].minimum / 65536.0, mm.axis[a].maximum / 65536.0);
           coords[a] = static_cast<FT_Fixed>(std::lround(clamped * 65536.0));
         }
       }
@@ -524,7 +526,10 @@ struct Fonts::Impl {
     std::sort(applied.begin(), applied.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
     // An instance at which glyph loads would cost seconds is drawn from the default outlines.
     if (!applied.empty() && !l->work->allows_instance(coords_of(*mm, applied))) {
-      FONTS_LOG.warn("font \"{}\" is drawn from its default outlines: its glyphs are past the glyph work budget at the variations asked", name);
+      FONTS_LOG.warn(
+          "font \"{}\" is drawn from its default outlines: its glyphs are past the glyph work budget at the variations "
+          "asked",
+          name);
       applied.clear();
     }
     if (auto found = l->instances.find(applied); found != l->instances.end()) return found->second.get();

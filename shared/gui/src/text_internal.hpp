@@ -34,7 +34,7 @@ struct FaceInstance {
   FT_Face ft = nullptr;      // the face's rasteriser, borrowed
   std::vector<FT_Fixed> coords{};  // design coordinates on every axis; empty for a face without axes
   std::vector<FT_Fixed>* ft_coords = nullptr;  // what the rasteriser is set to now
-  font_raster::FaceWork* work = nullptr;  // what the face's glyph loads may cost, borrowed
+  font_raster::FaceWork* work = nullptr;       // what the face's glyph loads may cost, borrowed
   std::uint64_t last_used = 0;  // the fonts' count of passes that laid text out
   hb_font_t* hb = nullptr;  // scaled to font units
   unsigned upem = 1000;

@@ -222,14 +222,17 @@ std::size_t differing(const gui::ColorImage& a, const gui::ColorImage& b, std::s
 struct OtherText {
   gui::Pos2 at;
   void draw(const gui::Context& c, const gui::Painter& p) const {
-    p.galley(at, gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()}, gui::BLACK)),
+    p.galley(at,
+             gui::layout(c, gui::LayoutJob::single_line("Every other text", {18.0F, gui::FontFamily::proportional()},
+                                                        gui::BLACK)),
              gui::BLACK);
   }
   gui::ColorImage alone(gui::headless::Surface& surface, std::uint32_t w, std::uint32_t h) const {
     Frames plain(widgets_test::rect(0, 0, w, h));
     return surface.render(plain.frame_ctx([&](const gui::Context& c) {
       draw(c, gui::Painter(c, gui::LayerId::background(), {{0, 0}, {static_cast<float>(w), static_cast<float>(h)}}));
-    }), gui::WHITE);
+    }),
+                          gui::WHITE);
   }
 };
 
@@ -330,7 +333,8 @@ TEST(HostileColorFonts, AreDrawnWithinBoundsBesideTheOtherText) {
 // outlines, the other text is drawn as it is alone, and a steady frame sends nothing; bounded in
 // memory and processor time, so that a regression fails the test rather than hanging it.
 TEST(HostileWorkFonts, AreDrawnWithoutTheirWorkBesideTheOtherText) {
-  if (tovrin_test_support::ran_bounded("HostileWorkFonts.AreDrawnWithoutTheirWorkBesideTheOtherText", {3072, 90})) return;
+  if (tovrin_test_support::ran_bounded("HostileWorkFonts.AreDrawnWithoutTheirWorkBesideTheOtherText", {3072, 90}))
+    return;
   constexpr std::uint32_t SW = 400;
   constexpr std::uint32_t SH = 200;
   auto surface = gui::headless::Surface::create(SW, SH);

@@ -8,8 +8,8 @@
 namespace tovrin_test_support {
 
 bool write_fixture_fonts(const std::filesystem::path& folder, std::string_view set) {
-  const std::string command = "'" + test_path("python3").string() + "' '" + test_path("font_fixtures").string() + "' '" +
-                              folder.string() + "' " + std::string(set);
+  const std::string command = "'" + test_path("python3").string() + "' '" + test_path("font_fixtures").string() +
+                              "' '" + folder.string() + "' " + std::string(set);
   return std::system(command.c_str()) == 0;
 }
 

@@ -18,10 +18,10 @@ namespace tovrin_glyph_work::cost {
 // The fonts of Debian's font packages stay far below each (the largest: 28 components, 1,273
 // points, 157 deltas, 2,983 operators).
 struct Budget {
-  std::uint64_t components = 4'096;   // composite components, each counted as often as it is drawn
-  std::uint64_t points = 65'535;      // outline points of the expanded glyph, as many as an outline holds
-  std::uint64_t deltas = 262'144;     // tuples applied times the points each moves, and tuple headers read
-  std::uint64_t operators = 65'536;   // charstring operands and operators run
+  std::uint64_t components = 4'096;  // composite components, each counted as often as it is drawn
+  std::uint64_t points = 65'535;     // outline points of the expanded glyph, as many as an outline holds
+  std::uint64_t deltas = 262'144;    // tuples applied times the points each moves, and tuple headers read
+  std::uint64_t operators = 65'536;  // charstring operands and operators run
 };
 inline constexpr Budget BUDGET{};
 

@@ -22,9 +22,8 @@ TEST(TextFieldAccessBus, AnAssistiveClientReadsTextAndCaretSelectsSetsAndClears)
   const std::string text = tovrin_test_support::read_file(seen);
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
-  for (const char* line : {"field\tFind\thello\n", "caret\t5\n", "selection\t1 4\n", "app\ttext\tworld\n", "clear\tpush button\n",
-                           "app\ttext\t\n",
-                           "app\tnotes\t16384\n"}) {
+  for (const char* line : {"field\tFind\thello\n", "caret\t5\n", "selection\t1 4\n", "app\ttext\tworld\n",
+                           "clear\tpush button\n", "app\ttext\t\n", "app\tnotes\t16384\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
 }

@@ -67,12 +67,14 @@ int run(const char* path) {
   g_object_unref(clear);
 
   const std::string long_text(1'000'000, 'x');
-  if (!atspi_editable_text_set_text_contents(editable, long_text.c_str(), nullptr)) return fail("a long set was refused");
+  if (!atspi_editable_text_set_text_contents(editable, long_text.c_str(), nullptr))
+    return fail("a long set was refused");
   if (!noted(path, "app\ttext\t" + std::string(1024, 'x'))) return fail("a long text passed the field's limit");
   AtspiAccessible* notes = ac::wait_for(*app, [](AtspiAccessible* a) { return ac::name_of(a) == "Notes"; });
   AtspiEditableText* unlimited = notes != nullptr ? atspi_accessible_get_editable_text_iface(notes) : nullptr;
   if (unlimited == nullptr) return fail("the field without a limit has no editable text interface");
-  if (!atspi_editable_text_set_text_contents(unlimited, long_text.c_str(), nullptr)) return fail("a long set was refused");
+  if (!atspi_editable_text_set_text_contents(unlimited, long_text.c_str(), nullptr))
+    return fail("a long set was refused");
   if (!noted(path, "app\tnotes\t16384")) return fail("the long text was not held to the bound of every node");
   g_object_unref(unlimited);
   g_object_unref(notes);
