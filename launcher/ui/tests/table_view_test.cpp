@@ -101,6 +101,23 @@ std::vector<std::pair<gui::Pos2, gui::Pos2>> rules(const Seen& seen, gui::Color3
   return out;
 }
 
+// The framed controls whose border the clip they are drawn under cuts, with the clip.
+std::vector<std::pair<gui::Rect, gui::Rect>> cut_borders(const Seen& seen) {
+  std::vector<std::pair<gui::Rect, gui::Rect>> out;
+  for (const auto& layer : seen.out.layers) {
+    for (const auto& s : layer.shapes) {
+      const auto* box = std::get_if<gui::shape::Rect>(&s.shape.v);
+      if (box == nullptr || !(box->stroke.width > 0.0F) || box->stroke.color.a == 0) continue;
+      const gui::Rect& r = box->rect;
+      const gui::Rect& c = s.clip_rect;
+      const bool inside = c.min.x <= r.min.x && c.min.y <= r.min.y && r.max.x <= c.max.x && r.max.y <= c.max.y;
+      const gui::Rect shown = r.intersect(c);
+      if (!inside && shown.width() > 0.0F && shown.height() > 0.0F) out.emplace_back(r, c);
+    }
+  }
+  return out;
+}
+
 TEST(TableView, TheAppColumnTakesWhatTheFixedColumnsLeaveAndTheActionsColumnMakesRoomForPins) {
   Table t;
   const float s = t.spacing();
@@ -146,6 +163,31 @@ TEST(TableView, AtTheWindowsOwnSizeTheAppColumnGivesWaySoEveryRowsControlsStayOn
     const gui::Rect cell = seen.named("Lumetto details").rect;
     const Seen hovered = t.hover({cell.min.x + 60, cell.center().y - 8});
     EXPECT_EQ(hovered.tooltips, std::vector<std::string>{"Lumetto"});
+  }
+}
+
+// A control is drawn whole: the strip counts every button it places at the width it is drawn, so
+// no cell cuts a border, in either look, at the window's own width or a wide one, pinned or not.
+TEST(TableView, EveryControlsBorderLiesInsideItsClip) {
+  for (const auto theme : {gui::ThemePreference::Light, gui::ThemePreference::Dark}) {
+    for (const float width : {996.0F, 1400.0F}) {
+      for (const bool pinned : {false, true}) {
+        Table t(width);
+        gui::set_theme_preference(t.w.frames.ctx, theme);
+        t.ids = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"};
+        if (pinned) t.w.ui.settings.pinned = {"lumetto"};
+        launcher_ui_support::report(t.e("nodric"), "1.9.0", mac("nodric", "2.0.1"));
+        t.frame();
+        const Seen seen = t.frame();
+        const auto cut = cut_borders(seen);
+        if (!cut.empty()) {
+          ADD_FAILURE() << width << (pinned ? " pinned" : "") << (theme == gui::ThemePreference::Dark ? " dark" : "")
+                        << ": " << cut.size() << " cut, the first ending at " << cut.front().first.max.x
+                        << " past its clip's " << cut.front().second.max.x;
+        }
+        EXPECT_FLOAT_EQ(seen.named("More actions for Lumetto").rect.width(), 34);
+      }
+    }
   }
 }
 
