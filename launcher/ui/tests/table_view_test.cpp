@@ -13,6 +13,7 @@
 #include <gui/headless.hpp>
 #include <gui/style.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 #include <palevo_launcher_ui/views.hpp>
 
@@ -48,7 +49,8 @@ struct Table {
                  std::initializer_list<std::string_view> kept = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"})
       : w({}, {}, launcher_ui_support::english_here(), gui::Vec2{width, height}) {
     gui::access::set_enabled(w.frames.ctx, true);
-    w.keep_only(kept);
+    // None named keeps the whole suite.
+    if (kept.size() > 0) w.keep_only(kept);
     for (auto& e : w.ui.entries) launcher_ui_support::report(e, std::nullopt, mac(e.app->id, "2.0.1"));
   }
   float spacing() { return gui::style(w.frames.ctx)->spacing.item_spacing.x; }
@@ -101,6 +103,17 @@ std::vector<std::pair<gui::Pos2, gui::Pos2>> rules(const Seen& seen, gui::Color3
   return out;
 }
 
+// Whether a text is drawn cut with "…".
+bool drawn_cut(const Seen& seen, std::string_view text) {
+  for (const auto& layer : seen.out.layers) {
+    for (const auto& s : layer.shapes) {
+      const auto* t = std::get_if<gui::shape::Text>(&s.shape.v);
+      if (t != nullptr && t->galley->text == text && t->galley->elided) return true;
+    }
+  }
+  return false;
+}
+
 // The framed controls whose border the clip they are drawn under cuts, with the clip.
 std::vector<std::pair<gui::Rect, gui::Rect>> cut_borders(const Seen& seen) {
   std::vector<std::pair<gui::Rect, gui::Rect>> out;
@@ -143,9 +156,10 @@ TEST(TableView, TheAppColumnTakesWhatTheFixedColumnsLeaveAndTheActionsColumnMake
 
 // The width the page gives the table in a window of its own size, 1120 points: less the window
 // body's and the page's insets (2 × 20 each), the page's scroll bar (12) and the table frame's
-// margins (2 × 16). There the App column gives way, with its name and tagline cut, and every
-// row's controls stay inside the frame's 16-point margin round the table.
-TEST(TableView, AtTheWindowsOwnSizeTheAppColumnGivesWaySoEveryRowsControlsStayOnThePage) {
+// margins (2 × 16). There the columns take what they hold, the App column the longest name of the
+// suite, and every row's controls stay inside the frame's 16-point margin round the table. Where
+// even that does not fit, the App column gives way with its name cut, whole on hover.
+TEST(TableView, AtTheWindowsOwnSizeEveryRowsControlsStayOnThePage) {
   constexpr float PAGE = 1120 - 80 - 12 - 32;
   for (const bool pinned : {false, true}) {
     Table t(PAGE);
@@ -153,17 +167,21 @@ TEST(TableView, AtTheWindowsOwnSizeTheAppColumnGivesWaySoEveryRowsControlsStayOn
     if (pinned) t.w.ui.settings.pinned = {"lumetto"};
     const Seen seen = t.frame();
     const float s = t.spacing();
-    const float fixed = 176 + 150 + 132 + 104 + 206 + (34 + s) * (pinned ? 2 : 1) + 5 * s;
-    EXPECT_FLOAT_EQ(seen.named("App").rect.width(), PAGE - fixed) << pinned;
+    float columns = 5 * s;
+    for (const std::string title : {"App", "Status", "Released"}) columns += seen.named(title).rect.width();
+    EXPECT_LE(columns, PAGE) << pinned;
     for (const std::string name : {"Lumetto", "Nodric", "Cinvara", "Glimmar", "Omnivo"}) {
       EXPECT_LE(seen.named("More actions for " + name).rect.max.x, PAGE + 16) << name << (pinned ? ", one pinned" : "");
+      EXPECT_FALSE(drawn_cut(seen, name)) << name << (pinned ? ", one pinned" : "");
     }
-    if (!pinned) continue;
-    // Cut to the column, the name shows itself whole on hover.
-    const gui::Rect cell = seen.named("Lumetto details").rect;
-    const Seen hovered = t.hover({cell.min.x + 60, cell.center().y - 8});
-    EXPECT_EQ(hovered.tooltips, std::vector<std::string>{"Lumetto"});
   }
+  Table narrow(700);
+  narrow.w.ui.settings.pinned = {"lumetto"};
+  const Seen seen = narrow.frame();
+  ASSERT_TRUE(drawn_cut(seen, "Lumetto"));
+  const gui::Rect cell = seen.named("Lumetto details").rect;
+  const Seen hovered = narrow.hover({cell.min.x + 50, cell.center().y - 8});
+  EXPECT_EQ(hovered.tooltips, std::vector<std::string>{"Lumetto"});
 }
 
 // A control is drawn whole: the strip counts every button it places at the width it is drawn, so
@@ -189,6 +207,37 @@ TEST(TableView, EveryControlsBorderLiesInsideItsClip) {
       }
     }
   }
+}
+
+// The columns take room by what they hold: at the window's own size no name of the built-in suite
+// is cut, pinned or not, in any of the window's languages, the longest status whole beside them.
+TEST(TableView, AtTheWindowsOwnSizeNoNameOfTheSuiteIsCutInAnyLanguage) {
+  constexpr float PAGE = 1120 - 80 - 12 - 32;
+  namespace lang = palevo_launcher_ui::i18n::lang;
+  const auto& suite = core::catalog::builtin_apps();
+  for (const lang::Lang& language : lang::Lang::for_picker()) {
+    palevo_launcher_ui::i18n::translate::set_current(language);
+    for (const bool pinned : {false, true}) {
+      Table t(PAGE, 2400, {});
+      t.ids.clear();
+      for (const auto& app : suite) t.ids.emplace_back(app.id);
+      if (pinned) t.w.ui.settings.pinned = {t.ids.front()};
+      launcher_ui_support::report(t.e(t.ids[1]), "1.9.0", mac(t.ids[1], "2.0.1"));
+      t.frame();
+      const Seen seen = t.frame();
+      for (const auto& app : suite) {
+        EXPECT_FALSE(drawn_cut(seen, app.name)) << app.name << " in " << language->code << (pinned ? ", one pinned" : "");
+      }
+      EXPECT_TRUE(cut_borders(seen).empty()) << language->code << (pinned ? ", one pinned" : "");
+      namespace translate = palevo_launcher_ui::i18n::translate;
+      for (const auto& e : t.w.ui.entries) {
+        const auto* menu = seen.find(translate::fmt(translate::t("More actions for {name}"), {{"name", e.app->name}}));
+        ASSERT_NE(menu, nullptr) << e.app->name << " in " << language->code;
+        EXPECT_LE(menu->rect.max.x, PAGE + 16) << e.app->name << " in " << language->code;
+      }
+    }
+  }
+  palevo_launcher_ui::i18n::translate::set_current({});
 }
 
 TEST(TableView, RowsAre62PointsHighOr83WhenTheUpdateAndOpenButtonsStack) {
@@ -296,7 +345,7 @@ TEST(TableView, CellsShowStatusVersionsDatesAndDashes) {
 }
 
 TEST(TableView, ACutTaglineShowsItselfOnHover) {
-  Table t(1070);  // the App column at 220 points
+  Table t(820);  // too narrow for the whole tagline
   t.ids = {"omnivo"};
   t.ids = {"omnivo", "lumetto"};
   const Seen seen = t.frame();

@@ -514,6 +514,16 @@ class LauncherUi {
   static void table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right);
   void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed);
   void table_version_cell(gui::Ui& ui, const RowContext& row);
+  // The version cell's text: the versions in the row's colours, and after them the newer release.
+  struct TableVersion {
+    std::string main;
+    gui::Color32 main_color;
+    std::string suffix;
+    gui::Color32 suffix_color;
+  };
+  TableVersion table_version(const model::AppEntry& entry, model::AppStatus status, const theme::Palette& palette) const;
+  // Measures what the columns hold (`table_kept.needs`) for the listed rows.
+  void table_measure(const gui::Ui& ui, const theme::Palette& palette);
   // 83 points for a row whose update and open buttons stack, else 62.
   float table_row_height(const gui::Context& ctx, const model::AppEntry& entry, model::AppStatus status) const;
   // The status the table shows: checking until the first detection.
@@ -661,6 +671,11 @@ class LauncherUi {
     std::vector<model::AppStatus> statuses;
     std::vector<float> heights;
     std::string focus_app;
+    // What the App (its names), Status, Version, Released and Author columns hold at their widest,
+    // and the App column with its taglines, and the stamp of the texts and fonts they were
+    // measured in.
+    std::array<float, 6> needs{};
+    std::uint64_t needs_stamp = 0;
   };
   TableRows table_kept;
   // The app and track the "versions" dialog edits.
