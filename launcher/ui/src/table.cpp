@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
 #include <gui/images.hpp>
 #include <gui/shape.hpp>
@@ -64,11 +65,12 @@ constexpr std::string_view TABLE_DASH = "—";
 // To the nearest 1/32 point, halves away from zero.
 float table_round(float v) { return std::round(v * 32.0F) / 32.0F; }
 
-// A laid-out text as a label: cut texts show the whole text on hover.
+// A laid-out text as a label, heard whole: cut texts show the whole text on hover.
 gui::Response table_galley(gui::Ui& ui, const gui::LayoutJob& job) {
   const auto galley = gui::layout(ui.ctx(), job);
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
   if (ui.is_visible()) ui.painter().galley(rect.min, galley, ui.visuals().text_color());
+  widgets::support::report_label(response, job.text);
   if (galley->elided) widgets::support::tooltip(response, job.text);
   return response;
 }
@@ -255,6 +257,7 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
   const std::size_t last = listed.empty() ? 0 : listed.size() - 1;
   const gui::Context& ctx = ui.ctx();
   const std::optional<gui::Id> focused = ctx.focused();
+  const bool heard = gui::access::is_building(ctx);
   bool focus_seen = false;
   table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
     const std::size_t i = cells.index();
@@ -269,7 +272,12 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
     const bool near = r.min.y - above <= frame.clip.max.y && r.max.y + below >= frame.clip.min.y;
     const bool dragged = pin_drag && pin_drag->app == row.app;
     if (!near && i != last && row.app != focus_app && !dragged) {
-      table_row_out_of_sight(row, cells);
+      // A screen reader reads every row's texts where a drawn row has them, in their order.
+      if (heard) {
+        table_text_cells(row, cells, false);
+      } else {
+        table_row_out_of_sight(row, cells);
+      }
       return;
     }
     const bool held_before = focused && ctx.widget_rect(*focused).has_value();
@@ -411,7 +419,10 @@ void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
   }
   ui.horizontal_wrapped([&](gui::Ui& line) {
     const gui::Response text = table_galley(line, job);
-    if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) widgets::support::tooltip(text, *tip);
+    if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) {
+      widgets::support::tooltip(text, *tip);
+      widgets::support::describe(text, *tip);
+    }
     version_lock(line, row.app);
   });
 }
@@ -433,8 +444,9 @@ void LauncherUi::table_status_cell(gui::Ui& ui, const RowContext& row) {
   const gui::Response badge = widgets::badge(ui, text.text, model::tone_color(row.palette, text.tone));
   if (e.latest) {
     if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
-      widgets::support::tooltip(
-          badge, translate::fmt(translate::t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
+      const std::string why = translate::fmt(translate::t("Couldn't check for updates: {f}"), {{"f", failed->reason}});
+      widgets::support::tooltip(badge, why);
+      widgets::support::describe(badge, why);
     }
   }
 }
@@ -444,16 +456,18 @@ void LauncherUi::table_row_out_of_sight(const RowContext& row, gui::TableRow& ce
   cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
 }
 
-void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
+void LauncherUi::table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight) {
   const model::AppEntry& e = row.entry;
   const std::string_view app = row.app;
   const theme::Palette& p = row.palette;
 
   cells.col([&](gui::Ui& c) {
     const gui::Rect cell = c.max_rect();
-    if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-    pin_drop_target(c.ctx(), app, gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
-                    row.frame.clip, true);
+    if (in_sight) {
+      if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
+      pin_drop_target(c.ctx(), app, gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
+                      row.frame.clip, true);
+    }
     table_open_target(c, row);
     const bool installed = table_installed(table_status(e));
     if (auto image = icons::app_image(c.ctx(), app, installed)) c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
@@ -469,14 +483,21 @@ void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
     const Release* latest = e.latest_release();
     if (latest != nullptr && latest->published_at) {
       const gui::Response date = table_text(c, views::date_text(*latest->published_at), p.ink_muted);
-      widgets::support::tooltip(date, views::ago_text(*latest->published_at, row.frame.now));
+      const std::string ago = views::ago_text(*latest->published_at, row.frame.now);
+      widgets::support::tooltip(date, ago);
+      widgets::support::describe(date, ago);
     } else {
       table_text(c, TABLE_DASH, p.ink_muted);
     }
   });
 
   cells.col([&](gui::Ui& c) { table_text(c, e.app->publisher, p.ink_muted); });
+}
 
+void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
+  const model::AppEntry& e = row.entry;
+  const std::string_view app = row.app;
+  table_text_cells(row, cells, true);
   cells.col([&](gui::Ui& c) {
     float width = row.frame.slot + TABLE_CONTROLS_WIDTH;
     if (std::ranges::find(settings.pinned, app) != settings.pinned.end()) {

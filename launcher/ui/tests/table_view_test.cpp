@@ -427,10 +427,59 @@ TEST(TableView, RowsFarOutOfSightKeepWhatAScreenReaderReadsOfThem) {
   EXPECT_TRUE(whole_actions);
   EXPECT_FALSE(cut_actions) << "the last rows are far out of sight";
   EXPECT_EQ(cut, whole);
-  // Each of the twelve rows: its details, its status (the two column titles besides).
-  EXPECT_EQ(whole.size(), 2 * apps.size() + 2);
+  // Each of the twelve rows: its details, its name, tagline, status, version, date and author (the
+  // two column titles besides).
+  EXPECT_EQ(whole.size(), 7 * apps.size() + 2);
   EXPECT_EQ(std::ranges::count(whole, "Sonvel details", [](const auto& r) { return std::get<0>(r); }), 1);
   EXPECT_EQ(std::ranges::count(whole, "Update available", [](const auto& r) { return std::get<0>(r); }), 1);
+}
+
+// What a screen reader hears of each row, in the order the row shows it: every text whole, a cut
+// tagline too, and what the date's and a failed check's tooltips show as descriptions.
+TEST(TableView, EveryTextARowShowsIsHeardWholeInTheRowsOrder) {
+  constexpr float PAGE = 1120 - 80 - 12 - 32;
+  Table t(PAGE);
+  t.ids = {"omnivo", "nodric", "glimmar"};
+  t.w.ui.settings.pinned = {"omnivo"};
+  launcher_ui_support::report(t.e("nodric"), "1.9.0", mac("nodric", "2.0.1"));
+  t.e("glimmar").latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
+  t.frame();
+  const Seen seen = t.frame();
+  // The nodes from a row's details target to the next row's, as (role, name, description).
+  using Heard = std::tuple<std::string, std::string, std::string>;
+  std::vector<std::vector<Heard>> rows;
+  for (const auto& [id, node] : seen.out.platform_output.accessibility_update->nodes) {
+    if (!node.label) continue;
+    if (node.label->ends_with(" details")) rows.emplace_back();
+    if (rows.empty()) continue;
+    rows.back().emplace_back(std::string(gui::access::role_name(node.role)), *node.label, node.description.value_or(""));
+  }
+  ASSERT_EQ(rows.size(), 3U);
+  const auto* omnivo = core::catalog::builtin_app("omnivo");
+  const auto* nodric = core::catalog::builtin_app("nodric");
+  const std::string ago = palevo_launcher_ui::views::ago_text(*t.e("nodric").latest_release()->published_at, t.w.script->now);
+  const std::string date = palevo_launcher_ui::views::date_text(*t.e("nodric").latest_release()->published_at);
+  EXPECT_EQ(rows[0], (std::vector<Heard>{{"Button", "Omnivo details", ""},
+                                          {"Label", "Omnivo", ""},
+                                          {"Label", std::string(omnivo->tagline), ""},
+                                          {"Label", "Available to install", ""},
+                                          {"Label", "2.0.1", ""},
+                                          {"Label", date, ago},
+                                          {"Label", std::string(omnivo->publisher), ""},
+                                          {"Button", "Reorder Omnivo", ""},
+                                          {"Button", "Install", ""},
+                                          {"Button", "Unpin Omnivo", ""},
+                                          {"Button", "More actions for Omnivo", ""}}));
+  // The tagline is cut on the screen, not on the bus.
+  EXPECT_TRUE(drawn_cut(seen, omnivo->tagline));
+  ASSERT_GE(rows[1].size(), 7U);
+  EXPECT_EQ(rows[1][3], (Heard{"Label", "Update available", ""}));
+  EXPECT_EQ(rows[1][4], (Heard{"Label", "1.9.0 → 2.0.1", ""}));
+  EXPECT_EQ(rows[1][6], (Heard{"Label", std::string(nodric->publisher), ""}));
+  ASSERT_GE(rows[2].size(), 6U);
+  EXPECT_EQ(std::get<2>(rows[2][3]), "Couldn't check for updates: offline");
+  EXPECT_EQ(rows[2][4], (Heard{"Label", "—", ""}));
+  EXPECT_EQ(rows[2][5], (Heard{"Label", "—", ""}));
 }
 
 // Six rows in the light look, one per status, a download, a paused one and an update whose

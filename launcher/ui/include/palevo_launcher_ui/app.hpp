@@ -505,9 +505,11 @@ class LauncherUi {
     model::AppStatus status;
   };
   void table_rows(const RowContext& row, gui::TableRow& cells);
-  // A row too far out of sight to be seen or reached by Tab or the arrows: only what a screen
-  // reader reads of it, its details target and its status.
+  // A row too far out of sight to be seen or reached by Tab or the arrows, while no accessibility
+  // tree is built: its details target and its status. With a tree, such a row has its text cells.
   void table_row_out_of_sight(const RowContext& row, gui::TableRow& cells);
+  // The five cells before the actions; `in_sight` adds the rule below the row and its pin drop target.
+  void table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight);
   void table_open_target(gui::Ui& ui, const RowContext& row);
   void table_status_cell(gui::Ui& ui, const RowContext& row);
   // A 1-point rule below `area` (half an item spacing under it) from `left` to `right`.

@@ -192,6 +192,8 @@ void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& ap
   const auto galley = gui::layout(ui.ctx(), job);
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
   if (ui.is_visible()) ui.painter().galley(rect.min, galley, p.ink_strong);
+  // Heard whole where the row cuts it.
+  support::report_label(response, app.name);
   if (galley->elided) support::tooltip(response, app.name);
 }
 
