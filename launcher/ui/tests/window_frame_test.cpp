@@ -98,7 +98,7 @@ TEST(FrameRules, FooterMarginNarrowsOnlyOnTheDeveloperPage) {
 
 TEST(FrameRules, ToastsKeepTheLastFourAndExpire) {
   std::vector<app::Toast> toasts;
-  std::vector<std::pair<std::string, app::ToastKind>> queue;
+  std::vector<app::QueuedToast> queue;
   for (const char* text : {"1", "2", "3", "4", "5"}) queue.emplace_back(text, app::ToastKind::Info);
   frame::take_toasts(toasts, queue, 10.0);
   EXPECT_TRUE(queue.empty());

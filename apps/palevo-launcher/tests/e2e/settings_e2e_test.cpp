@@ -279,10 +279,10 @@ TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
 }
 
 // The AI agents page with two AI clients on the machine, Cursor's file damaged: the rows' buttons are
-// heard apart ("Add to Cursor", "Add to LM Studio"); Cursor's refusal shows over the open dialog,
-// inside its edges, where a click dismisses it, and the file stays byte for byte; LM Studio's file
-// comes back with every member of the user's and keys sorted at every level, as Python's own
-// sorted writer puts it.
+// heard apart ("Add to Cursor", "Add to LM Studio"); Cursor's refusal shows above the open dialog's
+// backdrop, apart from the dialog (over none of its title and controls), where a click dismisses
+// it, and the file stays byte for byte; LM Studio's file comes back with every member of the
+// user's and keys sorted at every level, as Python's own sorted writer puts it.
 TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog) {
   const auto home = dir_ / "home";
   const std::string damaged = "{\"mcpServers\": {\"x\": 1,}\n";
@@ -313,7 +313,7 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(cursor) << controls.log();
   ASSERT_TRUE(visible(controls, "Button:Add to LM Studio")) << controls.log();
 
-  // Cursor's file is refused; the refusal shows over the dialog, and the file is left as it was.
+  // Cursor's file is refused; the refusal shows above the backdrop, and the file is left as it was.
   ASSERT_TRUE(click(*cursor));
   const std::string refusal =
       (home / ".cursor/mcp.json").string() + " is not valid JSON; the launcher leaves it unchanged";
@@ -321,19 +321,38 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(toast) << controls.log();
   const auto shot = tovrin_test_support::test_path("binary_dir") / "agents_refusal.png";
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
-  // The toast stands inside the dialog it answers, both edges.
+  // The toast covers none of the dialog's title and controls: it stands beside the dialog where
+  // the window has room, else inside it clear of every node of the dialog's.
   const auto dialog = controls.still("Dialog:Settings", 5s);
   ASSERT_TRUE(dialog) << controls.log();
-  EXPECT_LE(toast->x + toast->w / 2, dialog->x + dialog->w / 2) << controls.log();
-  EXPECT_GE(toast->x - toast->w / 2, dialog->x - dialog->w / 2) << controls.log();
-  EXPECT_GE(toast->y - toast->h / 2, dialog->y - dialog->h / 2) << controls.log();
+  const auto apart = [](const Place& a, const Place& b) {
+    return a.x - a.w / 2 >= b.x + b.w / 2 || a.x + a.w / 2 <= b.x - b.w / 2 || a.y - a.h / 2 >= b.y + b.h / 2 ||
+           a.y + a.h / 2 <= b.y - b.h / 2;
+  };
+  std::map<std::string, Place> last;  // each node's last place, by name
+  std::istringstream lines(controls.log());
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = json::parse(line, nullptr, false);
+    if (!j.is_object() || !j.contains("name")) continue;
+    last[j.value("role", "") + ":" + j.value("name", "")] =
+        Place{j.value("role", ""), static_cast<int>(j.value("x", 0.0)), static_cast<int>(j.value("y", 0.0)), std::nullopt,
+              std::nullopt, static_cast<int>(j.value("w", 0.0)), static_cast<int>(j.value("h", 0.0))};
+  }
+  std::string covered;
+  for (const auto& [name, node] : last) {
+    const bool in_dialog = node.x - node.w / 2 >= dialog->x - dialog->w / 2 && node.x + node.w / 2 <= dialog->x + dialog->w / 2 &&
+                           node.y - node.h / 2 >= dialog->y - dialog->h / 2 && node.y + node.h / 2 <= dialog->y + dialog->h / 2;
+    if (name == "Dialog:Settings" || name == "Button:" + refusal || !in_dialog || node.w >= dialog->w / 2) continue;
+    if (!apart(*toast, node)) covered += name + "\n";
+  }
+  EXPECT_EQ(covered, "") << "the toast lies over these";
   EXPECT_EQ(slurp(home / ".cursor/mcp.json"), damaged);
-  // Over the dialog it takes its own click: the strip of it left of its centre, where the dialog
-  // lies beneath, changes as it goes, and the dialog stays open.
+  // Above the backdrop it takes its own click: the strip of it left of its centre changes as it
+  // goes, and the dialog stays open.
   const auto strip = [&] {
     const std::string at = (dir_ / "strip.png").string();
     if (!tool({"import", "-window", std::to_string(id_), at})) return std::string();
-    const auto sum = tool({"convert", at, "-crop", fmt::format("140x12+{}+{}", toast->x - 150, toast->y - 6), "+repage",
+    const auto sum = tool({"convert", at, "-crop", fmt::format("{}x12+{}+{}", toast->w / 2 - 10, toast->x - toast->w / 2 + 5, toast->y - 6), "+repage",
                            "-format", "%#", "info:"});
     return sum.value_or("");
   };

@@ -111,7 +111,16 @@ struct Toast {
   std::string text;
   double expires = 0.0;  // toolkit input time
   ToastKind kind = ToastKind::Info;
+  std::string app{};  // the display name of the app it concerns, its title; empty for none
   bool operator==(const Toast&) const = default;
+};
+
+// A toast waiting for the frame that first shows it.
+struct QueuedToast {
+  std::string text;
+  ToastKind kind = ToastKind::Info;
+  std::string app{};  // as `Toast::app`
+  bool operator==(const QueuedToast&) const = default;
 };
 
 inline constexpr std::size_t MAX_TOASTS = 4;
@@ -332,7 +341,8 @@ class LauncherUi {
   void flush_actions();
   // Forgets the actions done in the previous frame when the toolkit's frame number moved on.
   void begin_actions_frame(std::uint64_t frame_nr);
-  void queue_toast(std::string text, ToastKind kind);
+  // `app`: the display name of the app the toast concerns, its title.
+  void queue_toast(std::string text, ToastKind kind, std::string_view app = {});
   void launch_app(std::string_view app);
   void install_app(std::string_view app);
   void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
@@ -664,7 +674,7 @@ class LauncherUi {
   framework::Framework framework;
   std::vector<UiAction> actions;
   std::vector<UiAction> frame_actions;
-  std::vector<std::pair<std::string, ToastKind>> toast_queue;
+  std::vector<QueuedToast> toast_queue;
   std::optional<PinDrag> pin_drag;
   // The table's rows of this frame, kept so that a frame takes no new memory for them, and the
   // app whose row holds keyboard focus: built in full wherever it is scrolled to.
