@@ -329,22 +329,34 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
     return a.x - a.w / 2 >= b.x + b.w / 2 || a.x + a.w / 2 <= b.x - b.w / 2 || a.y - a.h / 2 >= b.y + b.h / 2 ||
            a.y + a.h / 2 <= b.y - b.h / 2;
   };
-  std::map<std::string, Place> last;  // each node's last place, by name
-  std::istringstream lines(controls.log());
-  for (std::string line; std::getline(lines, line);) {
-    const auto j = json::parse(line, nullptr, false);
-    if (!j.is_object() || !j.contains("name")) continue;
-    last[j.value("role", "") + ":" + j.value("name", "")] =
-        Place{j.value("role", ""), static_cast<int>(j.value("x", 0.0)), static_cast<int>(j.value("y", 0.0)), std::nullopt,
-              std::nullopt, static_cast<int>(j.value("w", 0.0)), static_cast<int>(j.value("h", 0.0))};
-  }
+  // The dialog's own nodes as the bus holds them: below its node, each with its box and whether it shows.
+  const auto states = dir_ / "states.txt";
+  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                          tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", states.string(),
+                          "Done"});
   std::string covered;
-  for (const auto& [name, node] : last) {
-    const bool in_dialog = node.x - node.w / 2 >= dialog->x - dialog->w / 2 && node.x + node.w / 2 <= dialog->x + dialog->w / 2 &&
-                           node.y - node.h / 2 >= dialog->y - dialog->h / 2 && node.y + node.h / 2 <= dialog->y + dialog->h / 2;
-    if (name == "Dialog:Settings" || name == "Button:" + refusal || !in_dialog || node.w >= dialog->w / 2) continue;
-    if (!apart(*toast, node)) covered += name + "\n";
+  std::istringstream lines(std::filesystem::exists(states) ? slurp(states) : std::string());
+  int dialog_depth = -1;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    std::string depth_text, role, name, showing, visible;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!std::getline(f, depth_text, '\t') || !std::getline(f, role, '\t') || !std::getline(f, name, '\t') ||
+        !(f >> x >> y >> w >> h >> showing >> visible))
+      continue;
+    const int depth = std::stoi(depth_text);
+    if (role == "dialog" && name == "Settings") {
+      dialog_depth = depth;
+      continue;
+    }
+    if (dialog_depth < 0) continue;
+    if (depth <= dialog_depth) break;
+    // A node as wide as half the dialog is a part of its frame, not a title or a control.
+    if (showing != "1" || w <= 0 || h <= 0 || w >= dialog->w / 2) continue;
+    const Place node{role, x + w / 2, y + h / 2, std::nullopt, std::nullopt, w, h};
+    if (!apart(*toast, node)) covered += role + ":" + name + "\n";
   }
+  EXPECT_GE(dialog_depth, 0) << slurp(states);
   EXPECT_EQ(covered, "") << "the toast lies over these";
   EXPECT_EQ(slurp(home / ".cursor/mcp.json"), damaged);
   // Above the backdrop it takes its own click: the strip of it left of its centre changes as it
