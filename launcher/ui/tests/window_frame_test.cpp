@@ -224,6 +224,25 @@ std::vector<C> viewport_commands(const gui::FullOutput& out) {
   return found;
 }
 
+// The bell's panel, open when a dialog opens over it without a click outside it (a screen
+// reader's press on Settings), closes under the dialog: one Escape then closes the dialog, where
+// the covered panel took it before.
+TEST(WindowFrame, ADialogOverTheOpenBellPanelClosesItAndOneEscapeClosesTheDialog) {
+  Rig rig;
+  rig.started();
+  rig.w.ui.bell_open = true;
+  rig.frame();
+  rig.w.ui.dialog = app::Dialog{app::Dialog::Settings{}};
+  for (int i = 0; i < 4; ++i) rig.frame();
+  ASSERT_TRUE(rig.w.ui.dialog);
+  EXPECT_FALSE(rig.w.ui.bell_open) << "the panel covered by the dialog closed";
+  rig.events.push_back(gui::event::Key{gui::Key::Escape, gui::Key::Escape, true, false, {}});
+  rig.events.push_back(gui::event::Key{gui::Key::Escape, gui::Key::Escape, false, false, {}});
+  rig.frame();
+  rig.frame();
+  EXPECT_FALSE(rig.w.ui.dialog) << "one Escape closed the dialog";
+}
+
 TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {
   Rig rig;
   rig.w.ui.actions.push_back({app::UiAction::QueueToast{app::ToastKind::Info, "Saved"}});

@@ -255,6 +255,34 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   }());
 }
 
+// After twenty rounds of a screen reader's Settings and Done, one Escape closes the dialog, with
+// the bell's panel left open beneath it too: opened by its button's action, nothing outside it was
+// clicked to close it, and covered by the dialog it took the dialog's Escape.
+TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpenBell) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_TRUE(controls.settled("Settings")) << controls.log();
+  const auto out = dir_ / "presses.txt";
+  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                          tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
+                          out.string(), "Settings", "Done", "20"});
+  ASSERT_TRUE(std::filesystem::exists(out));
+  const auto key = [&](const char* keys) {
+    return tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", keys});
+  };
+  for (const bool bell : {false, true}) {
+    SCOPED_TRACE(bell ? "the bell's panel open" : "alone");
+    if (bell) {
+      ASSERT_TRUE(assist("do", "push button", "Announcements").starts_with("done\t"));
+    }
+    ASSERT_TRUE(assist("do", "push button", "Settings").starts_with("done\t"));
+    ASSERT_TRUE(assist("box", "push button", "Done").starts_with("box\t")) << "the dialog opened";
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
+        << "one Escape closed the dialog";
+  }
+}
+
 // The framework's handling of a root window's close lets the window's own close button put the
 // window away in the tray, as "close to tray" asks; the launcher runs on and the tray shows it again.
 TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
