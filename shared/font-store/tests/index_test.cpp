@@ -1,5 +1,6 @@
 #include "fixtures.hpp"
 #include "tovrin_font_store/index.hpp"
+#include "tovrin_font_store/samples.hpp"
 #include "tovrin_font_store/source.hpp"
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -303,6 +304,29 @@ TEST(BuiltinIndex, ScriptsComeFromTheCharactersAndLanguagesFromTheScripts) {
   const auto hanunoo = std::ranges::find(index->scripts, std::string("Hano"), &Script::id);
   ASSERT_NE(hanunoo, index->scripts.end());
   EXPECT_EQ(hanunoo->name, "Hanunoo");
+}
+
+// The index shows a script's writing by the sentence the fonts panel falls back to for it, from
+// their one table: a whole sentence for Armenian and Bengali, as for Latin, not a word of its own.
+TEST(BuiltinIndex, SamplesAreTheSentencesOfTheSharedTable) {
+  const auto& index = Index::bundled();
+  ASSERT_TRUE(index) << index.error().message();
+  for (const auto& script : index->scripts) {
+    const auto sentence = tovrin_font_store::samples::for_script(script.id);
+    const auto found = index->samples.find(script.id);
+    if (!sentence) {
+      EXPECT_EQ(found, index->samples.end()) << script.id;
+      continue;
+    }
+    if (std::ranges::none_of(index->languages, [&](const Language& l) { return l.script == script.id; })) continue;
+    ASSERT_NE(found, index->samples.end()) << script.id;
+    EXPECT_EQ(found->second.text, *sentence) << script.id;
+  }
+  for (const std::string script : {"Armn", "Beng", "Geor", "Latn"}) {
+    const auto found = index->samples.find(script);
+    ASSERT_NE(found, index->samples.end()) << script;
+    EXPECT_GE(std::ranges::count(found->second.text, ' '), 5) << script << " has a sentence";
+  }
 }
 
 }  // namespace index_test

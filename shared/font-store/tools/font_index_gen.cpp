@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <tovrin_font_catalog/scan.hpp>
+#include <tovrin_font_store/samples.hpp>
 
 #include <algorithm>
 #include <array>
@@ -213,18 +214,6 @@ std::string script_name(const std::string& code) {
   return name;
 }
 
-// The index's own sample sentences, by script.
-const std::map<std::string, std::string> SAMPLES = {
-    {"Arab", "\xd9\x86\xd8\xb5 \xd8\xad\xd9\x83\xd9\x8a\xd9\x85"},
-    {"Armn", "\xd4\xb2\xd5\xa1\xd6\x80\xd5\xa5\xd6\x82"},
-    {"Beng", "\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe"},
-    {"Deva", "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"},
-    {"Geor", "\xe1\x83\x92\xe1\x83\x90\xe1\x83\x9b\xe1\x83\x90\xe1\x83\xa0\xe1\x83\xaf\xe1\x83\x9d\xe1\x83\x91\xe1\x83\x90"},
-    {"Hebr", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
-    {"Latn", "The quick brown fox jumps over the lazy dog"},
-    {"Thai", "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5"},
-};
-
 struct Face {
   fs::path file;
   std::string bytes;
@@ -267,9 +256,11 @@ struct Tables {
     for (const auto& l : languages)
       langs.push_back({{"id", l.id}, {"name", l.name}, {"script", l.script}, {"population", 1000000}});
     for (const auto& s : scripts) scripts_json.push_back({{"id", s}, {"name", script_name(s)}});
-    for (const auto& [script, text] : SAMPLES) {
-      if (!language_at.contains(script)) continue;
-      samples[script] = {{"text", text}, {"method", "fixed"}, {"language", languages[language_at.at(script)].id}};
+    // The same sentences the fonts panel falls back to, for every script that has one.
+    for (const auto& script : scripts) {
+      const auto text = tovrin_font_store::samples::for_script(script);
+      if (!text || !language_at.contains(script)) continue;
+      samples[script] = {{"text", *text}, {"method", "fixed"}, {"language", languages[language_at.at(script)].id}};
     }
     doc["languages"] = langs;
     doc["scripts"] = scripts_json;
