@@ -329,6 +329,24 @@ TEST(BuiltinIndex, SamplesAreTheSentencesOfTheSharedTable) {
   }
 }
 
+// A family's category is what its face says of itself: a colour face is a display face, a face
+// whose PANOSE reads Latin text with or without serifs is that, and a face that says nothing (no
+// family class, no PANOSE) has none, whatever its name.
+TEST(BuiltinIndex, CategoriesComeFromTheFaces) {
+  const auto& index = Index::bundled();
+  ASSERT_TRUE(index) << index.error().message();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+      {"Noto Sans", {"SANS_SERIF"}},     {"Noto Serif", {"SERIF"}},
+      {"Noto Color Emoji", {"DISPLAY"}}, {"Noto Music", {}},
+      {"Noto Rashi Hebrew", {"SERIF"}},  {"Noto Looped Lao", {"SANS_SERIF"}},  // its PANOSE: Latin text, sans
+  };
+  for (const auto& [family, categories] : cases) {
+    const auto found = index->families_named(family);
+    ASSERT_EQ(found.size(), 1U) << family;
+    EXPECT_EQ(found[0]->categories, categories) << family;
+  }
+}
+
 }  // namespace index_test
 
 namespace tovrin_font_store::index {
