@@ -100,9 +100,9 @@ void LauncherUi::launch_now(const std::string& app) {
   backend->send(cmd::Launch{app, std::move(*args)});
 }
 
-void LauncherUi::queue_toast(std::string text, ToastKind kind) {
+void LauncherUi::queue_toast(std::string text, ToastKind kind, std::string_view app) {
   if (toast_queue.size() >= MAX_TOASTS) toast_queue.erase(toast_queue.begin(), toast_queue.end() - (MAX_TOASTS - 1));
-  toast_queue.emplace_back(std::move(text), kind);
+  toast_queue.push_back({std::move(text), kind, std::string(app)});
 }
 
 void LauncherUi::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }

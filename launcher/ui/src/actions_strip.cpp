@@ -18,6 +18,7 @@
 #include "palevo_launcher_ui/widgets/buttons.hpp"
 #include "palevo_launcher_ui/widgets/glyph.hpp"
 #include "palevo_launcher_ui/widgets/indicators.hpp"
+#include "palevo_launcher_ui/widgets/more_menu.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui {
@@ -33,15 +34,17 @@ constexpr float STRIP_SQUARE = 34.0F;
 
 }  // namespace
 
-StripWidths strip_widths(float width, float spacing, bool handle, bool toggle) {
+StripWidths strip_widths(float width, float spacing, bool handle, bool toggle, float menu) {
   const float slot = STRIP_SQUARE + spacing;
   StripWidths w;
   w.width = handle ? width - slot : width;
-  // Each square after the button takes a spacing and its side, so the button gets the rest: one
-  // more spacing would push the menu button past the strip's width (cut off in table rows).
-  w.primary = std::max(w.width - (toggle ? 2.0F : 1.0F) * slot, 120.0F);
+  // Each control after the button takes a spacing and its width, so the button gets the rest: one
+  // more spacing, or a menu button wider than counted, would push the menu past the strip's
+  // width (cut off in table rows).
+  const float after = menu + spacing + (toggle ? slot : 0.0F);
+  w.primary = std::max(w.width - after, 120.0F);
   w.bar = std::max(w.width - 2.0F * slot - 4.0F, 100.0F);
-  w.resume = std::max(w.width - (toggle ? 3.0F : 2.0F) * slot, 90.0F);
+  w.resume = std::max(w.width - after - slot, 90.0F);
   return w;
 }
 
@@ -156,7 +159,8 @@ void LauncherUi::actions_in(gui::Ui& ui, const model::AppEntry& entry, model::Ap
   const std::string_view id = entry.app->id;
   const bool handle = place != views::ActionsPlace::Details && std::ranges::find(settings.pinned, id) != settings.pinned.end();
   const bool toggle = !settings.hidden.contains(std::string(id));
-  const views::StripWidths widths = views::strip_widths(width, ui.spacing().item_spacing.x, handle, toggle);
+  const views::StripWidths widths =
+      views::strip_widths(width, ui.spacing().item_spacing.x, handle, toggle, widgets::more_menu_side(ui));
 
   if (handle) {
     const auto [rect, r] = ui.allocate_exact_size({HANDLE_SIDE, HANDLE_SIDE}, gui::Sense::drag());

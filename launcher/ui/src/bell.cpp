@@ -178,6 +178,10 @@ void LauncherUi::bell(gui::Ui& ui, float size) {
   const std::int64_t now = backend->now();
   std::size_t unread = bell::unread_count(notices, settings, now);
   const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
+  // A dialog over the window covers the panel, which then closes: opened without a click outside
+  // the panel (a screen reader's press, the keyboard), the dialog left it open beneath it, where it
+  // took the Escape meant for the dialog.
+  if (bell_open && ctx.top_modal_layer()) bell_open = false;
   if (bell_open) {
     const auto opening = ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp<bell::BellOpening>(bell::BELL_OPENING_ID); });
     if (opening && opening->frame == frame_nr) unread = std::max(unread, opening->unread);

@@ -83,11 +83,12 @@ float footer_margin(bool developer_page, float width) {
   return developer_page && width < FOOTER_NARROW_BELOW ? FOOTER_MARGIN_NARROW : FOOTER_MARGIN;
 }
 
-void take_toasts(std::vector<Toast>& toasts, std::vector<std::pair<std::string, ToastKind>>& queue, double now) {
-  for (auto& [text, kind] : queue) {
+void take_toasts(std::vector<Toast>& toasts, std::vector<QueuedToast>& queue, double now) {
+  for (auto& [text, kind, app] : queue) {
     // The oldest goes first, so that the list never holds more than it shows.
     if (toasts.size() >= MAX_TOASTS) toasts.erase(toasts.begin());
-    toasts.push_back({std::move(text), now + (kind == ToastKind::Error ? ERROR_LIFETIME : INFO_LIFETIME), kind});
+    toasts.push_back({std::move(text), now + (kind == ToastKind::Error ? ERROR_LIFETIME : INFO_LIFETIME), kind,
+                      std::move(app)});
   }
   queue.clear();
   std::erase_if(toasts, [&](const Toast& toast) { return !(toast.expires > now); });

@@ -2,9 +2,12 @@
 // app with its name block, status badge, versions, release date, author and action strip.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 
+#include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
 #include <gui/images.hpp>
 #include <gui/shape.hpp>
@@ -12,7 +15,9 @@
 #include <gui/response.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
+#include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/details.hpp>
+#include <tovrin_hash/siphash13.hpp>
 
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
@@ -38,14 +43,19 @@ constexpr float TABLE_HEADER_HEIGHT = 42.0F;
 constexpr float TABLE_ROW_HEIGHT = 62.0F;
 constexpr float TABLE_STACKED_ROW_HEIGHT = 83.0F;
 // The App column gives way, name and tagline cut, before any row's controls leave the page: the
-// fixed columns and a wide App column do not fit a page at the window's own size. Its icon and a
-// few letters stay.
+// columns' widths do not fit a page at the window's own size. Its icon and a few letters stay.
 constexpr float TABLE_APP_MIN = 96.0F;
-constexpr float TABLE_STATUS_WIDTH = 176.0F;
-constexpr float TABLE_VERSION_WIDTH = 150.0F;
-constexpr float TABLE_RELEASED_WIDTH = 132.0F;
-constexpr float TABLE_AUTHOR_WIDTH = 104.0F;
+// The widths the Status, Version, Released and Author columns take where the page has room; where
+// it has less they take what they hold (see `table_widths`).
+constexpr std::array<float, 4> TABLE_ROOMY{176.0F, 150.0F, 132.0F, 104.0F};
 constexpr float TABLE_ACTIONS_WIDTH = 206.0F;
+// The App cell's icon, the gap after it and the spacings round it, before the name.
+constexpr float TABLE_APP_LEAD = 50.0F;
+// The sort arrow's room after a sortable title.
+constexpr float TABLE_ARROW_ROOM = 12.0F;
+constexpr float TABLE_LOCK_ROOM = 20.0F;
+constexpr float TABLE_NAME_SIZE = 16.0F;
+constexpr float TABLE_TAGLINE_SIZE = 12.0F;
 constexpr float TABLE_CONTROLS_WIDTH = 204.0F;
 constexpr float TABLE_ICON = 38.0F;
 constexpr float TABLE_CAPS_SIZE = 11.0F;
@@ -55,11 +65,12 @@ constexpr std::string_view TABLE_DASH = "—";
 // To the nearest 1/32 point, halves away from zero.
 float table_round(float v) { return std::round(v * 32.0F) / 32.0F; }
 
-// A laid-out text as a label: cut texts show the whole text on hover.
+// A laid-out text as a label, heard whole: cut texts show the whole text on hover.
 gui::Response table_galley(gui::Ui& ui, const gui::LayoutJob& job) {
   const auto galley = gui::layout(ui.ctx(), job);
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
   if (ui.is_visible()) ui.painter().galley(rect.min, galley, ui.visuals().text_color());
+  widgets::support::report_label(response, job.text);
   if (galley->elided) widgets::support::tooltip(response, job.text);
   return response;
 }
@@ -81,6 +92,64 @@ struct TableColumn {
   std::string_view title;
   std::optional<SortKey> key;
 };
+
+enum TableNeed : std::size_t { NEED_APP, NEED_STATUS, NEED_VERSION, NEED_RELEASED, NEED_AUTHOR, NEED_TAGLINE };
+
+// The six columns' widths in a table `available` points wide whose actions column takes
+// `actions`. Room goes to what a person reads first: the suite's names in the App column and the
+// longest status, then the versions, dates and authors; what is left to the taglines, and then to
+// the Status, Version, Released and Author columns up to their roomy widths. Where the page has
+// too little, the Author, Released and Version columns give way (their texts cut with "…") down to
+// their titles, then the App column down to its icon and a few letters.
+std::array<float, 6> table_widths(float available, float spacing, float actions, const std::array<float, 6>& needs,
+                                  const std::array<float, 5>& titles) {
+  const float rest = std::max(0.0F, available - actions - 5.0F * spacing);
+  std::array<float, 4> fixed{};  // Status, Version, Released, Author
+  float wanted = 0.0F;
+  for (std::size_t i = 0; i < fixed.size(); ++i) {
+    fixed[i] = std::max(needs[i + 1], titles[i + 1]);
+    wanted += fixed[i];
+  }
+  const float app_need = std::max({needs[NEED_APP], titles[NEED_APP], TABLE_APP_MIN});
+  float app = app_need;
+  if (app + wanted <= rest) {
+    // Room past what each holds goes first to the whole taglines, then toward the roomy widths,
+    // then to the App column.
+    float spare = rest - app - wanted;
+    const float taglines = std::clamp(needs[NEED_TAGLINE] - app, 0.0F, spare);
+    app += taglines;
+    spare -= taglines;
+    float roomy = 0.0F;
+    for (std::size_t i = 0; i < fixed.size(); ++i) roomy += std::max(0.0F, TABLE_ROOMY[i] - fixed[i]);
+    const float share = roomy > 0.0F ? std::min(1.0F, spare / roomy) : 0.0F;
+    for (std::size_t i = 0; i < fixed.size(); ++i) fixed[i] += std::max(0.0F, TABLE_ROOMY[i] - fixed[i]) * share;
+  } else {
+    float over = app + wanted - rest;
+    // Author, then Released, then Version down to their titles; then the App column.
+    for (std::size_t i = fixed.size(); i-- > 1 && over > 0.0F;) {
+      const float give = std::min(over, std::max(0.0F, fixed[i] - titles[i + 1]));
+      fixed[i] -= give;
+      over -= give;
+    }
+    if (over > 0.0F) app = std::max(TABLE_APP_MIN, app - over);
+  }
+  float used = 0.0F;
+  for (const float w : fixed) used += w;
+  return {std::max(app, rest - used), fixed[0], fixed[1], fixed[2], fixed[3], actions};
+}
+
+// A title's width in the header: in capitals, with the arrow's room after a sortable one.
+float table_title_width(const gui::Context& ctx, std::string_view title, bool sortable) {
+  if (title.empty()) return 0.0F;
+  return widgets::caps(ctx, title, theme::MONO, {}, TABLE_CAPS_SIZE, TABLE_CAPS_SPACING)->rect.width() +
+         (sortable ? TABLE_ARROW_ROOM : 0.0F);
+}
+
+float table_text_width(const gui::Ui& ui, std::string_view text, std::optional<float> size = {}) {
+  const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
+  return gui::layout(ui.ctx(), gui::LayoutJob::single_line(std::string(text), {size.value_or(body.size), body.family}, {}))
+      ->rect.width();
+}
 
 }  // namespace
 
@@ -114,7 +183,7 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
   const auto column_title = [](std::string_view text) {
     return translate::tr_ctx(translate::current(), "column", text);
   };
-  auto& [listed, statuses, heights, focus_app] = table_kept;
+  auto& [listed, statuses, heights, focus_app, needs, needs_stamp] = table_kept;
   listed.clear();
   statuses.clear();
   heights.clear();
@@ -126,24 +195,23 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
     heights.push_back(table_row_height(ui.ctx(), *e, statuses.back()));
   }
 
-  gui::Table table("apps-table");
-  table.column(gui::Column::remainder().at_least(TABLE_APP_MIN))
-      .column(gui::Column::exact(TABLE_STATUS_WIDTH))
-      .column(gui::Column::exact(TABLE_VERSION_WIDTH))
-      .column(gui::Column::exact(TABLE_RELEASED_WIDTH))
-      .column(gui::Column::exact(TABLE_AUTHOR_WIDTH))
-      .column(gui::Column::exact(TABLE_ACTIONS_WIDTH + frame.slot + frame.pin_gap))
-      .striped(false)
-      .vscroll(false)
-      .header_separator(false)
-      .header_height(TABLE_HEADER_HEIGHT);
-
   const std::array<TableColumn, 6> columns{{{t("App"), SortKey::Name},
                                             {t("Status"), SortKey::Status},
                                             {column_title(TR_CTX("column", "Version")), std::nullopt},
                                             {column_title(TR_CTX("column", "Released")), SortKey::Released},
                                             {column_title(TR_CTX("column", "Author")), std::nullopt},
                                             {{}, std::nullopt}}};
+  table_measure(ui, palette);
+  std::array<float, 5> titles{};
+  for (std::size_t i = 0; i < titles.size(); ++i)
+    titles[i] = table_title_width(ui.ctx(), columns[i].title, columns[i].key.has_value());
+  const std::array<float, 6> widths = table_widths(ui.available_width(), ui.spacing().item_spacing.x,
+                                                   TABLE_ACTIONS_WIDTH + frame.slot + frame.pin_gap, needs,
+                                                   titles);
+  gui::Table table("apps-table");
+  table.column(gui::Column::remainder().at_least(widths[0]));
+  for (std::size_t i = 1; i < widths.size(); ++i) table.column(gui::Column::exact(widths[i]));
+  table.striped(false).vscroll(false).header_separator(false).header_height(TABLE_HEADER_HEIGHT);
   std::optional<SortKey> clicked;
   const auto header = [&](gui::TableRow& h) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -189,6 +257,7 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
   const std::size_t last = listed.empty() ? 0 : listed.size() - 1;
   const gui::Context& ctx = ui.ctx();
   const std::optional<gui::Id> focused = ctx.focused();
+  const bool heard = gui::access::is_building(ctx);
   bool focus_seen = false;
   table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
     const std::size_t i = cells.index();
@@ -203,7 +272,12 @@ std::optional<SortKey> LauncherUi::table(gui::Ui& ui, std::span<const std::strin
     const bool near = r.min.y - above <= frame.clip.max.y && r.max.y + below >= frame.clip.min.y;
     const bool dragged = pin_drag && pin_drag->app == row.app;
     if (!near && i != last && row.app != focus_app && !dragged) {
-      table_row_out_of_sight(row, cells);
+      // A screen reader reads every row's texts where a drawn row has them, in their order.
+      if (heard) {
+        table_text_cells(row, cells, false);
+      } else {
+        table_row_out_of_sight(row, cells);
+      }
       return;
     }
     const bool held_before = focused && ctx.widget_rect(*focused).has_value();
@@ -225,39 +299,116 @@ void LauncherUi::table_app_cell(gui::Ui& ui, const RowContext& row, bool install
     widgets::wordmark_in(block, *row.entry.app, installed, 16.0F, true);
     const std::string_view tagline =
         translate::tr_ctx(translate::current(), row.app, row.entry.app->tagline);
-    table_text(block, tagline, row.palette.ink_muted, 12.0F);
+    table_text(block, tagline, row.palette.ink_muted, TABLE_TAGLINE_SIZE);
   });
+}
+
+LauncherUi::TableVersion LauncherUi::table_version(const model::AppEntry& e, AppStatus status,
+                                                  const theme::Palette& palette) const {
+  const auto installed = e.installed_label();
+  const Release* latest = e.latest_release();
+  const std::optional<std::string> listed = latest != nullptr ? std::optional(latest->version_label()) : std::nullopt;
+  TableVersion v{{}, palette.ink_faint, {}, palette.ink_faint};
+  if (status == AppStatus::UpdateAvailable && installed && listed) {
+    v.main = *installed + " → ";
+    v.main_color = palette.ink;
+    v.suffix = *listed;
+    v.suffix_color = model::app_ink(*e.app, palette);
+  } else if (installed) {
+    v.main = *installed;
+    v.main_color = palette.ink;
+    if (const auto behind = behind_latest(e)) {
+      v.suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
+    }
+  } else if (listed) {
+    v.main = *listed;
+  } else {
+    v.main = TABLE_DASH;
+  }
+  return v;
+}
+
+void LauncherUi::table_measure(const gui::Ui& ui, const theme::Palette& palette) {
+  auto& [listed, statuses, heights, focus_app, needs, needs_stamp] = table_kept;
+  // What the columns hold changes with the language, the fonts and the rows' own facts: only a
+  // new stamp measures them again.
+  tovrin_hash::siphash13::Hasher h;
+  h.write(translate::current()->code);
+  h.write_u64(gui::fonts(ui.ctx())->generation());
+  h.write_u32(std::bit_cast<std::uint32_t>(ui.ctx().pixels_per_point()));
+  h.write_u32(installs() ? 1 : 0);
+  const auto write_version = [&](const tovrin_version::Version& v) {
+    h.write_u64(v.major);
+    h.write_u64(v.minor);
+    h.write_u64(v.patch);
+    for (const auto& part : v.pre) h.write(part);
+    h.write_u32(0);
+  };
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const model::AppEntry& e = *listed[i];
+    h.write(e.app->id);
+    h.write(e.app->publisher);
+    h.write_u32(static_cast<std::uint32_t>(statuses[i]));
+    h.write_u32(e.installed ? (e.installed->version ? 2 : 1) : 0);
+    if (e.installed && e.installed->version) write_version(*e.installed->version);
+    if (const Release* latest = e.latest_release()) {
+      h.write(latest->tag);
+      if (latest->version) write_version(*latest->version);
+      h.write_u64(static_cast<std::uint64_t>(latest->published_at.value_or(-1)));
+    }
+    h.write_u32(pinned_version(e.app->id) ? 1 : 0);
+    if (const auto behind = behind_latest(e)) h.write(*behind);
+  }
+  const std::uint64_t stamp = h.finish();
+  if (stamp == needs_stamp && needs[NEED_APP] > 0.0F) return;
+  needs_stamp = stamp;
+
+  const gui::Context& ctx = ui.ctx();
+  needs.fill(0.0F);
+  float& name = needs[NEED_APP];
+  for (const auto& app : palevo_launcher_core::catalog::builtin_apps())
+    name = std::max(name, widgets::wordmark_width(ctx, app, TABLE_NAME_SIZE));
+  for (const model::AppEntry* e : listed) {
+    name = std::max(name, widgets::wordmark_width(ctx, *e->app, TABLE_NAME_SIZE));
+    const std::string_view tagline = translate::tr_ctx(translate::current(), e->app->id, e->app->tagline);
+    needs[NEED_TAGLINE] = std::max(needs[NEED_TAGLINE], table_text_width(ui, tagline, TABLE_TAGLINE_SIZE));
+  }
+  name += TABLE_APP_LEAD;
+  needs[NEED_TAGLINE] = std::max(needs[NEED_TAGLINE] + TABLE_APP_LEAD, name);
+  // Every status a row can show, in the window's language.
+  float& status = needs[NEED_STATUS];
+  const auto badge = [&](std::string_view text) { status = std::max(status, widgets::badge_width(ctx, text)); };
+  for (const AppStatus s : {AppStatus::Checking, AppStatus::Available, AppStatus::UpToDate, AppStatus::UpdateAvailable,
+                            AppStatus::InstalledOnly, AppStatus::NotAvailable, AppStatus::ComingSoon}) {
+    badge(model::status_text(s, installs()).text);
+  }
+  for (const std::string_view text :
+       {TR("Reconnecting…"), TR("Updating…"), TR("Downloading…"), TR("Update paused"), TR("Download paused"),
+        TR("Nightly only")}) {
+    badge(translate::t(text));
+  }
+  const float spacing = ui.spacing().item_spacing.x;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const model::AppEntry& e = *listed[i];
+    const TableVersion v = table_version(e, statuses[i], palette);
+    float version = table_text_width(ui, v.main + v.suffix);
+    if (pinned_version(e.app->id)) version += TABLE_LOCK_ROOM + spacing;
+    needs[NEED_VERSION] = std::max(needs[NEED_VERSION], version);
+    const Release* latest = e.latest_release();
+    const std::string date =
+        latest != nullptr && latest->published_at ? views::date_text(*latest->published_at) : std::string(TABLE_DASH);
+    needs[NEED_RELEASED] = std::max(needs[NEED_RELEASED], table_text_width(ui, date));
+    needs[NEED_AUTHOR] = std::max(needs[NEED_AUTHOR], table_text_width(ui, e.app->publisher));
+  }
 }
 
 void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
   const model::AppEntry& e = row.entry;
-  const auto installed = e.installed_label();
-  const Release* latest = e.latest_release();
-  const std::optional<std::string> listed = latest != nullptr ? std::optional(latest->version_label()) : std::nullopt;
-  std::string main;
-  gui::Color32 main_color = row.palette.ink_faint;
-  std::string suffix;
-  gui::Color32 suffix_color = row.palette.ink_faint;
-  if (row.status == AppStatus::UpdateAvailable && installed && listed) {
-    main = *installed + " → ";
-    main_color = row.palette.ink;
-    suffix = *listed;
-    suffix_color = model::app_ink(*e.app, row.palette);
-  } else if (installed) {
-    main = *installed;
-    main_color = row.palette.ink;
-    if (const auto behind = behind_latest(e)) {
-      suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
-    }
-  } else if (listed) {
-    main = *listed;
-  } else {
-    main = TABLE_DASH;
-  }
+  const TableVersion v = table_version(e, row.status, row.palette);
   const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
   gui::LayoutJob job;
-  job.append(main, 0.0F, {.font_id = body, .color = main_color});
-  if (!suffix.empty()) job.append(suffix, 0.0F, {.font_id = body, .color = suffix_color});
+  job.append(v.main, 0.0F, {.font_id = body, .color = v.main_color});
+  if (!v.suffix.empty()) job.append(v.suffix, 0.0F, {.font_id = body, .color = v.suffix_color});
   const float spacing = ui.spacing().item_spacing.x;
   job.wrap.max_rows = 1;
   if (pinned_version(row.app)) {
@@ -268,7 +419,10 @@ void LauncherUi::table_version_cell(gui::Ui& ui, const RowContext& row) {
   }
   ui.horizontal_wrapped([&](gui::Ui& line) {
     const gui::Response text = table_galley(line, job);
-    if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) widgets::support::tooltip(text, *tip);
+    if (const auto tip = views::out_of_reach_tip(out_of_reach(e))) {
+      widgets::support::tooltip(text, *tip);
+      widgets::support::describe(text, *tip);
+    }
     version_lock(line, row.app);
   });
 }
@@ -290,8 +444,9 @@ void LauncherUi::table_status_cell(gui::Ui& ui, const RowContext& row) {
   const gui::Response badge = widgets::badge(ui, text.text, model::tone_color(row.palette, text.tone));
   if (e.latest) {
     if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
-      widgets::support::tooltip(
-          badge, translate::fmt(translate::t("Couldn't check for updates: {f}"), {{"f", failed->reason}}));
+      const std::string why = translate::fmt(translate::t("Couldn't check for updates: {f}"), {{"f", failed->reason}});
+      widgets::support::tooltip(badge, why);
+      widgets::support::describe(badge, why);
     }
   }
 }
@@ -301,16 +456,18 @@ void LauncherUi::table_row_out_of_sight(const RowContext& row, gui::TableRow& ce
   cells.col([&](gui::Ui& c) { table_status_cell(c, row); });
 }
 
-void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
+void LauncherUi::table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight) {
   const model::AppEntry& e = row.entry;
   const std::string_view app = row.app;
   const theme::Palette& p = row.palette;
 
   cells.col([&](gui::Ui& c) {
     const gui::Rect cell = c.max_rect();
-    if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-    pin_drop_target(c.ctx(), app, gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
-                    row.frame.clip, true);
+    if (in_sight) {
+      if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
+      pin_drop_target(c.ctx(), app, gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
+                      row.frame.clip, true);
+    }
     table_open_target(c, row);
     const bool installed = table_installed(table_status(e));
     if (auto image = icons::app_image(c.ctx(), app, installed)) c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
@@ -326,14 +483,21 @@ void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
     const Release* latest = e.latest_release();
     if (latest != nullptr && latest->published_at) {
       const gui::Response date = table_text(c, views::date_text(*latest->published_at), p.ink_muted);
-      widgets::support::tooltip(date, views::ago_text(*latest->published_at, row.frame.now));
+      const std::string ago = views::ago_text(*latest->published_at, row.frame.now);
+      widgets::support::tooltip(date, ago);
+      widgets::support::describe(date, ago);
     } else {
       table_text(c, TABLE_DASH, p.ink_muted);
     }
   });
 
   cells.col([&](gui::Ui& c) { table_text(c, e.app->publisher, p.ink_muted); });
+}
 
+void LauncherUi::table_rows(const RowContext& row, gui::TableRow& cells) {
+  const model::AppEntry& e = row.entry;
+  const std::string_view app = row.app;
+  table_text_cells(row, cells, true);
   cells.col([&](gui::Ui& c) {
     float width = row.frame.slot + TABLE_CONTROLS_WIDTH;
     if (std::ranges::find(settings.pinned, app) != settings.pinned.end()) {

@@ -111,7 +111,16 @@ struct Toast {
   std::string text;
   double expires = 0.0;  // toolkit input time
   ToastKind kind = ToastKind::Info;
+  std::string app{};  // the display name of the app it concerns, its title; empty for none
   bool operator==(const Toast&) const = default;
+};
+
+// A toast waiting for the frame that first shows it.
+struct QueuedToast {
+  std::string text;
+  ToastKind kind = ToastKind::Info;
+  std::string app{};  // as `Toast::app`
+  bool operator==(const QueuedToast&) const = default;
 };
 
 inline constexpr std::size_t MAX_TOASTS = 4;
@@ -332,7 +341,8 @@ class LauncherUi {
   void flush_actions();
   // Forgets the actions done in the previous frame when the toolkit's frame number moved on.
   void begin_actions_frame(std::uint64_t frame_nr);
-  void queue_toast(std::string text, ToastKind kind);
+  // `app`: the display name of the app the toast concerns, its title.
+  void queue_toast(std::string text, ToastKind kind, std::string_view app = {});
   void launch_app(std::string_view app);
   void install_app(std::string_view app);
   void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
@@ -505,15 +515,27 @@ class LauncherUi {
     model::AppStatus status;
   };
   void table_rows(const RowContext& row, gui::TableRow& cells);
-  // A row too far out of sight to be seen or reached by Tab or the arrows: only what a screen
-  // reader reads of it, its details target and its status.
+  // A row too far out of sight to be seen or reached by Tab or the arrows, while no accessibility
+  // tree is built: its details target and its status. With a tree, such a row has its text cells.
   void table_row_out_of_sight(const RowContext& row, gui::TableRow& cells);
+  // The five cells before the actions; `in_sight` adds the rule below the row and its pin drop target.
+  void table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight);
   void table_open_target(gui::Ui& ui, const RowContext& row);
   void table_status_cell(gui::Ui& ui, const RowContext& row);
   // A 1-point rule below `area` (half an item spacing under it) from `left` to `right`.
   static void table_rule(const gui::Ui& area, gui::Color32 color, gui::Rect clip, float left, float right);
   void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed);
   void table_version_cell(gui::Ui& ui, const RowContext& row);
+  // The version cell's text: the versions in the row's colours, and after them the newer release.
+  struct TableVersion {
+    std::string main;
+    gui::Color32 main_color;
+    std::string suffix;
+    gui::Color32 suffix_color;
+  };
+  TableVersion table_version(const model::AppEntry& entry, model::AppStatus status, const theme::Palette& palette) const;
+  // Measures what the columns hold (`table_kept.needs`) for the listed rows.
+  void table_measure(const gui::Ui& ui, const theme::Palette& palette);
   // 83 points for a row whose update and open buttons stack, else 62.
   float table_row_height(const gui::Context& ctx, const model::AppEntry& entry, model::AppStatus status) const;
   // The status the table shows: checking until the first detection.
@@ -652,7 +674,7 @@ class LauncherUi {
   framework::Framework framework;
   std::vector<UiAction> actions;
   std::vector<UiAction> frame_actions;
-  std::vector<std::pair<std::string, ToastKind>> toast_queue;
+  std::vector<QueuedToast> toast_queue;
   std::optional<PinDrag> pin_drag;
   // The table's rows of this frame, kept so that a frame takes no new memory for them, and the
   // app whose row holds keyboard focus: built in full wherever it is scrolled to.
@@ -661,6 +683,11 @@ class LauncherUi {
     std::vector<model::AppStatus> statuses;
     std::vector<float> heights;
     std::string focus_app;
+    // What the App (its names), Status, Version, Released and Author columns hold at their widest,
+    // and the App column with its taglines, and the stamp of the texts and fonts they were
+    // measured in.
+    std::array<float, 6> needs{};
+    std::uint64_t needs_stamp = 0;
   };
   TableRows table_kept;
   // The app and track the "versions" dialog edits.

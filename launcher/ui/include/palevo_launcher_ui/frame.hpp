@@ -63,7 +63,7 @@ inline constexpr double INFO_LIFETIME = 4.5;
 inline constexpr double ERROR_LIFETIME = 8.0;
 // Moves the queue into the shown list (at most four, the oldest dropped) and removes the toasts
 // expired at `now`.
-void take_toasts(std::vector<Toast>& toasts, std::vector<std::pair<std::string, ToastKind>>& queue, double now);
+void take_toasts(std::vector<Toast>& toasts, std::vector<QueuedToast>& queue, double now);
 
 // ---- the launcher update job ----
 struct LauncherJobBar {
