@@ -123,6 +123,8 @@ gui::Visuals accent_scroll(gui::Ui& ui, gui::Color32 base, bool dark, gui::Color
   v.widgets.hovered.bg_fill = accent;
   v.widgets.active.bg_fill = accent;
   v.extreme_bg_color = tinted_track(base, accent, dark ? TRACK_TINT_DARK : TRACK_TINT_LIGHT);
+  // The bar takes the fills above, not the window's own scroll bar colours.
+  v.scroll_bar_colors.reset();
   return saved;
 }
 

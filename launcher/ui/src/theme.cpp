@@ -89,6 +89,9 @@ gui::Visuals visuals(const Palette& p) {
   v.hyperlink_color = p.accent_text;
   v.faint_bg_color = p.well;
   v.extreme_bg_color = p.well;  // text fields and code
+  // The widgets' idle fill is the page's own colour: a handle in it would read as a gap in the
+  // track. The handle is the ink over the track, stronger under the pointer and held.
+  v.scroll_bar_colors = gui::ScrollBarColors{p.well, p.ink_faint, p.ink_muted, p.ink};
   v.warn_fg_color = p.warn;
   v.error_fg_color = p.bad;
   v.window_corner_radius = gui::CornerRadius::same(0);

@@ -24,7 +24,7 @@ using launcher_ui_support::logic_frame;
 using launcher_ui_support::Script;
 using launcher_ui_support::Window;
 using palevo_launcher_ui::app::ToastKind;
-using Toasts = std::vector<std::pair<std::string, ToastKind>>;
+using Toasts = std::vector<palevo_launcher_ui::app::QueuedToast>;
 
 constexpr std::string_view BUILD = "v1.4.0-nightly.20250314.2.1.g0123456789ab";
 

@@ -949,6 +949,62 @@ TEST(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdg
   ASSERT_TRUE(settings && apps && update && toast) << page_read(printed) << page_read(errors);
 }
 
+// A refused download's toast says which app it concerns, and never lies over the dialog opened
+// after it: over Lumetto's "Choose version" the toast about Nodric stands apart from the dialog,
+// above its backdrop where a click reaches it.
+TEST(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
+  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
+  ASSERT_TRUE(xvfb) << "Xvfb did not start";
+  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
+  ASSERT_GT(openbox, 0);
+
+  tovrin_test_support::TempDir dir;
+  const std::string refused = "the download doesn't match its published checksum, so it wasn't installed";
+  const auto scenario = dir.write("scenario.json", R"({"apps": ["lumetto", "nodric", "cinvara"],
+      "window": {"bar": "custom", "size": [1120, 760], "installed": 0,
+                 "toasts": [[")" + refused + R"(", "error", "Nodric"]],
+                 "dialog": {"kind": "versions", "app": "lumetto"}}})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const auto shot = tovrin_test_support::test_path("binary_dir") / "toast-over-dialog.png";
+  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors, {}, {"--screenshot", shot.string()});
+  ASSERT_GT(pid, 0);
+
+  // The toast's place once the column has settled, and the dialog's box.
+  const std::string heard = "Nodric: " + refused;
+  std::optional<nlohmann::json> toast;
+  if (button(printed, heard)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    toast = developer_button(printed, heard);
+  }
+  const auto dialog = developer_last(printed, [](const nlohmann::json& l) { return l.contains("dialog_box"); });
+  if (toast && dialog) {
+    struct Box {
+      float x0, y0, x1, y1;
+    };
+    const float tw = (*toast)["w"].get<float>();
+    const float th = (*toast)["h"].get<float>();
+    const Box t{(*toast)["x"].get<float>() - tw / 2, (*toast)["y"].get<float>() - th / 2,
+                (*toast)["x"].get<float>() + tw / 2, (*toast)["y"].get<float>() + th / 2};
+    const Box d{(*dialog)["x"].get<float>(), (*dialog)["y"].get<float>(),
+                (*dialog)["x"].get<float>() + (*dialog)["w"].get<float>(), (*dialog)["y"].get<float>() + (*dialog)["h"].get<float>()};
+    EXPECT_TRUE(t.x1 <= d.x0 || d.x1 <= t.x0 || t.y1 <= d.y0 || d.y1 <= t.y0)
+        << "the toast " << t.x0 << "," << t.y0 << " to " << t.x1 << "," << t.y1 << " lies over the dialog " << d.x0 << ","
+        << d.y0 << " to " << d.x1 << "," << d.y1;
+    EXPECT_GE(t.x0, 0.0F);
+    EXPECT_LE(t.x1, 1120.0F);
+    EXPECT_LE(t.y1, 760.0F);
+    // Above the backdrop, the toast takes its click; the dialog stays.
+    click(xvfb->display(), *toast);
+    EXPECT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+      return l.contains("state") && l["state"]["toasts"].empty() && l["state"]["dialog"] == "versions";
+    })) << page_read(printed);
+  }
+  page_stop(pid, openbox);
+  ASSERT_TRUE(toast && dialog) << page_read(printed) << page_read(errors);
+}
+
 }  // namespace
 
 }  // namespace page_e2e_test

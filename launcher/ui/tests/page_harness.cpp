@@ -38,10 +38,12 @@
 // The drawer's state prints as {"drawer": {"shown", "picture", "lightbox"}}; images, links and
 // labels print once with their places.
 // The whole window: {"apps": [ids], "window": {"bar", "theme", "view": "cards" | "table", "size": [w, h],
-//            "installed": n, "toasts": [[text, "info" | "error"]], "launcher": version, "self_update": true,
-//            "job": [done, total], "page": "apps" | "fonts"}}: `LauncherUi::ui` as the shell calls it. Prints the
-//            commands sent, the window commands ({"window_command": "BeginResize", "direction"}) and
-//            the toasts, dialog and banner whenever they change ({"state": ...}).
+//            "installed": n, "toasts": [[text, "info" | "error", app name]], "launcher": version, "self_update": true,
+//            "job": [done, total], "page": "apps" | "fonts", "dialog": {"kind": "versions", "app"}}:
+//            `LauncherUi::ui` as the shell calls it. Prints the commands sent, the window commands
+//            ({"window_command": "BeginResize", "direction"}) and the toasts, dialog and banner
+//            whenever they change ({"state": ...}); a button's line holds its size too ("w", "h"),
+//            and an open dialog's node prints its box ({"dialog_box": name, "x", "y", "w", "h"}).
 // The whole apps page ("view": "cards" or "page-table"): the toolbar and the page as the window's
 // central area draws them, with "hidden": [ids], "checking": true, "batch": true, "theme": "dark"
 // and "size": [width, height]. Besides the order and the details it prints the settings text
@@ -154,9 +156,22 @@ class Places final : public gui::Plugin {
                            : field                                 ? "field"
                            : node.role == gui::access::Role::Link  ? "link"
                                                                    : "image";
-        std::string line = json{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}}.dump();
+        json place{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}};
+        if (labels_) {
+          place["w"] = r.width();
+          place["h"] = r.height();
+        }
+        std::string line = place.dump();
         // Printed again whenever the control moves, back to an earlier place too: a control's last
         // line is where it is now.
+        if (auto& last = placed_[id.value]; last != line) {
+          last = line;
+          std::printf("%s\n", line.c_str());
+        }
+      } else if (labels_ && node.role == gui::access::Role::Dialog && node.bounds) {
+        const gui::Rect r = *node.bounds;
+        std::string line =
+            json{{"dialog_box", node.label.value_or("")}, {"x", r.min.x}, {"y", r.min.y}, {"w", r.width()}, {"h", r.height()}}.dump();
         if (auto& last = placed_[id.value]; last != line) {
           last = line;
           std::printf("%s\n", line.c_str());
@@ -770,8 +785,12 @@ class WindowHarness final : public gui_sdl::App {
     if (spec.contains("job")) w.launcher_job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{spec["job"][0], spec["job"][1]}};
     if (spec.value("page", "apps") == "fonts") w.page = palevo_launcher_ui::app::Page::Fonts;
     for (const json& t : spec.value("toasts", json::array())) {
-      w.queue_toast(t.at(0).get<std::string>(), t.at(1) == "error" ? palevo_launcher_ui::app::ToastKind::Error
-                                                                   : palevo_launcher_ui::app::ToastKind::Info);
+      w.queue_toast(t.at(0).get<std::string>(),
+                    t.at(1) == "error" ? palevo_launcher_ui::app::ToastKind::Error : palevo_launcher_ui::app::ToastKind::Info,
+                    t.size() > 2 ? t.at(2).get<std::string>() : std::string());
+    }
+    if (spec.contains("dialog") && spec["dialog"].value("kind", "") == "versions") {
+      w.dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::Version{spec["dialog"].value("app", "")}};
     }
   }
 

@@ -162,7 +162,7 @@ struct Sheet {
   std::vector<std::string> toasts() const {
     std::vector<std::string> texts;
     for (const auto& t : w.ui.rooms().toasts.shown) texts.push_back(t.text);
-    for (const auto& [t, kind] : w.ui.toast_queue) texts.push_back(t);
+    for (const auto& queued : w.ui.toast_queue) texts.push_back(queued.text);
     return texts;
   }
 };

@@ -13,6 +13,7 @@
 #include <gui/headless.hpp>
 #include <gui/style.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "golden.hpp"
@@ -49,7 +50,8 @@ struct Table {
                  std::initializer_list<std::string_view> kept = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"})
       : w({}, {}, launcher_ui_support::english_here(), gui::Vec2{width, height}) {
     gui::access::set_enabled(w.frames.ctx, true);
-    w.keep_only(kept);
+    // None named keeps the whole suite.
+    if (kept.size() > 0) w.keep_only(kept);
     for (auto& e : w.ui.entries) launcher_ui_support::report(e, std::nullopt, mac(e.app->id, "2.0.1"));
   }
   float spacing() { return gui::style(w.frames.ctx)->spacing.item_spacing.x; }
@@ -102,6 +104,34 @@ std::vector<std::pair<gui::Pos2, gui::Pos2>> rules(const Seen& seen, gui::Color3
   return out;
 }
 
+// Whether a text is drawn cut with "…".
+bool drawn_cut(const Seen& seen, std::string_view text) {
+  for (const auto& layer : seen.out.layers) {
+    for (const auto& s : layer.shapes) {
+      const auto* t = std::get_if<gui::shape::Text>(&s.shape.v);
+      if (t != nullptr && t->galley->text == text && t->galley->elided) return true;
+    }
+  }
+  return false;
+}
+
+// The framed controls whose border the clip they are drawn under cuts, with the clip.
+std::vector<std::pair<gui::Rect, gui::Rect>> cut_borders(const Seen& seen) {
+  std::vector<std::pair<gui::Rect, gui::Rect>> out;
+  for (const auto& layer : seen.out.layers) {
+    for (const auto& s : layer.shapes) {
+      const auto* box = std::get_if<gui::shape::Rect>(&s.shape.v);
+      if (box == nullptr || !(box->stroke.width > 0.0F) || box->stroke.color.a == 0) continue;
+      const gui::Rect& r = box->rect;
+      const gui::Rect& c = s.clip_rect;
+      const bool inside = c.min.x <= r.min.x && c.min.y <= r.min.y && r.max.x <= c.max.x && r.max.y <= c.max.y;
+      const gui::Rect shown = r.intersect(c);
+      if (!inside && shown.width() > 0.0F && shown.height() > 0.0F) out.emplace_back(r, c);
+    }
+  }
+  return out;
+}
+
 TEST(TableView, TheAppColumnTakesWhatTheFixedColumnsLeaveAndTheActionsColumnMakesRoomForPins) {
   Table t;
   const float s = t.spacing();
@@ -127,9 +157,10 @@ TEST(TableView, TheAppColumnTakesWhatTheFixedColumnsLeaveAndTheActionsColumnMake
 
 // The width the page gives the table in a window of its own size, 1120 points: less the window
 // body's and the page's insets (2 × 20 each), the page's scroll bar (12) and the table frame's
-// margins (2 × 16). There the App column gives way, with its name and tagline cut, and every
-// row's controls stay inside the frame's 16-point margin round the table.
-TEST(TableView, AtTheWindowsOwnSizeTheAppColumnGivesWaySoEveryRowsControlsStayOnThePage) {
+// margins (2 × 16). There the columns take what they hold, the App column the longest name of the
+// suite, and every row's controls stay inside the frame's 16-point margin round the table. Where
+// even that does not fit, the App column gives way with its name cut, whole on hover.
+TEST(TableView, AtTheWindowsOwnSizeEveryRowsControlsStayOnThePage) {
   constexpr float PAGE = 1120 - 80 - 12 - 32;
   for (const bool pinned : {false, true}) {
     Table t(PAGE);
@@ -137,17 +168,77 @@ TEST(TableView, AtTheWindowsOwnSizeTheAppColumnGivesWaySoEveryRowsControlsStayOn
     if (pinned) t.w.ui.settings.pinned = {"lumetto"};
     const Seen seen = t.frame();
     const float s = t.spacing();
-    const float fixed = 176 + 150 + 132 + 104 + 206 + (34 + s) * (pinned ? 2 : 1) + 5 * s;
-    EXPECT_FLOAT_EQ(seen.named("App").rect.width(), PAGE - fixed) << pinned;
+    float columns = 5 * s;
+    for (const std::string title : {"App", "Status", "Released"}) columns += seen.named(title).rect.width();
+    EXPECT_LE(columns, PAGE) << pinned;
     for (const std::string name : {"Lumetto", "Nodric", "Cinvara", "Glimmar", "Omnivo"}) {
       EXPECT_LE(seen.named("More actions for " + name).rect.max.x, PAGE + 16) << name << (pinned ? ", one pinned" : "");
+      EXPECT_FALSE(drawn_cut(seen, name)) << name << (pinned ? ", one pinned" : "");
     }
-    if (!pinned) continue;
-    // Cut to the column, the name shows itself whole on hover.
-    const gui::Rect cell = seen.named("Lumetto details").rect;
-    const Seen hovered = t.hover({cell.min.x + 60, cell.center().y - 8});
-    EXPECT_EQ(hovered.tooltips, std::vector<std::string>{"Lumetto"});
   }
+  Table narrow(700);
+  narrow.w.ui.settings.pinned = {"lumetto"};
+  const Seen seen = narrow.frame();
+  ASSERT_TRUE(drawn_cut(seen, "Lumetto"));
+  const gui::Rect cell = seen.named("Lumetto details").rect;
+  const Seen hovered = narrow.hover({cell.min.x + 50, cell.center().y - 8});
+  EXPECT_EQ(hovered.tooltips, std::vector<std::string>{"Lumetto"});
+}
+
+// A control is drawn whole: the strip counts every button it places at the width it is drawn, so
+// no cell cuts a border, in either look, at the window's own width or a wide one, pinned or not.
+TEST(TableView, EveryControlsBorderLiesInsideItsClip) {
+  for (const auto theme : {gui::ThemePreference::Light, gui::ThemePreference::Dark}) {
+    for (const float width : {996.0F, 1400.0F}) {
+      for (const bool pinned : {false, true}) {
+        Table t(width);
+        gui::set_theme_preference(t.w.frames.ctx, theme);
+        t.ids = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"};
+        if (pinned) t.w.ui.settings.pinned = {"lumetto"};
+        launcher_ui_support::report(t.e("nodric"), "1.9.0", mac("nodric", "2.0.1"));
+        t.frame();
+        const Seen seen = t.frame();
+        const auto cut = cut_borders(seen);
+        if (!cut.empty()) {
+          ADD_FAILURE() << width << (pinned ? " pinned" : "") << (theme == gui::ThemePreference::Dark ? " dark" : "")
+                        << ": " << cut.size() << " cut, the first ending at " << cut.front().first.max.x
+                        << " past its clip's " << cut.front().second.max.x;
+        }
+        EXPECT_FLOAT_EQ(seen.named("More actions for Lumetto").rect.width(), 34);
+      }
+    }
+  }
+}
+
+// The columns take room by what they hold: at the window's own size no name of the built-in suite
+// is cut, pinned or not, in any of the window's languages, the longest status whole beside them.
+TEST(TableView, AtTheWindowsOwnSizeNoNameOfTheSuiteIsCutInAnyLanguage) {
+  constexpr float PAGE = 1120 - 80 - 12 - 32;
+  namespace lang = palevo_launcher_ui::i18n::lang;
+  const auto& suite = core::catalog::builtin_apps();
+  for (const lang::Lang& language : lang::Lang::for_picker()) {
+    palevo_launcher_ui::i18n::translate::set_current(language);
+    for (const bool pinned : {false, true}) {
+      Table t(PAGE, 2400, {});
+      t.ids.clear();
+      for (const auto& app : suite) t.ids.emplace_back(app.id);
+      if (pinned) t.w.ui.settings.pinned = {t.ids.front()};
+      launcher_ui_support::report(t.e(t.ids[1]), "1.9.0", mac(t.ids[1], "2.0.1"));
+      t.frame();
+      const Seen seen = t.frame();
+      for (const auto& app : suite) {
+        EXPECT_FALSE(drawn_cut(seen, app.name)) << app.name << " in " << language->code << (pinned ? ", one pinned" : "");
+      }
+      EXPECT_TRUE(cut_borders(seen).empty()) << language->code << (pinned ? ", one pinned" : "");
+      namespace translate = palevo_launcher_ui::i18n::translate;
+      for (const auto& e : t.w.ui.entries) {
+        const auto* menu = seen.find(translate::fmt(translate::t("More actions for {name}"), {{"name", e.app->name}}));
+        ASSERT_NE(menu, nullptr) << e.app->name << " in " << language->code;
+        EXPECT_LE(menu->rect.max.x, PAGE + 16) << e.app->name << " in " << language->code;
+      }
+    }
+  }
+  palevo_launcher_ui::i18n::translate::set_current({});
 }
 
 TEST(TableView, RowsAre62PointsHighOr83WhenTheUpdateAndOpenButtonsStack) {
@@ -255,7 +346,7 @@ TEST(TableView, CellsShowStatusVersionsDatesAndDashes) {
 }
 
 TEST(TableView, ACutTaglineShowsItselfOnHover) {
-  Table t(1070);  // the App column at 220 points
+  Table t(820);  // too narrow for the whole tagline
   t.ids = {"omnivo"};
   t.ids = {"omnivo", "lumetto"};
   const Seen seen = t.frame();
@@ -337,10 +428,59 @@ TEST(TableView, RowsFarOutOfSightKeepWhatAScreenReaderReadsOfThem) {
   EXPECT_TRUE(whole_actions);
   EXPECT_FALSE(cut_actions) << "the last rows are far out of sight";
   EXPECT_EQ(cut, whole);
-  // Each of the twelve rows: its details, its status (the two column titles besides).
-  EXPECT_EQ(whole.size(), 2 * apps.size() + 2);
+  // Each of the twelve rows: its details, its name, tagline, status, version, date and author (the
+  // two column titles besides).
+  EXPECT_EQ(whole.size(), 7 * apps.size() + 2);
   EXPECT_EQ(std::ranges::count(whole, "Sonvel details", [](const auto& r) { return std::get<0>(r); }), 1);
   EXPECT_EQ(std::ranges::count(whole, "Update available", [](const auto& r) { return std::get<0>(r); }), 1);
+}
+
+// What a screen reader hears of each row, in the order the row shows it: every text whole, a cut
+// tagline too, and what the date's and a failed check's tooltips show as descriptions.
+TEST(TableView, EveryTextARowShowsIsHeardWholeInTheRowsOrder) {
+  constexpr float PAGE = 1120 - 80 - 12 - 32;
+  Table t(PAGE);
+  t.ids = {"omnivo", "nodric", "glimmar"};
+  t.w.ui.settings.pinned = {"omnivo"};
+  launcher_ui_support::report(t.e("nodric"), "1.9.0", mac("nodric", "2.0.1"));
+  t.e("glimmar").latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
+  t.frame();
+  const Seen seen = t.frame();
+  // The nodes from a row's details target to the next row's, as (role, name, description).
+  using Heard = std::tuple<std::string, std::string, std::string>;
+  std::vector<std::vector<Heard>> rows;
+  for (const auto& [id, node] : seen.out.platform_output.accessibility_update->nodes) {
+    if (!node.label) continue;
+    if (node.label->ends_with(" details")) rows.emplace_back();
+    if (rows.empty()) continue;
+    rows.back().emplace_back(std::string(gui::access::role_name(node.role)), *node.label, node.description.value_or(""));
+  }
+  ASSERT_EQ(rows.size(), 3U);
+  const auto* omnivo = core::catalog::builtin_app("omnivo");
+  const auto* nodric = core::catalog::builtin_app("nodric");
+  const std::string ago = palevo_launcher_ui::views::ago_text(*t.e("nodric").latest_release()->published_at, t.w.script->now);
+  const std::string date = palevo_launcher_ui::views::date_text(*t.e("nodric").latest_release()->published_at);
+  EXPECT_EQ(rows[0], (std::vector<Heard>{{"Button", "Omnivo details", ""},
+                                          {"Label", "Omnivo", ""},
+                                          {"Label", std::string(omnivo->tagline), ""},
+                                          {"Label", "Available to install", ""},
+                                          {"Label", "2.0.1", ""},
+                                          {"Label", date, ago},
+                                          {"Label", std::string(omnivo->publisher), ""},
+                                          {"Button", "Reorder Omnivo", ""},
+                                          {"Button", "Install", ""},
+                                          {"Button", "Unpin Omnivo", ""},
+                                          {"Button", "More actions for Omnivo", ""}}));
+  // The tagline is cut on the screen, not on the bus.
+  EXPECT_TRUE(drawn_cut(seen, omnivo->tagline));
+  ASSERT_GE(rows[1].size(), 7U);
+  EXPECT_EQ(rows[1][3], (Heard{"Label", "Update available", ""}));
+  EXPECT_EQ(rows[1][4], (Heard{"Label", "1.9.0 → 2.0.1", ""}));
+  EXPECT_EQ(rows[1][6], (Heard{"Label", std::string(nodric->publisher), ""}));
+  ASSERT_GE(rows[2].size(), 6U);
+  EXPECT_EQ(std::get<2>(rows[2][3]), "Couldn't check for updates: offline");
+  EXPECT_EQ(rows[2][4], (Heard{"Label", "—", ""}));
+  EXPECT_EQ(rows[2][5], (Heard{"Label", "—", ""}));
 }
 
 // Six rows in the light look, one per status, a download, a paused one and an update whose

@@ -3,6 +3,10 @@
 #include <gui/style.hpp>
 #include <gui/widgets.hpp>
 #include <palevo_launcher_ui/theme.hpp>
+#include <tovrin_theme/color.hpp>
+#include <tovrin_theme/contrast.hpp>
+
+#include <algorithm>
 
 #include "look_harness.hpp"
 
@@ -109,6 +113,32 @@ TEST(Visuals, PerWidgetStateAndSurfaces) {
     const gui::Visuals base = p.dark ? gui::Visuals::dark() : gui::Visuals::light();
     EXPECT_EQ(v.modal_backdrop, base.modal_backdrop);
     EXPECT_EQ(v.text_alpha_from_coverage, base.text_alpha_from_coverage);
+  }
+}
+
+// An opaque colour under a premultiplied one.
+tovrin_theme::color::Rgba drawn_over(Color32 top, Color32 under) {
+  const auto ch = [&](std::uint8_t t, std::uint8_t u) {
+    return static_cast<std::uint8_t>(std::min(255, t + (u * (255 - top.a) + 127) / 255));
+  };
+  return tovrin_theme::color::Rgba::rgb(ch(top.r, under.r), ch(top.g, under.g), ch(top.b, under.b));
+}
+
+// The window's scroll bars read the right way up in both looks: the handle, at rest, under the
+// pointer and held, is the mark a person reads over its track, further from the page than the track.
+TEST(Visuals, ScrollBarHandlesAreTheMarkOverTheirTracks) {
+  using tovrin_theme::contrast::contrast_ratio;
+  for (const Palette& p : {Palette::LIGHT, Palette::DARK}) {
+    const gui::Visuals v = theme::visuals(p);
+    ASSERT_TRUE(v.scroll_bar_colors);
+    const auto& bar = *v.scroll_bar_colors;
+    const auto page = drawn_over(p.canvas, p.canvas);
+    const auto track = drawn_over(bar.track, p.canvas);
+    for (const Color32 handle : {bar.handle, bar.handle_hovered, bar.handle_active}) {
+      const auto mark = drawn_over(handle, {track.r(), track.g(), track.b(), 255});
+      EXPECT_GE(contrast_ratio(mark, track), 2.0) << (p.dark ? "dark" : "light");
+      EXPECT_GT(contrast_ratio(mark, page), contrast_ratio(track, page)) << (p.dark ? "dark" : "light");
+    }
   }
 }
 

@@ -147,22 +147,23 @@ TEST(Launching, OptionsSplitCountAndRefusal) {
   pass(w, 3, {{UiAction::Launch{"nodric"}}});
   ASSERT_EQ(w.ui.toast_queue.size(), 1u);
   EXPECT_EQ(w.ui.toast_queue[0],
-            std::pair(std::string("Nodric wasn't opened: a quote in its launch options isn't closed."), ToastKind::Error));
+            (palevo_launcher_ui::app::QueuedToast{"Nodric wasn't opened: a quote in its launch options isn't closed.",
+                                                  ToastKind::Error}));
   EXPECT_FALSE(w.ui.settings.launches.contains("nodric"));
   EXPECT_EQ(w.script->count<cmd::Launch>(), 2u);
 
   // An app without an entry is named by its id.
   w.ui.settings.launch_flags["no-such-app"] = "'";
   pass(w, 4, {{UiAction::Launch{"no-such-app"}}});
-  EXPECT_EQ(w.ui.toast_queue.back().first, "no-such-app wasn't opened: a quote in its launch options isn't closed.");
+  EXPECT_EQ(w.ui.toast_queue.back().text, "no-such-app wasn't opened: a quote in its launch options isn't closed.");
 }
 
 TEST(Toasts, TheQueueKeepsTheNewestFour) {
   Window w;
   for (int i = 1; i <= 6; ++i) w.ui.queue_toast("toast " + std::to_string(i), ToastKind::Info);
   ASSERT_EQ(w.ui.toast_queue.size(), 4u);
-  EXPECT_EQ(w.ui.toast_queue.front().first, "toast 3");
-  EXPECT_EQ(w.ui.toast_queue.back().first, "toast 6");
+  EXPECT_EQ(w.ui.toast_queue.front().text, "toast 3");
+  EXPECT_EQ(w.ui.toast_queue.back().text, "toast 6");
 }
 
 TEST(Versions, RequestedOnceUntilAnswered) {

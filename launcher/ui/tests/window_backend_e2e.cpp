@@ -27,7 +27,7 @@ struct Session {
   launcher_ui_support::Frames frames;
   launcher_ui_support::FakeHost host;
   std::unique_ptr<LauncherUi> ui;
-  std::vector<std::pair<std::string, ToastKind>> toasts;  // every toast queued, in order
+  std::vector<palevo_launcher_ui::app::QueuedToast> toasts;  // every toast queued, in order
 
   explicit Session(palevo_launcher_ui::settings::Settings stored) {
     site.publish(backend_fixture::catalog_for_all("1.1.0"));
@@ -76,7 +76,7 @@ TEST(WindowOnTheBackEnd, ChecksNotifiesAndUpdatesByItself) {
   ASSERT_TRUE(s.frames_until([&] { return lumetto.job.has_value(); })) << "the job's progress reaches the entry";
   s.ui->actions.push_back({palevo_launcher_ui::app::UiAction::Send{proto::commands::Cancel{"lumetto"}}});
   const bool ended = s.frames_until([&] { return !lumetto.job && !s.toasts.empty(); });
-  EXPECT_EQ(s.toasts, (std::vector<std::pair<std::string, ToastKind>>{{"Download cancelled", ToastKind::Info}}));
+  EXPECT_EQ(s.toasts, (std::vector<palevo_launcher_ui::app::QueuedToast>{{"Download cancelled", ToastKind::Info, "Lumetto"}}));
   ASSERT_TRUE(lumetto.latest_release());
   EXPECT_EQ(lumetto.latest_release()->tag, "v1.1.0");
   EXPECT_TRUE(lumetto.installed);

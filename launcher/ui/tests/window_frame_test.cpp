@@ -101,7 +101,7 @@ TEST(FrameRules, FooterMarginNarrowsOnlyOnTheDeveloperPage) {
 
 TEST(FrameRules, ToastsKeepTheLastFourAndExpire) {
   std::vector<app::Toast> toasts;
-  std::vector<std::pair<std::string, app::ToastKind>> queue;
+  std::vector<app::QueuedToast> queue;
   for (const char* text : {"1", "2", "3", "4", "5"}) queue.emplace_back(text, app::ToastKind::Info);
   palevo_launcher_ui::toasts::take_toasts(toasts, queue, 10.0);
   EXPECT_TRUE(queue.empty());
@@ -226,6 +226,25 @@ std::vector<C> viewport_commands(const gui::FullOutput& out) {
   for (const auto& c : it->second.commands)
     if (const auto* x = std::get_if<C>(&c)) found.push_back(*x);
   return found;
+}
+
+// The bell's panel, open when a dialog opens over it without a click outside it (a screen
+// reader's press on Settings), closes under the dialog: one Escape then closes the dialog, where
+// the covered panel took it before.
+TEST(WindowFrame, ADialogOverTheOpenBellPanelClosesItAndOneEscapeClosesTheDialog) {
+  Rig rig;
+  rig.started();
+  rig.w.ui.bell_open = true;
+  rig.frame();
+  rig.w.ui.dialog = app::Dialog{app::Dialog::Settings{}};
+  for (int i = 0; i < 4; ++i) rig.frame();
+  ASSERT_TRUE(rig.w.ui.dialog);
+  EXPECT_FALSE(rig.w.ui.bell_open) << "the panel covered by the dialog closed";
+  rig.events.push_back(gui::event::Key{gui::Key::Escape, gui::Key::Escape, true, false, {}});
+  rig.events.push_back(gui::event::Key{gui::Key::Escape, gui::Key::Escape, false, false, {}});
+  rig.frame();
+  rig.frame();
+  EXPECT_FALSE(rig.w.ui.dialog) << "one Escape closed the dialog";
 }
 
 TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {

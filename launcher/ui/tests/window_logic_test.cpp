@@ -31,7 +31,7 @@ using palevo_launcher_ui::app::Dialog;
 using palevo_launcher_ui::app::ToastKind;
 using palevo_launcher_ui::settings::CheckEvery;
 using palevo_launcher_ui::settings::Settings;
-using Toasts = std::vector<std::pair<std::string, ToastKind>>;
+using Toasts = std::vector<palevo_launcher_ui::app::QueuedToast>;
 
 std::vector<std::string> ids_of(const std::vector<palevo_launcher_ui::model::AppEntry>& entries) {
   std::vector<std::string> out;
@@ -316,20 +316,20 @@ TEST(WindowJobEndings, ToastsAndKeptRequests) {
   const std::vector<Case> cases = {
       {"finished", "lumetto", std::string("Lumetto 1.2.0 is installed"), Phase{Phase::Installing{}}, false, {}, {{"Lumetto 1.2.0 is installed", ToastKind::Info}}, false},
       {"paused", "lumetto", ended(Kind::Paused, "paused"), {}, false, {}, {}, true},
-      {"connection keeps dropping", "lumetto", ended(Kind::Stalled, dropping), {}, false, {}, {{dropping, ToastKind::Error}}, true},
-      {"install cancelled, download kept", "lumetto", ended(Kind::InstallCancelled, std::string(proto::INSTALL_CANCELLED)), {}, true, {}, {{"Install cancelled. The download is kept for the next try.", ToastKind::Info}}, false},
-      {"install cancelled", "lumetto", ended(Kind::InstallCancelled, std::string(proto::INSTALL_CANCELLED)), {}, false, {}, {{"Install cancelled", ToastKind::Info}}, false},
+      {"connection keeps dropping", "lumetto", ended(Kind::Stalled, dropping), {}, false, {}, {{dropping, ToastKind::Error, "Lumetto"}}, true},
+      {"install cancelled, download kept", "lumetto", ended(Kind::InstallCancelled, std::string(proto::INSTALL_CANCELLED)), {}, true, {}, {{"Install cancelled. The download is kept for the next try.", ToastKind::Info, "Lumetto"}}, false},
+      {"install cancelled", "lumetto", ended(Kind::InstallCancelled, std::string(proto::INSTALL_CANCELLED)), {}, false, {}, {{"Install cancelled", ToastKind::Info, "Lumetto"}}, false},
       {"launcher update cancelled", "palevo-launcher", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Downloading{1, 2}}, false, {}, {{"Update cancelled", ToastKind::Info}}, false},
-      {"uninstall cancelled while waiting", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::WaitingForInstall{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info}}, false},
-      {"uninstall cancelled while removing", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Removing{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info}}, false},
-      {"download cancelled", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Downloading{1, 2}}, false, {}, {{"Download cancelled", ToastKind::Info}}, false},
-      {"cancelled without a phase", "lumetto", ended(Kind::Cancelled, "cancelled"), {}, false, {}, {{"Download cancelled", ToastKind::Info}}, false},
+      {"uninstall cancelled while waiting", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::WaitingForInstall{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info, "Lumetto"}}, false},
+      {"uninstall cancelled while removing", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Removing{}}, false, {}, {{"Uninstall cancelled", ToastKind::Info, "Lumetto"}}, false},
+      {"download cancelled", "lumetto", ended(Kind::Cancelled, "cancelled"), Phase{Phase::Downloading{1, 2}}, false, {}, {{"Download cancelled", ToastKind::Info, "Lumetto"}}, false},
+      {"cancelled without a phase", "lumetto", ended(Kind::Cancelled, "cancelled"), {}, false, {}, {{"Download cancelled", ToastKind::Info, "Lumetto"}}, false},
       // A failure that happens to say a stop's words is still a failure.
-      {"failure in a stop's words", "lumetto", ended(Kind::Failed, "cancelled"), {}, false, {}, {{"cancelled", ToastKind::Error}}, false},
-      {"failure", "lumetto", ended(Kind::Failed, "the disk is full"), {}, false, {}, {{"the disk is full", ToastKind::Error}}, false},
+      {"failure in a stop's words", "lumetto", ended(Kind::Failed, "cancelled"), {}, false, {}, {{"cancelled", ToastKind::Error, "Lumetto"}}, false},
+      {"failure", "lumetto", ended(Kind::Failed, "the disk is full"), {}, false, {}, {{"the disk is full", ToastKind::Error, "Lumetto"}}, false},
       {"failure under its Replace dialog", "lumetto", ended(Kind::Failed, "exists"), {}, false, replace, {}, false},
       {"failure under its going-back dialog", "lumetto", ended(Kind::Failed, "exists"), {}, false, go_back, {}, false},
-      {"failure under another app's dialog", "lumetto", ended(Kind::Failed, "exists"), {}, false, other_replace, {{"exists", ToastKind::Error}}, false},
+      {"failure under another app's dialog", "lumetto", ended(Kind::Failed, "exists"), {}, false, other_replace, {{"exists", ToastKind::Error, "Lumetto"}}, false},
       {"dropping under its Replace dialog", "lumetto", ended(Kind::Stalled, dropping), {}, false, replace, {}, true},
   };
   for (const Case& c : cases) {

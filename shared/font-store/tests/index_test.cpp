@@ -1,6 +1,7 @@
 #include "fixtures.hpp"
 #include "tovrin_font_store/index.hpp"
 #include "source.hpp"
+#include "tovrin_font_store/samples.hpp"
 #include "tovrin_font_store/verify.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -303,6 +304,47 @@ TEST(BuiltinIndex, ScriptsComeFromTheCharactersAndLanguagesFromTheScripts) {
   const auto hanunoo = std::ranges::find(index->scripts, std::string("Hano"), &Script::id);
   ASSERT_NE(hanunoo, index->scripts.end());
   EXPECT_EQ(hanunoo->name, "Hanunoo");
+}
+
+// The index shows a script's writing by the sentence the fonts panel falls back to for it, from
+// their one table: a whole sentence for Armenian and Bengali, as for Latin, not a word of its own.
+TEST(BuiltinIndex, SamplesAreTheSentencesOfTheSharedTable) {
+  const auto& index = Index::bundled();
+  ASSERT_TRUE(index) << index.error().message();
+  for (const auto& script : index->scripts) {
+    const auto sentence = tovrin_font_store::samples::for_script(script.id);
+    const auto found = index->samples.find(script.id);
+    if (!sentence) {
+      EXPECT_EQ(found, index->samples.end()) << script.id;
+      continue;
+    }
+    if (std::ranges::none_of(index->languages, [&](const Language& l) { return l.script == script.id; })) continue;
+    ASSERT_NE(found, index->samples.end()) << script.id;
+    EXPECT_EQ(found->second.text, *sentence) << script.id;
+  }
+  for (const std::string script : {"Armn", "Beng", "Geor", "Latn"}) {
+    const auto found = index->samples.find(script);
+    ASSERT_NE(found, index->samples.end()) << script;
+    EXPECT_GE(std::ranges::count(found->second.text, ' '), 5) << script << " has a sentence";
+  }
+}
+
+// A family's category is what its face says of itself: a colour face is a display face, a face
+// whose PANOSE reads Latin text with or without serifs is that, and a face that says nothing (no
+// family class, no PANOSE) has none, whatever its name.
+TEST(BuiltinIndex, CategoriesComeFromTheFaces) {
+  const auto& index = Index::bundled();
+  ASSERT_TRUE(index) << index.error().message();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+      {"Noto Sans", {"SANS_SERIF"}},     {"Noto Serif", {"SERIF"}},
+      {"Noto Color Emoji", {"DISPLAY"}}, {"Noto Music", {}},
+      {"Noto Rashi Hebrew", {"SERIF"}},  {"Noto Looped Lao", {"SANS_SERIF"}},  // its PANOSE: Latin text, sans
+  };
+  for (const auto& [family, categories] : cases) {
+    const auto found = index->families_named(family);
+    ASSERT_EQ(found.size(), 1U) << family;
+    EXPECT_EQ(found[0]->categories, categories) << family;
+  }
 }
 
 }  // namespace index_test

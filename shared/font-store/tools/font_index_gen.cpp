@@ -8,6 +8,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <unicode/uchar.h>
@@ -17,6 +18,7 @@
 #include <zlib.h>
 
 #include <tovrin_font_catalog/scan.hpp>
+#include <tovrin_font_store/samples.hpp>
 
 #include <algorithm>
 #include <array>
@@ -116,7 +118,55 @@ class FreeType {
     FT_Done_Face(face);
   }
 
+  // The category the face gives itself: pictures in a colour table are a display face; else its
+  // OS/2 family class, else its PANOSE classification of Latin text; none where it says nothing.
+  std::optional<std::string> category(const std::string& bytes) const {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(lib_, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()), 0,
+                           &face) != 0)
+      throw std::runtime_error("FreeType cannot read a face");
+    std::optional<std::string> out;
+    const auto has_table = [&](FT_ULong tag) {
+      FT_ULong length = 0;
+      return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0;
+    };
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (has_table(FT_MAKE_TAG('C', 'O', 'L', 'R')) || has_table(FT_MAKE_TAG('C', 'B', 'D', 'T')) ||
+        has_table(FT_MAKE_TAG('s', 'b', 'i', 'x')) || has_table(FT_MAKE_TAG('S', 'V', 'G', ' '))) {
+      out = "DISPLAY";
+    } else if (os2 != nullptr) {
+      out = family_class_category(static_cast<unsigned>(os2->sFamilyClass) >> 8U);
+      if (!out) out = panose_category(os2->panose);
+    }
+    FT_Done_Face(face);
+    return out;
+  }
+
  private:
+  // The class byte of OS/2 sFamilyClass: the serif classes, sans serif, ornamentals and scripts.
+  static std::optional<std::string> family_class_category(unsigned family_class) {
+    switch (family_class) {
+      case 1: case 2: case 3: case 4: case 5: case 7: return "SERIF";
+      case 8: return "SANS_SERIF";
+      case 9: return "DISPLAY";
+      case 10: return "HANDWRITING";
+      default: return std::nullopt;
+    }
+  }
+  // PANOSE: the family kind, then for Latin text its proportion (monospaced) and serif style.
+  static std::optional<std::string> panose_category(const FT_Byte (&panose)[10]) {
+    switch (panose[0]) {
+      case 2:
+        if (panose[3] == 9) return "MONOSPACE";
+        if (panose[1] >= 2 && panose[1] <= 10) return "SERIF";
+        if (panose[1] >= 11 && panose[1] <= 15) return "SANS_SERIF";
+        return std::nullopt;
+      case 3: return "HANDWRITING";
+      case 4: return "DISPLAY";
+      default: return std::nullopt;
+    }
+  }
+
   FT_Library lib_ = nullptr;
 };
 
@@ -213,18 +263,6 @@ std::string script_name(const std::string& code) {
   return name;
 }
 
-// The index's own sample sentences, by script.
-const std::map<std::string, std::string> SAMPLES = {
-    {"Arab", "\xd9\x86\xd8\xb5 \xd8\xad\xd9\x83\xd9\x8a\xd9\x85"},
-    {"Armn", "\xd4\xb2\xd5\xa1\xd6\x80\xd5\xa5\xd6\x82"},
-    {"Beng", "\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\x82\xe0\xa6\xb2\xe0\xa6\xbe"},
-    {"Deva", "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87"},
-    {"Geor", "\xe1\x83\x92\xe1\x83\x90\xe1\x83\x9b\xe1\x83\x90\xe1\x83\xa0\xe1\x83\xaf\xe1\x83\x9d\xe1\x83\x91\xe1\x83\x90"},
-    {"Hebr", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
-    {"Latn", "The quick brown fox jumps over the lazy dog"},
-    {"Thai", "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5"},
-};
-
 struct Face {
   fs::path file;
   std::string bytes;
@@ -235,6 +273,7 @@ struct Face {
 struct FamilyFacts {
   std::vector<Face> faces;
   std::vector<std::string> scripts;
+  std::optional<std::string> category;
 };
 
 // The languages, scripts and samples tables the families point into, one set for both documents.
@@ -267,9 +306,11 @@ struct Tables {
     for (const auto& l : languages)
       langs.push_back({{"id", l.id}, {"name", l.name}, {"script", l.script}, {"population", 1000000}});
     for (const auto& s : scripts) scripts_json.push_back({{"id", s}, {"name", script_name(s)}});
-    for (const auto& [script, text] : SAMPLES) {
-      if (!language_at.contains(script)) continue;
-      samples[script] = {{"text", text}, {"method", "fixed"}, {"language", languages[language_at.at(script)].id}};
+    // The same sentences the fonts panel falls back to, for every script that has one.
+    for (const auto& script : scripts) {
+      const auto text = tovrin_font_store::samples::for_script(script);
+      if (!text || !language_at.contains(script)) continue;
+      samples[script] = {{"text", *text}, {"method", "fixed"}, {"language", languages[language_at.at(script)].id}};
     }
     doc["languages"] = langs;
     doc["scripts"] = scripts_json;
@@ -297,7 +338,7 @@ Json family_json(const std::string& name, const FamilyFacts& facts, const Tables
     if (const auto at = tables.language_at.find(script); at != tables.language_at.end()) languages.push_back(at->second);
   Json family = {{"family", name},
                  {"designer", "Google"},
-                 {"categories", Json::array({name.find("Serif") != std::string::npos ? "SERIF" : "SANS_SERIF"})},
+                 {"categories", facts.category ? Json::array({*facts.category}) : Json::array()},
                  {"languages", languages},
                  {"scripts", facts.scripts},
                  {"license", "OFL"},
@@ -349,6 +390,10 @@ int main(int argc, char** argv) {
     for (auto& [name, facts] : families) {
       facts.scripts = scripts_of(characters[name]);
       std::sort(facts.faces.begin(), facts.faces.end(), [](const Face& a, const Face& b) { return a.file < b.file; });
+      // The regular face speaks for the family, else the first.
+      const auto regular = std::find_if(facts.faces.begin(), facts.faces.end(),
+                                        [](const Face& f) { return f.style == "Regular"; });
+      facts.category = freetype.category((regular != facts.faces.end() ? *regular : facts.faces.front()).bytes);
     }
     const Tables tables(families);
     const std::string commit(40, '0');

@@ -429,12 +429,22 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
           vis.scroll_bar_corner_radius.value_or(CornerRadius::same(static_cast<std::uint8_t>(sp.scroll_bar_width * 0.5F)));
       // The handle answers the pointer on itself; held anywhere on the bar it shows pressed.
       const auto hover = thumb_r.hover_pos();
-      const WidgetVisuals& look = !thumb_r.enabled()                                         ? vis.widgets.noninteractive
-                                  : thumb_r.is_pointer_button_down_on() || thumb_r.dragged() || thumb_r.has_focus() ? vis.widgets.active
-                                  : hover && thumb.contains(*hover)                          ? vis.widgets.hovered
-                                                                                            : vis.widgets.inactive;
-      ui.painter().rect_filled(track, radius, vis.extreme_bg_color);
-      ui.painter().rect_filled(thumb, radius, look.bg_fill);
+      enum class Held : std::uint8_t { Off, Rest, Hovered, Active };
+      const Held held = !thumb_r.enabled()                                                             ? Held::Off
+                        : thumb_r.is_pointer_button_down_on() || thumb_r.dragged() || thumb_r.has_focus() ? Held::Active
+                        : hover && thumb.contains(*hover)                                              ? Held::Hovered
+                                                                                                       : Held::Rest;
+      Color32 track_fill = vis.extreme_bg_color;
+      Color32 handle_fill = held == Held::Off       ? vis.widgets.noninteractive.bg_fill
+                            : held == Held::Active  ? vis.widgets.active.bg_fill
+                            : held == Held::Hovered ? vis.widgets.hovered.bg_fill
+                                                    : vis.widgets.inactive.bg_fill;
+      if (const auto& own = vis.scroll_bar_colors) {
+        track_fill = own->track;
+        handle_fill = held == Held::Active ? own->handle_active : held == Held::Hovered ? own->handle_hovered : own->handle;
+      }
+      ui.painter().rect_filled(track, radius, track_fill);
+      ui.painter().rect_filled(thumb, radius, handle_fill);
     }
   };
   if (scroll_y_) bar(true);

@@ -371,6 +371,9 @@ struct Builder {
     const auto& fmt = formats[section];
     const char32_t oc = *job.wrap.overflow_character;
     auto name = a->face_for(fmt.font_id.family, oc);
+    // A cut text always shows its mark: drawn in the interface's face where the text's own has
+    // none (a sample of a face without "…"), not left out, which would cut the row bare.
+    if (!name) name = a->face_for(FontFamily::proportional(), oc);
     if (!name) return std::nullopt;
     FaceInstance* face = a->instance(*name, fmt.variations);
     if (face == nullptr) return std::nullopt;

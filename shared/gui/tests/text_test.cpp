@@ -169,6 +169,30 @@ TEST_F(Text, WrappingAndElision) {
   }
 }
 
+// A cut row ends with its mark even in a face that has none: the Armenian face lacks "…", which
+// is then drawn in the interface's face, the row's last glyph past the cut text.
+TEST_F(Text, ACutRowEndsWithTheMarkWhereItsFaceHasNone) {
+  const std::string armenian = "/usr/share/fonts/truetype/noto/NotoSansArmenian-Regular.ttf";
+  auto d = defs_with({{"DejaVuSans", DEJAVU}}, FontFamily::proportional());
+  auto face = gui::FontData::from_file(armenian);
+  ASSERT_TRUE(face.has_value()) << armenian;
+  d.font_data["Armenian"] = std::make_shared<const gui::FontData>(std::move(*face));
+  d.families[FontFamily::named("armenian")] = {"Armenian"};
+  fonts.set_definitions(std::move(d));
+  ASSERT_FALSE(fonts.has_glyph(FontFamily::named("armenian"), U'\u2026'));
+  auto job = gui::LayoutJob::simple("Բոլոր մարդիկ ծնվում են ազատ", {16, FontFamily::named("armenian")}, gui::BLACK, 90);
+  job.wrap.max_rows = 1;
+  job.wrap.break_anywhere = true;
+  job.wrap.overflow_character = U'\u2026';
+  const auto g = fonts.layout(job, 1.0F);
+  ASSERT_TRUE(g->elided);
+  ASSERT_EQ(g->rows.size(), 1U);
+  const auto& glyphs = g->rows[0].glyphs;
+  ASSERT_FALSE(glyphs.empty());
+  EXPECT_EQ(glyphs.back().chr, U'\u2026') << "the mark ends the row";
+  EXPECT_LE(g->rows[0].rect.width(), 90.0F);
+}
+
 TEST_F(Text, RowsStackAndNewlinesAreMarked) {
   auto g = lay("ab\ncd efgh", 30);
   ASSERT_EQ(g->rows.size(), 3U);

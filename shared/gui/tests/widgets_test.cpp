@@ -302,6 +302,43 @@ TEST(GuiWidgets, SolidBarsTakeTheirLookFromTheStyleAndTheHandleFromItsState) {
   EXPECT_EQ(bar(f.frame(round), track).first.corner_radius, gui::CornerRadius::same(4));
 }
 
+// A look with scroll bar colours of its own paints its track and handle in them, whatever the
+// widgets' fills, in each state of the handle.
+TEST(GuiWidgets, ScrollBarColoursOfTheLooksOwnTakeThePlaceOfTheFills) {
+  Frames f;
+  const gui::ScrollBarColors own{{1, 2, 3, 255}, {40, 0, 0, 255}, {50, 0, 0, 255}, {60, 0, 0, 255}};
+  auto page = [&](gui::Ui& ui) {
+    gui::Style& st = ui.style_mut();
+    st.spacing.scroll_bar_width = 10;
+    st.visuals.extreme_bg_color = {9, 9, 9, 255};
+    st.visuals.widgets.inactive.bg_fill = st.visuals.extreme_bg_color;
+    st.visuals.scroll_bar_colors = own;
+    gui::ScrollArea::vertical().max_height(100).show(ui, [&](gui::Ui& s) {
+      for (int i = 0; i < 400; ++i) s.label(fmt::format("row {}", i));
+    });
+  };
+  // The last two rectangles of the page: the track, then the handle.
+  auto bar = [](const gui::FullOutput& o) {
+    std::vector<gui::shape::Rect> rects;
+    for (const auto& layer : o.layers) {
+      for (const auto& s : layer.shapes) {
+        if (const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v)) rects.push_back(*r);
+      }
+    }
+    return rects.size() < 2 ? std::pair<gui::shape::Rect, gui::shape::Rect>{}
+                            : std::pair{rects[rects.size() - 2], rects.back()};
+  };
+  f.frame(page);
+  const auto [track, handle] = bar(f.frame(page));
+  EXPECT_EQ(track.fill, own.track);
+  EXPECT_EQ(handle.fill, own.handle);
+  const gui::Pos2 on_handle = handle.rect.center();
+  EXPECT_EQ(bar(f.frame(page, {gui::event::PointerMoved{on_handle}})).second.fill, own.handle_hovered);
+  EXPECT_EQ(bar(f.frame(page, {gui::event::PointerButton{on_handle, gui::PointerButton::Primary, true, {}}})).second.fill,
+            own.handle_active);
+  f.frame(page, {gui::event::PointerButton{on_handle, gui::PointerButton::Primary, false, {}}});
+}
+
 TEST(GuiWidgets, CheckBoxesAndCollapsingHeadersToggle) {
   Frames f;
   bool on = false;

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace private_bus {
@@ -21,6 +23,20 @@ class Child {
   Child() = default;
   // `env`: "NAME=value" entries added to the inherited environment.
   static Child start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+    // Everything the child needs is made before the fork: the test's other threads may hold the
+    // allocator's lock at that moment, and a child that allocates would then wait on it for good.
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view entry(*e);
+      const auto name = entry.substr(0, entry.find('=') + 1);
+      const bool replaced = std::ranges::any_of(env, [&](const std::string& o) { return o.starts_with(name); });
+      if (!replaced) envp.push_back(*e);
+    }
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0) return {};
     const pid_t pid = ::fork();
@@ -28,11 +44,7 @@ class Child {
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
-      for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
+      ::execvpe(args[0], args.data(), envp.data());
       ::_exit(127);
     }
     ::close(out[1]);

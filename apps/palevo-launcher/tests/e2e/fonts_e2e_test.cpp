@@ -588,6 +588,65 @@ TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
               static_cast<long long>(ms(answered - clicked)), resident.c_str());
 }
 
+// The first child the list of this role and name reports showing, as the states client wrote them.
+std::optional<Stated> first_showing(const std::vector<Stated>& nodes, const std::string& role, const std::string& name) {
+  const auto list = std::find_if(nodes.begin(), nodes.end(), [&](const Stated& n) { return n.role == role && n.name == name; });
+  if (list == nodes.end()) return std::nullopt;
+  for (auto it = std::next(list); it != nodes.end() && it->depth > list->depth; ++it) {
+    if (it->depth == list->depth + 1 && it->showing) return *it;
+  }
+  return std::nullopt;
+}
+
+// The wheel over the open "Script" list turns that list, drawn on top, and nothing below it: the
+// language list under it keeps its place. Once the list is closed, the wheel turns the languages.
+TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  controls.drain(2s);
+  const auto languages = [&] { return first_showing(stated(states("Filters")), "list", "Language"); };
+  const auto before = languages();
+  ASSERT_TRUE(before) << states("Filters");
+
+  const auto script = controls.settled("ComboBox:Script");
+  ASSERT_TRUE(script) << controls.log();
+  ASSERT_TRUE(click(*script));
+  controls.drain(1500ms);
+  const std::vector<Stated> open = stated(states("Filters"));
+  const auto popup = std::find_if(open.begin(), open.end(), [](const Stated& n) { return n.role == "list box" && n.name == "Script"; });
+  ASSERT_NE(popup, open.end()) << "the list opened";
+  const auto top = first_showing(open, "list box", "Script");
+  ASSERT_TRUE(top);
+  // Over the popup, where the language list lies beneath it.
+  const int x = popup->x + popup->w / 2;
+  const int y = std::max(popup->y + popup->h / 2, before->y + 4);
+  for (int i = 0; i < 3; ++i) {
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x), std::to_string(y), "click",
+          "--repeat", "4", "5"});
+    controls.drain(300ms);
+  }
+  controls.drain(1s);
+  const std::vector<Stated> turned = stated(states("Filters"));
+  const auto moved = first_showing(turned, "list box", "Script");
+  ASSERT_TRUE(moved);
+  EXPECT_NE(moved->name, top->name) << "the open list turned";
+  const auto beneath = first_showing(turned, "list", "Language");
+  ASSERT_TRUE(beneath);
+  EXPECT_EQ(beneath->name, before->name) << "the list beneath kept its place";
+  screenshot("script-list-wheeled");
+
+  // Closed, the same wheel over the languages turns them.
+  ASSERT_TRUE(press("Escape"));
+  controls.drain(1s);
+  tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(before->x + before->w / 2),
+        std::to_string(before->y + 30), "click", "--repeat", "4", "5"});
+  controls.drain(1500ms);
+  const auto after = languages();
+  ASSERT_TRUE(after);
+  EXPECT_NE(after->name, before->name);
+}
+
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -214,6 +215,100 @@ TEST_F(Program, TheTableKeepsEveryRowsControlsInsideTheWindowAtItsOwnSize) {
     const auto edge = right.find(menu + std::string(app.name));
     ASSERT_NE(edge, right.end()) << app.name << " has no row in sight\n" << controls.log();
     EXPECT_LE(edge->second, 1120) << app.name << "'s menu ends past the window";
+  }
+}
+
+// The screen's colour at a window point as its three channels.
+std::array<int, 3> channels(const std::string& hex) {
+  if (hex.size() < 6) return {-1, -1, -1};
+  return {std::stoi(hex.substr(0, 2), nullptr, 16), std::stoi(hex.substr(2, 2), nullptr, 16),
+          std::stoi(hex.substr(4, 2), nullptr, 16)};
+}
+
+int lightness(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
+
+// The table at the window's own size, its first app pinned, as a screen reader hears it and as the
+// screen shows it: each row's texts are heard in the row's order, the cut tagline whole; every
+// "More actions" button is drawn whole, its right border in place; and the page's scroll bar reads
+// the right way up, in the light look and the dark: at the page's top the thumb, darker than the
+// track in the light look and lighter in the dark, stands at the track's top.
+TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
+  const auto& apps = palevo_launcher_core::catalog::builtin_apps();
+  for (const auto look : {palevo_launcher_ui::theme::ThemeChoice::Light, palevo_launcher_ui::theme::ThemeChoice::Dark}) {
+    const bool dark = look == palevo_launcher_ui::theme::ThemeChoice::Dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    palevo_launcher_app::settings_file::RonFile file;
+    palevo_launcher_ui::settings::Settings stored;
+    stored.view = palevo_launcher_ui::settings::ViewMode::Table;
+    stored.theme = look;
+    stored.pinned = {std::string(apps[0].id)};
+    palevo_launcher_ui::settings::write_to(file, stored);
+    ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+    auto& child = open_launcher();
+    program_fixture::Controls controls(child, nudger());
+    const std::string menu = "More actions for ";
+    ASSERT_TRUE(controls.settled(menu + std::string(apps[0].name))) << controls.log();
+    controls.drain(1s);
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "table-screenshots";
+    std::filesystem::create_directories(folder);
+    const auto shot = folder / (std::string("table-heard-") + (dark ? "dark" : "light") + ".png");
+    ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
+    const auto pixel = [&](int x, int y) {
+      const auto hex = tool({"convert", shot.string(), "-format", "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"});
+      return channels(hex.value_or(""));
+    };
+
+    // The first row from its details target to the next row's, as the bus reads it.
+    const auto tree = dir_ / "tree.txt";
+    ASSERT_TRUE(private_bus::run(bus_, {tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher",
+                                        tree.string(), std::string(apps[0].name) + " details"}));
+    const std::string read = tovrin_test_support::read_file(tree);
+    const auto start = read.find("\t" + std::string(apps[0].name) + " details\t");
+    ASSERT_NE(start, std::string::npos) << read;
+    const std::string row = read.substr(start, read.find(" details\t", start + apps[0].name.size() + 9) - start);
+    std::vector<std::string> labels;
+    std::istringstream lines(row);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream f(line);
+      std::string depth, role, name;
+      if (std::getline(f, depth, '\t') && std::getline(f, role, '\t') && std::getline(f, name, '\t') && role == "label")
+        labels.push_back(name);
+    }
+    ASSERT_GE(labels.size(), 6U) << row;
+    EXPECT_EQ(labels[0], apps[0].name) << row;
+    EXPECT_EQ(labels[1], apps[0].tagline) << "the tagline whole, cut or not\n" << row;
+    EXPECT_EQ(labels[5], apps[0].publisher) << row;
+
+    // Each row's menu button: its right border is drawn, a pixel unlike the fill left of it.
+    for (const auto& app : apps) {
+      const auto button = controls.last(menu + std::string(app.name));
+      if (!button || button->y + button->h / 2 > 740) continue;
+      const int right = button->x + button->w / 2 - 1;
+      EXPECT_EQ(button->w, 34) << app.name;
+      EXPECT_NE(pixel(right, button->y + 10), pixel(right - 4, button->y + 10)) << app.name << "'s menu is cut on its right";
+    }
+
+    // The page's scroll bar: the thumb at the top of its track while the page is at its top.
+    std::istringstream box(assist("box", "scroll bar", ""));
+    std::string tag, found;
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, found, '\t') && (box >> x >> y >> w >> h))
+        << box.str();
+    const auto thumb = pixel(x + w / 2, y + 4);
+    const auto track = pixel(x + w / 2, y + h - 4);
+    const auto page = pixel(x - 30, y + h - 4);
+    EXPECT_NE(thumb, track);
+    if (dark) {
+      EXPECT_GT(lightness(thumb), lightness(track)) << "the thumb reads lighter than the track";
+    } else {
+      EXPECT_LT(lightness(thumb), lightness(track)) << "the thumb reads darker than the track";
+    }
+    EXPECT_GT(std::abs(lightness(thumb) - lightness(page)), std::abs(lightness(track) - lightness(page)));
+    ASSERT_TRUE(quit_from_tray());
+    EXPECT_EQ(exit_code(child.wait()), 0);
+    children_.clear();
+    pids_.clear();
   }
 }
 

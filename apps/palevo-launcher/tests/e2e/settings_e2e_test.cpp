@@ -254,6 +254,34 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   }());
 }
 
+// After twenty rounds of a screen reader's Settings and Done, one Escape closes the dialog, with
+// the bell's panel left open beneath it too: opened by its button's action, nothing outside it was
+// clicked to close it, and covered by the dialog it took the dialog's Escape.
+TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpenBell) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_TRUE(controls.settled("Settings")) << controls.log();
+  const auto out = dir_ / "presses.txt";
+  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                          tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
+                          out.string(), "Settings", "Done", "20"});
+  ASSERT_TRUE(std::filesystem::exists(out));
+  const auto key = [&](const char* keys) {
+    return tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", keys});
+  };
+  for (const bool bell : {false, true}) {
+    SCOPED_TRACE(bell ? "the bell's panel open" : "alone");
+    if (bell) {
+      ASSERT_TRUE(assist("do", "push button", "Announcements").starts_with("done\t"));
+    }
+    ASSERT_TRUE(assist("do", "push button", "Settings").starts_with("done\t"));
+    ASSERT_TRUE(assist("box", "push button", "Done").starts_with("box\t")) << "the dialog opened";
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
+        << "one Escape closed the dialog";
+  }
+}
+
 // The framework's handling of a root window's close lets the window's own close button put the
 // window away in the tray, as "close to tray" asks; the launcher runs on and the tray shows it again.
 TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
@@ -310,10 +338,10 @@ TEST_F(SettingsDialog, ALostDisplayEndsTheLauncherWithItsSettingsSaved) {
 }
 
 // The AI agents page with two AI clients on the machine, Cursor's file damaged: the rows' buttons are
-// heard apart ("Add to Cursor", "Add to LM Studio"); Cursor's refusal shows over the open dialog,
-// inside its edges, where a click dismisses it, and the file stays byte for byte; LM Studio's file
-// comes back with every member of the user's and keys sorted at every level, as Python's own
-// sorted writer puts it.
+// heard apart ("Add to Cursor", "Add to LM Studio"); Cursor's refusal shows above the open dialog's
+// backdrop, apart from the dialog (over none of its title and controls), where a click dismisses
+// it, and the file stays byte for byte; LM Studio's file comes back with every member of the
+// user's and keys sorted at every level, as Python's own sorted writer puts it.
 TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog) {
   const auto home = dir_ / "home";
   const std::string damaged = "{\"mcpServers\": {\"x\": 1,}\n";
@@ -344,7 +372,7 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(cursor) << controls.log();
   ASSERT_TRUE(visible(controls, "Button:Add to LM Studio")) << controls.log();
 
-  // Cursor's file is refused; the refusal shows over the dialog, and the file is left as it was.
+  // Cursor's file is refused; the refusal shows above the backdrop, and the file is left as it was.
   ASSERT_TRUE(click(*cursor));
   const std::string refusal =
       (home / ".cursor/mcp.json").string() + " is not valid JSON; the launcher leaves it unchanged";
@@ -352,19 +380,50 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(toast) << controls.log();
   const auto shot = tovrin_test_support::test_path("binary_dir") / "agents_refusal.png";
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
-  // The toast stands inside the dialog it answers, both edges.
+  // The toast covers none of the dialog's title and controls: it stands beside the dialog where
+  // the window has room, else inside it clear of every node of the dialog's.
   const auto dialog = controls.still("Dialog:Settings", 5s);
   ASSERT_TRUE(dialog) << controls.log();
-  EXPECT_LE(toast->x + toast->w / 2, dialog->x + dialog->w / 2) << controls.log();
-  EXPECT_GE(toast->x - toast->w / 2, dialog->x - dialog->w / 2) << controls.log();
-  EXPECT_GE(toast->y - toast->h / 2, dialog->y - dialog->h / 2) << controls.log();
+  const auto apart = [](const Place& a, const Place& b) {
+    return a.x - a.w / 2 >= b.x + b.w / 2 || a.x + a.w / 2 <= b.x - b.w / 2 || a.y - a.h / 2 >= b.y + b.h / 2 ||
+           a.y + a.h / 2 <= b.y - b.h / 2;
+  };
+  // The dialog's own nodes as the bus holds them: below its node, each with its box and whether it shows.
+  const auto states = dir_ / "states.txt";
+  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                          tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", states.string(),
+                          "Done"});
+  std::string covered;
+  std::istringstream lines(std::filesystem::exists(states) ? slurp(states) : std::string());
+  int dialog_depth = -1;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    std::string depth_text, role, name, showing, visible;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!std::getline(f, depth_text, '\t') || !std::getline(f, role, '\t') || !std::getline(f, name, '\t') ||
+        !(f >> x >> y >> w >> h >> showing >> visible))
+      continue;
+    const int depth = std::stoi(depth_text);
+    if (role == "dialog" && name == "Settings") {
+      dialog_depth = depth;
+      continue;
+    }
+    if (dialog_depth < 0) continue;
+    if (depth <= dialog_depth) break;
+    // A node as wide as half the dialog is a part of its frame, not a title or a control.
+    if (showing != "1" || w <= 0 || h <= 0 || w >= dialog->w / 2) continue;
+    const Place node{role, x + w / 2, y + h / 2, std::nullopt, std::nullopt, w, h};
+    if (!apart(*toast, node)) covered += role + ":" + name + "\n";
+  }
+  EXPECT_GE(dialog_depth, 0) << slurp(states);
+  EXPECT_EQ(covered, "") << "the toast lies over these";
   EXPECT_EQ(slurp(home / ".cursor/mcp.json"), damaged);
-  // Over the dialog it takes its own click: the strip of it left of its centre, where the dialog
-  // lies beneath, changes as it goes, and the dialog stays open.
+  // Above the backdrop it takes its own click: the strip of it left of its centre changes as it
+  // goes, and the dialog stays open.
   const auto strip = [&] {
     const std::string at = (dir_ / "strip.png").string();
     if (!tool({"import", "-window", std::to_string(id_), at})) return std::string();
-    const auto sum = tool({"convert", at, "-crop", fmt::format("140x12+{}+{}", toast->x - 150, toast->y - 6), "+repage",
+    const auto sum = tool({"convert", at, "-crop", fmt::format("{}x12+{}+{}", toast->w / 2 - 10, toast->x - toast->w / 2 + 5, toast->y - 6), "+repage",
                            "-format", "%#", "info:"});
     return sum.value_or("");
   };

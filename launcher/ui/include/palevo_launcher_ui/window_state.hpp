@@ -87,7 +87,16 @@ struct Toast {
   std::string text;
   double expires = 0.0;  // toolkit input time
   ToastKind kind = ToastKind::Info;
+  std::string app{};  // the display name of the app it concerns, its title; empty for none
   bool operator==(const Toast&) const = default;
+};
+
+// A toast waiting for the frame that first shows it.
+struct QueuedToast {
+  std::string text;
+  ToastKind kind = ToastKind::Info;
+  std::string app{};  // as `Toast::app`
+  bool operator==(const QueuedToast&) const = default;
 };
 
 inline constexpr std::size_t MAX_TOASTS = 4;
@@ -244,7 +253,8 @@ struct WindowState {
   const std::vector<std::string>& visible_ids_kept();
 
   // ---- what a pass asks for ----
-  void queue_toast(std::string text, ToastKind kind);
+  // `app`: the display name of the app the toast concerns, its title.
+  void queue_toast(std::string text, ToastKind kind, std::string_view app = {});
   void launch_app(std::string_view app);
   void install_app(std::string_view app);
   void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
@@ -280,7 +290,7 @@ struct WindowState {
   std::set<std::pair<std::string, std::string>> auto_attempts;
   framework::Framework framework;
   std::vector<UiAction> actions;
-  std::vector<std::pair<std::string, ToastKind>> toast_queue;
+  std::vector<QueuedToast> toast_queue;
   std::optional<PinDrag> pin_drag;
   // The app and track the "versions" dialog edits.
   std::optional<std::pair<std::string, VersionTrack>> version_choice;

@@ -67,8 +67,8 @@ std::vector<MenuDownload> menu_downloads(const app::WindowState& w, const model:
     const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch, one);
     // The pick may fall back to another kind; only the asked one makes an entry.
     if (!picked || picked->kind != kind) continue;
-    out.push_back({std::string(views::kind_label(kind)) + " · " + views::size_text(picked->asset->size),
-                   picked->asset->url});
+    out.push_back(
+        {std::string(views::kind_label(kind)) + " · " + views::size_text(picked->asset->size), picked->asset->url});
   }
   return out;
 }
@@ -149,8 +149,8 @@ void menu(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, AppSta
       m.separator();
       const std::string repo = menu_repo_url(record);
       if (menu_entry(m, t("Website"))) {
-        const std::string site = record.site ? std::string(*record.site)
-                                             : std::string(build_settings::MAKER_SITE) + "/apps/" + app;
+        const std::string site =
+            record.site ? std::string(*record.site) : std::string(build_settings::MAKER_SITE) + "/apps/" + app;
         widgets::open_external_link(m.ctx(), site, w.community_link);
       }
       if (menu_entry(m, t("GitHub repository"))) widgets::open_external_link(m.ctx(), repo, w.community_link);

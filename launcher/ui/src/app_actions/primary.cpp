@@ -42,7 +42,9 @@ std::string primary_version_label(const model::AppEntry& entry) {
 // A single button whose click is reported; `hover` shows while it is enabled.
 gui::Response primary_single(gui::Ui& ui, std::string_view label, std::string_view access, float width, ButtonTone tone,
                              bool enabled) {
-  return ui.add_enabled_ui(enabled, [&](gui::Ui& inner) { return widgets::labelled_button(inner, label, access, width, tone); })
+  return ui
+      .add_enabled_ui(enabled,
+                      [&](gui::Ui& inner) { return widgets::labelled_button(inner, label, access, width, tone); })
       .inner;
 }
 
@@ -56,7 +58,8 @@ void primary_disabled_hover(const gui::Response& response, const std::optional<s
 
 // Side by side in a row, stacked in a column of their own.
 std::pair<gui::Response, gui::Response> primary_split(gui::Ui& ui, const widgets::SplitPart& open,
-                                                      const widgets::SplitPart& act, const widgets::SplitLayout& layout) {
+                                                      const widgets::SplitPart& act,
+                                                      const widgets::SplitLayout& layout) {
   if (std::holds_alternative<widgets::SplitLayout::Side>(layout.kind)) {
     return ui.horizontal([&](gui::Ui& row) { return widgets::split_button(row, open, act, layout); }).inner;
   }

@@ -21,6 +21,7 @@
 #include "widgets/buttons.hpp"
 #include "widgets/glyph.hpp"
 #include "widgets/indicators.hpp"
+#include "widgets/more_menu.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::app_actions {
@@ -37,15 +38,17 @@ constexpr float STRIP_SQUARE = 34.0F;
 
 }  // namespace
 
-StripWidths strip_widths(float width, float spacing, bool handle, bool toggle) {
+StripWidths strip_widths(float width, float spacing, bool handle, bool toggle, float menu) {
   const float slot = STRIP_SQUARE + spacing;
   StripWidths w;
   w.width = handle ? width - slot : width;
-  // Each square after the button takes a spacing and its side, so the button gets the rest: one
-  // more spacing would push the menu button past the strip's width (cut off in table rows).
-  w.primary = std::max(w.width - (toggle ? 2.0F : 1.0F) * slot, 120.0F);
+  // Each control after the button takes a spacing and its width, so the button gets the rest: one
+  // more spacing, or a menu button wider than counted, would push the menu past the strip's
+  // width (cut off in table rows).
+  const float after = menu + spacing + (toggle ? slot : 0.0F);
+  w.primary = std::max(w.width - after, 120.0F);
   w.bar = std::max(w.width - 2.0F * slot - 4.0F, 100.0F);
-  w.resume = std::max(w.width - (toggle ? 3.0F : 2.0F) * slot, 90.0F);
+  w.resume = std::max(w.width - after - slot, 90.0F);
   return w;
 }
 
@@ -98,8 +101,8 @@ JobBar job_bar(const JobPhase& phase, float width) {
           } else if (width < 200.0F) {
             bar.text = done_of_total(p.done, p.total) + percent_suffix(p.done, p.total);
           } else {
-            bar.text = std::string(t("Downloading")) + " " + done_of_total(p.done, p.total) +
-                       percent_suffix(p.done, p.total);
+            bar.text =
+                std::string(t("Downloading")) + " " + done_of_total(p.done, p.total) + percent_suffix(p.done, p.total);
           }
         } else if constexpr (std::is_same_v<P, JobPhase::Reconnecting>) {
           bar.fraction = fraction(p.done, p.total);
@@ -158,7 +161,8 @@ void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, 
   const bool handle =
       place != views::ActionsPlace::Details && std::ranges::find(w.settings.pinned, id) != w.settings.pinned.end();
   const bool toggle = !w.settings.hidden.contains(std::string(id));
-  const StripWidths widths = strip_widths(width, ui.spacing().item_spacing.x, handle, toggle);
+  const StripWidths widths =
+      strip_widths(width, ui.spacing().item_spacing.x, handle, toggle, widgets::more_menu_side(ui));
 
   if (handle) {
     const auto [rect, r] = ui.allocate_exact_size({HANDLE_SIDE, HANDLE_SIDE}, gui::Sense::drag());

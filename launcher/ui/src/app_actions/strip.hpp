@@ -33,8 +33,9 @@ struct StripWidths {
   float resume = 0.0F;   // the resume button of a paused download
   friend bool operator==(const StripWidths&, const StripWidths&) = default;
 };
-// `handle`: a drag handle leads the strip; `toggle`: the pin toggle is drawn.
-StripWidths strip_widths(float width, float spacing, bool handle, bool toggle);
+// `handle`: a drag handle leads the strip; `toggle`: the pin toggle is drawn; `menu`: how wide the
+// menu button at its end is drawn.
+StripWidths strip_widths(float width, float spacing, bool handle, bool toggle, float menu = 34.0F);
 
 // A running job's bar: its caption, its fill (none: the sliding segment), whether it takes the
 // warning colour rather than the app's, and the buttons after it.

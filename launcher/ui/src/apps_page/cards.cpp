@@ -92,9 +92,9 @@ gui::Response card_text(gui::Ui& ui, std::string_view text, float size, gui::Col
   thread_local gui::LayoutJob job;
   std::string kept = std::move(job.text);
   kept.assign(text);
-  job = rows == 1 ? gui::LayoutJob::single_line(std::move(kept), {size, body.family}, color)
-                  : gui::LayoutJob::simple(std::move(kept), {size, body.family}, color,
-                                           std::max(0.0F, ui.available_width()));
+  job = rows == 1
+            ? gui::LayoutJob::single_line(std::move(kept), {size, body.family}, color)
+            : gui::LayoutJob::simple(std::move(kept), {size, body.family}, color, std::max(0.0F, ui.available_width()));
   job.wrap.max_width = std::max(0.0F, ui.available_width());
   job.wrap.max_rows = rows;
   // One row cuts anywhere, so that a single long word is cut too.
@@ -380,7 +380,8 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
 
   if (latest != nullptr && latest->published_at) {
     body.add_space(6.0F);
-    card_text(body, translate::fmt_frame(t("Last updated: {date}"), {{"date", views::date_frame(*latest->published_at)}}),
+    card_text(body,
+              translate::fmt_frame(t("Last updated: {date}"), {{"date", views::date_frame(*latest->published_at)}}),
               CARD_SMALL_SIZE, p.ink_faint, 1);
   }
 

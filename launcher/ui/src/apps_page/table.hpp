@@ -2,6 +2,7 @@
 // The apps page as a table: the header with its sortable column titles, and one row per listed app
 // with its name block, status badge, versions, release date, author and action strip.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -66,8 +67,15 @@ class Table {
     std::vector<model::AppStatus> statuses;
     std::vector<float> heights;
     std::string focus_app;
+    // What the App (its names), Status, Version, Released and Author columns hold at their widest,
+    // and the App column with its taglines, and the stamp of the texts and fonts they were
+    // measured in.
+    std::array<float, 6> needs{};
+    std::uint64_t needs_stamp = 0;
   };
   Rows kept;
+  // Measures what the columns hold (`kept.needs`) for the listed rows.
+  void measure(const gui::Ui& ui, const app::WindowState& w, const theme::Palette& palette);
 };
 
 // 83 points for a row whose update and open buttons stack, else 62.

@@ -126,53 +126,60 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
   }
   std::optional<std::string> dismissed;
   const float body_size = ui.style().font_of(gui::TextStyle::body()).size;
-  gui::ScrollArea::vertical().id_salt("palevo-launcher-bell-list").max_height(PANEL_LIST_HEIGHT).show(ui, [&](gui::Ui& rows) {
-    rows.set_min_width(width);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const Notice& n = list[i];
-      if (i > 0) {
-        rows.add_space(PANEL_GAP);
-        const auto [line, space] = rows.allocate_exact_size({width, 1.0F}, gui::Sense::hover());
-        rows.painter().line_segment({line.min.x, line.center().y}, {line.max.x, line.center().y}, {1.0F, p.line});
-        rows.add_space(PANEL_GAP);
-      }
-      gui::UiBuilder keyed;
-      keyed.id_salt = n.id;
-      rows.scope_builder(std::move(keyed), [&](gui::Ui& scoped) {
-        const std::size_t stops = scoped.ctx().focus_interest_count();
-        scoped.allocate_ui_with_layout({width, 0.0F}, gui::Layout::right_to_left(gui::Align::Min), [&](gui::Ui& row) {
-          // The Dismiss button is placed first at the right, but the focus order follows reading.
-          const gui::Response close = widgets::glyph_button(row, widgets::Glyph::Close, tr::t("Dismiss"));
-          if (close.clicked()) dismissed = n.id;
-          row.with_layout(gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& col) {
-            col.spacing_mut().item_spacing.y = LINE_GAP;
-            col.horizontal([&](gui::Ui& dates) {
-              if (unread.contains(n.id)) {
-                const auto [slot, mark] = dates.allocate_exact_size({MARK_SLOT, MARK_SLOT}, gui::Sense::hover());
-                dates.painter().rect_filled(
-                    gui::Rect::from_min_size(slot.center() - gui::Vec2{MARK_SIDE, MARK_SIDE} * 0.5F, {MARK_SIDE, MARK_SIDE}), {}, p.accent);
-              }
-              if (n.published) widgets::hud(dates, views::date_text(*n.published), p.ink_faint);
-            });
-            if (!n.title.empty()) {
-              col.add(gui::Label(gui::RichText(n.title)
-                                     .with_family(theme::family(theme::SEMIBOLD))
-                                     .with_size(body_size)
-                                     .with_color(p.ink_strong))
-                          .wrap());
-            }
-            if (!n.body.empty()) col.add(gui::Label(gui::RichText(n.body).with_color(p.ink_muted)).wrap());
-            if (n.link) {
-              const gui::Response more = widgets::hud_link(col, tr::t("Learn more"), *n.link, community_link);
-              bell_focus_once(more, focus_given);
-            }
+  gui::ScrollArea::vertical()
+      .id_salt("palevo-launcher-bell-list")
+      .max_height(PANEL_LIST_HEIGHT)
+      .show(ui, [&](gui::Ui& rows) {
+        rows.set_min_width(width);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          const Notice& n = list[i];
+          if (i > 0) {
+            rows.add_space(PANEL_GAP);
+            const auto [line, space] = rows.allocate_exact_size({width, 1.0F}, gui::Sense::hover());
+            rows.painter().line_segment({line.min.x, line.center().y}, {line.max.x, line.center().y}, {1.0F, p.line});
+            rows.add_space(PANEL_GAP);
+          }
+          gui::UiBuilder keyed;
+          keyed.id_salt = n.id;
+          rows.scope_builder(std::move(keyed), [&](gui::Ui& scoped) {
+            const std::size_t stops = scoped.ctx().focus_interest_count();
+            scoped.allocate_ui_with_layout(
+                {width, 0.0F}, gui::Layout::right_to_left(gui::Align::Min), [&](gui::Ui& row) {
+                  // The Dismiss button is placed first at the right, but the focus order follows reading.
+                  const gui::Response close = widgets::glyph_button(row, widgets::Glyph::Close, tr::t("Dismiss"));
+                  if (close.clicked()) dismissed = n.id;
+                  row.with_layout(gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& col) {
+                    col.spacing_mut().item_spacing.y = LINE_GAP;
+                    col.horizontal([&](gui::Ui& dates) {
+                      if (unread.contains(n.id)) {
+                        const auto [slot, mark] =
+                            dates.allocate_exact_size({MARK_SLOT, MARK_SLOT}, gui::Sense::hover());
+                        dates.painter().rect_filled(
+                            gui::Rect::from_min_size(slot.center() - gui::Vec2{MARK_SIDE, MARK_SIDE} * 0.5F,
+                                                     {MARK_SIDE, MARK_SIDE}),
+                            {}, p.accent);
+                      }
+                      if (n.published) widgets::hud(dates, views::date_text(*n.published), p.ink_faint);
+                    });
+                    if (!n.title.empty()) {
+                      col.add(gui::Label(gui::RichText(n.title)
+                                             .with_family(theme::family(theme::SEMIBOLD))
+                                             .with_size(body_size)
+                                             .with_color(p.ink_strong))
+                                  .wrap());
+                    }
+                    if (!n.body.empty()) col.add(gui::Label(gui::RichText(n.body).with_color(p.ink_muted)).wrap());
+                    if (n.link) {
+                      const gui::Response more = widgets::hud_link(col, tr::t("Learn more"), *n.link, community_link);
+                      bell_focus_once(more, focus_given);
+                    }
+                  });
+                  bell_focus_once(close, focus_given);
+                  widgets::stops_left_to_right(row, stops);
+                });
           });
-          bell_focus_once(close, focus_given);
-          widgets::stops_left_to_right(row, stops);
-        });
+        }
       });
-    }
-  });
   return dismissed;
 }
 
@@ -183,22 +190,28 @@ void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
   const std::int64_t now = w.backend->now();
   std::size_t unread = bell::unread_count(w.notices, w.settings, now);
   const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
+  // A dialog over the window covers the panel, which then closes: opened without a click outside
+  // the panel (a screen reader's press, the keyboard), the dialog left it open beneath it, where it
+  // took the Escape meant for the dialog.
+  if (panel_open && ctx.top_modal_layer()) panel_open = false;
   if (panel_open) {
-    const auto opening = ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp<bell::BellOpening>(bell::BELL_OPENING_ID); });
+    const auto opening =
+        ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp<bell::BellOpening>(bell::BELL_OPENING_ID); });
     if (opening && opening->frame == frame_nr) unread = std::max(unread, opening->unread);
   }
   // One English text serves every plural form.
-  const std::string_view label = unread > 0 ? tr::trn_frame(tr::current(), unread, "Announcements, {n} unread",
-                                                             "Announcements, {n} unread")
-                                            : tr::t("Announcements");
+  const std::string_view label =
+      unread > 0 ? tr::trn_frame(tr::current(), unread, "Announcements, {n} unread", "Announcements, {n} unread")
+                 : tr::t("Announcements");
   const gui::Response button = widgets::nav_icon(ui, icons::BELL_ICON, label, size);
 
   if (unread > 0 && ui.is_visible()) {
-    const auto text = widgets::caps(ctx, bell::badge_text(unread), theme::MONO_BOLD, p.dark ? bell::BADGE_INK_DARK : bell::BADGE_INK_LIGHT,
-                                    bell::BADGE_TEXT, 0.0F);
+    const auto text = widgets::caps(ctx, bell::badge_text(unread), theme::MONO_BOLD,
+                                    p.dark ? bell::BADGE_INK_DARK : bell::BADGE_INK_LIGHT, bell::BADGE_TEXT, 0.0F);
     const gui::Vec2 text_size = text->rect.size();
     const gui::Pos2 corner = button.rect().center() + bell::BADGE_OFFSET;
-    const gui::Rect box = gui::Rect::from_min_size(corner, {std::max(text_size.x + bell::BADGE_PAD, bell::BADGE_SIDE), bell::BADGE_SIDE});
+    const gui::Rect box =
+        gui::Rect::from_min_size(corner, {std::max(text_size.x + bell::BADGE_PAD, bell::BADGE_SIDE), bell::BADGE_SIDE});
     ui.painter().rect_filled(box, {}, p.accent);
     ui.painter().galley(box.center() - text_size * 0.5F, text, p.accent);
   }
@@ -235,7 +248,8 @@ void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
     frame.fill = p.canvas;
     frame.stroke = {1.0F, p.line};
     frame.inner_margin = gui::Margin::same(bell::PANEL_MARGIN);
-    const gui::Area area = gui::Area(bell::BELL_POPUP_ID).order(gui::Order::Foreground).fixed_pos({left, at.max.y + bell::POPUP_DROP});
+    const gui::Area area =
+        gui::Area(bell::BELL_POPUP_ID).order(gui::Order::Foreground).fixed_pos({left, at.max.y + bell::POPUP_DROP});
     bool focus_given = !opening;
     const auto shown = area.show(ctx, [&](gui::Ui& popup) {
       frame.show(popup, [&](gui::Ui& body) {

@@ -49,12 +49,14 @@ bool footer_answered(const model::AppEntry& e) {
 
 std::int64_t footer_add(std::int64_t a, std::int64_t b) {
   std::int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  if (__builtin_add_overflow(a, b, &out))
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   return out;
 }
 
 float footer_note_width(const gui::Context& ctx, const std::string& text, float spacing) {
-  return gui::layout(ctx, gui::LayoutJob::single_line(text, gui::FontId::proportional(NOTE_SIZE), gui::Color32{}))->rect.width() +
+  return gui::layout(ctx, gui::LayoutJob::single_line(text, gui::FontId::proportional(NOTE_SIZE), gui::Color32{}))
+             ->rect.width() +
          spacing;
 }
 
@@ -198,19 +200,17 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, app::WindowState& w) {
     const float links_width = n * (ft::LINK_ICON + ft::LINK_PADDING) + std::max(n - 1.0F, 0.0F) * ft::LINK_GAP;
     const float status_width = std::max(ui.available_width() - links_width - ui.spacing().item_spacing.x, 0.0F);
     ui.with_layout(gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
-      row.allocate_ui_with_layout({status_width, row.available_height()}, gui::Layout::left_to_right(gui::Align::Center),
-                                  [&](gui::Ui& status) {
-                                    status.set_min_width(status_width);
-                                    const ft::DeveloperStatus line =
-                                        ft::developer_status(w.nightly, w.settings.nightly_enabled, p);
-                                    if (line.attention) trigger = nightly::check_details_trigger(status);
-                                    if (line.text.empty()) return;
-                                    const gui::Response text =
-                                        widgets::hud_elided_spans(status, {{line.text, p.ink_muted}}, status.available_width());
-                                    gui::access::with_node(ctx, text.id(), [](gui::access::Node& node) {
-                                      node.live = gui::access::Live::Polite;
-                                    });
-                                  });
+      row.allocate_ui_with_layout(
+          {status_width, row.available_height()}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& status) {
+            status.set_min_width(status_width);
+            const ft::DeveloperStatus line = ft::developer_status(w.nightly, w.settings.nightly_enabled, p);
+            if (line.attention) trigger = nightly::check_details_trigger(status);
+            if (line.text.empty()) return;
+            const gui::Response text =
+                widgets::hud_elided_spans(status, {{line.text, p.ink_muted}}, status.available_width());
+            gui::access::with_node(ctx, text.id(),
+                                   [](gui::access::Node& node) { node.live = gui::access::Live::Polite; });
+          });
       widgets::icon_links(row, links, ft::LINK_ICON, w.community_link);
     });
     return trigger;
@@ -230,7 +230,8 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, app::WindowState& w) {
       float short_width = 0.0F;
       if (note) {
         long_width = ft::footer_note_width(ctx, note->long_text, spacing);
-        if (*long_width > ft::LONG_NOTE_SHARE * width) short_width = ft::footer_note_width(ctx, note->short_text, spacing);
+        if (*long_width > ft::LONG_NOTE_SHARE * width)
+          short_width = ft::footer_note_width(ctx, note->short_text, spacing);
       }
       const ft::NoteFit fit = ft::fit_note(width, long_width, short_width);
       widgets::hud_elided_spans(rest, {{status, p.ink_faint}}, fit.status_width);

@@ -78,7 +78,8 @@ void header_drag_area(gui::Ui& ui, gui::Rect header) {
     (void)dropped;
   }
   if ((drag.drag_started() || drag.dragged()) && held) {
-    const bool moving = ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp<bool>(HEADER_MOVE_FLAG_ID).has_value(); });
+    const bool moving =
+        ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp<bool>(HEADER_MOVE_FLAG_ID).has_value(); });
     if (!moving) {
       auto replaced = ctx.data_mut([](gui::IdTypeMap& d) { return d.insert_temp(HEADER_MOVE_FLAG_ID, true); });
       (void)replaced;
@@ -130,45 +131,48 @@ void Header::ui(gui::Ui& ui, app::WindowState& w, app::Host& host) {
   }
   const bool compact = hd::compact(bar, switch_width, whole.width());
 
-  if (bar != TitleBar::Native) hd::header_drag_area(ui, gui::Rect::from_min_size(whole.min, {whole.width(), hd::HEIGHT}));
+  if (bar != TitleBar::Native)
+    hd::header_drag_area(ui, gui::Rect::from_min_size(whole.min, {whole.width(), hd::HEIGHT}));
 
-  ui.allocate_ui_with_layout({whole.width(), hd::HEIGHT}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
-    row.spacing_mut().item_spacing.x = 0.0F;
-    if (bar == TitleBar::Inset) row.add_space(hd::INSET_ROOM);
-    hd::header_brand(row, compact, p.dark);
-    row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& end) {
-      const std::size_t stops = ctx.focus_interest_count();
-      end.spacing_mut().item_spacing.x = 0.0F;
-      if (bar == TitleBar::Custom) {
-        widgets::window_buttons(end, hd::HEIGHT);
-        hd::header_rule(end, p.line);
-      }
-      const std::string_view settings_label = tr::t("Settings");
-      if (widgets::nav_icon(end, icons::SETTINGS_ICON, settings_label, hd::HEIGHT).clicked()) {
-        w.dialog = Dialog{Dialog::Settings{}};
-      }
-      bell.ui(end, w, hd::HEIGHT);
-      if (switch_width) {
-        end.add_space(hd::SWITCH_GAP);
-        end.allocate_ui_with_layout(
-            {*switch_width, hd::HEIGHT}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& cell) {
-              const gui::Response sw = nightly::channel_switch(cell, w.nightly.channel, stable, developer, p);
-              if (std::exchange(w.nightly.focus_switch, false)) sw.request_focus();
-            });
-        end.add_space(hd::SWITCH_GAP);
-      }
-      end.with_layout(gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& rest) {
-        rest.spacing_mut().item_spacing.x = 0.0F;
-        const std::string_view caption = tr::t("Tovrin App Suite");
-        const auto measured = widgets::caps(ctx, caption, theme::MONO, p.ink_muted, hd::CAPTION_SIZE, hd::CAPTION_SPACING);
-        if (!hd::caption_fits(rest.available_width(), measured->rect.width())) return;
-        hd::header_rule(rest, p.line);
-        rest.add_space(hd::CAPTION_GAP);
-        widgets::hud(rest, caption, p.ink_muted);
+  ui.allocate_ui_with_layout(
+      {whole.width(), hd::HEIGHT}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
+        row.spacing_mut().item_spacing.x = 0.0F;
+        if (bar == TitleBar::Inset) row.add_space(hd::INSET_ROOM);
+        hd::header_brand(row, compact, p.dark);
+        row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& end) {
+          const std::size_t stops = ctx.focus_interest_count();
+          end.spacing_mut().item_spacing.x = 0.0F;
+          if (bar == TitleBar::Custom) {
+            widgets::window_buttons(end, hd::HEIGHT);
+            hd::header_rule(end, p.line);
+          }
+          const std::string_view settings_label = tr::t("Settings");
+          if (widgets::nav_icon(end, icons::SETTINGS_ICON, settings_label, hd::HEIGHT).clicked()) {
+            w.dialog = Dialog{Dialog::Settings{}};
+          }
+          bell.ui(end, w, hd::HEIGHT);
+          if (switch_width) {
+            end.add_space(hd::SWITCH_GAP);
+            end.allocate_ui_with_layout(
+                {*switch_width, hd::HEIGHT}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& cell) {
+                  const gui::Response sw = nightly::channel_switch(cell, w.nightly.channel, stable, developer, p);
+                  if (std::exchange(w.nightly.focus_switch, false)) sw.request_focus();
+                });
+            end.add_space(hd::SWITCH_GAP);
+          }
+          end.with_layout(gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& rest) {
+            rest.spacing_mut().item_spacing.x = 0.0F;
+            const std::string_view caption = tr::t("Tovrin App Suite");
+            const auto measured =
+                widgets::caps(ctx, caption, theme::MONO, p.ink_muted, hd::CAPTION_SIZE, hd::CAPTION_SPACING);
+            if (!hd::caption_fits(rest.available_width(), measured->rect.width())) return;
+            hd::header_rule(rest, p.line);
+            rest.add_space(hd::CAPTION_GAP);
+            widgets::hud(rest, caption, p.ink_muted);
+          });
+          widgets::stops_left_to_right(end, stops);
+        });
       });
-      widgets::stops_left_to_right(end, stops);
-    });
-  });
 }
 
 }  // namespace palevo_launcher_ui::header

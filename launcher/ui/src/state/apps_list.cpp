@@ -100,9 +100,10 @@ void WindowState::visible_order(std::vector<std::size_t>& out, std::vector<ListK
     const Status status = e.status(os, arch, installs());
     const auto pin = std::ranges::find(settings.pinned, e.app->id);
     const auto launched = settings.launches.find(e.app->id);
-    keys[i] = ListKey{static_cast<std::size_t>(pin - settings.pinned.begin()),
-                      launched == settings.launches.end() ? 0U : launched->second,
-                      static_cast<std::uint8_t>(status_rank(status)), palevo_launcher_core::status::is_installed(status)};
+    keys[i] =
+        ListKey{static_cast<std::size_t>(pin - settings.pinned.begin()),
+                launched == settings.launches.end() ? 0U : launched->second,
+                static_cast<std::uint8_t>(status_rank(status)), palevo_launcher_core::status::is_installed(status)};
   }
   const std::size_t unpinned = settings.pinned.size();
 
@@ -136,8 +137,9 @@ void WindowState::visible_order(std::vector<std::size_t>& out, std::vector<ListK
       case SortKey::Released: {
         const auto ra = released_at(a);
         const auto rb = released_at(b);
-        return *missing_last(ra ? &*ra : nullptr, rb ? &*rb : nullptr,
-                             [](std::int64_t x, std::int64_t y) { return sign_of(x <=> y); }, descending, decided);
+        return *missing_last(
+            ra ? &*ra : nullptr, rb ? &*rb : nullptr, [](std::int64_t x, std::int64_t y) { return sign_of(x <=> y); },
+            descending, decided);
       }
       case SortKey::Frequent: return dir * sign_of(keys[ia].launches <=> keys[ib].launches);
     }

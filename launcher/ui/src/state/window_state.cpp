@@ -83,9 +83,9 @@ std::string_view Dialog::key_text() const {
       value);
 }
 
-void WindowState::queue_toast(std::string text, ToastKind kind) {
+void WindowState::queue_toast(std::string text, ToastKind kind, std::string_view app) {
   if (toast_queue.size() >= MAX_TOASTS) toast_queue.erase(toast_queue.begin(), toast_queue.end() - (MAX_TOASTS - 1));
-  toast_queue.emplace_back(std::move(text), kind);
+  toast_queue.push_back({std::move(text), kind, std::string(app)});
 }
 
 void WindowState::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }

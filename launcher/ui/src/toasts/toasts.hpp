@@ -18,8 +18,7 @@ inline constexpr double INFO_LIFETIME = 4.5;
 inline constexpr double ERROR_LIFETIME = 8.0;
 // Moves the queue into the shown list (at most four, the oldest dropped) and removes the toasts
 // expired at `now`.
-void take_toasts(std::vector<app::Toast>& toasts, std::vector<std::pair<std::string, app::ToastKind>>& queue,
-                 double now);
+void take_toasts(std::vector<app::Toast>& toasts, std::vector<app::QueuedToast>& queue, double now);
 
 struct Toasts {
   // Takes the queued toasts, drops the expired ones and draws the rest; a click dismisses one.

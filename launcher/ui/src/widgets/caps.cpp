@@ -151,23 +151,38 @@ gui::RichText heading(std::string text, gui::Color32 color, float size) {
       .with_letter_spacing(-0.02F * size);
 }
 
-void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size, bool cut) {
+namespace {
+
+// The wordmark's job: the name in the display face, a trailing "Tovrin" in `tail_color`.
+gui::LayoutJob wordmark_job(const palevo_launcher_core::catalog::TovrinApp& app, gui::Color32 ink,
+                            gui::Color32 tail_color, float size) {
   std::string_view lead = app.name;
   std::string_view tail;
   if (lead.ends_with(SUITE_WORD)) {
     tail = lead.substr(lead.size() - SUITE_WORD.size());
     lead.remove_suffix(SUITE_WORD.size());
   }
+  gui::LayoutJob job;
+  const float spacing = -0.03F * size;
+  if (!lead.empty()) job.append(lead, 0.0F, caps_format(theme::DISPLAY, ink, size, spacing));
+  if (!tail.empty()) job.append(tail, 0.0F, caps_format(theme::DISPLAY, tail_color, size, spacing));
+  return job;
+}
+
+}  // namespace
+
+float wordmark_width(const gui::Context& ctx, const palevo_launcher_core::catalog::TovrinApp& app, float size) {
+  return gui::layout(ctx, wordmark_job(app, {}, {}, size))->rect.width();
+}
+
+void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size, bool cut) {
   const theme::Palette p = theme::palette(ui.ctx());
   gui::Color32 tail_color = p.ink_muted;
   if (accent) {
     const auto ink = p.dark ? app.ink_dark : app.ink_light;
     tail_color = {ink.r, ink.g, ink.b, 255};
   }
-  gui::LayoutJob job;
-  const float spacing = -0.03F * size;
-  if (!lead.empty()) job.append(lead, 0.0F, caps_format(theme::DISPLAY, p.ink_strong, size, spacing));
-  if (!tail.empty()) job.append(tail, 0.0F, caps_format(theme::DISPLAY, tail_color, size, spacing));
+  gui::LayoutJob job = wordmark_job(app, p.ink_strong, tail_color, size);
   if (!cut) {
     ui.add(gui::Label(std::move(job)));
     return;
@@ -177,6 +192,8 @@ void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& ap
   const auto galley = gui::layout(ui.ctx(), job);
   auto [rect, response] = ui.allocate_exact_size(galley->rect.size(), gui::Sense::hover());
   if (ui.is_visible()) ui.painter().galley(rect.min, galley, p.ink_strong);
+  // Heard whole where the row cuts it.
+  support::report_label(response, app.name);
   if (galley->elided) support::tooltip(response, app.name);
 }
 

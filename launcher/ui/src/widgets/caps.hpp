@@ -65,5 +65,7 @@ gui::RichText heading(std::string text, gui::Color32 color, float size);
 // `accent` is on, muted otherwise. With `cut`, on one row cut with "…" where the room ends.
 void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& app, bool accent, float size,
                  bool cut = false);
+// How wide the wordmark is drawn whole at `size`.
+float wordmark_width(const gui::Context& ctx, const palevo_launcher_core::catalog::TovrinApp& app, float size);
 
 }  // namespace palevo_launcher_ui::widgets

@@ -100,4 +100,10 @@ void tooltip(const gui::Response& response, std::string_view text) {
   gui::on_hover_text(response, std::string(text));
 }
 
+void describe(const gui::Response& response, std::string_view text) {
+  if (text.empty()) return;
+  gui::access::with_node(response.ctx(), response.id(),
+                         [text](gui::access::Node& node) { node.description = std::string(text); });
+}
+
 }  // namespace palevo_launcher_ui::widgets::support

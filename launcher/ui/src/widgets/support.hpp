@@ -40,6 +40,9 @@ void paint_icon(const gui::Ui& ui, std::string_view uri, gui::Rect rect, gui::Co
 
 // The text as the widget's tooltip; the text is copied only while the pointer is over the widget.
 void tooltip(const gui::Response& response, std::string_view text);
+// The text as the description of the widget's node: what its tooltip shows the pointer, heard by
+// a screen reader without it.
+void describe(const gui::Response& response, std::string_view text);
 
 // A label wrapped at the room left, in one font and colour, laid out from a job kept between calls
 // so that a text shown every frame takes no new memory; a cut text shows in full on hover.

@@ -175,12 +175,15 @@ void LauncherUi::job_ended(std::string_view app, const palevo_launcher_core::pro
   const bool launcher = app == LAUNCHER_ID;
   std::optional<proto::JobPhase> previous;
   bool interrupted = false;
+  // A stop or a failure is said of the app by its name: the back end's sentence names none.
+  std::string_view name;
   if (launcher) {
     previous = std::exchange(launcher_job, std::nullopt);
   } else {
     model::AppEntry& a = *entry(app);
     previous = std::exchange(a.job, std::nullopt);
     interrupted = a.failed;
+    name = a.app->name;
   }
   const auto forget_request = [&] {
     if (const auto it = install_requests.find(app); it != install_requests.end()) install_requests.erase(it);
@@ -199,7 +202,7 @@ void LauncherUi::job_ended(std::string_view app, const palevo_launcher_core::pro
     if (failure.kind == proto::FailureKind::InstallCancelled) {
       queue_toast(std::string(interrupted ? tr::t("Install cancelled. The download is kept for the next try.")
                                           : tr::t("Install cancelled")),
-                  ToastKind::Info);
+                  ToastKind::Info, name);
       return;
     }
     if (failure.kind == proto::FailureKind::Cancelled) {
@@ -209,7 +212,7 @@ void LauncherUi::job_ended(std::string_view app, const palevo_launcher_core::pro
       } else if (uninstall_phase(previous)) {
         text = tr::t("Uninstall cancelled");
       }
-      queue_toast(std::string(text), ToastKind::Info);
+      queue_toast(std::string(text), ToastKind::Info, name);
       return;
     }
   }
@@ -219,7 +222,7 @@ void LauncherUi::job_ended(std::string_view app, const palevo_launcher_core::pro
     const auto* go_back = std::get_if<Dialog::GoBackFallback>(&dialog->value);
     if ((replace && replace->app == app) || (go_back && go_back->app == app)) return;
   }
-  queue_toast(message, ToastKind::Error);
+  queue_toast(message, ToastKind::Error, name);
 }
 
 namespace {

@@ -63,6 +63,15 @@ struct Selection {
   friend bool operator==(const Selection&, const Selection&) = default;
 };
 
+// A scroll bar's colours of its own: its track and its handle at rest, under the pointer and held.
+struct ScrollBarColors {
+  Color32 track{};
+  Color32 handle{};
+  Color32 handle_hovered{};
+  Color32 handle_active{};
+  friend bool operator==(const ScrollBarColors&, const ScrollBarColors&) = default;
+};
+
 struct Visuals {
   bool dark_mode = true;
   std::optional<Color32> override_text_color{};
@@ -76,6 +85,9 @@ struct Visuals {
   // Corners of scroll bar tracks and handles; none rounds them by half the bar's width. Handles
   // take the widgets' fill: inactive at rest, hovered under the pointer, active while held.
   std::optional<CornerRadius> scroll_bar_corner_radius{};
+  // In place of the track's and handles' colours above: for a look whose widget fills are its
+  // page's own colour, where a handle in them would read as a gap in a darker track.
+  std::optional<ScrollBarColors> scroll_bar_colors{};
   Color32 window_fill{};
   Stroke window_stroke{};
   CornerRadius window_corner_radius{};

@@ -115,6 +115,44 @@ TEST(StyleCx, InksReachTheirContrastInEveryTheme) {
   for (std::size_t i = 0; i < peer.size(); ++i) EXPECT_GE(peer[i] + 1e-6, minimums[i]) << i;
 }
 
+// A premultiplied colour drawn over an opaque one.
+Rgba drawn_over(StyleColor top, Rgba under) {
+  const auto ch = [&](std::uint8_t t, std::uint8_t u) {
+    return static_cast<std::uint8_t>(std::min(255L, t + std::lround(u * (255 - top.a) / 255.0)));
+  };
+  return Rgba::rgb(ch(top.r, under.r()), ch(top.g, under.g()), ch(top.b, under.b()));
+}
+
+// A scroll bar reads the right way up: its thumb is the mark a person reads, in every built-in
+// theme and mode, at rest (no track), under the pointer and held. It stands out from what lies
+// under it (2:1 at least), and from the panel more than the track does.
+TEST(ScrollBarLook, TheThumbIsTheMarkInEveryTheme) {
+  for (const auto& theme : tovrin_theme::builtins::BUILTINS) {
+    for (auto mode : {style_support::light(), style_support::dark(), style_support::high()}) {
+      const auto t = style_support::resolve(theme, mode);
+      const auto bar = style::paint::scroll_bar_look_of(*t.tokens);
+      const Rgba panel =
+          tovrin_ui_contract::runtime::theme::color::as_rgba(tovrin_ui_contract::runtime::theme::color::token(*t.tokens, ColorToken::SurfacePanel));
+      const struct {
+        const char* state;
+        StyleColor track;
+        StyleColor thumb;
+      } states[] = {{"rest", bar.track.rest, bar.thumb.rest},
+                    {"hover", bar.track.hover, bar.thumb.hover},
+                    {"pressed", bar.track.pressed, bar.thumb.pressed}};
+      for (const auto& s : states) {
+        const Rgba track = drawn_over(s.track, panel);
+        const Rgba thumb = drawn_over(s.thumb, track);
+        const auto contrast = tovrin_theme::contrast::contrast_ratio;
+        SCOPED_TRACE(fmt::format("{} {}{} {}", theme.id.text(), mode.dark ? "dark" : "light",
+                                 mode.contrast == tovrin_theme::theme::Contrast::High ? " high" : "", s.state));
+        EXPECT_GE(contrast(thumb, track), 2.0);
+        EXPECT_GT(contrast(thumb, panel), contrast(track, panel));
+      }
+    }
+  }
+}
+
 TEST(StyleCx, InkOnPicksTheBetterTextAndInkOfKeepsEdgeAlphas) {
   const auto& t = style_support::palevo();
   // Make both candidates the same colour: a tie picks "text.normal".

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <gui/access_tree.hpp>
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -424,6 +427,83 @@ TEST(SelectPopup, AClickOpensAndASecondClickCloses) {
   f.settle(20);
   EXPECT_EQ(f.value, V("Bold")) << "closing by a click on the face after no lead move keeps the value";
   EXPECT_FALSE(f.open()) << "a second click closes it";
+}
+
+// A list of fifty names that scrolls on its own, drawn where the select's popup opens over it.
+struct Names final : tovrin_ui_widgets::list::view::ItemSource<std::size_t> {
+  std::vector<std::string> names;
+  std::size_t len() const override { return names.size(); }
+  std::size_t key(std::size_t i) const override { return i; }
+  std::optional<std::size_t> index_of(const std::size_t& k) const override {
+    return k < names.size() ? std::optional(k) : std::nullopt;
+  }
+  std::optional<tovrin_ui_widgets::list::view::ItemText> text(std::size_t i) const override {
+    return tovrin_ui_widgets::list::view::ItemText::lent(names[i]);
+  }
+};
+
+// The wheel over an open popup turns what is drawn on top: the popup's rows move, and the list
+// beneath it, smaller than the popup and scrolling on its own, keeps its place. With the popup
+// closed, the same wheel turns the list.
+TEST(SelectPopup, TheWheelOverTheOpenPopupScrollsItAndNotTheListBeneath) {
+  using ListT = tovrin_ui_widgets::list::view::List<std::size_t>;
+  std::vector<E> many;
+  for (int i = 0; i < 150; ++i) many.push_back(item(fmt::format("Script {:03}", i)));
+  Fixture f(std::move(many), V("Script 000"));
+  Names names;
+  for (int i = 0; i < 50; ++i) names.names.push_back(fmt::format("Language {}", i));
+  std::optional<std::size_t> first_row;
+  const auto frame = [&](std::vector<gui::Event> input = {}) {
+    f.h.advance(0.05);
+    f.out = f.h.frame(
+        [&](const gui::Context& ctx) {
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+            S s(values::Bind<V>::value(f.value), f.entries);
+            (void)std::move(s).id(SELECT).show_at(ui, AT);
+            gui::UiBuilder b;
+            b.max_rect = gui::Rect{{20, 80}, {220, 240}};
+            gui::Ui in = ui.new_child(std::move(b));
+            {
+              ListT list;
+              list = std::move(list).id(gui::Id::make("select_test").with("languages"));
+              list.props.max_rows = 6;
+              const auto shown = std::move(list).show_items(in, names, [&](const std::size_t& k, auto&) {
+                return tovrin_ui_widgets::list::row::ListRow(tovrin_ui_widgets::list::view::Label::shared(names.names[k]));
+              });
+              first_row = shown.out.shown.empty() ? std::nullopt : std::optional(shown.out.shown.front().key);
+            }
+          });
+        },
+        std::move(input));
+  };
+  const gui::Pos2 over_list{120, 150};
+  const auto wheel = [&](float dy) {
+    for (int i = 0; i < 3; ++i) frame({gui::event::PointerMoved{over_list}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
+    for (int i = 0; i < 10; ++i) frame();
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_EQ(first_row, std::size_t{0});
+
+  // Opened by a click on its face, the popup covers the list.
+  frame({gui::event::PointerMoved{AT.center()}, gui::event::PointerButton{AT.center(), gui::PointerButton::Primary, true, {}}});
+  frame({gui::event::PointerButton{AT.center(), gui::PointerButton::Primary, false, {}}});
+  for (int i = 0; i < 10; ++i) frame();
+  ASSERT_TRUE(f.open());
+  const auto before = f.row_text("Script 000");
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(before->contains({over_list.x, before->center().y})) << "the popup lies over the list";
+  wheel(-120.0F);
+  EXPECT_EQ(first_row, std::size_t{0}) << "the list beneath kept its place";
+  EXPECT_FALSE(f.row_text("Script 000") && f.row_text("Script 000")->min.y == before->min.y)
+      << "the popup's rows moved";
+  ASSERT_TRUE(f.open());
+
+  // Closed, the list takes the same wheel.
+  frame(tap(gui::Key::Escape));
+  for (int i = 0; i < 10; ++i) frame();
+  ASSERT_FALSE(f.open());
+  wheel(-120.0F);
+  EXPECT_NE(first_row, std::size_t{0});
 }
 
 TEST(SelectTypeAhead, TheNeedleAndWhereTheSearchStarts) {

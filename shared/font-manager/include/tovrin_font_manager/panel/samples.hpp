@@ -1,26 +1,22 @@
 #pragma once
-// Built-in sample texts: one short sentence per language and the two Chinese forms, looked up by
-// language code, script code or language tag. Every text returned is static.
+// The built-in sample texts by language and script, and what a specimen falls back to.
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include <absl/container/inlined_vector.h>
+#include <tovrin_font_store/samples.hpp>
 
 namespace tovrin_font_manager::panel::samples {
 
-inline constexpr std::string_view SIMPLIFIED_CHINESE = "天地玄黄，宇宙洪荒。日月盈昃，辰宿列张。";
-inline constexpr std::string_view TRADITIONAL_CHINESE = "天地玄黃，宇宙洪荒。日月盈昃，辰宿列張。";
-// The English sentence; callers fall back to it.
-inline constexpr std::string_view PANGRAM = "The quick brown fox jumps over the lazy dog";
-
-// A two-letter language code, matched exactly.
-std::optional<std::string_view> language(std::string_view code);
-// A four-letter script code, matched exactly ("Latn", not "latn").
-std::optional<std::string_view> for_script(std::string_view code);
-// A tag whose parts are joined by "_" (zh_Hant_TW, sr_Cyrl); "-" is not a separator.
-std::optional<std::string_view> for_language(std::string_view tag);
+// The font store's, where the built-in index takes its samples from too.
+using tovrin_font_store::samples::for_language;
+using tovrin_font_store::samples::for_script;
+using tovrin_font_store::samples::language;
+using tovrin_font_store::samples::PANGRAM;
+using tovrin_font_store::samples::SIMPLIFIED_CHINESE;
+using tovrin_font_store::samples::TRADITIONAL_CHINESE;
 
 // What a specimen shows in place of a sample its face cannot draw whole: the first of `others` the
 // face draws, then the built-in sample of the face's main script, then a line of the face's own

@@ -4,6 +4,7 @@
 // A taker that started a scroll keeps the input for 0.3 s (the latch), so an inner area sliding
 // under the pointer does not steal a fast scroll.
 
+#include <gui/areas.hpp>
 #include <gui/id.hpp>
 
 #include <cstdint>
@@ -88,6 +89,9 @@ struct Facts {
   bool text_edit = false;
   bool held_back = false;
   std::optional<std::vector<gui::Id>> modal_family{};
+  // The layer drawn on top under the pointer, as the last pass's areas stack: only its takers
+  // take the wheel. None where no area is under the pointer.
+  std::optional<gui::LayerId> top_layer{};
 };
 
 // Registers a taker for the current viewport's pass; none while a closing overlay draws.

@@ -66,6 +66,27 @@ gui::Rect safe_rect_raw(const gui::Context& ctx) {
   return {{r.min.x, r.min.y}, {r.max.x, r.max.y}};
 }
 
+std::optional<gui::LayerId> last_pass_layer_of(const gui::Context& ctx, gui::Id widget) {
+  const auto r = ctx.prev_pass_widget_rect(widget);
+  if (!r) return std::nullopt;
+  return r->layer_id;
+}
+
+bool one_stack(const gui::Context& ctx, gui::LayerId a, gui::LayerId b) {
+  if (a == b) return true;
+  return ctx.read([&](const gui::ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr) return false;
+    const auto under = [&](gui::LayerId child, gui::LayerId parent) {
+      for (auto up = vs->areas.parent_of(child); up; up = vs->areas.parent_of(*up)) {
+        if (*up == parent) return true;
+      }
+      return false;
+    };
+    return under(a, b) || under(b, a);
+  });
+}
+
 std::optional<gui::LayerId> layer_at(const gui::Context& ctx, gui::Pos2 pos) {
   if (auto hole = sampler::layer_at(ctx, {pos.x, pos.y})) return hole;
   return ctx.read([&](const gui::ContextState& s) -> std::optional<gui::LayerId> {

@@ -9,6 +9,7 @@
 #include "tovrin_ui_contract/runtime/overlay_books.hpp"
 #include "tovrin_ui_contract/runtime/pointer.hpp"
 #include "tovrin_ui_contract/runtime/sampler_hole.hpp"
+#include "tovrin_ui_contract/runtime/toolkit/areas.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/input.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
@@ -79,6 +80,16 @@ std::optional<gui::Id> retarget(std::span<const Taker> takers, const Taker& fiel
   }
   if (best == nullptr) return std::nullopt;
   return best->owner;
+}
+
+// The layer a taker of the last pass was drawn in: its owner's widget's, else its overlay's.
+std::optional<gui::LayerId> layer_of(const gui::Context& ctx,
+                                     std::span<const std::pair<gui::Id, std::optional<gui::Id>>> parents, gui::Id owner) {
+  if (const auto widget = toolkit::areas::last_pass_layer_of(ctx, owner)) return widget;
+  if (const auto parent = parent_of(parents, owner)) {
+    if (const auto entry = overlay::entry(ctx, *parent)) return entry->layer;
+  }
+  return std::nullopt;
 }
 
 void add_share(std::vector<std::pair<gui::Id, Share>>& shares, gui::Id owner, const Share& part) {
@@ -236,6 +247,14 @@ std::optional<double> route(const gui::Context& ctx, const Facts& f) {
       }
       candidates.push_back(t);
     }
+    // What is drawn on top under the pointer takes the wheel, and nothing beneath it: a list under
+    // an open popup, a page under a dialog or a menu. A taker whose layer is unknown stays.
+    if (f.top_layer) {
+      std::erase_if(candidates, [&](const Taker& t) {
+        const auto layer = layer_of(ctx, s.previous_parents, t.owner);
+        return layer && !toolkit::areas::one_stack(ctx, *layer, *f.top_layer);
+      });
+    }
 
     // 9. A focused field takes a plain scroll before any area under the pointer.
     std::optional<gui::Id> field;
@@ -352,6 +371,10 @@ void begin_step(const gui::Context& ctx) {
     f.sampler_forbids = !sampler::wheel_allowed(ctx, *f.pointer);
     if (const auto hole = sampler::hole_of_pass(ctx)) in_hole = hole->contains(*f.pointer);
     f.held_back = in_hole || focus::popup_above_focus(ctx, {f.pointer->x, f.pointer->y});
+    // Only a pass that routes a wheel needs it: most do not.
+    if ((f.raw && (f.raw->delta != Vec2{} || f.raw->phase)) || f.zoom != 1.0F || f.rotation != 0.0F || f.gesture_pan) {
+      f.top_layer = toolkit::areas::layer_at(ctx, {f.pointer->x, f.pointer->y});
+    }
   }
   if (const auto stop = focus::focused_stop(ctx)) f.focused = stop->id;
   f.text_edit = focus::record(ctx).text_edit;

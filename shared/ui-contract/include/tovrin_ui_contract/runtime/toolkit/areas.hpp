@@ -50,6 +50,11 @@ struct CoverSpec {
 // The toolkit order of a tier's layers.
 gui::Order order_of(Tier tier);
 
+// The layer the widget was drawn in during the last pass of the current viewport; none when it was not.
+std::optional<gui::LayerId> last_pass_layer_of(const gui::Context& ctx, gui::Id widget);
+// Whether the two layers are one, or one is a sublayer of the other, however deep.
+bool one_stack(const gui::Context& ctx, gui::LayerId a, gui::LayerId b);
+
 // The usable screen rectangle of the current viewport, in points.
 gui::Rect safe_rect_raw(const gui::Context& ctx);
 // The sampler hole's layer at the point, else the toolkit's topmost interactable layer there.

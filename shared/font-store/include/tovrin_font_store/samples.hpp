@@ -1,17 +1,28 @@
-#include "tovrin_font_manager/panel/samples.hpp"
+#pragma once
+// The sample texts shown for a writing: one short sentence per language and the two Chinese forms,
+// looked up by language code, script code or language tag. The one home of these texts: the
+// built-in index is generated with them, and the fonts panel falls back to them. Header only, as
+// the index generator reads it before the library it generates for exists. Every text is static.
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
-namespace tovrin_font_manager::panel::samples {
+namespace tovrin_font_store::samples {
 
-namespace {
+inline constexpr std::string_view SIMPLIFIED_CHINESE = "天地玄黄，宇宙洪荒。日月盈昃，辰宿列张。";
+inline constexpr std::string_view TRADITIONAL_CHINESE = "天地玄黃，宇宙洪荒。日月盈昃，辰宿列張。";
+// The English sentence; callers fall back to it.
+inline constexpr std::string_view PANGRAM = "The quick brown fox jumps over the lazy dog";
+
+namespace table {
 
 using Entry = std::pair<std::string_view, std::string_view>;
 
 // Sorted by code. The Persian sentence keeps its zero-width non-joiner before "آیند".
-constexpr std::array<Entry, 24> LANGUAGES{{
+inline constexpr std::array<Entry, 26> LANGUAGES{{
     {"ar", "صف خلق خود كمثل الشمس إذ بزغت يحظى الضجيع بها نجلاء معطار"},
     {"bn", "সমস্ত মানুষ স্বাধীনভাবে সমান মর্যাদা এবং অধিকার নিয়ে জন্মগ্রহণ করে"},
     {"cs", "Příliš žluťoučký kůň úpěl ďábelské ódy"},
@@ -24,8 +35,10 @@ constexpr std::array<Entry, 24> LANGUAGES{{
     {"he", "דג סקרן שט בים מאוכזב ולפתע מצא חברה"},
     {"hi", "सभी मनुष्यों को गौरव और अधिकारों के मामले में जन्मजात स्वतन्त्रता प्राप्त है"},
     {"hu", "Árvíztűrő tükörfúrógép"},
+    {"hy", "Բոլոր մարդիկ ծնվում են ազատ ու հավասար իրենց արժանապատվությամբ ու իրավունքներով"},
     {"it", "Quel vituperabile xenofobo zelante assaggia il whisky ed esclama: alleluja!"},
     {"ja", "いろはにほへと ちりぬるを 色は匂へど 散りぬるを"},
+    {"ka", "ყველა ადამიანი იბადება თავისუფალი და თანასწორი თავისი ღირსებითა და უფლებებით"},
     {"ko", "다람쥐 헌 쳇바퀴에 타고파"},
     {"pl", "Pchnąć w tę łódź jeża lub ośm skrzyń fig"},
     {"pt", "Luís argüia à Júlia que «brações, fé, chá, óxido, pôr, zângão» eram palavras do português"},
@@ -39,33 +52,37 @@ constexpr std::array<Entry, 24> LANGUAGES{{
 }};
 
 // Scripts whose sample is their language's; the Chinese ones are looked at first.
-constexpr std::array<Entry, 14> SCRIPTS{{
-    {"Arab", "ar"}, {"Beng", "bn"}, {"Cyrl", "ru"}, {"Deva", "hi"}, {"Grek", "el"}, {"Hang", "ko"}, {"Hebr", "he"},
-    {"Jpan", "ja"}, {"Kana", "ja"}, {"Hira", "ja"}, {"Kore", "ko"}, {"Latn", "en"}, {"Taml", "ta"}, {"Thai", "th"},
+inline constexpr std::array<Entry, 16> SCRIPTS{{
+    {"Arab", "ar"}, {"Armn", "hy"}, {"Beng", "bn"}, {"Cyrl", "ru"}, {"Deva", "hi"}, {"Geor", "ka"},
+    {"Grek", "el"}, {"Hang", "ko"}, {"Hebr", "he"}, {"Jpan", "ja"}, {"Kana", "ja"}, {"Hira", "ja"},
+    {"Kore", "ko"}, {"Latn", "en"}, {"Taml", "ta"}, {"Thai", "th"},
 }};
 
 static_assert(std::ranges::is_sorted(LANGUAGES, {}, &Entry::first));
 
-}  // namespace
+}  // namespace table
 
-std::optional<std::string_view> language(std::string_view code) {
+// A two-letter language code, matched exactly.
+constexpr std::optional<std::string_view> language(std::string_view code) {
   if (code.size() != 2) return std::nullopt;
-  const auto it = std::ranges::lower_bound(LANGUAGES, code, {}, &Entry::first);
-  if (it == LANGUAGES.end() || it->first != code) return std::nullopt;
+  const auto it = std::ranges::lower_bound(table::LANGUAGES, code, {}, &table::Entry::first);
+  if (it == table::LANGUAGES.end() || it->first != code) return std::nullopt;
   return it->second;
 }
 
-std::optional<std::string_view> for_script(std::string_view code) {
+// A four-letter script code, matched exactly ("Latn", not "latn").
+constexpr std::optional<std::string_view> for_script(std::string_view code) {
   if (code.size() != 4) return std::nullopt;
   if (code == "Hans" || code == "Hani") return SIMPLIFIED_CHINESE;
   if (code == "Hant") return TRADITIONAL_CHINESE;
-  for (const auto& [script, lang] : SCRIPTS) {
+  for (const auto& [script, lang] : table::SCRIPTS) {
     if (script == code) return language(lang);
   }
   return std::nullopt;
 }
 
-std::optional<std::string_view> for_language(std::string_view tag) {
+// A tag whose parts are joined by "_" (zh_Hant_TW, sr_Cyrl); "-" is not a separator.
+constexpr std::optional<std::string_view> for_language(std::string_view tag) {
   const std::size_t cut = tag.find('_');
   const std::string_view lang = tag.substr(0, cut);
   std::optional<std::string_view> second;
@@ -79,4 +96,4 @@ std::optional<std::string_view> for_language(std::string_view tag) {
   return for_script(*second);
 }
 
-}  // namespace tovrin_font_manager::panel::samples
+}  // namespace tovrin_font_store::samples
