@@ -168,7 +168,11 @@ class Places final : public gui::Plugin {
           last = line;
           std::printf("%s\n", line.c_str());
         }
-      } else if (labels_ && node.role == gui::access::Role::Dialog && node.bounds) {
+      } else if (labels_ && node.label && !node.label->empty()) {
+        std::string line = json{{"label", *node.label}}.dump();
+        if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
+      }
+      if (labels_ && node.role == gui::access::Role::Dialog && node.bounds) {
         const gui::Rect r = *node.bounds;
         std::string line =
             json{{"dialog_box", node.label.value_or("")}, {"x", r.min.x}, {"y", r.min.y}, {"w", r.width()}, {"h", r.height()}}.dump();
@@ -176,9 +180,6 @@ class Places final : public gui::Plugin {
           last = line;
           std::printf("%s\n", line.c_str());
         }
-      } else if (labels_ && node.label && !node.label->empty()) {
-        std::string line = json{{"label", *node.label}}.dump();
-        if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
       }
       if (node.live && node.label) {
         const char* how = *node.live == gui::access::Live::Assertive ? "assertive"

@@ -160,17 +160,24 @@ TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
   EXPECT_EQ(exit_code(launcher.wait()), 0);
 }
 
+// Settings that show the table in `look`, the suite's first app pinned so that the actions column
+// is at its widest.
+bool store_table(const std::filesystem::path& storage, palevo_launcher_ui::theme::ThemeChoice look) {
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.view = palevo_launcher_ui::settings::ViewMode::Table;
+  stored.theme = look;
+  stored.pinned = {std::string(palevo_launcher_core::catalog::builtin_apps()[0].id)};
+  palevo_launcher_ui::settings::write_to(file, stored);
+  return file.write(storage).has_value();
+}
+
 // The table in the window's own size (1120 × 760), its first app pinned so that the actions column
 // is at its widest: every row's controls lie inside the window, as a screen reader finds them, from
 // the top of the page to its end.
 TEST_F(Program, TheTableKeepsEveryRowsControlsInsideTheWindowAtItsOwnSize) {
   const auto& apps = palevo_launcher_core::catalog::builtin_apps();
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.view = palevo_launcher_ui::settings::ViewMode::Table;
-  stored.pinned = {std::string(apps[0].id)};
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+  ASSERT_TRUE(store_table(dir_ / "data/app.ron", palevo_launcher_ui::theme::ThemeChoice::System));
 
   auto& child = open_launcher();
   program_fixture::Controls controls(child, nudger());
@@ -237,13 +244,7 @@ TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
   for (const auto look : {palevo_launcher_ui::theme::ThemeChoice::Light, palevo_launcher_ui::theme::ThemeChoice::Dark}) {
     const bool dark = look == palevo_launcher_ui::theme::ThemeChoice::Dark;
     SCOPED_TRACE(dark ? "dark" : "light");
-    palevo_launcher_app::settings_file::RonFile file;
-    palevo_launcher_ui::settings::Settings stored;
-    stored.view = palevo_launcher_ui::settings::ViewMode::Table;
-    stored.theme = look;
-    stored.pinned = {std::string(apps[0].id)};
-    palevo_launcher_ui::settings::write_to(file, stored);
-    ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+    ASSERT_TRUE(store_table(dir_ / "data/app.ron", look));
 
     auto& child = open_launcher();
     program_fixture::Controls controls(child, nudger());

@@ -95,6 +95,15 @@ class SettingsDialog : public program_fixture::Program {
     return false;
   }
 
+  // A screen reader's rounds of opening the dialog by `opener`'s action and closing it by
+  // `closer`'s, as access_press_loop writes them.
+  std::string press_rounds(const std::string& opener, const std::string& closer, int rounds) {
+    const auto out = dir_ / "presses.txt";
+    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
+                            tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
+                            out.string(), opener, closer, std::to_string(rounds)});
+    return std::filesystem::exists(out) ? slurp(out) : "no rounds";
+  }
 };
 
 TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
@@ -242,11 +251,7 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
-  const auto out = dir_ / "presses.txt";
-  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                          tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
-                          out.string(), "Settings", "Done", "20"});
-  const std::string rounds = std::filesystem::exists(out) ? slurp(out) : "no rounds";
+  const std::string rounds = press_rounds("Settings", "Done", 20);
   EXPECT_EQ(rounds, [] {
     std::string all;
     for (int i = 0; i < 20; ++i) all += "opened\tTrue\n";
@@ -261,11 +266,7 @@ TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpe
   auto& child = open_launcher();
   Controls controls(child, nudger());
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
-  const auto out = dir_ / "presses.txt";
-  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                          tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
-                          out.string(), "Settings", "Done", "20"});
-  ASSERT_TRUE(std::filesystem::exists(out));
+  ASSERT_NE(press_rounds("Settings", "Done", 20), "no rounds");
   const auto key = [&](const char* keys) {
     return tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", keys});
   };
