@@ -234,12 +234,12 @@ std::vector<C> viewport_commands(const gui::FullOutput& out) {
 TEST(WindowFrame, ADialogOverTheOpenBellPanelClosesItAndOneEscapeClosesTheDialog) {
   Rig rig;
   rig.started();
-  rig.w.ui.bell_open = true;
+  rig.w.ui.rooms().header.bell.panel_open = true;
   rig.frame();
   rig.w.ui.dialog = app::Dialog{app::Dialog::Settings{}};
   for (int i = 0; i < 4; ++i) rig.frame();
   ASSERT_TRUE(rig.w.ui.dialog);
-  EXPECT_FALSE(rig.w.ui.bell_open) << "the panel covered by the dialog closed";
+  EXPECT_FALSE(rig.w.ui.rooms().header.bell.panel_open) << "the panel covered by the dialog closed";
   rig.events.push_back(gui::event::Key{gui::Key::Escape, gui::Key::Escape, true, false, {}});
   rig.events.push_back(gui::event::Key{gui::Key::Escape, gui::Key::Escape, false, false, {}});
   rig.frame();
