@@ -40,7 +40,7 @@ std::string key_for(std::string_view repo, bool prereleases) {
   return prereleases ? fmt::format("{}+pre", repo) : std::string(repo);
 }
 
-bool developer_build(const Release& r) { return !release::ordinary_release_allowed(r); }
+bool is_nightly_build(const Release& r) { return !release::ordinary_release_allowed(r); }
 
 LatestRelease latest_of(const std::optional<Release>& r) {
   if (r) return LatestRelease{Found{*r}};
@@ -172,7 +172,7 @@ std::optional<Entry> GitHubSource::entry(const ReleaseQuery& query, bool prerele
   auto it = cache_.entries.find(key_for(query.repo, prereleases));
   if (it == cache_.entries.end()) return std::nullopt;
   const Entry& e = it->second;
-  if (e.prereleases != prereleases || (e.release && developer_build(*e.release))) return std::nullopt;
+  if (e.prereleases != prereleases || (e.release && is_nightly_build(*e.release))) return std::nullopt;
   return e;
 }
 
@@ -269,7 +269,7 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
 
   // A release (or none) that the code host gave, with the tag to keep.
   auto answered = [&](std::optional<Release> r, std::optional<std::string> etag) -> Outcome {
-    if (r && developer_build(*r)) return {std::nullopt, std::string(NIGHTLY_NOT_CACHED)};
+    if (r && is_nightly_build(*r)) return {std::nullopt, std::string(NIGHTLY_NOT_CACHED)};
     store(repo, Entry{r, std::move(etag), now(), prereleases});
     return {Answer{latest_of(r), Origin::Api}, std::nullopt};
   };
@@ -461,7 +461,7 @@ std::expected<std::vector<Release>, Error> GitHubSource::versions_one(const Rele
     auto n = page_len(body);
     if (!n) return std::unexpected(std::move(n.error()));
     const bool last = *n < WIDE_PAGE;
-    complete = last || std::any_of(list.begin(), list.end(), [](const Release& r) { return !developer_build(r); });
+    complete = last || std::any_of(list.begin(), list.end(), [](const Release& r) { return !is_nightly_build(r); });
   }
   if (!complete) {
     return std::unexpected(

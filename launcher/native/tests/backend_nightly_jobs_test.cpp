@@ -252,7 +252,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   };
   EXPECT_EQ(kind_of(shared, verified_build("1.2.0-nightly.8")), Kind::Unavailable);
   EXPECT_EQ(plan(shared, verified_build("1.2.0-nightly.8")), "Developer build installs and updates are off.");
-  switch_developer_builds(shared, true);
+  switch_nightly_builds(shared, true);
   auto other = verified_build("1.2.0-nightly.8");
   other.adapter.name = "Lumetto Preview";
   EXPECT_EQ(plan(shared, other), "The verified nightly belongs to a different profile adapter.");
@@ -276,7 +276,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   s.paths = channel;
   // A bare state, not a back end: a back end would load the record this one must not know.
   be::Shared forgetful(std::move(s), true, nullptr);
-  switch_developer_builds(forgetful, true);
+  switch_nightly_builds(forgetful, true);
   EXPECT_EQ(plan(forgetful, verified_build("1.2.0-nightly.8")),
             "The private program folder already exists without an owned nightly record; it was left unchanged.");
   EXPECT_TRUE(fs::is_regular_file(installed->path));

@@ -333,7 +333,7 @@ TEST_F(SessionTest, TheLauncherUpdateWaitsBehindARunningInstall) {
 
 TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
   backend->send(cmd::InstallDeveloperBuild{"lumetto", release_of("lumetto", "1.0.0")});
-  EXPECT_EQ(outcome_of("lumetto").error().text, proto::DEVELOPER_ONLY_INSTALL);
+  EXPECT_EQ(outcome_of("lumetto").error().text, proto::NIGHTLY_ONLY_INSTALL);
   backend->send(cmd::Launch{"lumetto", {}});
   EXPECT_EQ(outcome_of("lumetto").error().text, "Lumetto isn't installed");
   backend->send(cmd::UpdateLauncher{});

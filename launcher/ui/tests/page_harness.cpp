@@ -498,9 +498,9 @@ class Harness final : public gui_sdl::App {
 
 // The developer channel: a header with the switch, the page or an opener of the consent, a footer
 // with "Check details", and the overlays, over a fake developer back end.
-class DeveloperHarness final : public gui_sdl::App {
+class NightlyHarness final : public gui_sdl::App {
  public:
-  DeveloperHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
+  NightlyHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
       : main_(std::make_shared<launcher_ui_support::Script>()),
         developer_(std::make_shared<launcher_ui_support::Script>()),
         screenshot_(std::move(screenshot)) {
@@ -557,7 +557,7 @@ class DeveloperHarness final : public gui_sdl::App {
           if (e.app->id == removal->app)
             developer_->polls.push_back({core::protocol::events::DeveloperBuildFinished{
                 std::string(e.app->name) + " was removed; its nightly profile was kept", removal->app,
-                core::protocol::DeveloperJob::Uninstall}});
+                core::protocol::NightlyJob::Uninstall}});
       }
     }
     window_->logic(ctx, host_);
@@ -906,7 +906,8 @@ int page_harness_main(int argc, char** argv) {
                              [&](gui_sdl::CreationContext& cc) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                if (whole) return std::make_unique<page_harness::WindowHarness>(scenario, shot, cc.ctx);
                                if (chrome) return std::make_unique<page_harness::ChromeHarness>(scenario, shot, cc.ctx);
-                               if (developer) return std::make_unique<page_harness::DeveloperHarness>(scenario, shot, cc.ctx);
+                               if (developer)
+                                 return std::make_unique<page_harness::NightlyHarness>(scenario, shot, cc.ctx);
                                return std::make_unique<page_harness::Harness>(scenario, shot, cc.ctx);
                              });
   if (!result) {

@@ -78,7 +78,7 @@ using tovrin_version::track_from_json;
 // The main back end drops developer-build tracks of the maker's own apps; the developer back end
 // follows developer builds of every official app and installs nowhere of the user's choosing.
 BackendOptions normalise_main_options(BackendOptions options, std::span<const catalog::TovrinApp> apps);
-BackendOptions normalise_developer_options(BackendOptions options, std::span<const catalog::TovrinApp> apps);
+BackendOptions normalise_nightly_options(BackendOptions options, std::span<const catalog::TovrinApp> apps);
 // After a configure: a new check is due unless what decides releases stayed the same.
 bool recheck_due(const BackendOptions& before, const BackendOptions& after);
 
@@ -208,7 +208,7 @@ enum class Tone : std::uint8_t { Plain, Error };
 // version answered, or the developer channel's listing was read), a fresh API answer, the release
 // pages, a remembered answer.
 enum class AnswerOrigin : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
-enum class DeveloperJob : std::uint8_t { Launch, Install, Uninstall };
+enum class NightlyJob : std::uint8_t { Launch, Install, Uninstall };
 
 // --- commands: what the window asks of a back end ---
 
@@ -387,13 +387,13 @@ struct Finished {
 struct DeveloperBuildFinished {
   Outcome outcome;
   std::string app;
-  DeveloperJob job = DeveloperJob::Install;
+  NightlyJob job = NightlyJob::Install;
   bool operator==(const DeveloperBuildFinished&) const = default;
 };
 struct DeveloperBuildRefused {
   std::string app;
   std::string reason;
-  DeveloperJob job = DeveloperJob::Install;
+  NightlyJob job = NightlyJob::Install;
   bool operator==(const DeveloperBuildRefused&) const = default;
 };
 struct Notify {
@@ -451,7 +451,7 @@ using Event = std::variant<events::AppsChanged, events::Latest, events::Releases
                            events::CheckStarted, events::CheckFinished, events::Agents, events::AgentsFailed>;
 
 // Texts the protocol fixes.
-inline constexpr std::string_view DEVELOPER_ONLY_INSTALL =
+inline constexpr std::string_view NIGHTLY_ONLY_INSTALL =
     "This install request is only for Developer Builds; nothing was changed.";
 inline constexpr std::string_view CANNOT_SELF_UPDATE =
     "this copy of Palevo Launcher can't update itself; download the new version instead";
@@ -465,7 +465,7 @@ std::string not_installed(std::string_view app_name);             // "{} isn't i
 std::string couldnt_show(std::string_view reason);                // "Couldn't show it: {}"
 std::string couldnt_create_shortcut(std::string_view reason);     // "Couldn't create the desktop shortcut: {}"
 std::string cannot_restart_client(std::string_view client_name);  // "the launcher can't restart {} here; ..."
-std::string developer_storage_unavailable(std::string_view error);
+std::string nightly_storage_unavailable(std::string_view error);
 std::string already_exists(std::string_view path);
 std::string go_back_waits(std::string_view app_name, std::string_view installed);
 

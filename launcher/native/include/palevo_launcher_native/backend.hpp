@@ -180,7 +180,7 @@ struct TestProbe;
 
 class NativeBackend final : public protocol::Backend {
  public:
-  explicit NativeBackend(Settings settings, bool developer = false);
+  explicit NativeBackend(Settings settings, bool nightly_channel = false);
   // On a channel made already: the developer context opens its channel before the back end starts.
   explicit NativeBackend(std::unique_ptr<Channel> channel);
   ~NativeBackend() override;
@@ -249,6 +249,6 @@ class RefusedNightlyBackend final : public protocol::Backend {
 };
 
 // The developer-build apps: the table's own apps, without the launcher.
-std::vector<std::string> developer_app_ids(Os os);
+std::vector<std::string> nightly_app_ids(Os os);
 
 }  // namespace palevo_launcher_native::backend

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "backend/detected_copies.hpp"
-#include "backend/developer_lookup.hpp"
+#include "backend/nightly_lookup.hpp"
 #include "backend/install_records.hpp"
 #include "backend/lock_rank.hpp"
 #include "backend/options.hpp"
@@ -33,7 +33,7 @@ struct ChannelPlans {
   bool counts_job_revisions = false;
 };
 const ChannelPlans& main_plans();
-const ChannelPlans& developer_plans();
+const ChannelPlans& nightly_plans();
 
 // Each member is a service with its own lock (the settings are fixed); the bundle only names them.
 struct AppServices {
@@ -45,7 +45,7 @@ struct AppServices {
   InstallRecords& records;
   SystemKindsCache& kinds;
   // The developer channel's lookup; only the developer back end loads it.
-  DeveloperLookup& lookup;
+  NightlyLookup& lookup;
 
   std::int64_t now() const { return settings.clock(); }
   // The kinds probed within the last minute, or a new probe.

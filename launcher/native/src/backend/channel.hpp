@@ -37,7 +37,7 @@ class Channel {
 
  protected:
   // `lifecycle` is the process's, shared with its other back end; none makes one of its own.
-  Channel(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
+  Channel(Settings settings, bool nightly_channel, std::shared_ptr<ProcessLifecycle> lifecycle);
 
   // Alike in both channels.
   void on(const cmd::Check& c) { check(c.forced); }
@@ -99,7 +99,7 @@ std::string_view reveal_label(Os os);
 
 // Each channel on a state of its own, made from the settings; `lifecycle` as for the channel.
 std::unique_ptr<Channel> make_main_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
-std::unique_ptr<Channel> make_developer_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
+std::unique_ptr<Channel> make_nightly_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
 
 // A new developer-builds back end on the channel's own folders, or the refusal standing in for it;
 // it shares the process's lifecycle with the main back end.

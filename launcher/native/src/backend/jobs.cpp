@@ -10,7 +10,7 @@
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"

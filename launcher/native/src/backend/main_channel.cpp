@@ -143,7 +143,7 @@ class MainChannel final : public Channel {
   using Channel::on;
   void on(const cmd::ListReleases& c) override;
   void on(const cmd::InstallDeveloperBuild& c) override {
-    finish_with(*shared_, c.app, std::string(protocol::DEVELOPER_ONLY_INSTALL));
+    finish_with(*shared_, c.app, std::string(protocol::NIGHTLY_ONLY_INSTALL));
   }
   void on(const cmd::UpdateApps& c) override;
   void on(const cmd::Launch& c) override;

@@ -175,7 +175,7 @@ void replay_nightly(const JobServices& s) {
   const std::vector<TovrinApp> apps = nightly_apps_on(settings.platform.os);
   const Platform platform = settings.platform;
   for (const TovrinApp& app : apps) {
-    auto report = [&](DeveloperView& view) {
+    auto report = [&](NightlyView& view) {
       const std::int64_t now = s.now();
       const std::string id(app.id);
       const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));

@@ -4,7 +4,7 @@
 #include "backend/nightly_fetch.hpp"
 
 #include "http.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/shared.hpp"
 
 #include <algorithm>

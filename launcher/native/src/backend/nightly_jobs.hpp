@@ -53,8 +53,8 @@ struct NightlyVerificationFailure {
 [[nodiscard]] JobOutcome run_nightly_open_job(Job& job);
 
 // What the window calls the job in a developer-build event.
-protocol::DeveloperJob developer_action(const Work& work);
+protocol::NightlyJob nightly_action(const Work& work);
 // The developer channel's jobs: install, removal and opening of its owned copies.
-const JobSteps& developer_job_steps();
+const JobSteps& nightly_job_steps();
 
 }  // namespace palevo_launcher_native::backend

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_publish.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/nightly_status.hpp"
@@ -23,7 +23,7 @@ constexpr std::int64_t OMISSION_WINDOW = 7200;
 bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
                     const std::optional<NightlySelection>& selection, Stop::State stop_state,
                     const AppServices& services, EventQueue& events, const paths::Paths& paths,
-                    const SystemKinds& kinds, DeveloperView& view) {
+                    const SystemKinds& kinds, NightlyView& view) {
   nightly_lookup::State& lookup = view.lookup;
   if (!view.enabled || result.generation != lookup.invalidations) return false;
 
@@ -102,7 +102,7 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
                             const paths::Paths& paths) {
   const SystemKinds kinds = services.system_kinds();
   const bool published = jobs.publishing([&] {
-    return services.lookup.write([&](DeveloperView& view) {
+    return services.lookup.write([&](NightlyView& view) {
       return publish_locked(app, os, arch, std::move(result), selection, stop_state, services, events, paths, kinds,
                             view);
     });

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "backend/app_services.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/running_jobs.hpp"
 

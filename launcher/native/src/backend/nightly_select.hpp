@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend/app_services.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -30,19 +30,18 @@ using SelectionError = tovrin_error::Error<SelectionErrorKind>;
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
 // Reads the view the caller holds under the lookup's lock.
-[[nodiscard]]
-std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
-                                                                    const AppServices& services, Os os, Arch arch,
-                                                                    const DeveloperView& view, bool retry_check);
+[[nodiscard]] std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
+                                                                                     const AppServices& services, Os os,
+                                                                                     Arch arch, const NightlyView& view,
+                                                                                     bool retry_check);
 // Takes the lookup's lock itself.
 [[nodiscard]]
 std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
                                                                  Os os, Arch arch);
 // Reads the view the caller holds under the lookup's lock.
-bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
-                         std::int64_t now);
+bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now);
 // Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
-                         const DeveloperView& view, const SystemKinds& kinds, bool offer_ready);
+                         const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
 
 }  // namespace palevo_launcher_native::backend

@@ -158,7 +158,7 @@ std::vector<const TovrinApp*> checked_apps(Os os) {
 RequestPriority github_priority(std::string_view app, const VersionTrack& track, const DetectedCopies& detected,
                                 bool user_waiting) {
   if (user_waiting) return RequestPriority::UserWaiting;
-  if (track.is_nightly()) return RequestPriority::DeveloperTrack;
+  if (track.is_nightly()) return RequestPriority::NightlyTrack;
   return detected.has(app) ? RequestPriority::InstalledApp : RequestPriority::OtherApp;
 }
 

@@ -64,7 +64,8 @@ struct Road<nightly_profile::Error> {
 // What the profile needs of the request before the channel's own checks run.
 nightly_profile::Result<void> profile_context(const Request& request, const Job& job,
                                               const nightly_profile::Adapter& profile) {
-  bool fits = profile.id == request.app.id && tovrin_platform_names::developer_build(profile.os, request.kind) != nullptr && !job.replace_consent &&
+  bool fits = profile.id == request.app.id &&
+              tovrin_platform_names::nightly_format(profile.os, request.kind) != nullptr && !job.replace_consent &&
               !job.going_back && !job.batch && !job.locations.folder(request.app.id).has_value() &&
               (!request.entry || request.entry->kind == request.kind) &&
               (!request.current || (request.entry && !request.current->updates_held));
@@ -353,8 +354,8 @@ Result<manifest::Record> install_at(Request request, Job& job) {
   return finish<JobError>(app, request.release, *ready, std::move(installed));
 }
 
-nightly_profile::Result<manifest::Record> install_developer_build(Request request, Job& job, NightlyChannel& channel,
-                                                                  const nightly_profile::Adapter& profile) {
+nightly_profile::Result<manifest::Record> install_nightly_build(Request request, Job& job, NightlyChannel& channel,
+                                                                const nightly_profile::Adapter& profile) {
   need_client_and_stop(job);
   const TovrinApp* app = &request.app;
   if (auto ok = profile_context(request, job, profile); !ok) return std::unexpected(ok.error());
@@ -403,7 +404,7 @@ nightly_profile::Result<manifest::Record> install_nightly_at(const nightly::Veri
                   .current = current,
                   .entry = entry,
                   .pre_download = {}};
-  return install_developer_build(std::move(request), job, channel, build.adapter);
+  return install_nightly_build(std::move(request), job, channel, build.adapter);
 }
 
 }  // namespace palevo_launcher_native::install

@@ -60,8 +60,8 @@ Result<manifest::Record> install_at(Request request, Job& job);
 
 // Installs a developer build of the profile's app, in the channel's folders: the profile's checks,
 // then the steps of every install, then the channel's completion.
-nightly_profile::Result<manifest::Record> install_developer_build(Request request, Job& job, NightlyChannel& channel,
-                                                                  const nightly_profile::Adapter& profile);
+nightly_profile::Result<manifest::Record> install_nightly_build(Request request, Job& job, NightlyChannel& channel,
+                                                                const nightly_profile::Adapter& profile);
 // The same for a verified developer build.
 nightly_profile::Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& build,
                                             const nightly::VerifiedArtifact& artifact,

@@ -316,7 +316,7 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
     const auto x = adapter.record_executable(record->kind);
     auto folder = record_root(record->path, expected, x);
     if (!folder) return std::unexpected(folder.error());
-    const auto portable = tovrin_platform_names::portable_developer_kind(adapter.os);
+    const auto portable = tovrin_platform_names::portable_nightly_kind(adapter.os);
     bool owns = (one_file || record->kind == portable) && !record->needs_root && *folder / x == record->path &&
                 !record->files.empty() && record->files.size() == nodes.size();
     if (owns) {

@@ -32,7 +32,7 @@ struct Settings;
 namespace palevo_launcher_ui::nightly {
 
 using palevo_launcher_core::protocol::Backend;
-using palevo_launcher_core::protocol::DeveloperJob;
+using palevo_launcher_core::protocol::NightlyJob;
 using palevo_launcher_core::protocol::BackendOptions;
 using palevo_launcher_core::protocol::NightlyStatus;
 
@@ -97,6 +97,6 @@ struct NightlyState {
 };
 
 // What the developer back end is sent for these settings.
-BackendOptions developer_options(const settings::Settings& settings, bool available);
+BackendOptions nightly_options(const settings::Settings& settings, bool available);
 
 }  // namespace palevo_launcher_ui::nightly

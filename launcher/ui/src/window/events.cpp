@@ -310,7 +310,7 @@ void LauncherUi::handle_nightly_event(Event& event) {
           if (!e.outcome) {
             nightly_messages_.push_back(
                 {ToastKind::Error, nightly::nightly_job_failure(e.app, e.job, e.outcome.error().text)});
-          } else if (e.job != proto::DeveloperJob::Launch) {
+          } else if (e.job != proto::NightlyJob::Launch) {
             // A finished install or removal says so, as the apps page's jobs do; an app that
             // opened shows itself.
             nightly_messages_.push_back({ToastKind::Info, std::move(*e.outcome)});

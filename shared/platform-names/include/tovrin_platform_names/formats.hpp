@@ -74,7 +74,7 @@ struct OnSystem {
 };
 
 // One system's developer builds in a format.
-struct DeveloperBuild {
+struct NightlyFormat {
   Os os;
   // The build descriptor's name for the format: "deb", "portable_zip".
   std::string_view format;
@@ -124,7 +124,7 @@ struct PackageFormat {
   // A developer build in it is unpacked into the channel's own program folder.
   bool program_folder = false;
   std::span<const OnSystem> systems = {};
-  std::span<const DeveloperBuild> developer_builds = {};
+  std::span<const NightlyFormat> nightly_formats = {};
 };
 
 namespace format_rows {
@@ -144,18 +144,18 @@ inline constexpr OnSystem ARCH_PKG_ON[] = {{Os::Linux, use::ASSETS, 3}};
 inline constexpr OnSystem FLATPAK_ON[] = {{Os::Linux, use::ASSETS, 4}};
 inline constexpr OnSystem TAR_GZ_ON[] = {{Os::Linux, use::ASSETS | use::FACTS}, {Os::FreeBsd, EVERYWHERE}};
 
-inline constexpr DeveloperBuild PORTABLE_ZIP_BUILDS[] = {
+inline constexpr NightlyFormat PORTABLE_ZIP_BUILDS[] = {
     {Os::Windows, "portable_zip", "windows-x86_64-nightly.zip", true},
     {Os::MacOs, "portable_zip", "macos-aarch64-nightly.zip", true},
     {Os::FreeBsd, "portable_zip", "", true},
 };
-inline constexpr DeveloperBuild APPIMAGE_BUILDS[] = {
+inline constexpr NightlyFormat APPIMAGE_BUILDS[] = {
     {Os::Linux, "appimage", "linux-x86_64.AppImage", false, "-nightly.AppImage"}};
-inline constexpr DeveloperBuild DEB_BUILDS[] = {{Os::Linux, "deb", "linux-x86_64.deb"}};
-inline constexpr DeveloperBuild RPM_BUILDS[] = {{Os::Linux, "rpm", "linux-x86_64.rpm"}};
-inline constexpr DeveloperBuild ARCH_PKG_BUILDS[] = {{Os::Linux, "arch_pkg", "linux-x86_64.pkg.tar.zst"}};
-inline constexpr DeveloperBuild FLATPAK_BUILDS[] = {{Os::Linux, "flatpak", "linux-x86_64.flatpak"}};
-inline constexpr DeveloperBuild TAR_GZ_BUILDS[] = {{Os::Linux, "tar_gz", "linux-x86_64-nightly.tar.gz", true}};
+inline constexpr NightlyFormat DEB_BUILDS[] = {{Os::Linux, "deb", "linux-x86_64.deb"}};
+inline constexpr NightlyFormat RPM_BUILDS[] = {{Os::Linux, "rpm", "linux-x86_64.rpm"}};
+inline constexpr NightlyFormat ARCH_PKG_BUILDS[] = {{Os::Linux, "arch_pkg", "linux-x86_64.pkg.tar.zst"}};
+inline constexpr NightlyFormat FLATPAK_BUILDS[] = {{Os::Linux, "flatpak", "linux-x86_64.flatpak"}};
+inline constexpr NightlyFormat TAR_GZ_BUILDS[] = {{Os::Linux, "tar_gz", "linux-x86_64-nightly.tar.gz", true}};
 
 }  // namespace format_rows
 
@@ -180,7 +180,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .kept_by_record = true,
      .program_folder = true,
      .systems = format_rows::PORTABLE_ZIP_ON,
-     .developer_builds = format_rows::PORTABLE_ZIP_BUILDS},
+     .nightly_formats = format_rows::PORTABLE_ZIP_BUILDS},
     {.kind = PackageKind::Dmg,
      .name = "Dmg",
      .label = "Disk image (.dmg)",
@@ -201,7 +201,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .quit_first = true,
      .program_folder = true,
      .systems = format_rows::APPIMAGE_ON,
-     .developer_builds = format_rows::APPIMAGE_BUILDS},
+     .nightly_formats = format_rows::APPIMAGE_BUILDS},
     {.kind = PackageKind::Deb,
      .name = "Deb",
      .label = "Debian package (.deb)",
@@ -211,7 +211,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .removal = format_rows::PACKAGE_MANAGER_REMOVES,
      .system_package = true,
      .systems = format_rows::DEB_ON,
-     .developer_builds = format_rows::DEB_BUILDS},
+     .nightly_formats = format_rows::DEB_BUILDS},
     {.kind = PackageKind::Rpm,
      .name = "Rpm",
      .label = "RPM package (.rpm)",
@@ -221,7 +221,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .removal = format_rows::PACKAGE_MANAGER_REMOVES,
      .system_package = true,
      .systems = format_rows::RPM_ON,
-     .developer_builds = format_rows::RPM_BUILDS},
+     .nightly_formats = format_rows::RPM_BUILDS},
     {.kind = PackageKind::ArchPkg,
      .name = "ArchPkg",
      .label = "Arch package (.pkg.tar.zst)",
@@ -232,7 +232,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .system_package = true,
      .arch_package = true,
      .systems = format_rows::ARCH_PKG_ON,
-     .developer_builds = format_rows::ARCH_PKG_BUILDS},
+     .nightly_formats = format_rows::ARCH_PKG_BUILDS},
     {.kind = PackageKind::Flatpak,
      .name = "Flatpak",
      .label = "Flatpak bundle",
@@ -240,7 +240,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .origin = Origin::Flatpak,
      .installer = "Flatpak",
      .systems = format_rows::FLATPAK_ON,
-     .developer_builds = format_rows::FLATPAK_BUILDS},
+     .nightly_formats = format_rows::FLATPAK_BUILDS},
     {.kind = PackageKind::TarGz,
      .name = "TarGz",
      .label = "Tarball (.tar.gz)",
@@ -249,15 +249,15 @@ inline constexpr PackageFormat FORMATS[] = {
      .outside = true,
      .program_folder = true,
      .systems = format_rows::TAR_GZ_ON,
-     .developer_builds = format_rows::TAR_GZ_BUILDS},
+     .nightly_formats = format_rows::TAR_GZ_BUILDS},
 };
 
 inline constexpr std::size_t KIND_COUNT = std::size(FORMATS);
 
 // The kinds developer builds come in, the most wanted first.
-inline constexpr PackageKind DEVELOPER_PREFERENCE[] = {PackageKind::Flatpak,  PackageKind::Deb,      PackageKind::Rpm,
-                                                       PackageKind::ArchPkg,  PackageKind::AppImage, PackageKind::TarGz,
-                                                       PackageKind::PortableZip};
+inline constexpr PackageKind NIGHTLY_PREFERENCE[] = {PackageKind::Flatpak,    PackageKind::Deb,      PackageKind::Rpm,
+                                                     PackageKind::ArchPkg,    PackageKind::AppImage, PackageKind::TarGz,
+                                                     PackageKind::PortableZip};
 
 // Every kind, in the table's order.
 inline constexpr std::array<PackageKind, KIND_COUNT> ALL_PACKAGE_KINDS = [] {
@@ -319,11 +319,11 @@ constexpr KindList choices_on(Os os) {
 }
 
 // The system's developer builds in that kind, or none when its developer builds never come in it.
-const DeveloperBuild* developer_build(Os os, PackageKind kind);
+const NightlyFormat* nightly_format(Os os, PackageKind kind);
 // The kind a developer build descriptor of that system names by its format text.
-std::optional<PackageKind> developer_kind(Os os, std::string_view format);
+std::optional<PackageKind> nightly_kind(Os os, std::string_view format);
 // The kind an installed developer build of that system is kept in.
-std::optional<PackageKind> portable_developer_kind(Os os);
+std::optional<PackageKind> portable_nightly_kind(Os os);
 // An installed developer build of that system and kind is its one program file.
 bool one_program_file(Os os, PackageKind kind);
 
