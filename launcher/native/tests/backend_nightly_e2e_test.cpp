@@ -1,4 +1,4 @@
-// The developer channel end to end, with no window: a test plays the window against the signed
+// The nightly channel end to end, with no window: a test plays the window against the signed
 // catalog and the code host on loopback and the macOS stand-ins, on macOS for Apple silicon.
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ using palevo_launcher_core::catalog::TovrinApp;
 
 constexpr std::string_view APP = "lumetto";
 constexpr std::string_view COMMIT = "0123456789abcdef0123456789abcdef01234567";
-// A developer build's tag names its day, its build numbers and its commit.
+// A nightly build's tag names its day, its build numbers and its commit.
 constexpr std::string_view VERSION = "1.2.0-nightly.20270115.1.2.g0123456789ab";
 const std::string TAG = fmt::format("v{}", VERSION);
 const std::string ZIP = fmt::format("lumetto-{}-macos-aarch64-nightly.zip", VERSION);
@@ -106,7 +106,7 @@ struct CodeHost {
 };
 
 // The signed build's zip and descriptor, published in a catalog that lists it as lumetto's
-// developer build.
+// nightly build.
 std::string catalog_listing_build(const std::string& zip, const std::string& descriptor) {
   std::string doc = catalog_for_all("1.0.0");
   const std::string needle = "\n[[apps]]\nid = \"lumetto\"\n";
@@ -212,7 +212,7 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
     developer->send(cmd::Configure{options});
   }
 
-  // A developer-builds check that ends with the build offered.
+  // A nightly check that ends with the build offered.
   void check_offers() {
     window.forget();
     developer->send(cmd::Check{true});

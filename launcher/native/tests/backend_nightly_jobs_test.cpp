@@ -1,4 +1,4 @@
-// Developer-build jobs on the developer back end, over a build signed and checked with the macOS
+// Nightly jobs on the nightly back end, over a build signed and checked with the macOS
 // stand-ins and installed through the channel's transaction.
 
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@ struct Launch {
   std::vector<std::string> args;
 };
 
-// A main and a developer back end on scratch folders, with the developer build of lumetto
-// installed through the channel's own transaction before the developer back end starts.
+// A main and a nightly back end on scratch folders, with the nightly build of lumetto
+// installed through the channel's own transaction before the nightly back end starts.
 struct DeveloperJobs : ::testing::Test {
   nightly_test::ScratchDir base;
   fs::path home = base.path() / "home";

@@ -1,4 +1,4 @@
-// Publishing a developer-build lookup: what is recorded, what the window is told, and when a
+// Publishing a nightly lookup: what is recorded, what the window is told, and when a
 // result is dropped because it is no longer wanted.
 
 #include <gtest/gtest.h>

@@ -39,7 +39,7 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
   EXPECT_TRUE(std::filesystem::is_directory(h.dir / "cache" / "pre-release" / "v1") ||
               !std::filesystem::exists(h.dir / "cache" / "pre-release" / "v1"));
 
-  // The commands the developer channel has no use for produce nothing at all.
+  // The commands the nightly channel has no use for produce nothing at all.
   for (proto::Command c : {proto::Command(cmd::UpdateLauncher{}), proto::Command(cmd::ListReleases{"lumetto"}),
                            proto::Command(cmd::AddDesktopShortcut{"lumetto"}),
                            proto::Command(cmd::SetDownloadOrder{{"lumetto"}}), proto::Command(cmd::RefreshAgents{})})
@@ -56,7 +56,7 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
   ASSERT_EQ(be::TestProbe::shared(dev)->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_TRUE(developer->has_active_jobs());
   EXPECT_FALSE(main.has_active_jobs());
-  // The main back end's keys have no prefix, so it sees the developer job under its full key.
+  // The main back end's keys have no prefix, so it sees the nightly job under its full key.
   EXPECT_TRUE(be::TestProbe::shared(main)->jobs.snapshot("nightly:lumetto").busy);
   be::Shared& dev_state = *be::TestProbe::shared(dev);
   dev_state.jobs.release("lumetto", dev_state.events, std::nullopt);
@@ -94,7 +94,7 @@ TEST(DeveloperChannel, UnusableFoldersGiveABackEndThatOnlyRefuses) {
   const auto* done = std::get_if<ev::CheckFinished>(&checked.back());
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->outcome, proto::AnswerOrigin::Cache);
-  // Nothing of the developer channel was made.
+  // Nothing of the nightly channel was made.
   EXPECT_FALSE(std::filesystem::exists(h.dir / "elsewhere" / "v1"));
 }
 
@@ -130,7 +130,7 @@ TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
   proto::BackendOptions on;
   on.nightly_enabled = true;
   developer->send(cmd::Configure{on});
-  // Nothing is selected until a developer-builds check has verified a listed build.
+  // Nothing is selected until a nightly check has verified a listed build.
   EXPECT_EQ(refusal(cmd::Install{"lumetto"}),
             "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.");
   EXPECT_FALSE(developer->has_active_jobs());
@@ -147,7 +147,7 @@ TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
 
 }  // namespace
 
-// --- the developer channel's check, status, selection, detection and replay ---
+// --- the nightly channel's check, status, selection, detection and replay ---
 
 namespace {
 
@@ -156,7 +156,7 @@ namespace nl = palevo_launcher_native::nightly_lookup;
 constexpr std::string_view NIGHTLY_TAG = "v1.5.0-nightly.20270115.1.2.gabcdef012345";
 constexpr std::string_view NIGHTLY_VERSION = "1.5.0-nightly.20270115.1.2.gabcdef012345";
 
-// Every table app with a stable release; Lumetto alone also lists a developer build, so the
+// Every table app with a stable release; Lumetto alone also lists a nightly build, so the
 // catalog accounts for every other app without one.
 std::string developer_catalog() {
   std::string doc = fmt::format(
@@ -183,7 +183,7 @@ std::string developer_catalog() {
   return doc;
 }
 
-// The listed Lumetto developer build, as the catalog gives it.
+// The listed Lumetto nightly build, as the catalog gives it.
 Release lumetto_nightly() {
   Release r;
   r.tag = std::string(NIGHTLY_TAG);
@@ -302,7 +302,7 @@ std::set<std::string> all_keys() {
   return keys;
 }
 
-// A developer back end's shared state with nothing started, for the pure decisions.
+// A nightly back end's shared state with nothing started, for the pure decisions.
 struct DeveloperState {
   Harness h;
   std::unique_ptr<NativeBackend> backend;
@@ -737,7 +737,7 @@ TEST(DeveloperReplay, StartUpReplaysTheCachedSignedCatalogWithoutARequest) {
     });
     EXPECT_EQ(listed_at, GENERATED_AT);
   }
-  // Every other app is accounted for without a developer build.
+  // Every other app is accounted for without a nightly build.
   for (const auto& latest : d.h.window.all<ev::Latest>())
     if (latest.app != "lumetto") {
       EXPECT_TRUE(std::holds_alternative<proto::LatestRelease::NoRelease>(latest.latest.value)) << latest.app;

@@ -39,7 +39,7 @@ TEST(BackendShared, ReservationsPerBackEndAndWhileRestarting) {
 
   EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Busy);
-  // The developer back end keys its jobs apart, so the same app may run there too.
+  // The nightly back end keys its jobs apart, so the same app may run there too.
   EXPECT_EQ(dev.job_revision("lumetto"), 0u);
   EXPECT_EQ(dev.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_EQ(dev.job_revision("lumetto"), 1u);
@@ -72,8 +72,8 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   EXPECT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
 }
 
-// The developer channel keeps its own view of the options it offers by: every change of the kinds
-// reaches it, and only a switch of developer builds makes the lookup's results stale.
+// The nightly channel keeps its own view of the options it offers by: every change of the kinds
+// reaches it, and only a switch of nightly builds makes the lookup's results stale.
 TEST(BackendShared, TheDeveloperLookupFollowsTheOptions) {
   be::NightlyLookup lookup;
   auto seen = [&] {

@@ -1,5 +1,5 @@
 // The package formats as the back end reads them: what each format's row says, the developer
-// builds published in it, and the orders the install and developer-build roads try them in.
+// builds published in it, and the orders the install and nightly roads try them in.
 
 #include <gtest/gtest.h>
 

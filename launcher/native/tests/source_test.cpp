@@ -251,7 +251,7 @@ TEST_F(Source, EntryKeysKeepTheirFlagsApart) {
   ASSERT_EQ(snap.entries.size(), 1u);
   EXPECT_EQ(snap.entries.begin()->first, APP + "+pre");
 
-  // A developer build is never handed out, not even when nothing changed on the host.
+  // A nightly build is never handed out, not even when nothing changed on the host.
   s->store(APP, {plain_release("v9.0.0-nightly.3", true), "W/\"n\"", NOW, false});
   EXPECT_EQ(s->entry(query(), false), std::nullopt);
   EXPECT_EQ(s->cached(query(), false), std::nullopt);
@@ -563,7 +563,7 @@ TEST_F(Source, ExhaustedBudgetSpeaksInMinutesAndRecovers) {
 // --- version lists and choices ---
 
 TEST_F(Source, VersionListsArePagedCachedAndSaved) {
-  // A first page of developer builds only leads to the next page; a page with an ordinary release
+  // A first page of nightly builds only leads to the next page; a page with an ordinary release
   // completes the list.
   std::vector<nlohmann::json> rs;
   for (int i = 100; i > 0; --i) rs.push_back(code_host_peer::nightly(APP, i));

@@ -549,7 +549,7 @@ TEST(FooterUpdate, DrawnWithTheNoteAndTheLinks) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Footer, developer side
+// Footer, nightly side
 
 struct Developer {
   std::shared_ptr<Script> clock = std::make_shared<Script>();

@@ -39,7 +39,7 @@ proto::Event failed_lookup(std::string app, std::string reason) {
   return ev::Latest{{proto::LatestRelease::Failed{std::move(reason)}}, std::move(app), proto::Source::Other};
 }
 
-// A window with developer builds on and a developer back end.
+// A window with developer builds on and a nightly back end.
 struct Developer {
   std::shared_ptr<Script> script = [] {
     auto s = std::make_shared<Script>();
@@ -170,7 +170,7 @@ TEST(NightlyEvents, StateNoticesAndFailures) {
   EXPECT_EQ(d.entry("cinvara").downloadable, false);
 }
 
-// When the window asks the developer back end for a check of its own.
+// When the window asks the nightly back end for a check of its own.
 TEST(NightlyChecks, DueByConfirmationRetryAndSpacing) {
   struct Case {
     const char* name;

@@ -42,7 +42,7 @@ constexpr bool every_origin_found_in_a_format() {
 }
 static_assert(every_origin_found_in_a_format(), "the origins run without a gap, each past the record one format's");
 
-// A format with developer builds is in the preference once; one without is not.
+// A format with nightly builds is in the preference once; one without is not.
 constexpr bool every_nightly_format_preferred() {
   for (const PackageFormat& format : FORMATS)
     if (std::ranges::count(NIGHTLY_PREFERENCE, format.kind) != (format.nightly_formats.empty() ? 0 : 1)) return false;

@@ -27,9 +27,9 @@ struct ChannelPlans {
   // with an installed copy; detection probes them for a copy it finds.
   bool kinds_for_every_app = false;
   bool kinds_on_detection = false;
-  // Both back ends reserve jobs in one process-wide table; the developer channel's keys differ.
+  // Both back ends reserve jobs in one process-wide table; the nightly channel's keys differ.
   std::string_view job_key_prefix;
-  // Developer jobs count revisions, so a late discard can tell a job touched the app since.
+  // Nightly jobs count revisions, so a late discard can tell a job touched the app since.
   bool counts_job_revisions = false;
 };
 const ChannelPlans& main_plans();
@@ -44,7 +44,7 @@ struct AppServices {
   DetectedCopies& detected;
   InstallRecords& records;
   SystemKindsCache& kinds;
-  // The developer channel's lookup; only the developer back end loads it.
+  // The nightly channel's lookup; only the nightly back end loads it.
   NightlyLookup& lookup;
 
   std::int64_t now() const { return settings.clock(); }

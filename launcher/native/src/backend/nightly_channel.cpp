@@ -1,4 +1,4 @@
-// The developer-builds channel: a second back end on the channel's own folders.
+// The nightly channel: a second back end on the channel's own folders.
 
 #include <fmt/format.h>
 
@@ -79,7 +79,7 @@ protocol::Capabilities RefusedNightlyBackend::capabilities() {
 std::int64_t RefusedNightlyBackend::now() { return clock_(); }
 
 namespace {
-// The back end on a developer channel opened on the settings' folders.
+// The back end on a nightly channel opened on the settings' folders.
 std::unique_ptr<NativeBackend> open_nightly_backend(Settings settings,
                                                     const std::shared_ptr<ProcessLifecycle>& lifecycle);
 }  // namespace
@@ -100,7 +100,7 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_set
   settings.paths = channel;
   settings.source.reset();
   settings.pins.reset();
-  // The developer channel spends from a smaller budget of its own.
+  // The nightly channel spends from a smaller budget of its own.
   if (settings.client)
     settings.client = http::Http::with_budget(
         settings.client->clone(),
@@ -131,7 +131,7 @@ void discard_idle_download(const JobServices& s, std::string app, std::filesyste
   if (discarded) s.wake();
 }
 
-// The developer channel's refusals before a job is reserved; true when the request may go on.
+// The nightly channel's refusals before a job is reserved; true when the request may go on.
 bool nightly_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   auto refuse = [&](std::string reason) {
     s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), nightly_action(work)});
@@ -163,7 +163,7 @@ class NightlyBackendChannel final : public Channel {
 
   // Reads the channel's lookup schedule from its folders.
   void load_lookup() { shared_->lookup.load(shared_->settings.paths); }
-  // The developer builds' status as last looked up, then a wake.
+  // The nightly builds' status as last looked up, then a wake.
   void replay_status() {
     Shared& s = *shared_;
     replay_nightly_status(s.lookup, s.settings.platform, s.settings.clock, s.events);
@@ -233,7 +233,7 @@ class NightlyBackendChannel final : public Channel {
   bool recheck_is_manual() const override { return false; }
 
  private:
-  // `expected` is the developer build the window showed.
+  // `expected` is the nightly build the window showed.
   std::optional<Job> reserve_expecting(std::string_view app_id, Work work, const std::optional<Release>& expected) {
     Shared& s = *shared_;
     if (!nightly_prechecks(s, app_id, work)) return std::nullopt;

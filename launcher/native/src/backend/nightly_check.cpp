@@ -1,4 +1,4 @@
-// The developer-builds check: which lookups are due, and the worker that answers them from the
+// The nightly check: which lookups are due, and the worker that answers them from the
 // signed catalog.
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Developer-build jobs. Every change runs inside the app's transaction (lease, preparation, seal,
+// Nightly jobs. Every change runs inside the app's transaction (lease, preparation, seal,
 // apply, finish), so a crash or a failure at any step leaves the previous copy or rolls back to it.
 
 #include "backend/nightly_jobs.hpp"
@@ -264,7 +264,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   nightly.register_record = [&](const manifest::Record& next) -> nightly_profile::Result<void> {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
-    // Committing under the lookup's lock: turning developer builds off waits for it, or wins.
+    // Committing under the lookup's lock: turning nightly builds off waits for it, or wins.
     auto published =
         services.lookup.read([&](const NightlyView& view) -> nightly_profile::Result<manifest::Manifest> {
           if (!view.enabled || view.lookup.invalidations != generation)

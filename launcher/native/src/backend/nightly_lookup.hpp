@@ -1,7 +1,7 @@
 #pragma once
-// The developer channel's view of the signed catalog: its lookup schedule, what the catalog last
+// The nightly channel's view of the signed catalog: its lookup schedule, what the catalog last
 // listed and verified, and the two options that decide what the channel offers. One lock guards them
-// together, so a check, a publication and a switch of developer builds see each other whole. The
+// together, so a check, a publication and a switch of nightly builds see each other whole. The
 // closures run with that lock held and may take only the leaf locks (install records, releases,
 // detected copies, system kinds, events); they never reach this service again.
 
@@ -20,7 +20,7 @@ namespace palevo_launcher_native::backend {
 struct NightlyView {
   nightly_lookup::State lookup;
   NightlyListings listings;
-  // Developer builds are looked up and offered.
+  // Nightly builds are looked up and offered.
   bool enabled = false;
   std::vector<PackageKind> preferred_kinds;
 
@@ -47,7 +47,7 @@ class NightlyLookup {
     nightly_lookup::State loaded = nightly_lookup::State::load(channel);
     write([&](NightlyView& view) { view.lookup = std::move(loaded); });
   }
-  // Takes the window's options; switching developer builds on or off makes every lookup result stale.
+  // Takes the window's options; switching nightly builds on or off makes every lookup result stale.
   void configure(const BackendOptions& options) {
     write([&](NightlyView& view) {
       if (view.enabled != options.nightly_enabled) view.lookup.invalidate();

@@ -1,4 +1,4 @@
-// Publication of one developer-build lookup's outcome: the lookup state, the listings and caches,
+// Publication of one nightly lookup's outcome: the lookup state, the listings and caches,
 // and the window's events change together, or not at all when the result is no longer wanted.
 
 #include <fmt/format.h>
@@ -18,7 +18,7 @@ namespace outcome = nightly_lookup::outcome;
 
 constexpr std::int64_t OMISSION_WINDOW = 7200;
 
-// Runs under the job lock and the lookup's lock, so that scheduling, a switch of developer builds
+// Runs under the job lock and the lookup's lock, so that scheduling, a switch of nightly builds
 // and other publications see this one whole or not at all.
 bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
                     const std::optional<NightlySelection>& selection, Stop::State stop_state,

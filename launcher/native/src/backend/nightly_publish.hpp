@@ -1,5 +1,5 @@
 #pragma once
-// Publishing one developer-build lookup's result.
+// Publishing one nightly lookup's result.
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-// Which developer build an install would take, and whether the window may offer one.
+// Which nightly build an install would take, and whether the window may offer one.
 
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_platform_names/formats.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-// Developer-build selection: the build and package an install would take, and whether it is offered.
+// Nightly selection: the build and package an install would take, and whether it is offered.
 
 #include <expected>
 #include <optional>
@@ -12,11 +12,11 @@
 
 namespace palevo_launcher_native::backend {
 
-// Why no developer build is selected.
+// Why no nightly build is selected.
 enum class SelectionErrorKind {
-  NoProfile,     // the app has no developer-build profile on this system
+  NoProfile,     // the app has no nightly profile on this system
   NotTheMakers,  // the build isn't signed by the suite's maker
-  SwitchedOff,   // developer-build installs are off
+  SwitchedOff,   // nightly installs are off
   Stale,         // the last check is too old, or didn't verify a build
   NoListing,     // the signed catalog lists no current build
   TagDiffers,    // the checked build isn't the listed one

@@ -1,4 +1,4 @@
-// The developer-build status of each app, its replay, the channel's app list and its cached
+// The nightly status of each app, its replay, the channel's app list and its cached
 // signed catalog.
 
 #include <iterator>

@@ -31,7 +31,7 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
   return r.version && r.version->pre.empty() && !r.prerelease;
 }
 
-// The developer channel downloads exactly the build its selection names.
+// The nightly channel downloads exactly the build its selection names.
 std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
   const Platform platform = services.settings.platform;
   const std::expected<NightlySelection, SelectionError> selection = services.lookup.read([&](const NightlyView& view) {

@@ -97,7 +97,7 @@ using JobLease = std::shared_ptr<const JobServices>;
 using CheckLease = std::shared_ptr<const CheckServices>;
 
 // Lock order: every service's lock carries its rank (lock_rank.hpp), outermost first the jobs
-// service's locks, the developer lookup, detected copies, releases, and last the leaves, each held
+// service's locks, the nightly lookup, detected copies, releases, and last the leaves, each held
 // alone. A thread takes only locks ranked after those it holds, so the closures the jobs service
 // and the lookup run under their locks reach only the services ranked after them; a debug build
 // stops at the first lock taken out of order. The wake callback runs with no lock of the back end
@@ -136,7 +136,7 @@ struct Shared {
   SystemKindsCache kinds_cache;
   DetectedCopies detected;
   InstallRecords records;
-  // The developer channel's lookup state; only the developer back end loads it.
+  // The nightly channel's lookup state; only the nightly back end loads it.
   NightlyLookup lookup;
 
   // --- the launcher's own release, the window's pictures ---

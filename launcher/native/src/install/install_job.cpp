@@ -29,7 +29,7 @@ std::unexpected<JobError> fail(JobKind kind, std::string message) {
   return std::unexpected(JobError(kind, std::move(message)));
 }
 
-// The developer channel's words for an install's failure.
+// The nightly channel's words for an install's failure.
 nightly_profile::ErrorKind channel_kind(JobKind kind) {
   using Channel = nightly_profile::ErrorKind;
   switch (kind) {
@@ -46,7 +46,7 @@ nightly_profile::ErrorKind channel_kind(JobKind kind) {
   return Channel::Install;
 }
 
-// How each road words its failures: an ordinary install in its own kinds, a developer build in the
+// How each road words its failures: an ordinary install in its own kinds, a nightly build in the
 // channel's.
 template <class E>
 struct Road;
@@ -368,7 +368,7 @@ nightly_profile::Result<manifest::Record> install_nightly_build(Request request,
       return nightly_profile::failed(nightly_profile::ErrorKind::Mismatch, nightly_profile::TEAM_DIFFERS);
     return profile.bind_release_for_kind(request.kind, request.release, request.asset);
   };
-  // Developer builds stay inside the channel's own folders.
+  // Nightly builds stay inside the channel's own folders.
   auto ready = reach_download<nightly_profile::Error>(request, job, channel.paths, checks, channel.still_current);
   if (!ready) return std::unexpected(std::move(ready.error()));
   if (!channel.complete)

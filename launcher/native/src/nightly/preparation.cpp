@@ -1,4 +1,4 @@
-// One developer-build transaction: staging into the preparation slot, the sealed plan, the
+// One nightly transaction: staging into the preparation slot, the sealed plan, the
 // identity-checked moves of apply and rollback, and the clean-up that ends it.
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// The developer channel's sentences: build dates on cards, problem and retry lines, check times
+// The nightly channel's sentences: build dates on cards, problem and retry lines, check times
 // and failure messages, each translated when it is made.
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-// The developer channel's sentences: build dates on cards, problem and retry lines, check times and
+// The nightly channel's sentences: build dates on cards, problem and retry lines, check times and
 // failure messages, each translated when it is made.
 
 #include <cstddef>

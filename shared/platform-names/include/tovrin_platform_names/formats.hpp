@@ -2,7 +2,7 @@
 // The package formats release files come in, one row each of one table that the launcher's window
 // and back end both read: the names a format is stored and shown under and how its files end, the
 // origin a copy found in it is detected as and how its removal is worded, what each system does
-// with it, and the developer builds published in it. The back end keeps each format's own steps,
+// with it, and the nightly builds published in it. The back end keeps each format's own steps,
 // keyed by kind.
 
 #include <array>
@@ -73,7 +73,7 @@ struct OnSystem {
   std::uint8_t choice = 0;
 };
 
-// One system's developer builds in a format.
+// One system's nightly builds in a format.
 struct NightlyFormat {
   Os os;
   // The build descriptor's name for the format: "deb", "portable_zip".
@@ -81,7 +81,7 @@ struct NightlyFormat {
   // What follows "{id}-{version}-" in the build's file name; empty when no build of this system is
   // taken in the format, though it is the system's own.
   std::string_view suffix;
-  // The form a developer build of this system is kept in once installed.
+  // The form a nightly build of this system is kept in once installed.
   bool portable = false;
   // What the installed build's program is named after the app id; empty: the profile's own
   // executable.
@@ -121,7 +121,7 @@ struct PackageFormat {
   bool kept_by_record = false;
   // Installable wherever the system's Arch package tools are found, whatever kinds it lists.
   bool arch_package = false;
-  // A developer build in it is unpacked into the channel's own program folder.
+  // A nightly build in it is unpacked into the channel's own program folder.
   bool program_folder = false;
   std::span<const OnSystem> systems = {};
   std::span<const NightlyFormat> nightly_formats = {};
@@ -254,7 +254,7 @@ inline constexpr PackageFormat FORMATS[] = {
 
 inline constexpr std::size_t KIND_COUNT = std::size(FORMATS);
 
-// The kinds developer builds come in, the most wanted first.
+// The kinds nightly builds come in, the most wanted first.
 inline constexpr PackageKind NIGHTLY_PREFERENCE[] = {PackageKind::Flatpak,    PackageKind::Deb,      PackageKind::Rpm,
                                                      PackageKind::ArchPkg,    PackageKind::AppImage, PackageKind::TarGz,
                                                      PackageKind::PortableZip};
@@ -318,13 +318,13 @@ constexpr KindList choices_on(Os os) {
   return list;
 }
 
-// The system's developer builds in that kind, or none when its developer builds never come in it.
+// The system's nightly builds in that kind, or none when its nightly builds never come in it.
 const NightlyFormat* nightly_format(Os os, PackageKind kind);
-// The kind a developer build descriptor of that system names by its format text.
+// The kind a nightly build descriptor of that system names by its format text.
 std::optional<PackageKind> nightly_kind(Os os, std::string_view format);
-// The kind an installed developer build of that system is kept in.
+// The kind an installed nightly build of that system is kept in.
 std::optional<PackageKind> portable_nightly_kind(Os os);
-// An installed developer build of that system and kind is its one program file.
+// An installed nightly build of that system and kind is its one program file.
 bool one_program_file(Os os, PackageKind kind);
 
 // A running copy of that origin must quit before it is replaced or removed.
