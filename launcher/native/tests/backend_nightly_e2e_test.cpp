@@ -187,14 +187,14 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
     s.clock = [] { return GENERATED_AT + 60; };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     s.tools = bundle.standins().paths;
-    s.installer.launch_binary =
+    s.actions.launch_binary =
         [this](const fs::path& program,
                const std::vector<std::string>& args) -> std::expected<void, palevo_launcher_native::process::Error> {
       std::lock_guard lock(mutex);
       launches.emplace_back(program, args);
       return {};
     };
-    s.installer.is_running = [](std::string_view) { return false; };
+    s.actions.is_running = [](std::string_view) { return false; };
     main = std::make_unique<be::NativeBackend>(std::move(s));
     developer = main->nightly_context();
     ASSERT_TRUE(dynamic_cast<be::NativeBackend*>(developer.get()));

@@ -59,14 +59,14 @@ struct DeveloperJobs : ::testing::Test {
     s.clock = [] { return GENERATED_AT; };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     s.tools = bundle.standins().paths;
-    s.installer.launch_binary =
+    s.actions.launch_binary =
         [this](const fs::path& program,
                const std::vector<std::string>& args) -> std::expected<void, palevo_launcher_native::process::Error> {
       std::lock_guard lock(mutex);
       launches.push_back({program, args});
       return {};
     };
-    s.installer.is_running = [this](std::string_view path) {
+    s.actions.is_running = [this](std::string_view path) {
       std::lock_guard lock(mutex);
       return !running.empty() && path == running;
     };

@@ -134,7 +134,7 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
     }
     return found;
   };
-  settings.installer.launch = [tools](const core::catalog::TovrinApp& app, const core::status::Installed& installed,
+  settings.actions.launch = [tools](const core::catalog::TovrinApp& app, const core::status::Installed& installed,
                                       const std::vector<std::string>& args) {
     palevo_launcher_native::install::LaunchSettings launch;
     launch.tools = tools;

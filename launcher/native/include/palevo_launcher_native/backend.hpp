@@ -80,8 +80,8 @@ struct InstallResult {
   std::optional<std::filesystem::path> put_back_path;
 };
 
-// The steps that change the system: the installer, removal, launching and showing a file.
-struct Installer {
+// The steps that change the system: installing, removal, launching and showing a file.
+struct SystemActions {
   // One install, update or downgrade, as the job asks it of the install road.
   std::function<InstallResult(install::Request, install::Job&)> install;
   std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&)> uninstall;
@@ -99,7 +99,7 @@ struct Installer {
       const protocol::InstallLocations&, const paths::Paths&)>
       occupied;
 
-  static Installer platform_default();
+  static SystemActions platform_default();
 };
 
 // The launcher's own update: how this copy was installed and the update itself.
@@ -153,7 +153,7 @@ struct Settings {
       load_notices;
   // Where installed apps are found.
   std::function<std::optional<Installed>(const TovrinApp&, const manifest::Manifest&)> detect;
-  Installer installer = Installer::platform_default();
+  SystemActions actions = SystemActions::platform_default();
   // Where the macOS tools are run from.
   tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
   SelfUpdate self_update = SelfUpdate::platform_default();

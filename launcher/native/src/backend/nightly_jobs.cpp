@@ -282,7 +282,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   installing.http = client;
   installing.paths = channel;
   installing.stop = stop.get();
-  installing.is_running = settings.installer.is_running;
+  installing.is_running = settings.actions.is_running;
   installing.progress = progress_throttle(s.events, settings, std::string(app.id));
   if (job.place) installing.queue.emplace(std::move(*job.place));
   job.place.reset();
@@ -310,7 +310,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
     if (auto stopped = job.stop->check(); !stopped)
       return nightly_profile::failed(stopped.error() == Halt::Paused ? NightlyKind::Paused : NightlyKind::Cancelled,
                                      std::string(words(stopped.error())));
-    const auto running = settings.installer.is_running;
+    const auto running = settings.actions.is_running;
     if (running ? running(record.path.string()) : false)
       return nightly_profile::failed(NightlyKind::Busy,
                                      fmt::format("{} is running. Quit it, then try again.", app.name));
@@ -373,7 +373,7 @@ JobOutcome run_nightly_open_job(Job& job) {
   if (auto valid = adapter->validate_profile(channel, home()); !valid) return job_failed(valid.error().text);
   auto arguments = adapter->launch_arguments(channel.data, extra);
   if (!arguments) return job_failed(arguments.error().text);
-  const auto& launch = settings.installer.launch_binary;
+  const auto& launch = settings.actions.launch_binary;
   if (!launch) return job_failed(std::string(UNSUPPORTED));
   if (auto started = launch(record.path, *arguments); !started) return job_failed(started.error().text);
   return fmt::format("{} was opened", app.name);
