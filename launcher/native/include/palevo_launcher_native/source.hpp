@@ -58,13 +58,13 @@ inline constexpr std::string_view PAGES_NIGHTLY =
     "The latest release is a Nightly of the separate developer channel, not an ordinary release.";
 
 // Where an answer came from; the update check ends with its worst.
-using Origin = palevo_launcher_core::protocol::AnswerOrigin;
+using palevo_launcher_core::protocol::AnswerOrigin;
 
 // What `latest`, `chosen` and `chosen_within` give: never an error, at worst `Failed` with the
 // reason.
 struct Answer {
   LatestRelease latest;
-  Origin origin = Origin::Api;
+  AnswerOrigin origin = AnswerOrigin::Api;
   bool operator==(const Answer&) const = default;
 };
 

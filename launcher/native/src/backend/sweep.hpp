@@ -38,7 +38,7 @@ struct SweepEnv {
   RankedMutex<LockRank::Leaf> work_mutex;
   std::vector<const TovrinApp*> work;
   RankedMutex<LockRank::Leaf> outcomes_mutex;
-  std::vector<source::Origin> outcomes;
+  std::vector<source::AnswerOrigin> outcomes;
 };
 void sweep_body(SweepEnv& env);
 // `user_waiting`: the check is the user's, counted or repeated.
