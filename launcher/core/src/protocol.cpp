@@ -105,7 +105,7 @@ BackendOptions normalise_main_options(BackendOptions options, std::span<const ca
   return options;
 }
 
-BackendOptions normalise_developer_options(BackendOptions options, std::span<const catalog::TovrinApp> apps) {
+BackendOptions normalise_nightly_options(BackendOptions options, std::span<const catalog::TovrinApp> apps) {
   options.prereleases = true;
   options.launcher_version = Nightly{};
   options.versions.clear();
@@ -181,7 +181,7 @@ std::string couldnt_create_shortcut(std::string_view reason) {
 std::string cannot_restart_client(std::string_view client_name) {
   return "the launcher can't restart " + std::string(client_name) + " here; restart it yourself";
 }
-std::string developer_storage_unavailable(std::string_view error) {
+std::string nightly_storage_unavailable(std::string_view error) {
   return "Developer build storage is unavailable: " + std::string(error);
 }
 std::string already_exists(std::string_view path) { return std::string(path) + " already exists"; }

@@ -1,5 +1,5 @@
 #pragma once
-// A published developer build whose descriptor is bound to its release, for tests and benchmarks.
+// A published nightly build whose descriptor is bound to its release, for tests and benchmarks.
 
 #include <openssl/evp.h>
 

@@ -69,7 +69,7 @@ TEST(Protocol, FixedTexts) {
   EXPECT_EQ(couldnt_create_shortcut("disk full"), "Couldn't create the desktop shortcut: disk full");
   EXPECT_EQ(cannot_restart_client(display_name(McpClient::Cursor)),
             "the launcher can't restart Cursor here; restart it yourself");
-  EXPECT_EQ(developer_storage_unavailable("read-only"), "Developer build storage is unavailable: read-only");
+  EXPECT_EQ(nightly_storage_unavailable("read-only"), "Developer build storage is unavailable: read-only");
   EXPECT_EQ(already_exists("/Applications/Nodric.app"), "/Applications/Nodric.app already exists");
   EXPECT_EQ(go_back_waits("Nodric", "1.2.0"),
             "Nodric 1.2.0 isn't published, so going back waits for your answer. Nothing was changed.");
@@ -97,7 +97,7 @@ TEST(Protocol, ConfigureNormalisation) {
   EXPECT_EQ(main.launcher_version, VersionTrack(Nightly{}));
   EXPECT_EQ(main.install_locations, o.install_locations);
 
-  const auto dev = normalise_developer_options(o, apps);
+  const auto dev = normalise_nightly_options(o, apps);
   EXPECT_TRUE(dev.prereleases);
   EXPECT_EQ(dev.launcher_version, VersionTrack(Nightly{}));
   EXPECT_EQ(dev.versions.size(), 18u);
@@ -161,8 +161,9 @@ class QueueBackend : public Backend {
   bool nightly_available() override { return false; }
   void send(Command command) override {
     if (std::holds_alternative<commands::InstallDeveloperBuild>(command)) {
-      queued_.push_back(events::Finished{std::unexpected(Failure(FailureKind::Failed, std::string(DEVELOPER_ONLY_INSTALL))),
-                                         std::get<commands::InstallDeveloperBuild>(command).app});
+      queued_.push_back(
+          events::Finished{std::unexpected(Failure(FailureKind::Failed, std::string(NIGHTLY_ONLY_INSTALL))),
+                           std::get<commands::InstallDeveloperBuild>(command).app});
     }
   }
   std::vector<Event> poll() override { return std::exchange(queued_, {}); }
@@ -183,7 +184,7 @@ TEST(Protocol, BackendInterface) {
   backend->send(commands::InstallDeveloperBuild{"nodric", {}});
   const auto events = backend->poll();
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(std::get<events::Finished>(events[0]).outcome.error().text, DEVELOPER_ONLY_INSTALL);
+  EXPECT_EQ(std::get<events::Finished>(events[0]).outcome.error().text, NIGHTLY_ONLY_INSTALL);
   EXPECT_TRUE(backend->poll().empty());
 }
 

@@ -1,4 +1,4 @@
-// Stages a 10,000-file developer build into a transaction and seals it, counting the flushes
+// Stages a 10,000-file nightly build into a transaction and seals it, counting the flushes
 // (fsync calls) each run makes: every journal line and every folder change is flushed.
 
 #include <benchmark/benchmark.h>

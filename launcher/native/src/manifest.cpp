@@ -264,7 +264,7 @@ Manifest Manifest::load(const fs::path& file) { return read(file).manifest; }
 
 Manifest::Loaded Manifest::read(const fs::path& file) {
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
-  // developer channel's journal writes it up to MAX_BYTES; past that it is damaged.
+  // nightly channel's journal writes it up to MAX_BYTES; past that it is damaged.
   auto bytes = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);
   if (!bytes && bytes.error().kind != tovrin_atomic::ErrorKind::FileTooLarge) return {};
   std::expected<Manifest, Error> manifest =

@@ -90,7 +90,7 @@ std::expected<Paths, Error> Paths::new_() { return new_(current_exe()); }
 std::expected<Paths, Error> Paths::new_resolved() { return new_resolved(current_exe()); }
 
 Paths Paths::for_channel(Paths paths, Channel channel) {
-  if (channel == Channel::Developer) {
+  if (channel == Channel::Nightly) {
     paths.data = paths.data / "pre-release" / "v1";
     paths.cache = paths.cache / "pre-release" / "v1";
   }

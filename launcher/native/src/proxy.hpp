@@ -1,5 +1,5 @@
 #pragma once
-// Which proxy the HTTP client's connections use: the standard environment variables, else the
+// Which proxy the back end's HTTP connections use: the standard environment variables, else the
 // system-wide settings as `scutil --proxy` prints them, else none.
 
 #include <cstdint>

@@ -40,7 +40,7 @@ std::string key_for(std::string_view repo, bool prereleases) {
   return prereleases ? fmt::format("{}+pre", repo) : std::string(repo);
 }
 
-bool developer_build(const Release& r) { return !release::ordinary_release_allowed(r); }
+bool is_nightly_build(const Release& r) { return !release::ordinary_release_allowed(r); }
 
 LatestRelease latest_of(const std::optional<Release>& r) {
   if (r) return LatestRelease{Found{*r}};
@@ -172,7 +172,7 @@ std::optional<Entry> GitHubSource::entry(const ReleaseQuery& query, bool prerele
   auto it = cache_.entries.find(key_for(query.repo, prereleases));
   if (it == cache_.entries.end()) return std::nullopt;
   const Entry& e = it->second;
-  if (e.prereleases != prereleases || (e.release && developer_build(*e.release))) return std::nullopt;
+  if (e.prereleases != prereleases || (e.release && is_nightly_build(*e.release))) return std::nullopt;
   return e;
 }
 
@@ -269,9 +269,9 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
 
   // A release (or none) that the code host gave, with the tag to keep.
   auto answered = [&](std::optional<Release> r, std::optional<std::string> etag) -> Outcome {
-    if (r && developer_build(*r)) return {std::nullopt, std::string(NIGHTLY_NOT_CACHED)};
+    if (r && is_nightly_build(*r)) return {std::nullopt, std::string(NIGHTLY_NOT_CACHED)};
     store(repo, Entry{r, std::move(etag), now(), prereleases});
-    return {Answer{latest_of(r), Origin::Api}, std::nullopt};
+    return {Answer{latest_of(r), AnswerOrigin::Api}, std::nullopt};
   };
   auto over_budget = [&](std::int64_t until) -> Outcome {
     note_over_budget(until);
@@ -327,10 +327,10 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
             Entry again = *saved;
             again.fetched_at = now();
             store(repo, again);
-            return {Answer{latest_of(again.release), Origin::Api}, std::nullopt};
+            return {Answer{latest_of(again.release), AnswerOrigin::Api}, std::nullopt};
           } else if constexpr (std::is_same_v<A, http::api::NotFound>) {
             store(repo, Entry{std::nullopt, std::nullopt, now(), prereleases});
-            return {Answer{LatestRelease{NoRelease{}}, Origin::Api}, std::nullopt};
+            return {Answer{LatestRelease{NoRelease{}}, AnswerOrigin::Api}, std::nullopt};
           } else if constexpr (std::is_same_v<A, http::api::RateLimited>) {
             return rate_limited(a.until);
           } else {
@@ -366,13 +366,13 @@ Answer GitHubSource::release_pages(const ReleaseQuery& query, std::optional<std:
   }
   const std::string list_page = release::releases_page(repo);
   if (!*location || **location == list_page || **location == list_page + "/") {
-    return Answer{LatestRelease{NoRelease{}}, Origin::Pages};
+    return Answer{LatestRelease{NoRelease{}}, AnswerOrigin::Pages};
   }
   const auto tag = release::tag_from_redirect(**location, repo);
   if (!tag) return fail(PAGES_ELSEWHERE);
 
   if (auto plain = entry(query, false); plain && plain->release && plain->release->tag == *tag) {
-    return Answer{LatestRelease{Found{std::move(*plain->release)}}, Origin::Pages};
+    return Answer{LatestRelease{Found{std::move(*plain->release)}}, AnswerOrigin::Pages};
   }
   auto sums = http_.get_text(fmt::format("{}/{}/releases/download/{}/{}", endpoints_.web, repo, *tag,
                                          release::SUMS_FILE_NAME));
@@ -381,12 +381,12 @@ Answer GitHubSource::release_pages(const ReleaseQuery& query, std::optional<std:
   Release r = release::release_from_sums(repo, *tag, listed);
   if (!release::ordinary_release_allowed(r)) return fail(PAGES_NIGHTLY);
   store(repo, Entry{r, std::nullopt, now(), false});
-  return Answer{LatestRelease{Found{std::move(r)}}, Origin::Pages};
+  return Answer{LatestRelease{Found{std::move(r)}}, AnswerOrigin::Pages};
 }
 
 Answer GitHubSource::cached_fallback(const ReleaseQuery& query, bool prereleases, std::string reason) {
-  if (auto remembered = cached(query, prereleases)) return Answer{std::move(*remembered), Origin::Cache};
-  return Answer{LatestRelease{Failed{std::move(reason)}}, Origin::Cache};
+  if (auto remembered = cached(query, prereleases)) return Answer{std::move(*remembered), AnswerOrigin::Cache};
+  return Answer{LatestRelease{Failed{std::move(reason)}}, AnswerOrigin::Cache};
 }
 
 std::optional<LatestRelease> GitHubSource::cached(const ReleaseQuery& query, bool prereleases) {
@@ -461,7 +461,7 @@ std::expected<std::vector<Release>, Error> GitHubSource::versions_one(const Rele
     auto n = page_len(body);
     if (!n) return std::unexpected(std::move(n.error()));
     const bool last = *n < WIDE_PAGE;
-    complete = last || std::any_of(list.begin(), list.end(), [](const Release& r) { return !developer_build(r); });
+    complete = last || std::any_of(list.begin(), list.end(), [](const Release& r) { return !is_nightly_build(r); });
   }
   if (!complete) {
     return std::unexpected(
@@ -496,11 +496,11 @@ std::optional<LatestRelease> GitHubSource::saved_choice(const ReleaseQuery& quer
 Answer GitHubSource::chosen_within(const ReleaseQuery& query, const VersionTrack& track, std::int64_t max_age) {
   if (track.is_stable()) return latest(query, false);
   if (track.pinned()) {
-    if (auto saved = saved_choice(query, track); found(saved)) return Answer{std::move(*saved), Origin::Cache};
+    if (auto saved = saved_choice(query, track); found(saved)) return Answer{std::move(*saved), AnswerOrigin::Cache};
   }
   auto list = versions_within(query, max_age);
-  if (!list) return Answer{LatestRelease{Failed{std::move(list.error().text)}}, Origin::Api};
-  return Answer{latest_of(release::choose_version_with_policy(*list, track, !query.own_suite_app)), Origin::Api};
+  if (!list) return Answer{LatestRelease{Failed{std::move(list.error().text)}}, AnswerOrigin::Api};
+  return Answer{latest_of(release::choose_version_with_policy(*list, track, !query.own_suite_app)), AnswerOrigin::Api};
 }
 
 }  // namespace palevo_launcher_native::source

@@ -22,8 +22,8 @@ struct TestProbe {
   static const std::shared_ptr<Shared>& shared(const NativeBackend& backend) { return backend.shared_; }
   // The services only some parts of a back end reach.
   static const ReleaseCache& releases(const Shared& s) { return s.releases; }
-  static DeveloperLookup& lookup(Shared& s) { return s.lookup; }
-  static const DeveloperLookup& lookup(const Shared& s) { return s.lookup; }
+  static NightlyLookup& lookup(Shared& s) { return s.lookup; }
+  static const NightlyLookup& lookup(const Shared& s) { return s.lookup; }
   static AskedApps& asked(Shared& s) { return s.asked; }
   static const SystemKindsCache& kinds(const Shared& s) { return s.kinds_cache; }
   static const PictureFetches& screenshots(const Shared& s) { return s.screenshots; }
@@ -45,15 +45,15 @@ using CatalogSite = SignedSite<palevo_launcher_core::fixtures::SigningKey>;
 // started (detection, checks, jobs, and what they start in turn) has ended.
 inline void settle(be::NativeBackend& backend) { backend.wait_idle(std::chrono::seconds(30)); }
 
-// Switches developer builds on or off as the developer channel sees them, without the plans and
+// Switches nightly builds on or off as the nightly channel sees them, without the plans and
 // checks a Configure command starts.
-inline void switch_developer_builds(be::Shared& shared, bool on) {
-  be::TestProbe::lookup(shared).write([&](be::DeveloperView& view) { view.enabled = on; });
+inline void switch_nightly_builds(be::Shared& shared, bool on) {
+  be::TestProbe::lookup(shared).write([&](be::NightlyView& view) { view.enabled = on; });
 }
 
-// What the developer channel keeps of the app's listing: listed, and verified.
-inline std::pair<bool, bool> developer_listing(const be::Shared& shared, const std::string& app) {
-  return be::TestProbe::lookup(shared).read([&](const be::DeveloperView& view) {
+// What the nightly channel keeps of the app's listing: listed, and verified.
+inline std::pair<bool, bool> nightly_listing(const be::Shared& shared, const std::string& app) {
+  return be::TestProbe::lookup(shared).read([&](const be::NightlyView& view) {
     return std::pair{view.listings.listings.contains(app), view.listings.verified.contains(app)};
   });
 }

@@ -129,7 +129,7 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
     Shared& s = *be::TestProbe::shared(*backend);
     // Under the jobs' publication: the lookup, detected copies, releases and any leaf.
     s.jobs.publishing([&] {
-      be::TestProbe::lookup(s).write([&](be::DeveloperView& view) {
+      be::TestProbe::lookup(s).write([&](be::NightlyView& view) {
         view.enabled = true;
         s.store_detected("lumetto", bundle("1.0.0"));
         s.events.append(proto::Event{ev::CheckStarted{}});
@@ -146,7 +146,7 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
       {[](Shared& s) { s.jobs.publishing([&] { s.jobs.with_partials([] {}); }); },
        {{LockRank::JobPublication, LockRank::JobPartials}}},
       // The lookup's closures never reach the jobs service, nor the lookup again.
-      {[](Shared& s) { be::TestProbe::lookup(s).read([&](const be::DeveloperView&) { (void)s.jobs.any(); }); },
+      {[](Shared& s) { be::TestProbe::lookup(s).read([&](const be::NightlyView&) { (void)s.jobs.any(); }); },
        {{LockRank::Lookup, LockRank::OwnJobs}}},
       // A job-free step's closure runs under the process table: no publication there.
       {[](Shared& s) {

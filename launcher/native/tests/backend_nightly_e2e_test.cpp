@@ -1,4 +1,4 @@
-// The developer channel end to end, with no window: a test plays the window against the signed
+// The nightly channel end to end, with no window: a test plays the window against the signed
 // catalog and the code host on loopback and the macOS stand-ins, on macOS for Apple silicon.
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ using palevo_launcher_core::catalog::TovrinApp;
 
 constexpr std::string_view APP = "lumetto";
 constexpr std::string_view COMMIT = "0123456789abcdef0123456789abcdef01234567";
-// A developer build's tag names its day, its build numbers and its commit.
+// A nightly build's tag names its day, its build numbers and its commit.
 constexpr std::string_view VERSION = "1.2.0-nightly.20270115.1.2.g0123456789ab";
 const std::string TAG = fmt::format("v{}", VERSION);
 const std::string ZIP = fmt::format("lumetto-{}-macos-aarch64-nightly.zip", VERSION);
@@ -106,7 +106,7 @@ struct CodeHost {
 };
 
 // The signed build's zip and descriptor, published in a catalog that lists it as lumetto's
-// developer build.
+// nightly build.
 std::string catalog_listing_build(const std::string& zip, const std::string& descriptor) {
   std::string doc = catalog_for_all("1.0.0");
   const std::string needle = "\n[[apps]]\nid = \"lumetto\"\n";
@@ -187,14 +187,14 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
     s.clock = [] { return GENERATED_AT + 60; };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     s.tools = bundle.standins().paths;
-    s.installer.launch_binary =
+    s.actions.launch_binary =
         [this](const fs::path& program,
                const std::vector<std::string>& args) -> std::expected<void, palevo_launcher_native::process::Error> {
       std::lock_guard lock(mutex);
       launches.emplace_back(program, args);
       return {};
     };
-    s.installer.is_running = [](std::string_view) { return false; };
+    s.actions.is_running = [](std::string_view) { return false; };
     main = std::make_unique<be::NativeBackend>(std::move(s));
     developer = main->nightly_context();
     ASSERT_TRUE(dynamic_cast<be::NativeBackend*>(developer.get()));
@@ -212,7 +212,7 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
     developer->send(cmd::Configure{options});
   }
 
-  // A developer-builds check that ends with the build offered.
+  // A nightly check that ends with the build offered.
   void check_offers() {
     window.forget();
     developer->send(cmd::Check{true});
@@ -223,7 +223,7 @@ struct DeveloperChannelEndToEnd : ::testing::Test {
     ASSERT_TRUE(window.wait_for_kind<ev::CheckFinished>(*developer));
   }
 
-  proto::Outcome finished(proto::DeveloperJob job) {
+  proto::Outcome finished(proto::NightlyJob job) {
     std::optional<proto::Outcome> outcome;
     window.wait_for(
         *developer,
@@ -260,7 +260,7 @@ TEST_F(DeveloperChannelEndToEnd, CheckInstallLaunchAndRemove) {
 
   window.forget();
   developer->send(cmd::InstallDeveloperBuild{std::string(APP), *release});
-  const auto installed = finished(proto::DeveloperJob::Install);
+  const auto installed = finished(proto::NightlyJob::Install);
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(*installed, fmt::format("Lumetto installed: {}", release->version_label()));
   const auto record = recorded();
@@ -276,7 +276,7 @@ TEST_F(DeveloperChannelEndToEnd, CheckInstallLaunchAndRemove) {
 
   window.forget();
   developer->send(cmd::Launch{std::string(APP), {"--safe-mode"}});
-  EXPECT_EQ(finished(proto::DeveloperJob::Launch), proto::Outcome("Lumetto was opened"));
+  EXPECT_EQ(finished(proto::NightlyJob::Launch), proto::Outcome("Lumetto was opened"));
   {
     std::lock_guard lock(mutex);
     ASSERT_EQ(launches.size(), 1u);
@@ -287,7 +287,7 @@ TEST_F(DeveloperChannelEndToEnd, CheckInstallLaunchAndRemove) {
 
   window.forget();
   developer->send(cmd::Uninstall{std::string(APP)});
-  EXPECT_EQ(finished(proto::DeveloperJob::Uninstall),
+  EXPECT_EQ(finished(proto::NightlyJob::Uninstall),
             proto::Outcome("Lumetto was removed; its nightly profile was kept"));
   EXPECT_FALSE(recorded());
   EXPECT_FALSE(fs::exists(record->path));
@@ -307,8 +307,10 @@ TEST_F(DeveloperChannelEndToEnd, SwitchingDeveloperBuildsOffMidDownloadRollsBack
   ASSERT_TRUE(host.wait_holding()) << "the download never started";
   enable(false);
   host.release();
-  EXPECT_EQ(finished(proto::DeveloperJob::Install),
-            proto::Outcome(std::unexpected(proto::Failure(proto::FailureKind::Failed, "Developer builds were turned off; the pending install was not committed."))));
+  EXPECT_EQ(
+      finished(proto::NightlyJob::Install),
+      proto::Outcome(std::unexpected(proto::Failure(
+          proto::FailureKind::Failed, "Developer builds were turned off; the pending install was not committed."))));
   EXPECT_FALSE(recorded());
   EXPECT_FALSE(fs::exists(channel.data / "apps" / std::string(APP))) << "the new copy was rolled back";
   EXPECT_FALSE(fs::exists(channel.data / nt::journal_name(APP)));
@@ -340,7 +342,7 @@ TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildA
   }
   window.forget();
   developer->send(cmd::InstallDeveloperBuild{std::string(APP), *release});
-  const auto outcome = finished(proto::DeveloperJob::Install);
+  const auto outcome = finished(proto::NightlyJob::Install);
   ASSERT_FALSE(outcome);
   EXPECT_TRUE(outcome.error().text.starts_with("Could not verify the selected Developer Build: A required Nightly discovery "
                                           "resource was not found"))
@@ -352,7 +354,7 @@ TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildA
   for (const auto& s : window.all<ev::DeveloperBuildStatus>()) stale = stale || (s.app == APP && s.status.outdated);
   EXPECT_TRUE(stale);
   auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
-  const auto record = be::TestProbe::lookup(*be::TestProbe::shared(dev)).read([](const be::DeveloperView& view) {
+  const auto record = be::TestProbe::lookup(*be::TestProbe::shared(dev)).read([](const be::NightlyView& view) {
     return view.lookup.record(
         palevo_launcher_native::nightly_lookup::key(*TovrinApp::by_id(APP), Os::MacOs, Arch::Arm64));
   });

@@ -1,4 +1,4 @@
-// Developer-build jobs on the developer back end, over a build signed and checked with the macOS
+// Nightly jobs on the nightly back end, over a build signed and checked with the macOS
 // stand-ins and installed through the channel's transaction.
 
 #include <gtest/gtest.h>
@@ -31,8 +31,8 @@ struct Launch {
   std::vector<std::string> args;
 };
 
-// A main and a developer back end on scratch folders, with the developer build of lumetto
-// installed through the channel's own transaction before the developer back end starts.
+// A main and a nightly back end on scratch folders, with the nightly build of lumetto
+// installed through the channel's own transaction before the nightly back end starts.
 struct DeveloperJobs : ::testing::Test {
   nightly_test::ScratchDir base;
   fs::path home = base.path() / "home";
@@ -59,14 +59,14 @@ struct DeveloperJobs : ::testing::Test {
     s.clock = [] { return GENERATED_AT; };
     s.load_hosted_catalog = [](const auto&, const auto*) {};
     s.tools = bundle.standins().paths;
-    s.installer.launch_binary =
+    s.actions.launch_binary =
         [this](const fs::path& program,
                const std::vector<std::string>& args) -> std::expected<void, palevo_launcher_native::process::Error> {
       std::lock_guard lock(mutex);
       launches.push_back({program, args});
       return {};
     };
-    s.installer.is_running = [this](std::string_view path) {
+    s.actions.is_running = [this](std::string_view path) {
       std::lock_guard lock(mutex);
       return !running.empty() && path == running;
     };
@@ -252,7 +252,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   };
   EXPECT_EQ(kind_of(shared, verified_build("1.2.0-nightly.8")), Kind::Unavailable);
   EXPECT_EQ(plan(shared, verified_build("1.2.0-nightly.8")), "Developer build installs and updates are off.");
-  switch_developer_builds(shared, true);
+  switch_nightly_builds(shared, true);
   auto other = verified_build("1.2.0-nightly.8");
   other.adapter.name = "Lumetto Preview";
   EXPECT_EQ(plan(shared, other), "The verified nightly belongs to a different profile adapter.");
@@ -276,7 +276,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   s.paths = channel;
   // A bare state, not a back end: a back end would load the record this one must not know.
   be::Shared forgetful(std::move(s), true, nullptr);
-  switch_developer_builds(forgetful, true);
+  switch_nightly_builds(forgetful, true);
   EXPECT_EQ(plan(forgetful, verified_build("1.2.0-nightly.8")),
             "The private program folder already exists without an owned nightly record; it was left unchanged.");
   EXPECT_TRUE(fs::is_regular_file(installed->path));

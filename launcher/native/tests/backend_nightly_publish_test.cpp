@@ -1,11 +1,11 @@
-// Publishing a developer-build lookup: what is recorded, what the window is told, and when a
+// Publishing a nightly lookup: what is recorded, what the window is told, and when a
 // result is dropped because it is no longer wanted.
 
 #include <gtest/gtest.h>
 
 #include "backend_fixture.hpp"
 #include "nightly_channel.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_publish.hpp"
 #include "backend/nightly_select.hpp"
 
@@ -57,21 +57,21 @@ struct Publication : ::testing::Test {
     s.wake = [this] { ++wakes; };
     backend = std::make_unique<be::NativeBackend>(std::move(s), true);
     shared = be::TestProbe::shared(*backend);
-    switch_developer_builds(*shared, true);
+    switch_nightly_builds(*shared, true);
   }
 
   bool publish(nl::Outcome outcome, const std::optional<be::NightlySelection>& selection = std::nullopt,
                be::Stop::State stop = be::Stop::State::Running, std::optional<std::uint64_t> generation = std::nullopt) {
     std::uint64_t g = generation.value_or(0);
     if (!generation) {
-      g = be::TestProbe::lookup(*shared).read([](const be::DeveloperView& view) { return view.lookup.invalidations; });
+      g = be::TestProbe::lookup(*shared).read([](const be::NightlyView& view) { return view.lookup.invalidations; });
     }
     return be::publish_nightly_result(app, Os::MacOs, Arch::Arm64, be::NightlyResult{std::move(outcome), g, false},
                                       selection, stop, shared->app_services(), shared->jobs, shared->events, channel);
   }
   std::vector<proto::Event> events() { return shared->events.take(); }
   nl::Records records() {
-    return be::TestProbe::lookup(*shared).read([](const be::DeveloperView& view) { return view.lookup.records; });
+    return be::TestProbe::lookup(*shared).read([](const be::NightlyView& view) { return view.lookup.records; });
   }
   // A listing published as a check worker does, and the selection it makes installable.
   be::NightlySelection listed() {
@@ -84,7 +84,7 @@ struct Publication : ::testing::Test {
 };
 
 TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
-  be::TestProbe::lookup(*shared).write([](be::DeveloperView& view) {
+  be::TestProbe::lookup(*shared).write([](be::NightlyView& view) {
     view.listings.verified["lumetto"] = palevo_launcher_native::nightly::VerifiedRelease{};
   });
   const int before = wakes.load();
@@ -101,8 +101,8 @@ TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
   const auto* status = std::get_if<ev::DeveloperBuildStatus>(&seen[2]);
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->status.outdated);
-  EXPECT_TRUE(developer_listing(*shared, "lumetto").first);
-  EXPECT_FALSE(developer_listing(*shared, "lumetto").second);
+  EXPECT_TRUE(nightly_listing(*shared, "lumetto").first);
+  EXPECT_FALSE(nightly_listing(*shared, "lumetto").second);
   EXPECT_EQ(shared->latest_copy("lumetto"), listed_build());
   EXPECT_EQ(records().at(key).tag, std::string(TAG));
   // Saved where the next start reads it.
@@ -119,7 +119,7 @@ TEST_F(Publication, ResultsNoLongerWantedAreDroppedWithoutATrace) {
   ++other.generation;
   EXPECT_FALSE(publish(failure, other));
   EXPECT_FALSE(publish(failure, std::nullopt, be::Stop::State::Running, 7)) << "a lookup from before an invalidation";
-  switch_developer_builds(*shared, false);
+  switch_nightly_builds(*shared, false);
   EXPECT_FALSE(publish(failure));
   EXPECT_TRUE(events().empty());
   EXPECT_EQ(records(), kept);
@@ -144,7 +144,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
   auto seen = events();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest, proto::LatestRelease{proto::LatestRelease::NoRelease{}});
-  EXPECT_FALSE(developer_listing(*shared, "lumetto").first);
+  EXPECT_FALSE(nightly_listing(*shared, "lumetto").first);
   EXPECT_FALSE(shared->latest_copy("lumetto"));
 
   listed();
@@ -154,7 +154,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest,
               proto::LatestRelease{proto::LatestRelease::Failed{"The signed catalog omission expired before publication."}});
-    EXPECT_TRUE(developer_listing(*shared, "lumetto").first) << "the listing stays";
+    EXPECT_TRUE(nightly_listing(*shared, "lumetto").first) << "the listing stays";
   }
 }
 

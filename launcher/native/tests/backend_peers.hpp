@@ -128,11 +128,11 @@ class TableSource final : public be::ReleaseSource {
  public:
   using Query = palevo_launcher_core::release::ReleaseQuery;
   using Answer = palevo_launcher_native::source::Answer;
-  using Origin = palevo_launcher_native::source::Origin;
+  using AnswerOrigin = palevo_launcher_native::source::AnswerOrigin;
   std::map<std::string, proto::LatestRelease> latest_answers;  // repo → answer
   std::map<std::string, std::vector<Release>> version_lists;   // repo → releases
   std::map<std::string, std::string> tags;                     // repo → newest tag
-  Origin origin = Origin::Api;
+  AnswerOrigin origin = AnswerOrigin::Api;
 
   Answer latest(const Query& q, bool) override {
     std::lock_guard lock(mutex_);

@@ -48,8 +48,8 @@ struct GateInstaller {
     opened.notify_all();
   }
 
-  be::Installer installer() {
-    be::Installer i;
+  be::SystemActions actions() {
+    be::SystemActions i;
     i.install = [this](palevo_launcher_native::install::Request r,
                        palevo_launcher_native::install::Job& j) -> be::InstallResult {
       j.progress(proto::JobPhase{proto::JobPhase::Downloading{0, 4}});
@@ -120,7 +120,7 @@ struct SessionTest : ::testing::Test {
     // The cache a previous run left behind.
     h.dir.write("cache/feed.json", be::encode({doc, site.key.sign(doc)}));
     be::Settings s = h.settings(&site);
-    s.installer = gate.installer();
+    s.actions = gate.actions();
     s.self_update.current = [] { return std::optional<be::SelfUpdate::Install>(tovrin_update::self_update::MacApp{}); };
     s.self_update.is_self_updating = [] { return true; };
     s.self_update.current_version = [] { return palevo_launcher_core::version::parse("0.0.0"); };
@@ -333,7 +333,7 @@ TEST_F(SessionTest, TheLauncherUpdateWaitsBehindARunningInstall) {
 
 TEST_F(SessionTest, CommandsTheOrdinaryBackEndRefuses) {
   backend->send(cmd::InstallDeveloperBuild{"lumetto", release_of("lumetto", "1.0.0")});
-  EXPECT_EQ(outcome_of("lumetto").error().text, proto::DEVELOPER_ONLY_INSTALL);
+  EXPECT_EQ(outcome_of("lumetto").error().text, proto::NIGHTLY_ONLY_INSTALL);
   backend->send(cmd::Launch{"lumetto", {}});
   EXPECT_EQ(outcome_of("lumetto").error().text, "Lumetto isn't installed");
   backend->send(cmd::UpdateLauncher{});

@@ -33,13 +33,13 @@ TEST(BackendShared, ReservationsPerBackEndAndWhileRestarting) {
   Harness h;
   auto life = std::make_shared<be::ProcessLifecycle>();
   NativeBackend main_backend(be::make_main_channel(h.settings(nullptr), life));
-  NativeBackend dev_backend(be::make_developer_channel(h.settings(nullptr), life));
+  NativeBackend dev_backend(be::make_nightly_channel(h.settings(nullptr), life));
   Shared& main = *be::TestProbe::shared(main_backend);
   Shared& dev = *be::TestProbe::shared(dev_backend);
 
   EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_EQ(main.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Busy);
-  // The developer back end keys its jobs apart, so the same app may run there too.
+  // The nightly back end keys its jobs apart, so the same app may run there too.
   EXPECT_EQ(dev.job_revision("lumetto"), 0u);
   EXPECT_EQ(dev.reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_EQ(dev.job_revision("lumetto"), 1u);
@@ -59,7 +59,7 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   const int wakes = h.window.wakes();
   {
     be::JobGuard guard(be::job_lease(backend), "lumetto");
-    guard.set_final_event(ev::DeveloperBuildFinished{std::string("ok"), "lumetto", proto::DeveloperJob::Install});
+    guard.set_final_event(ev::DeveloperBuildFinished{std::string("ok"), "lumetto", proto::NightlyJob::Install});
     EXPECT_TRUE(window_side.has_active_jobs());
     EXPECT_TRUE(window_side.poll().empty());
   }
@@ -72,12 +72,12 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
   EXPECT_EQ(backend->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
 }
 
-// The developer channel keeps its own view of the options it offers by: every change of the kinds
-// reaches it, and only a switch of developer builds makes the lookup's results stale.
+// The nightly channel keeps its own view of the options it offers by: every change of the kinds
+// reaches it, and only a switch of nightly builds makes the lookup's results stale.
 TEST(BackendShared, TheDeveloperLookupFollowsTheOptions) {
-  be::DeveloperLookup lookup;
+  be::NightlyLookup lookup;
   auto seen = [&] {
-    return lookup.read([](const be::DeveloperView& view) {
+    return lookup.read([](const be::NightlyView& view) {
       return std::tuple{view.enabled, view.preferred_kinds, view.lookup.invalidations};
     });
   };

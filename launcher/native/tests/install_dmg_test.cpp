@@ -24,7 +24,7 @@ std::string info_plist(std::string_view version) {
 }
 
 // Disk images and copies go through the stand-ins; the signing tools answer as the test says.
-struct Installer {
+struct DmgRoad {
   TempDir dir;
   TovrinApp app{};
   paths::Paths paths{dir.path() / "data", dir.path() / "cache"};
@@ -32,7 +32,7 @@ struct Installer {
   std::vector<std::string> signed_paths;
   Environment env;
 
-  Installer() {
+  DmgRoad() {
     app.id = "lumetto";
     app.name = "Lumetto";
     fs::create_directories(dir.path() / "tools");
@@ -83,7 +83,7 @@ struct Installer {
 };
 
 TEST(InstallDmg, InstallsThenUpdatesInPlaceLeavingNothingBehind) {
-  Installer in;
+  DmgRoad in;
   fs::path target = in.dir.path() / "Applications/Lumetto.app";
   auto first = in.install(in.image("1.0.0"), "1.0.0");
   ASSERT_TRUE(first) << first.error();
@@ -102,7 +102,7 @@ TEST(InstallDmg, InstallsThenUpdatesInPlaceLeavingNothingBehind) {
 }
 
 TEST(InstallDmg, RefusedCopiesLeaveTheOldAppInPlace) {
-  Installer in;
+  DmgRoad in;
   fs::path target = in.dir.path() / "Applications/Lumetto.app";
   ASSERT_TRUE(in.install(in.image("1.0.0"), "1.0.0"));
 
@@ -123,7 +123,7 @@ TEST(InstallDmg, RefusedCopiesLeaveTheOldAppInPlace) {
 }
 
 TEST(InstallDmg, RefusesForeignTargetsAndImagesWithoutTheApp) {
-  Installer in;
+  DmgRoad in;
   in.dir.write("Applications/Lumetto.app/Contents/Info.plist",
                "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.other</string></dict></plist>");
   auto foreign = in.install(in.image("1.0.0"), "1.0.0");
@@ -143,7 +143,7 @@ TEST(InstallDmg, RefusesForeignTargetsAndImagesWithoutTheApp) {
 }
 
 TEST(InstallDmg, NeedsASigningTeam) {
-  Installer in;
+  DmgRoad in;
   auto result = install_dmg(in.app, in.image("1.0.0"), std::nullopt, std::nullopt, std::nullopt, in.paths, Check{},
                             in.env);
   ASSERT_FALSE(result);

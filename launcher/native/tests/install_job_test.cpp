@@ -279,7 +279,7 @@ TEST(InstallJob, TheBatchIsLeftOnceTheInstallTookItsPlace) {
     j.batch.emplace(batch);
     NightlyChannel channel;
     nightly_profile::Adapter profile{.id = "other"};
-    auto got = install_developer_build(f.request("1.0.0", "1.0.0"), j, channel, profile);
+    auto got = install_nightly_build(f.request("1.0.0", "1.0.0"), j, channel, profile);
     ASSERT_FALSE(got);
     EXPECT_TRUE(j.batch);
     EXPECT_EQ(batch->pending(), 1u);
@@ -326,10 +326,10 @@ TEST(InstallJob, DeveloperProfilesNeedAPrivateContext) {
   for (const auto& c : cases) {
     Request r = zip();
     Job j = f.job();
-    NightlyChannel channel{.paths = paths::Paths::for_channel(j.paths, paths::Channel::Developer)};
+    NightlyChannel channel{.paths = paths::Paths::for_channel(j.paths, paths::Channel::Nightly)};
     nightly_profile::Adapter profile = mac;
     c.change(r, j, profile);
-    auto got = install_developer_build(std::move(r), j, channel, profile);
+    auto got = install_nightly_build(std::move(r), j, channel, profile);
     ASSERT_FALSE(got) << c.what;
     EXPECT_EQ(got.error().text, refused) << c.what;
   }

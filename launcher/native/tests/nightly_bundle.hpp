@@ -1,5 +1,5 @@
 #pragma once
-// A developer build of lumetto for macOS as the tests lay it out, and the stand-ins' signature on it.
+// A nightly build of lumetto for macOS as the tests lay it out, and the stand-ins' signature on it.
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -53,7 +53,7 @@ inline std::string arm64_program() {
   return header;
 }
 
-// The unpacked tree of one developer build.
+// The unpacked tree of one nightly build.
 struct Bundle {
   TempDir root;
   explicit Bundle(std::string_view version = VERSION) {

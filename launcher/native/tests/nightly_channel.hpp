@@ -1,5 +1,5 @@
 #pragma once
-// A developer channel in a temporary folder and the builds the transaction tests install into it.
+// A nightly channel in a temporary folder and the builds the transaction tests install into it.
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// Stops a child process at every step of a developer-build transaction that writes, then recovers
+// Stops a child process at every step of a nightly transaction that writes, then recovers
 // in the parent: the copy is always exactly the old one or exactly the new one.
 
 #include <signal.h>

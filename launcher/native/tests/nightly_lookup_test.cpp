@@ -18,7 +18,7 @@ constexpr std::string_view TAG = "v1.5.0-nightly.20270115.1.2.gabcdef012345";
 
 struct LookupState : ::testing::Test {
   tovrin_test_support::TempDir dir;
-  Paths channel = Paths::for_channel({dir / "data", dir / "cache"}, palevo_launcher_native::paths::Channel::Developer);
+  Paths channel = Paths::for_channel({dir / "data", dir / "cache"}, palevo_launcher_native::paths::Channel::Nightly);
   void SetUp() override {
     std::filesystem::create_directories(channel.data);
     std::filesystem::create_directories(channel.cache);

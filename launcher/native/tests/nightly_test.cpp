@@ -18,7 +18,7 @@ using palevo_launcher_native::manifest::Record;
 
 namespace {
 
-// A build of nodric whose artifacts carry the developer channel's isolation.
+// A build of nodric whose artifacts carry the nightly channel's isolation.
 struct Build : NightlyBuild {
   Build() {
     descriptor["artifacts"] = nlohmann::ordered_json::array();

@@ -194,7 +194,7 @@ TEST(NightlyArchiveChecks, ProgramSignatureAndAssessment) {
   }
 }
 
-// A home folder and a launcher data folder with the developer channel below it.
+// A home folder and a launcher data folder with the nightly channel below it.
 struct Channel {
   TempDir tmp;
   fs::path home = tmp.path() / "home";

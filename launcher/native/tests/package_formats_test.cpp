@@ -1,5 +1,5 @@
 // The package formats as the back end reads them: what each format's row says, the developer
-// builds published in it, and the orders the install and developer-build roads try them in.
+// builds published in it, and the orders the install and nightly roads try them in.
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(PackageFormats, RunningCopiesThatMustQuitFirst) {
 
 TEST(PackageFormats, TheOrdersTheRoadsTry) {
   EXPECT_EQ(palevo_launcher_native::package_formats::installable_kinds(), std::vector{K::Dmg});
-  const auto& preference = formats::DEVELOPER_PREFERENCE;
+  const auto& preference = formats::NIGHTLY_PREFERENCE;
   EXPECT_EQ(std::vector(std::begin(preference), std::end(preference)),
             (std::vector{K::Flatpak, K::Deb, K::Rpm, K::ArchPkg, K::AppImage, K::TarGz, K::PortableZip}));
 }
@@ -103,7 +103,7 @@ TEST(PackageFormats, DeveloperBuildsPerSystem) {
       const Build* want = nullptr;
       for (const Build& b : builds)
         if (b.os == os && b.kind == format.kind) want = &b;
-      const auto* build = formats::developer_build(os, format.kind);
+      const auto* build = formats::nightly_format(os, format.kind);
       ASSERT_EQ(build != nullptr, want != nullptr) << palevo_launcher_core::platform::name(format.kind) << " on "
                                                  << palevo_launcher_core::platform::name(os);
       if (want == nullptr) continue;
@@ -111,13 +111,13 @@ TEST(PackageFormats, DeveloperBuildsPerSystem) {
       EXPECT_EQ(build->suffix, want->suffix);
       EXPECT_EQ(build->portable, want->portable);
       EXPECT_EQ(build->program, want->program);
-      EXPECT_EQ(formats::developer_kind(os, want->format), format.kind);
+      EXPECT_EQ(formats::nightly_kind(os, want->format), format.kind);
       EXPECT_EQ(formats::one_program_file(os, format.kind), !want->program.empty());
     }
   }
-  EXPECT_EQ(formats::portable_developer_kind(Os::Linux), K::TarGz);
-  EXPECT_EQ(formats::portable_developer_kind(Os::MacOs), K::PortableZip);
-  EXPECT_EQ(formats::developer_kind(Os::MacOs, "deb"), std::nullopt);
+  EXPECT_EQ(formats::portable_nightly_kind(Os::Linux), K::TarGz);
+  EXPECT_EQ(formats::portable_nightly_kind(Os::MacOs), K::PortableZip);
+  EXPECT_EQ(formats::nightly_kind(Os::MacOs, "deb"), std::nullopt);
 }
 
 }  // namespace

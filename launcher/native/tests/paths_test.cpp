@@ -45,7 +45,7 @@ TEST(Paths, PerUserFoldersKeepTheMacLayoutUnderHome) {
   EXPECT_EQ(paths->cache, home.path() / "Library/Caches/Palevo Launcher");
   EXPECT_FALSE(fs::exists(paths->data)) << "building Paths creates nothing";
 
-  auto developer = Paths::for_channel(*paths, Channel::Developer);
+  auto developer = Paths::for_channel(*paths, Channel::Nightly);
   EXPECT_EQ(developer.data, home.path() / "Library/Application Support/Palevo Launcher/pre-release/v1");
   EXPECT_EQ(developer.cache, home.path() / "Library/Caches/Palevo Launcher/pre-release/v1");
   EXPECT_EQ(Paths::for_channel(*paths, Channel::Release), *paths);

@@ -29,7 +29,7 @@ using palevo_launcher_core::protocol::LatestRelease;
 using palevo_launcher_core::protocol::Nightly;
 using palevo_launcher_core::protocol::Pinned;
 using palevo_launcher_core::protocol::Stable;
-using source::Origin;
+using source::AnswerOrigin;
 
 constexpr std::int64_t NOW = 1'750'000'000;
 const std::string APP = "wendmoor/nodric";
@@ -251,7 +251,7 @@ TEST_F(Source, EntryKeysKeepTheirFlagsApart) {
   ASSERT_EQ(snap.entries.size(), 1u);
   EXPECT_EQ(snap.entries.begin()->first, APP + "+pre");
 
-  // A developer build is never handed out, not even when nothing changed on the host.
+  // A nightly build is never handed out, not even when nothing changed on the host.
   s->store(APP, {plain_release("v9.0.0-nightly.3", true), "W/\"n\"", NOW, false});
   EXPECT_EQ(s->entry(query(), false), std::nullopt);
   EXPECT_EQ(s->cached(query(), false), std::nullopt);
@@ -265,7 +265,7 @@ TEST_F(Source, EntityTagsMakeTheSecondAskCheap) {
   auto s = make();
   auto first = s->latest(query(), false);
   EXPECT_EQ(tag_of(first), "v2.0.0");
-  EXPECT_EQ(first.origin, Origin::Api);
+  EXPECT_EQ(first.origin, AnswerOrigin::Api);
   const auto e = s->entry(query(), false);
   ASSERT_TRUE(e && e->etag);
   EXPECT_EQ(e->fetched_at, NOW);
@@ -323,11 +323,11 @@ TEST_F(Source, ScanReadsFurtherPagesOnlyPastFullPagesOfNightlies) {
     const auto e = s->entry(query(), true);
     if (c.expected.starts_with("<failed")) {
       EXPECT_EQ(e, std::nullopt);
-      EXPECT_EQ(got.origin, Origin::Cache);
+      EXPECT_EQ(got.origin, AnswerOrigin::Cache);
     } else {
       ASSERT_TRUE(e);
       EXPECT_EQ(e->etag, std::nullopt) << "only a first page that held the answer keeps its tag";
-      EXPECT_EQ(got.origin, Origin::Api);
+      EXPECT_EQ(got.origin, AnswerOrigin::Api);
     }
   }
 }
@@ -349,7 +349,7 @@ TEST_F(Source, ListChangingDuringTheScanFallsBackToTheRememberedAnswer) {
   s->store(APP, {plain_release("v1.9.0-rc.1", true), std::nullopt, NOW - 99999, true});
   auto got = s->latest(query(), true);
   EXPECT_EQ(tag_of(got), "v1.9.0-rc.1");
-  EXPECT_EQ(got.origin, Origin::Cache);
+  EXPECT_EQ(got.origin, AnswerOrigin::Cache);
 }
 
 TEST_F(Source, NotModifiedWithoutASavedAnswerAndNotFound) {
@@ -364,7 +364,7 @@ TEST_F(Source, NotModifiedWithoutASavedAnswerAndNotFound) {
   // A repository the host doesn't know: no release, remembered as such.
   auto none = s->latest(query("wendmoor/gone"), true);
   EXPECT_EQ(tag_of(none), "<none>");
-  EXPECT_EQ(none.origin, Origin::Api);
+  EXPECT_EQ(none.origin, AnswerOrigin::Api);
   EXPECT_EQ(s->cached(query("wendmoor/gone"), true), LatestRelease{LatestRelease::NoRelease{}});
 }
 
@@ -394,7 +394,7 @@ TEST_F(Source, ReleasePagesAnswerWhenTheApiCannot) {
   auto s = make();
   auto got = s->latest(query(), false);
   ASSERT_EQ(tag_of(got), "v3.1.0");
-  EXPECT_EQ(got.origin, Origin::Pages);
+  EXPECT_EQ(got.origin, AnswerOrigin::Pages);
   const auto& r = std::get<LatestRelease::Found>(got.latest.value).release;
   ASSERT_EQ(r.assets.size(), 2u);
   EXPECT_EQ(r.assets[0].url, "https://github.com/wendmoor/nodric/releases/download/v3.1.0/App-v3.1.0.dmg");
@@ -420,16 +420,15 @@ TEST_F(Source, ReleasePagesRedirects) {
   struct Case {
     std::string location;
     std::string expected;
-    Origin origin;
+    AnswerOrigin origin;
   };
   const std::string api_reason = "GitHub answered HTTP 500";
   const std::vector<Case> cases = {
-      {"https://github.com/wendmoor/nodric/releases", "<none>", Origin::Pages},
-      {"https://github.com/wendmoor/nodric/releases/", "<none>", Origin::Pages},
-      {"https://github.com/elsewhere/nodric/releases/tag/v1.0.0", failed(api_reason), Origin::Cache},
-      {"https://github.com/wendmoor/nodric/releases/tag/.hidden", failed(api_reason), Origin::Cache},
-      {"https://github.com/wendmoor/nodric/releases/tag/v4.0.0-nightly.7",
-       failed(api_reason), Origin::Cache},
+      {"https://github.com/wendmoor/nodric/releases", "<none>", AnswerOrigin::Pages},
+      {"https://github.com/wendmoor/nodric/releases/", "<none>", AnswerOrigin::Pages},
+      {"https://github.com/elsewhere/nodric/releases/tag/v1.0.0", failed(api_reason), AnswerOrigin::Cache},
+      {"https://github.com/wendmoor/nodric/releases/tag/.hidden", failed(api_reason), AnswerOrigin::Cache},
+      {"https://github.com/wendmoor/nodric/releases/tag/v4.0.0-nightly.7", failed(api_reason), AnswerOrigin::Cache},
   };
   serve(APP, {});
   host.answer_with([](const httplib::Request& q, httplib::Response& res) {
@@ -453,7 +452,7 @@ TEST_F(Source, ReleasePagesRedirects) {
   s->store(APP, {plain_release("v0.5.0"), std::nullopt, 0, false});
   auto got = s->latest(query(), false);
   EXPECT_EQ(tag_of(got), "v0.5.0");
-  EXPECT_EQ(got.origin, Origin::Cache);
+  EXPECT_EQ(got.origin, AnswerOrigin::Cache);
 }
 
 TEST_F(Source, ANightlyPublishedAsLatestIsNeverRemembered) {
@@ -461,7 +460,7 @@ TEST_F(Source, ANightlyPublishedAsLatestIsNeverRemembered) {
   auto s = make();
   auto got = s->latest(query(), false);
   EXPECT_EQ(tag_of(got), failed("A Nightly is not an ordinary release, so it was not cached here."));
-  EXPECT_EQ(got.origin, Origin::Cache);
+  EXPECT_EQ(got.origin, AnswerOrigin::Cache);
   EXPECT_EQ(host.requests_to("/wendmoor/nodric/releases/latest"), 1u) << "the pages were asked too";
   EXPECT_TRUE(s->snapshot().entries.empty());
 }
@@ -532,7 +531,7 @@ TEST_F(Source, RateLimitPausesTheApiUntilItsResetAtMostAnHour) {
     EXPECT_EQ(s->rate_limited_until(), std::nullopt);
     auto fresh = s->latest(query(), true);
     EXPECT_EQ(tag_of(fresh), "v2.0.0");
-    EXPECT_EQ(fresh.origin, Origin::Api);
+    EXPECT_EQ(fresh.origin, AnswerOrigin::Api);
   }
 }
 
@@ -544,7 +543,7 @@ TEST_F(Source, ExhaustedBudgetSpeaksInMinutesAndRecovers) {
   clock += 30;
   auto refused = s->latest(query(APP, true), true);
   EXPECT_EQ(tag_of(refused), "v2.0.0");
-  EXPECT_EQ(refused.origin, Origin::Cache);
+  EXPECT_EQ(refused.origin, AnswerOrigin::Cache);
   EXPECT_EQ(s->rate_limited_until(), NOW + 3600);
   EXPECT_FALSE(s->limited()) << "the host itself never refused";
   EXPECT_EQ(s->versions(query()).error().text,
@@ -556,14 +555,14 @@ TEST_F(Source, ExhaustedBudgetSpeaksInMinutesAndRecovers) {
   clock = NOW + 3600;
   EXPECT_EQ(s->rate_limited_until(), std::nullopt);
   auto again = s->latest(query(), true);
-  EXPECT_EQ(again.origin, Origin::Api);
+  EXPECT_EQ(again.origin, AnswerOrigin::Api);
   EXPECT_EQ(host.requests_to("/repos/"), 3u);
 }
 
 // --- version lists and choices ---
 
 TEST_F(Source, VersionListsArePagedCachedAndSaved) {
-  // A first page of developer builds only leads to the next page; a page with an ordinary release
+  // A first page of nightly builds only leads to the next page; a page with an ordinary release
   // completes the list.
   std::vector<nlohmann::json> rs;
   for (int i = 100; i > 0; --i) rs.push_back(code_host_peer::nightly(APP, i));
@@ -635,13 +634,13 @@ TEST_F(Source, ChoicesByTrack) {
 
   auto pinned = s->chosen(query(), Pinned{"v1.5.0"});
   EXPECT_EQ(tag_of(pinned), "v1.5.0");
-  EXPECT_EQ(pinned.origin, Origin::Api);
+  EXPECT_EQ(pinned.origin, AnswerOrigin::Api);
   // A remembered list of any age that holds the pin answers without asking.
   clock += 10 * 86400;
   const auto asked = host.requests();
   auto again = s->chosen(query(), Pinned{"v1.5.0"});
   EXPECT_EQ(tag_of(again), "v1.5.0");
-  EXPECT_EQ(again.origin, Origin::Cache);
+  EXPECT_EQ(again.origin, AnswerOrigin::Cache);
   EXPECT_EQ(host.requests(), asked);
   EXPECT_EQ(tag_of(s->chosen(query(), Pinned{"v0.1.0"})), "<none>");
   EXPECT_EQ(host.requests(), asked + 1);
@@ -657,7 +656,7 @@ TEST_F(Source, ChoicesByTrack) {
   }
   auto refused = s->chosen_within(query(), Nightly{}, 0);
   EXPECT_EQ(tag_of(refused), failed("GitHub's request limit was reached. Try again later."));
-  EXPECT_EQ(refused.origin, Origin::Api);
+  EXPECT_EQ(refused.origin, AnswerOrigin::Api);
 }
 
 TEST_F(Source, NightlyTrackPicksTheNewestDeveloperBuildWithChecksums) {

@@ -31,7 +31,7 @@ std::deque<std::string>& texts() {
 }
 
 // 30 apps, a third with an update that automatic updates already tried, 20 announcements, and
-// a developer channel that checked a minute ago.
+// a nightly channel that checked a minute ago.
 struct Quiet {
   std::shared_ptr<launcher_ui_support::Script> script = std::make_shared<launcher_ui_support::Script>();
   gui::Context ctx;

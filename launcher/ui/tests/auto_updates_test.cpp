@@ -149,7 +149,7 @@ TEST(AutoUpdates, DeveloperBuildsByTheirOwnKeys) {
   proto::NightlyStatus fresh;
   fresh.last_verified = dev.now - 60;
   fresh.last_attempt = dev.now - 60;
-  // The developer back end reports a newer installable build of an installed one.
+  // The nightly back end reports a newer installable build of an installed one.
   const std::vector<proto::Event> events = {
       ev::DeveloperBuildStatus{fresh, "lumetto"},
       ev::Detected{"lumetto", app_fixture::installed(std::string(BUILD))},
@@ -166,7 +166,7 @@ TEST(AutoUpdates, DeveloperBuildsByTheirOwnKeys) {
             Strings{"auto-update: queuing nightly update for lumetto to " + std::string(NEWER)});
   EXPECT_EQ(script->count<cmd::Install>(), 0u) << "the main back end hears nothing of it";
 
-  // A manual developer check forgets only the developer keys.
+  // A manual nightly check forgets only the nightly keys.
   w.ui.auto_attempts.emplace("nodric", "1.1.0");
   w.ui.actions.push_back({UiAction::SendNightly{cmd::Check{true}}});
   logic_frame(w);  // the flush forgets them

@@ -549,7 +549,7 @@ TEST(FooterUpdate, DrawnWithTheNoteAndTheLinks) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Footer, developer side
+// Footer, nightly side
 
 struct Developer {
   std::shared_ptr<Script> clock = std::make_shared<Script>();
@@ -577,7 +577,7 @@ TEST(FooterDeveloper, StatusLadder) {
   struct Case {
     std::string name;
     std::function<void(Developer&)> set;
-    footer::DeveloperStatus want;
+    footer::NightlyStatusLine want;
     bool enabled = true;
   };
   const std::vector<Case> cases{
@@ -630,7 +630,7 @@ TEST(FooterDeveloper, StatusLadder) {
   for (const Case& c : cases) {
     Developer d;
     c.set(d);
-    EXPECT_EQ(footer::developer_status(d.state, c.enabled, p), c.want) << c.name;
+    EXPECT_EQ(footer::nightly_status_line(d.state, c.enabled, p), c.want) << c.name;
   }
 }
 

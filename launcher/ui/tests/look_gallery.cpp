@@ -91,7 +91,7 @@ gui::ColorImage dialog_scene(gui::headless::Surface& surface, palevo_launcher_ui
   return image;
 }
 
-// The developer channel's lines: build identities as cards show them, problems and check times.
+// The nightly channel's lines: build identities as cards show them, problems and check times.
 void developer_texts(gui::Ui& ui) {
   namespace nightly = palevo_launcher_ui::nightly;
   namespace proto = palevo_launcher_core::protocol;

@@ -184,7 +184,7 @@ TEST(AppEntry, InstalledLabelAndNightlyOnly) {
   const std::vector<Case> cases = {
       {"lumetto", true, true},
       {"lumetto", false, false},  // still waiting for detection
-      {"brontel", true, false},   // community apps are not built by the maker's developer channel
+      {"brontel", true, false},   // community apps are not built by the maker's nightly channel
       {std::string(app_fixture::core::catalog::LAUNCHER_APP_ID), true, false},
   };
   for (const Case& c : cases) {

@@ -39,7 +39,7 @@ proto::Event failed_lookup(std::string app, std::string reason) {
   return ev::Latest{{proto::LatestRelease::Failed{std::move(reason)}}, std::move(app), proto::Source::Other};
 }
 
-// A window with developer builds on and a developer back end.
+// A window with developer builds on and a nightly back end.
 struct Developer {
   std::shared_ptr<Script> script = [] {
     auto s = std::make_shared<Script>();
@@ -126,10 +126,11 @@ TEST(NightlyEvents, StateNoticesAndFailures) {
   };
   for (int i = 0; i < 5; ++i) events.push_back(ev::Notify{proto::Tone::Error, "full " + std::to_string(i), "lumetto"});
   events.push_back(ev::Notify{proto::Tone::Error, "full 4", "lumetto"});
-  events.push_back(ev::DeveloperBuildFinished{std::unexpected(proto::Failure(proto::FailureKind::Failed, "disk full")), "lumetto", proto::DeveloperJob::Install});
-  events.push_back(ev::DeveloperBuildRefused{"nodric", "not installed", proto::DeveloperJob::Uninstall});
+  events.push_back(ev::DeveloperBuildFinished{std::unexpected(proto::Failure(proto::FailureKind::Failed, "disk full")),
+                                              "lumetto", proto::NightlyJob::Install});
+  events.push_back(ev::DeveloperBuildRefused{"nodric", "not installed", proto::NightlyJob::Uninstall});
   events.push_back(ev::DeveloperBuildRevealFailed{"zz-unknown", "gone"});
-  events.push_back(ev::DeveloperBuildFinished{std::string("done"), "nodric", proto::DeveloperJob::Launch});
+  events.push_back(ev::DeveloperBuildFinished{std::string("done"), "nodric", proto::NightlyJob::Launch});
   logic_frame(d.w, {}, events);
 
   EXPECT_EQ(nightly.latest_verified_at, 200);
@@ -149,12 +150,13 @@ TEST(NightlyEvents, StateNoticesAndFailures) {
   // A finished removal or install tells its sentence, in the order the events came; an app that
   // opened tells nothing.
   d.w.ui.toast_queue.clear();
-  logic_frame(d.w, {}, {ev::DeveloperBuildFinished{std::string("Lumetto was removed; its nightly profile was kept"),
-                                                   "lumetto", proto::DeveloperJob::Uninstall},
-                        ev::DeveloperBuildRefused{"cinvara", "busy", proto::DeveloperJob::Install},
-                        ev::DeveloperBuildFinished{std::string("Nodric was opened"), "nodric", proto::DeveloperJob::Launch},
-                        ev::DeveloperBuildFinished{std::string("Nodric updated to 1.5.0"), "nodric",
-                                                   proto::DeveloperJob::Install}});
+  logic_frame(
+      d.w, {},
+      {ev::DeveloperBuildFinished{std::string("Lumetto was removed; its nightly profile was kept"), "lumetto",
+                                  proto::NightlyJob::Uninstall},
+       ev::DeveloperBuildRefused{"cinvara", "busy", proto::NightlyJob::Install},
+       ev::DeveloperBuildFinished{std::string("Nodric was opened"), "nodric", proto::NightlyJob::Launch},
+       ev::DeveloperBuildFinished{std::string("Nodric updated to 1.5.0"), "nodric", proto::NightlyJob::Install}});
   EXPECT_EQ(d.w.ui.toast_queue,
             (Toasts{{"Lumetto was removed; its nightly profile was kept", ToastKind::Info},
                     {"Couldn\u2019t finish installing the Cinvara developer build: busy", ToastKind::Error},
@@ -168,7 +170,7 @@ TEST(NightlyEvents, StateNoticesAndFailures) {
   EXPECT_EQ(d.entry("cinvara").downloadable, false);
 }
 
-// When the window asks the developer back end for a check of its own.
+// When the window asks the nightly back end for a check of its own.
 TEST(NightlyChecks, DueByConfirmationRetryAndSpacing) {
   struct Case {
     const char* name;

@@ -62,7 +62,7 @@ proto::NightlyStatus page_verified(std::int64_t ago) {
   return s;
 }
 
-// A window whose developer back end runs on its own script, the channel switched on.
+// A window whose nightly back end runs on its own script, the channel switched on.
 struct DevWindow {
   std::shared_ptr<Script> developer = std::make_shared<Script>();
   std::shared_ptr<Script> main = [this] {
@@ -269,7 +269,7 @@ TEST(NightlyPage, CheckForUpdatesWaitsForEveryAppsNextCheck) {
   state.statuses.erase("cinvara");
   state.checking = true;
   EXPECT_FALSE(nightly::check_allowed(state, NOW));
-  // Without a developer back end the clock reads 0, so any next check lies ahead.
+  // Without a nightly back end the clock reads 0, so any next check lies ahead.
   state.checking = false;
   EXPECT_FALSE(nightly::check_allowed(state, 0));
 }
@@ -347,7 +347,7 @@ TEST(NightlyPage, OffAndUnavailablePanelsAndTheMissingBackEndLine) {
     EXPECT_TRUE(d.w.ui.nightly.channel) << "the page stays shown";
   }
   {
-    // No developer back end: the line, and a clock of 0 that no status can be fresh at.
+    // No nightly back end: the line, and a clock of 0 that no status can be fresh at.
     Window w{DevWindow::on()};
     w.ui.nightly.channel = true;
     const auto out = w.frames.page([&](gui::Ui& ui) { w.ui.rooms().nightly_page.ui(ui, w.ui); });

@@ -1,5 +1,5 @@
 #pragma once
-// The developer-builds page drawn for looking at: a window object on a scripted developer back end
+// The developer-builds page drawn for looking at: a window object on a scripted nightly back end
 // with three cards (an installed build with an update, a download under way, a build that can't
 // be installed), its switch, confirmations and check-details popup.
 

@@ -110,7 +110,7 @@ TEST(NightlyConfigure, SendsOnlyChangedOptions) {
   NightlyState state;
   state.backend = std::make_unique<launcher_ui_support::FakeBackend>(script);
   Settings settings;
-  settings.install_locations.root = "/Volumes/Apps";  // never the developer channel's business
+  settings.install_locations.root = "/Volumes/Apps";  // never the nightly channel's business
   state.configure(settings);
   state.configure(settings);
   ASSERT_EQ(script->count<proto::commands::Configure>(), 1u);

@@ -160,7 +160,7 @@ TEST(NightlyRetryLine, RoundsTheWaitUpToWholeMinutes) {
 }
 
 TEST(NightlyFailure, NamesTheAppAndTranslatesTheReason) {
-  using Job = proto::DeveloperJob;
+  using Job = proto::NightlyJob;
   EXPECT_EQ(nightly::nightly_job_failure("lumetto", Job::Launch, "no bundle"),
             "Couldn\u2019t open the Lumetto developer build: no bundle");
   EXPECT_EQ(nightly::nightly_job_failure("lumetto", Job::Install, "disk full"),

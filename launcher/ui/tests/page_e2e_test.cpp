@@ -311,7 +311,7 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("label", "") == "Downloading 1 MB of 50 MB"; }))
         << page_read(printed);
 
-    // "Uninstall…", then the confirmation's answer, reaches the developer back end.
+    // "Uninstall…", then the confirmation's answer, reaches the nightly back end.
     const auto uninstall = developer_button(printed, "Uninstall\u2026");
     ASSERT_TRUE(uninstall) << page_read(printed);
     click(xvfb->display(), *uninstall);

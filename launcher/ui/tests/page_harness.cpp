@@ -11,18 +11,18 @@
 //                      "pinned", "downloading": [done, total], "paused": [done, total], "published": seconds}],
 //            "picker": "lumetto", "list": ["v2.0.1", ...]}
 //
-// Developer-channel scenario: {"apps": [], "developer": [{"id", "installed", "latest", "downloadable",
+// Nightly-channel scenario: {"apps": [], "developer": [{"id", "installed", "latest", "downloadable",
 //            "check_failed"}], "consent": true, "enabled": false}: the channel switch, the developer-builds page over a
-//            fake developer back end (an install it is sent starts a download at 1.5 MB of 50 MB, a removal
+//            fake nightly back end (an install it is sent starts a download at 1.5 MB of 50 MB, a removal
 //            it is sent ends with its sentence), the window's per-frame logic and toasts, the footer's
-//            "Check details" and the confirmations. Commands for the developer back end print
+//            "Check details" and the confirmations. Commands for the nightly back end print
 //            with "channel": "developer"; the focused control and every label print once too.
 //
 // Chrome scenario: {"apps": [], "chrome": {"bar": "custom" | "inset" | "native", "theme": "light" | "dark",
-//            "developer": false, "developer_page": false, "open_bell": false, "size": [w, h]}, "notices": [{"id", "title", "body", "link",
-//            "published"}], "checked_ago": seconds, "next_check_in": seconds}: the window's header and footer in
-//            their panels. Prints the live regions ({"live", "how", "expanded"}), the focused control and the
-//            window's place ({"window": [x, y, w, h], "maximized"}) whenever they change.
+//            "developer": false, "developer_page": false, "open_bell": false, "size": [w, h]}, "notices": [{"id",
+//            "title", "body", "link", "published"}], "checked_ago": seconds, "next_check_in": seconds}: the window's
+//            header and footer in their panels. Prints the live regions ({"live", "how", "expanded"}), the focused
+//            control and the window's place ({"window": [x, y, w, h], "maximized"}) whenever they change.
 // A dialog over the page: {"dialog": {"kind": "install" | "replace" | "uninstall" | "versions" |
 //            "go-back-fallback" | "unlock-version" | "launch-flags" | "notes", "app": id, "text": payload
 //            text, "installed", "chosen", "fallback"}}, and {"alert": {"title", "body", "link"}}; the
@@ -495,12 +495,11 @@ class Harness final : public gui_sdl::App {
   json shown_dialog_;
 };
 
-
-// The developer channel: a header with the switch, the page or an opener of the consent, a footer
-// with "Check details", and the overlays, over a fake developer back end.
-class DeveloperHarness final : public gui_sdl::App {
+// The nightly channel: a header with the switch, the page or an opener of the consent, a footer
+// with "Check details", and the overlays, over a fake nightly back end.
+class NightlyHarness final : public gui_sdl::App {
  public:
-  DeveloperHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
+  NightlyHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
       : main_(std::make_shared<launcher_ui_support::Script>()),
         developer_(std::make_shared<launcher_ui_support::Script>()),
         screenshot_(std::move(screenshot)) {
@@ -546,7 +545,7 @@ class DeveloperHarness final : public gui_sdl::App {
       }
     }
     window_->begin_actions_frame(++frame_nr_);
-    // The developer back end reports a download as soon as it is asked to install, and a removal
+    // The nightly back end reports a download as soon as it is asked to install, and a removal
     // as done.
     for (; seen_ < developer_->sent.size(); ++seen_) {
       if (const auto* install = std::get_if<cmd::InstallDeveloperBuild>(&developer_->sent[seen_])) {
@@ -557,7 +556,7 @@ class DeveloperHarness final : public gui_sdl::App {
           if (e.app->id == removal->app)
             developer_->polls.push_back({core::protocol::events::DeveloperBuildFinished{
                 std::string(e.app->name) + " was removed; its nightly profile was kept", removal->app,
-                core::protocol::DeveloperJob::Uninstall}});
+                core::protocol::NightlyJob::Uninstall}});
       }
     }
     window_->logic(ctx, host_);
@@ -906,7 +905,8 @@ int page_harness_main(int argc, char** argv) {
                              [&](gui_sdl::CreationContext& cc) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                if (whole) return std::make_unique<page_harness::WindowHarness>(scenario, shot, cc.ctx);
                                if (chrome) return std::make_unique<page_harness::ChromeHarness>(scenario, shot, cc.ctx);
-                               if (developer) return std::make_unique<page_harness::DeveloperHarness>(scenario, shot, cc.ctx);
+                               if (developer)
+                                 return std::make_unique<page_harness::NightlyHarness>(scenario, shot, cc.ctx);
                                return std::make_unique<page_harness::Harness>(scenario, shot, cc.ctx);
                              });
   if (!result) {

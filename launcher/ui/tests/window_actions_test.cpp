@@ -104,7 +104,7 @@ TEST(FlushActions, DeveloperCommandsFollowTheChannel) {
     const bool check = std::holds_alternative<cmd::Check>(c.command);
     EXPECT_EQ(w.ui.nightly.check_requested_at.has_value(), check && c.sent) << c.name;
   }
-  // A manual developer check forgets the automatic developer updates tried, even when dropped.
+  // A manual nightly check forgets the automatic nightly updates tried, even when dropped.
   Window w;
   w.ui.auto_attempts = {{"lumetto", "1.2.0"}, {"lumetto:nightly", "x"}, {"nodric:nightly", "y"}};
   pass(w, 1, {send_nightly(cmd::Check{false})});

@@ -54,7 +54,9 @@ class NoReleases final : public be::ReleaseSource {
   void save() override {}
 
  private:
-  static src::Answer none() { return {proto::LatestRelease{proto::LatestRelease::NoRelease{}}, src::Origin::Api}; }
+  static src::Answer none() {
+    return {proto::LatestRelease{proto::LatestRelease::NoRelease{}}, src::AnswerOrigin::Api};
+  }
 };
 
 // The real back end, with the commands that reached it counted on the way.
@@ -134,8 +136,8 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
     }
     return found;
   };
-  settings.installer.launch = [tools](const core::catalog::TovrinApp& app, const core::status::Installed& installed,
-                                      const std::vector<std::string>& args) {
+  settings.actions.launch = [tools](const core::catalog::TovrinApp& app, const core::status::Installed& installed,
+                                    const std::vector<std::string>& args) {
     palevo_launcher_native::install::LaunchSettings launch;
     launch.tools = tools;
     return palevo_launcher_native::install::launch(app, installed, args, launch);

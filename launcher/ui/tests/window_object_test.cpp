@@ -74,7 +74,7 @@ TEST(WindowConstruction, EntriesPlatformAndFramework) {
 
 TEST(WindowConstruction, DeveloperBuildsAvailability) {
   EXPECT_FALSE(Window({}, with_developer(false)).ui.nightly.available);
-  Window none;  // no developer back end at all
+  Window none;  // no nightly back end at all
   EXPECT_FALSE(none.ui.nightly.backend);
   EXPECT_TRUE(none.ui.nightly.available);
 }

@@ -42,13 +42,13 @@ constexpr bool every_origin_found_in_a_format() {
 }
 static_assert(every_origin_found_in_a_format(), "the origins run without a gap, each past the record one format's");
 
-// A format with developer builds is in the preference once; one without is not.
-constexpr bool every_developer_format_preferred() {
+// A format with nightly builds is in the preference once; one without is not.
+constexpr bool every_nightly_format_preferred() {
   for (const PackageFormat& format : FORMATS)
-    if (std::ranges::count(DEVELOPER_PREFERENCE, format.kind) != (format.developer_builds.empty() ? 0 : 1)) return false;
+    if (std::ranges::count(NIGHTLY_PREFERENCE, format.kind) != (format.nightly_formats.empty() ? 0 : 1)) return false;
   return true;
 }
-static_assert(every_developer_format_preferred());
+static_assert(every_nightly_format_preferred());
 
 // A system's choices are numbered from 1 without a gap or a repeat.
 constexpr bool choices_numbered() {
@@ -68,27 +68,27 @@ static_assert(choices_numbered());
 
 }  // namespace
 
-const DeveloperBuild* developer_build(Os os, PackageKind kind) {
-  const auto builds = format_of(kind).developer_builds;
-  const auto found = std::ranges::find(builds, os, &DeveloperBuild::os);
+const NightlyFormat* nightly_format(Os os, PackageKind kind) {
+  const auto builds = format_of(kind).nightly_formats;
+  const auto found = std::ranges::find(builds, os, &NightlyFormat::os);
   return found == builds.end() ? nullptr : &*found;
 }
 
-std::optional<PackageKind> developer_kind(Os os, std::string_view format) {
+std::optional<PackageKind> nightly_kind(Os os, std::string_view format) {
   for (const PackageFormat& f : FORMATS)
-    for (const DeveloperBuild& build : f.developer_builds)
+    for (const NightlyFormat& build : f.nightly_formats)
       if (build.os == os && build.format == format) return f.kind;
   return std::nullopt;
 }
 
-std::optional<PackageKind> portable_developer_kind(Os os) {
+std::optional<PackageKind> portable_nightly_kind(Os os) {
   for (const PackageFormat& f : FORMATS)
-    if (const DeveloperBuild* build = developer_build(os, f.kind); build && build->portable) return f.kind;
+    if (const NightlyFormat* build = nightly_format(os, f.kind); build && build->portable) return f.kind;
   return std::nullopt;
 }
 
 bool one_program_file(Os os, PackageKind kind) {
-  const DeveloperBuild* build = developer_build(os, kind);
+  const NightlyFormat* build = nightly_format(os, kind);
   return build != nullptr && !build->program.empty();
 }
 

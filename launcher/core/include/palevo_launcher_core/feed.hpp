@@ -125,7 +125,7 @@ struct Feed {
   FeedAnswer answer(const catalog::TovrinApp& app, std::int64_t now) const;
   // The newer of the stable and the pre-release release; the stable one on equal precedence.
   std::optional<release::Release> answer_prerelease(const catalog::TovrinApp& app, std::int64_t now) const;
-  // A developer build with checksum evidence.
+  // A nightly build with checksum evidence.
   std::optional<release::Release> answer_nightly(const catalog::TovrinApp& app, std::int64_t now) const;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The developer-build descriptor "NIGHTLY.json": read only when it is bound on every side to what
+// The nightly descriptor "NIGHTLY.json": read only when it is bound on every side to what
 // the code host published for the selected app and release.
 
 #include <cstdint>
@@ -64,22 +64,22 @@ struct Descriptor {
   bool operator==(const Descriptor&) const = default;
 };
 
-// Why a developer build's descriptor was refused.
+// Why a nightly build's descriptor was refused.
 enum class ErrorKind {
-  TooLarge,      // empty, or over its size limit
-  NotNightly,    // the release isn't an official published developer build
-  NoDescriptor,  // not exactly one descriptor published
-  Size,          // its published size doesn't match
-  NoChecksum,    // no published SHA-256
-  Checksum,      // doesn't match its published SHA-256
-  Outside,       // published outside the selected release
-  Unreadable,    // doesn't follow the reading rules
-  Unbound,       // names another app, channel or release
-  Artifacts,     // its artifact count is outside its limit
-  Repeats,       // a target or artifact name given twice
-  Unsupported,   // a target or isolation declaration it doesn't support
-  Signature,     // a detached signature declaration missing, unsupported or not matching
-  NotUnique,     // an artifact not published exactly once
+  TooLarge,          // empty, or over its size limit
+  NotNightly,        // the release isn't an official published nightly build
+  NoDescriptor,      // not exactly one descriptor published
+  Size,              // its published size doesn't match
+  NoChecksum,        // no published SHA-256
+  Checksum,          // doesn't match its published SHA-256
+  Outside,           // published outside the selected release
+  Unreadable,        // doesn't follow the reading rules
+  Unbound,           // names another app, channel or release
+  Artifacts,         // its artifact count is outside its limit
+  Repeats,           // a target or artifact name given twice
+  Unsupported,       // a target or isolation declaration it doesn't support
+  Signature,         // a detached signature declaration missing, unsupported or not matching
+  NotUnique,         // an artifact not published exactly once
   ArtifactMismatch,  // an artifact not matching its published identity and checksum
 };
 using Error = tovrin_error::Error<ErrorKind>;
@@ -93,7 +93,7 @@ std::expected<Descriptor, Error> parse(std::string_view bytes, const catalog::To
 // order. The error names the fault and ends with its line and column.
 std::expected<Descriptor, Error> read(std::string_view bytes);
 
-// The tag names the developer build of this commit: <version>-nightly.<8 digits>.<n>.<n>.g<12 of commit>.
+// The tag names the nightly build of this commit: <version>-nightly.<8 digits>.<n>.<n>.g<12 of commit>.
 bool immutable_tag(std::string_view tag, std::string_view commit);
 bool exact_asset_url(std::string_view repo, std::string_view tag, std::string_view file_name, std::string_view url);
 // Published exactly once in the release and exactly as declared.

@@ -75,10 +75,10 @@ std::optional<InstallLocations> install_locations_from_notation(const tovrin_not
 using tovrin_version::to_json;
 using tovrin_version::track_from_json;
 
-// The main back end drops developer-build tracks of the maker's own apps; the developer back end
-// follows developer builds of every official app and installs nowhere of the user's choosing.
+// The main back end drops nightly tracks of the maker's own apps; the nightly back end
+// follows nightly builds of every official app and installs nowhere of the user's choosing.
 BackendOptions normalise_main_options(BackendOptions options, std::span<const catalog::TovrinApp> apps);
-BackendOptions normalise_developer_options(BackendOptions options, std::span<const catalog::TovrinApp> apps);
+BackendOptions normalise_nightly_options(BackendOptions options, std::span<const catalog::TovrinApp> apps);
 // After a configure: a new check is due unless what decides releases stayed the same.
 bool recheck_due(const BackendOptions& before, const BackendOptions& after);
 
@@ -170,7 +170,7 @@ struct Capabilities {
 std::string_view reveal_label(platform::Os os);
 inline constexpr std::string_view REFUSED_REVEAL_LABEL = "Show";
 
-// The developer-build status of one app, as the developer back end last determined it.
+// The nightly status of one app, as the nightly back end last determined it.
 struct NightlyStatus {
   std::optional<std::int64_t> last_attempt;
   std::optional<std::int64_t> last_verified;
@@ -205,10 +205,10 @@ using Outcome = std::expected<std::string, Failure>;
 
 enum class Tone : std::uint8_t { Plain, Error };
 // Where a release answer came from, from best to worst: no request at all (the catalog or a pinned
-// version answered, or the developer channel's listing was read), a fresh API answer, the release
+// version answered, or the nightly channel's listing was read), a fresh API answer, the release
 // pages, a remembered answer.
 enum class AnswerOrigin : std::uint8_t { NoRequest = 0, Api = 1, Pages = 2, Cache = 3 };
-enum class DeveloperJob : std::uint8_t { Launch, Install, Uninstall };
+enum class NightlyJob : std::uint8_t { Launch, Install, Uninstall };
 
 // --- commands: what the window asks of a back end ---
 
@@ -387,13 +387,13 @@ struct Finished {
 struct DeveloperBuildFinished {
   Outcome outcome;
   std::string app;
-  DeveloperJob job = DeveloperJob::Install;
+  NightlyJob job = NightlyJob::Install;
   bool operator==(const DeveloperBuildFinished&) const = default;
 };
 struct DeveloperBuildRefused {
   std::string app;
   std::string reason;
-  DeveloperJob job = DeveloperJob::Install;
+  NightlyJob job = NightlyJob::Install;
   bool operator==(const DeveloperBuildRefused&) const = default;
 };
 struct Notify {
@@ -451,13 +451,13 @@ using Event = std::variant<events::AppsChanged, events::Latest, events::Releases
                            events::CheckStarted, events::CheckFinished, events::Agents, events::AgentsFailed>;
 
 // Texts the protocol fixes.
-inline constexpr std::string_view DEVELOPER_ONLY_INSTALL =
+inline constexpr std::string_view NIGHTLY_ONLY_INSTALL =
     "This install request is only for Developer Builds; nothing was changed.";
 inline constexpr std::string_view CANNOT_SELF_UPDATE =
     "this copy of Palevo Launcher can't update itself; download the new version instead";
 inline constexpr std::string_view NOT_A_LOCAL_FILE = "it isn't a file on this computer";
 inline constexpr std::string_view INSTALL_CANCELLED = "install cancelled";
-// The developer back end's words for an app that the signed build listing no longer offers.
+// The nightly back end's words for an app that the signed build listing no longer offers.
 inline constexpr std::string_view NO_CURRENT_CANDIDATE = "no current candidate";
 inline constexpr std::string_view CONNECTION_KEEPS_DROPPING =
     "The download paused because the connection keeps dropping. Press Resume to continue where it stopped.";
@@ -465,7 +465,7 @@ std::string not_installed(std::string_view app_name);             // "{} isn't i
 std::string couldnt_show(std::string_view reason);                // "Couldn't show it: {}"
 std::string couldnt_create_shortcut(std::string_view reason);     // "Couldn't create the desktop shortcut: {}"
 std::string cannot_restart_client(std::string_view client_name);  // "the launcher can't restart {} here; ..."
-std::string developer_storage_unavailable(std::string_view error);
+std::string nightly_storage_unavailable(std::string_view error);
 std::string already_exists(std::string_view path);
 std::string go_back_waits(std::string_view app_name, std::string_view installed);
 
@@ -479,7 +479,7 @@ class Backend {
   virtual ~Backend() = default;
 
   virtual bool has_active_jobs() = 0;
-  // The developer-builds back end (possibly one that refuses everything); none from that one.
+  // The nightly back end (possibly one that refuses everything); none from that one.
   virtual std::unique_ptr<Backend> nightly_context() = 0;
   virtual bool nightly_available() = 0;
   virtual void send(Command command) = 0;

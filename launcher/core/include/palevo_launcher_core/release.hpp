@@ -134,7 +134,7 @@ bool is_nightly(const Release& release);
 bool nightly_version(const version::Version& version);
 std::optional<version::Version> canonical_nightly_version(const Release& release);
 bool is_nightly_track(const protocol::VersionTrack& track);
-// Developer builds of the maker's own apps never go through the ordinary track.
+// Nightly builds of the maker's own apps never go through the ordinary track.
 bool ordinary_track_allowed(const catalog::TovrinApp& app, const protocol::VersionTrack& track);
 bool ordinary_release_allowed(const Release& release);
 // The newest ordinary release of a code-host list; none when it holds none.
@@ -145,10 +145,10 @@ std::optional<Release> choose_version_with_policy(const std::vector<Release>& re
 // How urgent a code-host API request is; the request budget keeps more in reserve for the later
 // classes. The values are the budget's class numbers.
 enum class RequestPriority : std::uint8_t {
-  UserWaiting = 0,    // a counted check, a repeated request or a download the user started
-  InstalledApp = 1,   // an app with an installed copy
-  OtherApp = 2,       // an app not installed here
-  DeveloperTrack = 3, // a question about the developer-build track
+  UserWaiting = 0,   // a counted check, a repeated request or a download the user started
+  InstalledApp = 1,  // an app with an installed copy
+  OtherApp = 2,      // an app not installed here
+  NightlyTrack = 3,  // a question about the nightly track
 };
 
 // What the back end asks the release source for.

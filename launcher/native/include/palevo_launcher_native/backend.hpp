@@ -80,15 +80,15 @@ struct InstallResult {
   std::optional<std::filesystem::path> put_back_path;
 };
 
-// The steps that change the system: the installer, removal, launching and showing a file.
-struct Installer {
+// The steps that change the system: installing, removal, launching and showing a file.
+struct SystemActions {
   // One install, update or downgrade, as the job asks it of the install road.
   std::function<InstallResult(install::Request, install::Job&)> install;
   std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&)> uninstall;
   std::function<std::expected<void, install::Error>(const TovrinApp&, const Installed&, const std::vector<std::string>&)>
       launch;
   std::function<std::expected<void, process::Error>(const std::filesystem::path&)> reveal;
-  // Starts a developer build's program and watches its first moments.
+  // Starts a nightly build's program and watches its first moments.
   std::function<std::expected<void, process::Error>(const std::filesystem::path&, const std::vector<std::string>&)>
       launch_binary;
   // Whether a program whose command line names the path runs.
@@ -99,7 +99,7 @@ struct Installer {
       const protocol::InstallLocations&, const paths::Paths&)>
       occupied;
 
-  static Installer platform_default();
+  static SystemActions platform_default();
 };
 
 // The launcher's own update: how this copy was installed and the update itself.
@@ -137,7 +137,7 @@ struct Settings {
   std::function<std::int64_t()> monotonic_seconds;
   // The signed release catalog's address; its signature lies at the same address + ".sig".
   std::string catalog_url = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/launcher-catalog.toml";
-  // The maker's site: the developer check fetches catalog resources under this prefix only.
+  // The maker's site: the nightly check fetches catalog resources under this prefix only.
   std::string catalog_site = std::string(palevo_launcher_core::hosted_catalog::SITE_ORIGIN) + "/";
   // None: the pinned key.
   std::optional<palevo_launcher_core::hosted_catalog::PublicKey> catalog_key;
@@ -153,7 +153,7 @@ struct Settings {
       load_notices;
   // Where installed apps are found.
   std::function<std::optional<Installed>(const TovrinApp&, const manifest::Manifest&)> detect;
-  Installer installer = Installer::platform_default();
+  SystemActions actions = SystemActions::platform_default();
   // Where the macOS tools are run from.
   tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
   SelfUpdate self_update = SelfUpdate::platform_default();
@@ -180,13 +180,13 @@ struct TestProbe;
 
 class NativeBackend final : public protocol::Backend {
  public:
-  explicit NativeBackend(Settings settings, bool developer = false);
-  // On a channel made already: the developer context opens its channel before the back end starts.
+  explicit NativeBackend(Settings settings, bool nightly_channel = false);
+  // On a channel made already: the nightly context opens its channel before the back end starts.
   explicit NativeBackend(std::unique_ptr<Channel> channel);
   ~NativeBackend() override;
 
   bool has_active_jobs() override;
-  // A new developer-builds back end on the channel's own folders. The window keeps at most one
+  // A new nightly back end on the channel's own folders. The window keeps at most one
   // per process: two would share the same state files.
   std::unique_ptr<protocol::Backend> nightly_context() override;
   bool nightly_available() override;
@@ -216,13 +216,13 @@ class NativeBackend final : public protocol::Backend {
   std::shared_ptr<Shared> shared_;
 };
 
-// Stands in for the developer-builds back end when its folders cannot be used: it only says so.
+// Stands in for the nightly back end when its folders cannot be used: it only says so.
 class RefusedNightlyBackend final : public protocol::Backend {
  public:
   RefusedNightlyBackend(std::string message, std::function<void()> wake, Platform platform,
                         std::function<std::int64_t()> clock = {});
 
-  // Queues the refusal for every developer-build app (the warning only the first time) and wakes.
+  // Queues the refusal for every nightly app (the warning only the first time) and wakes.
   void report(std::optional<std::int64_t> at);
 
   bool has_active_jobs() override { return false; }
@@ -248,7 +248,7 @@ class RefusedNightlyBackend final : public protocol::Backend {
   bool reported_ = false;
 };
 
-// The developer-build apps: the table's own apps, without the launcher.
-std::vector<std::string> developer_app_ids(Os os);
+// The nightly apps: the table's own apps, without the launcher.
+std::vector<std::string> nightly_app_ids(Os os);
 
 }  // namespace palevo_launcher_native::backend

@@ -16,7 +16,7 @@ namespace palevo_launcher_native::github_budget {
 inline constexpr std::int64_t WINDOW_SECONDS = 3600;
 inline constexpr std::int64_t HOST_RESERVE = 10;
 inline constexpr std::int64_t DEFAULT_LIMIT = 30;
-inline constexpr std::int64_t DEVELOPER_LIMIT = 15;
+inline constexpr std::int64_t NIGHTLY_LIMIT = 15;
 
 struct State {
   std::vector<std::int64_t> asked;                               // granted request times, oldest first

@@ -1,6 +1,6 @@
 #pragma once
-// The launcher's one HTTP client, the verified resumable downloads and the small shared URL and
-// header helpers.
+// The back end's HTTP client (the update library and the font store have their own, on the same
+// transport), the verified resumable downloads and the small shared URL and header helpers.
 
 #include <atomic>
 #include <chrono>

@@ -34,7 +34,7 @@ using palevo_launcher_core::release::Release;
 using palevo_launcher_core::status::Installed;
 
 // An ordinary install's result: the manifest record of the installed app, or the install's own
-// failure. A developer build's install reports in the channel's kinds (nightly_profile).
+// failure. A nightly build's install reports in the channel's kinds (nightly_profile).
 template <typename T>
 using Result = std::expected<T, JobError>;
 

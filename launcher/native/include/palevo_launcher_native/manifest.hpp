@@ -84,7 +84,7 @@ Manifest salvage(std::string_view bytes);
 
 inline constexpr std::string_view DAMAGED_SUFFIX = ".damaged";
 inline constexpr std::string_view INVALID_PATH = "path contains invalid UTF-8 characters";
-// The longest manifest read: the developer channel's journal writes it up to this length, and a
+// The longest manifest read: the nightly channel's journal writes it up to this length, and a
 // longer one is damaged.
 inline constexpr std::uint64_t MAX_BYTES = 16'777'216;
 

@@ -1,5 +1,5 @@
 #pragma once
-// The failures of the developer-build pipeline, from the profile's checks through the transaction
+// The failures of the nightly pipeline, from the profile's checks through the transaction
 // that puts a build in place: a kind a caller acts on, and the sentence the user is shown.
 
 #include <expected>

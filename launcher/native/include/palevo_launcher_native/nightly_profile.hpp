@@ -1,6 +1,6 @@
 #pragma once
-// The fixed shape of one app's developer build on one platform, and the guards that keep the
-// developer channel's folders and state files private.
+// The fixed shape of one app's nightly build on one platform, and the guards that keep the
+// nightly channel's folders and state files private.
 
 #include <expected>
 #include <filesystem>
@@ -27,7 +27,7 @@ using palevo_launcher_core::platform::PackageKind;
 #ifndef PALEVO_MAC_TEAM_ID
 #define PALEVO_MAC_TEAM_ID "W7DM2PLV4K"
 #endif
-// The maker's code-signing team, which signs every developer build for macOS.
+// The maker's code-signing team, which signs every nightly build for macOS.
 inline constexpr std::string_view MAKER_TEAM = PALEVO_MAC_TEAM_ID;
 
 inline constexpr std::string_view NO_PROFILE = "No separate nightly profile is known for this app and platform.";

@@ -23,8 +23,8 @@ enum class ErrorKind {
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
 
-// Ordinary releases, or the developer-builds channel with folders of its own.
-enum class Channel { Release, Developer };
+// Ordinary releases, or the nightly channel with folders of its own.
+enum class Channel { Release, Nightly };
 
 struct Paths {
   std::filesystem::path data;   // records that must survive

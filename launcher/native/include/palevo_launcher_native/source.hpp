@@ -58,13 +58,13 @@ inline constexpr std::string_view PAGES_NIGHTLY =
     "The latest release is a Nightly of the separate developer channel, not an ordinary release.";
 
 // Where an answer came from; the update check ends with its worst.
-using Origin = palevo_launcher_core::protocol::AnswerOrigin;
+using palevo_launcher_core::protocol::AnswerOrigin;
 
 // What `latest`, `chosen` and `chosen_within` give: never an error, at worst `Failed` with the
 // reason.
 struct Answer {
   LatestRelease latest;
-  Origin origin = Origin::Api;
+  AnswerOrigin origin = AnswerOrigin::Api;
   bool operator==(const Answer&) const = default;
 };
 
@@ -92,7 +92,7 @@ enum class ErrorKind {
   Limited,     // the code host's request limit or the launcher's budget was reached
   NoList,      // the code host gave no version list
   Fetch,       // the request itself failed
-  Incomplete,  // developer builds filled every page read
+  Incomplete,  // nightly builds filled every page read
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
 
@@ -166,7 +166,7 @@ class GitHubSource final : public ReleaseSource {
   std::optional<std::int64_t> rate_limited_until() override;
   void save() override;
 
-  // A copy of the remembered answer for the query's repository and flag; a developer build or an
+  // A copy of the remembered answer for the query's repository and flag; a nightly build or an
   // entry kept for the other flag counts as none.
   std::optional<Entry> entry(const ReleaseQuery& query, bool prereleases) const;
   // Remembers an answer in memory only.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "backend/detected_copies.hpp"
-#include "backend/developer_lookup.hpp"
+#include "backend/nightly_lookup.hpp"
 #include "backend/install_records.hpp"
 #include "backend/lock_rank.hpp"
 #include "backend/options.hpp"
@@ -27,13 +27,13 @@ struct ChannelPlans {
   // with an installed copy; detection probes them for a copy it finds.
   bool kinds_for_every_app = false;
   bool kinds_on_detection = false;
-  // Both back ends reserve jobs in one process-wide table; the developer channel's keys differ.
+  // Both back ends reserve jobs in one process-wide table; the nightly channel's keys differ.
   std::string_view job_key_prefix;
-  // Developer jobs count revisions, so a late discard can tell a job touched the app since.
+  // Nightly jobs count revisions, so a late discard can tell a job touched the app since.
   bool counts_job_revisions = false;
 };
 const ChannelPlans& main_plans();
-const ChannelPlans& developer_plans();
+const ChannelPlans& nightly_plans();
 
 // Each member is a service with its own lock (the settings are fixed); the bundle only names them.
 struct AppServices {
@@ -44,8 +44,8 @@ struct AppServices {
   DetectedCopies& detected;
   InstallRecords& records;
   SystemKindsCache& kinds;
-  // The developer channel's lookup; only the developer back end loads it.
-  DeveloperLookup& lookup;
+  // The nightly channel's lookup; only the nightly back end loads it.
+  NightlyLookup& lookup;
 
   std::int64_t now() const { return settings.clock(); }
   // The kinds probed within the last minute, or a new probe.

@@ -72,8 +72,8 @@ std::string_view reveal_label(Os os) {
   }
 }
 
-Channel::Channel(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle)
-    : shared_(std::make_shared<Shared>(std::move(settings), developer, std::move(lifecycle))) {}
+Channel::Channel(Settings settings, bool nightly_channel, std::shared_ptr<ProcessLifecycle> lifecycle)
+    : shared_(std::make_shared<Shared>(std::move(settings), nightly_channel, std::move(lifecycle))) {}
 
 void Channel::handle(Command command) {
   std::visit([this](const auto& c) { on(c); }, command);

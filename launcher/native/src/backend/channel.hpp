@@ -1,6 +1,6 @@
 #pragma once
 // The two back ends over the shared services: the main channel (the apps' stable copies, the
-// launcher's own update, the AI agents) and the developer channel (the apps' developer builds).
+// launcher's own update, the AI agents) and the nightly channel (the apps' nightly builds).
 // Each answers the window's calls and every command with one handler of its own; what both do
 // alike lives in the base.
 
@@ -37,7 +37,7 @@ class Channel {
 
  protected:
   // `lifecycle` is the process's, shared with its other back end; none makes one of its own.
-  Channel(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
+  Channel(Settings settings, bool nightly_channel, std::shared_ptr<ProcessLifecycle> lifecycle);
 
   // Alike in both channels.
   void on(const cmd::Check& c) { check(c.forced); }
@@ -99,9 +99,9 @@ std::string_view reveal_label(Os os);
 
 // Each channel on a state of its own, made from the settings; `lifecycle` as for the channel.
 std::unique_ptr<Channel> make_main_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
-std::unique_ptr<Channel> make_developer_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
+std::unique_ptr<Channel> make_nightly_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
 
-// A new developer-builds back end on the channel's own folders, or the refusal standing in for it;
+// A new nightly back end on the channel's own folders, or the refusal standing in for it;
 // it shares the process's lifecycle with the main back end.
 std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_settings,
                                                         const std::shared_ptr<ProcessLifecycle>& lifecycle);

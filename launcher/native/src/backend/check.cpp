@@ -80,23 +80,23 @@ void check_worker(CheckLease lease, BackendOptions options, bool counted, BusyGu
       });
     }
   }
-  source::Origin worst = source::Origin::NoRequest;
+  source::AnswerOrigin worst = source::AnswerOrigin::NoRequest;
   if (!failed.load()) {
     settings.source->save();
     if (s.asked.all_answered(apps)) s.runs.all_answered.store(true);
     for (const TovrinApp* app : apps) report_partial(*app, services, s.jobs, s.events);
-    for (source::Origin o : env.outcomes) worst = std::max(worst, o);
+    for (source::AnswerOrigin o : env.outcomes) worst = std::max(worst, o);
   } else {
     tovrin_log::error(LOG_TARGET, "a release sweep thread failed; the check ends as failed");
     // The window still learns that the check is over; its failure shows as the worst outcome.
-    worst = source::Origin::Cache;
+    worst = source::AnswerOrigin::Cache;
   }
   const std::int64_t at = s.now();
   if (!failed.load()) s.timing.completed(at);
   std::optional<std::int64_t> until;
   // Answers from the pages or the cache mean the API went unused: the window learns until when
   // the code host limits it.
-  if (worst >= source::Origin::Pages) until = settings.source->rate_limited_until();
+  if (worst >= source::AnswerOrigin::Pages) until = settings.source->rate_limited_until();
   { BusyGuard done = std::move(running); }
   s.emit(protocol::events::CheckFinished{until, at, worst});
 }

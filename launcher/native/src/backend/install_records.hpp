@@ -31,7 +31,7 @@ class InstallRecords {
   // The installed release kept for putting the app back, if one is kept.
   std::optional<manifest::InstalledRelease> put_back(std::string_view app) const;
 
-  // Takes records that were written elsewhere (the developer channel's lease saves its own).
+  // Takes records that were written elsewhere (the nightly channel's lease saves its own).
   void replace(manifest::Manifest records);
   // As `replace`, unless the apps' records changed since `read` was copied: a job that changed
   // them meanwhile knows better.

@@ -10,7 +10,7 @@
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
@@ -155,9 +155,9 @@ JobOutcome run_install(Job& job) {
     if (!decided) return job_failed(decided.error());
     put_back = std::move(*decided);
   }
-  const auto occupied = settings.installer.occupied
-                            ? settings.installer.occupied(app, plan->kind, job.detected, job.record,
-                                                          job.options.install_locations, settings.paths)
+  const auto occupied = settings.actions.occupied
+                            ? settings.actions.occupied(app, plan->kind, job.detected, job.record,
+                                                        job.options.install_locations, settings.paths)
                             : std::expected<std::optional<std::filesystem::path>, install::Error>(std::nullopt);
   if (!occupied) return job_failed(occupied.error().text);
   std::optional<std::filesystem::path> approved;
@@ -194,11 +194,12 @@ JobOutcome run_install(Job& job) {
   if (job.place) road.queue.emplace(std::move(*job.place));
   job.place.reset();
   std::string id(app.id);
-  InstallResult result = settings.installer.install
-                             ? settings.installer.install(std::move(request), road)
-                             : InstallResult{std::unexpected(install::JobError(install::JobKind::Unavailable,
-                                                                               std::string(NO_SECURE_CONNECTIONS_HERE))),
-                                             {}};
+  InstallResult result =
+      settings.actions.install
+          ? settings.actions.install(std::move(request), road)
+          : InstallResult{std::unexpected(install::JobError(install::JobKind::Unavailable,
+                                                            std::string(NO_SECURE_CONNECTIONS_HERE))),
+                          {}};
   if (!result.result) {
     if (result.put_back_path && put_back.release)
       remember_put_back(s.apps.records, app.id, put_back.release->first, *result.put_back_path);
@@ -213,7 +214,7 @@ JobOutcome run_uninstall(Job& job) {
   const TovrinApp& app = *job.app;
   s.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
   if (!job.detected) return job_failed(protocol::not_installed(app.name));
-  if (auto removed = s.apps.settings.installer.uninstall(app, *job.detected); !removed)
+  if (auto removed = s.apps.settings.actions.uninstall(app, *job.detected); !removed)
     return job_failed(removed.error().text);
   s.apps.records.forget(app.id);
   return fmt::format("{} was removed", app.name);

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 #include "palevo_launcher_native/http.hpp"
@@ -72,7 +72,7 @@ struct Job {
   std::optional<Installed> detected;
   std::optional<manifest::Record> record;
   std::optional<downloads::Place> place;
-  // The developer build chosen when the job was asked for.
+  // The nightly build chosen when the job was asked for.
   std::optional<NightlySelection> selection;
 };
 
@@ -81,7 +81,7 @@ std::string installed_text(const TovrinApp& app, bool was_installed, const Relea
 
 // Refuses with an event, or reserves the app's job: its lease on the services, its cancel token
 // and, for an install, its place in the download queue. Dropping it unstarted releases the app.
-// `selection` is the developer build a developer-build install takes.
+// `selection` is the nightly build a nightly install takes.
 std::optional<Job> reserve_job(const JobLease& services, std::string_view app, Work work, const JobSteps& steps,
                                std::optional<NightlySelection> selection = std::nullopt);
 // Runs a reserved job on a worker that outlives the call and holds the job's lease until it ends:

@@ -25,7 +25,7 @@ enum class LockRank : std::uint8_t {
   ProcessJobs,
   OwnJobs,
   JobRevisions,
-  // The developer channel's lookup, listings and the options it offers by.
+  // The nightly channel's lookup, listings and the options it offers by.
   Lookup,
   // The installed copies, then the releases and download sizes (a new copy makes a size unknown).
   Detected,

@@ -143,7 +143,7 @@ class MainChannel final : public Channel {
   using Channel::on;
   void on(const cmd::ListReleases& c) override;
   void on(const cmd::InstallDeveloperBuild& c) override {
-    finish_with(*shared_, c.app, std::string(protocol::DEVELOPER_ONLY_INSTALL));
+    finish_with(*shared_, c.app, std::string(protocol::NIGHTLY_ONLY_INSTALL));
   }
   void on(const cmd::UpdateApps& c) override;
   void on(const cmd::Launch& c) override;
@@ -262,7 +262,7 @@ void MainChannel::on(const cmd::Launch& c) {
     finish_with(s, c.app, protocol::not_installed(app->name));
     return;
   }
-  if (auto started = s.settings.installer.launch(*app, *copy, c.args); !started)
+  if (auto started = s.settings.actions.launch(*app, *copy, c.args); !started)
     finish_with(s, c.app, started.error().text);
 }
 
@@ -275,8 +275,7 @@ void MainChannel::on(const cmd::Reveal& c) {
   const auto status = std::filesystem::symlink_status(copy->location, ec);
   if (ec || !std::filesystem::exists(status))
     failure = std::string(protocol::NOT_A_LOCAL_FILE);
-  else if (auto shown = s.settings.installer.reveal(copy->location); !shown)
-    failure = std::move(shown.error().text);
+  else if (auto shown = s.settings.actions.reveal(copy->location); !shown) failure = std::move(shown.error().text);
   if (failure) finish_with(s, c.app, protocol::couldnt_show(*failure));
 }
 

@@ -7,9 +7,9 @@
 
 namespace palevo_launcher_native::backend {
 
-NativeBackend::NativeBackend(Settings settings, bool developer)
-    : NativeBackend(developer ? make_developer_channel(std::move(settings), nullptr)
-                              : make_main_channel(std::move(settings), nullptr)) {}
+NativeBackend::NativeBackend(Settings settings, bool nightly_channel)
+    : NativeBackend(nightly_channel ? make_nightly_channel(std::move(settings), nullptr)
+                                    : make_main_channel(std::move(settings), nullptr)) {}
 
 NativeBackend::NativeBackend(std::unique_ptr<Channel> channel)
     : channel_(std::move(channel)), shared_(channel_->shared_) {

@@ -1,4 +1,4 @@
-// The developer-builds check: which lookups are due, and the worker that answers them from the
+// The nightly check: which lookups are due, and the worker that answers them from the
 // signed catalog.
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/release_catalog.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_check.hpp"
 #include "backend/nightly_publish.hpp"
 #include "backend/nightly_select.hpp"
@@ -65,7 +65,7 @@ void report_all_installable(const std::vector<TovrinApp>& apps, const JobService
 }
 
 // Every app's offer with the given view, as one batch.
-void push_installable(const std::vector<TovrinApp>& apps, const AppServices& services, const DeveloperView& view,
+void push_installable(const std::vector<TovrinApp>& apps, const AppServices& services, const NightlyView& view,
                       std::vector<Event>& batch) {
   const Platform p = services.settings.platform;
   const SystemKinds kinds = services.kinds.last();
@@ -84,7 +84,7 @@ enum class Scheduled : std::uint8_t { Off, Idle, Refused, Started };
 void NightlyCheckLease::release() {
   if (!services_) return;
   const CheckLease services = std::exchange(services_, nullptr);
-  services->apps.lookup.write([](DeveloperView& view) {
+  services->apps.lookup.write([](NightlyView& view) {
     view.lookup.cycle_open = false;
     view.lookup.cycle.clear();
   });
@@ -111,7 +111,7 @@ void check_nightly_at(const CheckLease& lease, bool manual, std::int64_t now) {
 
   NightlyCheckTask task;
   // Events are appended under the locks; the window is woken once every lock is released.
-  auto schedule = [&](DeveloperView& view) {
+  auto schedule = [&](NightlyView& view) {
     if (!view.enabled) return Scheduled::Off;
     nightly_lookup::State& state = view.lookup;
     const bool had_load_error = state.load_error.has_value();
@@ -242,7 +242,7 @@ void run_nightly_check(NightlyCheckTask task) {
 
   auto current = [&] {
     return services.lookup.read(
-        [&](const DeveloperView& view) { return view.enabled && view.lookup.invalidations == task.generation; });
+        [&](const NightlyView& view) { return view.enabled && view.lookup.invalidations == task.generation; });
   };
 
   std::optional<Feed> catalog;
@@ -265,7 +265,7 @@ void run_nightly_check(NightlyCheckTask task) {
       const FetchFn fetch = [&](const std::string& url,
                                 std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
         if (!current()) return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
-        services.lookup.write([](DeveloperView& view) {
+        services.lookup.write([](NightlyView& view) {
           if (view.lookup.cycle_open) view.lookup.recheck_all = false;
         });
         if (!url.starts_with(settings.catalog_site))
@@ -309,7 +309,7 @@ void run_nightly_check(NightlyCheckTask task) {
     }
   }
 
-  services.lookup.write([&](DeveloperView& view) {
+  services.lookup.write([&](NightlyView& view) {
     nightly_lookup::State& state = view.lookup;
     if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
       state.not_before = next_allowed->second;
@@ -329,11 +329,11 @@ void run_nightly_check(NightlyCheckTask task) {
     if (app == task.apps.end()) continue;
     if (!current()) break;
     if (!task.client) {
-      services.lookup.write([&](DeveloperView& view) { view.lookup.defer(key); });
+      services.lookup.write([&](NightlyView& view) { view.lookup.defer(key); });
       continue;
     }
     std::optional<std::string> recorded;
-    recorded = services.lookup.write([&](DeveloperView& view) { return view.lookup.record(key).tag; });
+    recorded = services.lookup.write([&](NightlyView& view) { return view.lookup.record(key).tag; });
     nightly_lookup::Outcome outcome = nightly_lookup::outcome::Failed{std::nullopt, std::string(NO_CANDIDATE)};
     if (catalog) {
       if (auto listing = nightly_lookup::catalog_listing(*catalog, *app, recorded)) {
@@ -345,7 +345,7 @@ void run_nightly_check(NightlyCheckTask task) {
       }
     }
     enum class Step : std::uint8_t { Stale, Deferred, Publish };
-    const Step step = services.lookup.write([&](DeveloperView& view) {
+    const Step step = services.lookup.write([&](NightlyView& view) {
       nightly_lookup::State& lookup = view.lookup;
       if (!view.enabled || lookup.invalidations != task.generation) return Step::Stale;
       const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
@@ -374,7 +374,7 @@ void run_nightly_check(NightlyCheckTask task) {
 
   if ((!task.client || put_back) && current()) {
     const bool reported = s.jobs.publishing([&] {
-      return services.lookup.write([&](DeveloperView& view) {
+      return services.lookup.write([&](NightlyView& view) {
         if (!view.enabled || view.lookup.invalidations != task.generation) return false;
         auto saved = view.lookup.save_schedule(task.paths);
         if (!saved) {
@@ -404,7 +404,7 @@ void run_nightly_check(NightlyCheckTask task) {
   lease.release();
   std::optional<std::int64_t> until;
   std::int64_t at = 0;
-  services.lookup.read([&](const DeveloperView& view) {
+  services.lookup.read([&](const NightlyView& view) {
     const nightly_lookup::State& lookup = view.lookup;
     at = s.now();
     const auto backoff = lookup.backoff(at);

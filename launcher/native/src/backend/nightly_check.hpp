@@ -1,5 +1,5 @@
 #pragma once
-// The developer-builds check: which lookups are due, and the worker that makes them.
+// The nightly check: which lookups are due, and the worker that makes them.
 
 #include <cstdint>
 #include <memory>

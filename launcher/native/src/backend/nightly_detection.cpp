@@ -1,4 +1,4 @@
-// The developer channel's install records at start and after jobs, and the replay of its cached
+// The nightly channel's install records at start and after jobs, and the replay of its cached
 // signed catalog.
 
 #include <system_error>
@@ -32,7 +32,7 @@ bool exists_unfollowed(const std::filesystem::path& path) {
   return !ec && std::filesystem::exists(status);
 }
 
-// Old developer downloads go only when every entry is a plain file: a link in there means
+// Old nightly downloads go only when every entry is a plain file: a link in there means
 // something else owns the folder.
 void housekeeping(const paths::Paths& channel) {
   if (!nightly_profile::validate_paths(channel)) return;
@@ -175,7 +175,7 @@ void replay_nightly(const JobServices& s) {
   const std::vector<TovrinApp> apps = nightly_apps_on(settings.platform.os);
   const Platform platform = settings.platform;
   for (const TovrinApp& app : apps) {
-    auto report = [&](DeveloperView& view) {
+    auto report = [&](NightlyView& view) {
       const std::int64_t now = s.now();
       const std::string id(app.id);
       const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, platform.os, platform.arch));

@@ -1,5 +1,5 @@
 #pragma once
-// Developer-build detection: the owned copies found, and the cached listing replayed at start.
+// Nightly detection: the owned copies found, and the cached listing replayed at start.
 
 #include <cstdint>
 #include <expected>

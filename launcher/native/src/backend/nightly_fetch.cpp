@@ -1,10 +1,10 @@
-// The developer-build verification's downloads. Redirects are followed here, hop by hop, so that
+// The nightly verification's downloads. Redirects are followed here, hop by hop, so that
 // every hop is checked and the token never travels past the code host's API.
 
 #include "backend/nightly_fetch.hpp"
 
 #include "http.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/shared.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-// The small downloads a developer-build verification makes: one GET that follows at most three
+// The small downloads a nightly verification makes: one GET that follows at most three
 // redirects itself, stays on HTTPS (loopback fixtures aside), spends the code-host budget and
 // turns a server's back-off into a retry time.
 

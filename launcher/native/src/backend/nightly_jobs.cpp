@@ -1,4 +1,4 @@
-// Developer-build jobs. Every change runs inside the app's transaction (lease, preparation, seal,
+// Nightly jobs. Every change runs inside the app's transaction (lease, preparation, seal,
 // apply, finish), so a crash or a failure at any step leaves the previous copy or rolls back to it.
 
 #include "backend/nightly_jobs.hpp"
@@ -15,7 +15,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform_names/formats.hpp>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_fetch.hpp"
 #include "backend/nightly_publish.hpp"
 #include "backend/nightly_select.hpp"
@@ -113,8 +113,9 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
                                                                            const paths::Paths& channel, Os os,
                                                                            Arch arch,
                                                                            nightly::VerifiedRelease release) {
-  const auto [enabled, preferred_kinds] = services.lookup.read(
-      [](const DeveloperView& view) { return std::pair{view.enabled, view.preferred_kinds}; });
+  const auto [enabled, preferred_kinds] = services.lookup.read([](const NightlyView& view) {
+    return std::pair{view.enabled, view.preferred_kinds};
+  });
   if (!enabled)
     return nightly_profile::failed(NightlyKind::Unavailable, "Developer build installs and updates are off.");
   auto adapter = adapter_for(app, os, arch);
@@ -190,7 +191,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (!lease) return job_failed(lease.error().text);
   if (auto read = refresh_manifest(s, *lease); !read) return job_failed(read.error().text);
   const std::uint64_t generation =
-      services.lookup.read([](const DeveloperView& view) { return view.lookup.invalidations; });
+      services.lookup.read([](const NightlyView& view) { return view.lookup.invalidations; });
 
   const std::shared_ptr<Stop> stop = job.stop;
   auto same_selection = [&] {
@@ -263,9 +264,9 @@ JobOutcome run_nightly_install_job(Job& job) {
   nightly.register_record = [&](const manifest::Record& next) -> nightly_profile::Result<void> {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
-    // Committing under the lookup's lock: turning developer builds off waits for it, or wins.
-    auto published = services.lookup.read(
-        [&](const DeveloperView& view) -> nightly_profile::Result<manifest::Manifest> {
+    // Committing under the lookup's lock: turning nightly builds off waits for it, or wins.
+    auto published =
+        services.lookup.read([&](const NightlyView& view) -> nightly_profile::Result<manifest::Manifest> {
           if (!view.enabled || view.lookup.invalidations != generation)
             return nightly_profile::failed(NightlyKind::Unavailable,
                                            "Developer builds were turned off; the pending install was not committed.");
@@ -281,7 +282,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   installing.http = client;
   installing.paths = channel;
   installing.stop = stop.get();
-  installing.is_running = settings.installer.is_running;
+  installing.is_running = settings.actions.is_running;
   installing.progress = progress_throttle(s.events, settings, std::string(app.id));
   if (job.place) installing.queue.emplace(std::move(*job.place));
   job.place.reset();
@@ -309,7 +310,7 @@ JobOutcome run_nightly_remove_job(Job& job) {
     if (auto stopped = job.stop->check(); !stopped)
       return nightly_profile::failed(stopped.error() == Halt::Paused ? NightlyKind::Paused : NightlyKind::Cancelled,
                                      std::string(words(stopped.error())));
-    const auto running = settings.installer.is_running;
+    const auto running = settings.actions.is_running;
     if (running ? running(record.path.string()) : false)
       return nightly_profile::failed(NightlyKind::Busy,
                                      fmt::format("{} is running. Quit it, then try again.", app.name));
@@ -372,25 +373,26 @@ JobOutcome run_nightly_open_job(Job& job) {
   if (auto valid = adapter->validate_profile(channel, home()); !valid) return job_failed(valid.error().text);
   auto arguments = adapter->launch_arguments(channel.data, extra);
   if (!arguments) return job_failed(arguments.error().text);
-  const auto& launch = settings.installer.launch_binary;
+  const auto& launch = settings.actions.launch_binary;
   if (!launch) return job_failed(std::string(UNSUPPORTED));
   if (auto started = launch(record.path, *arguments); !started) return job_failed(started.error().text);
   return fmt::format("{} was opened", app.name);
 }
 
-protocol::DeveloperJob developer_action(const Work& work) {
-  if (std::holds_alternative<work::Uninstall>(work.value)) return protocol::DeveloperJob::Uninstall;
-  if (std::holds_alternative<work::Open>(work.value)) return protocol::DeveloperJob::Launch;
-  return protocol::DeveloperJob::Install;
+protocol::NightlyJob nightly_action(const Work& work) {
+  if (std::holds_alternative<work::Uninstall>(work.value)) return protocol::NightlyJob::Uninstall;
+  if (std::holds_alternative<work::Open>(work.value)) return protocol::NightlyJob::Launch;
+  return protocol::NightlyJob::Install;
 }
 
-const JobSteps& developer_job_steps() {
+const JobSteps& nightly_job_steps() {
   static const JobSteps steps{
-      .run = [](Job& job) {
-        if (std::holds_alternative<work::Open>(job.work.value)) return run_nightly_open_job(job);
-        if (std::holds_alternative<work::Uninstall>(job.work.value)) return run_nightly_remove_job(job);
-        return run_nightly_install_job(job);
-      },
+      .run =
+          [](Job& job) {
+            if (std::holds_alternative<work::Open>(job.work.value)) return run_nightly_open_job(job);
+            if (std::holds_alternative<work::Uninstall>(job.work.value)) return run_nightly_remove_job(job);
+            return run_nightly_install_job(job);
+          },
       .found = [](const TovrinApp& app, const Settings& settings,
                   const manifest::Manifest& snapshot) -> std::optional<Installed> {
         const auto it = snapshot.apps.find(std::string(app.id));
@@ -401,12 +403,11 @@ const JobSteps& developer_job_steps() {
         return std::move(*owned);
       },
       .final_event = [](JobOutcome outcome, std::string app, const Work& work) -> Event {
-        return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app),
-                                                       developer_action(work)};
+        return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app), nightly_action(work)};
       },
       .final_with_release = true,
       .refused = [](std::string app, std::string reason, const Work& work) -> Event {
-        return protocol::events::DeveloperBuildRefused{std::move(app), std::move(reason), developer_action(work)};
+        return protocol::events::DeveloperBuildRefused{std::move(app), std::move(reason), nightly_action(work)};
       },
   };
   return steps;

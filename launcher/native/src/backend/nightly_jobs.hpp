@@ -1,5 +1,5 @@
 #pragma once
-// The developer-build jobs: install, removal and opening, each inside the app's crash-safe
+// The nightly jobs: install, removal and opening, each inside the app's crash-safe
 // transaction, and the steps they share.
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace palevo_launcher_native::backend {
 
-// The app's owned developer copy, read under the lease this record holds until it is dropped.
+// The app's owned nightly copy, read under the lease this record holds until it is dropped.
 struct NightlyWorkerRecord {
   nightly_transaction::Lease lease;
   manifest::Record record;
@@ -47,14 +47,14 @@ struct NightlyVerificationFailure {
   bool unpublished = false;
 };
 
-// The job bodies of the developer channel; each gives the sentence the job ends with.
+// The job bodies of the nightly channel; each gives the sentence the job ends with.
 [[nodiscard]] JobOutcome run_nightly_install_job(Job& job);
 [[nodiscard]] JobOutcome run_nightly_remove_job(Job& job);
 [[nodiscard]] JobOutcome run_nightly_open_job(Job& job);
 
-// What the window calls the job in a developer-build event.
-protocol::DeveloperJob developer_action(const Work& work);
-// The developer channel's jobs: install, removal and opening of its owned copies.
-const JobSteps& developer_job_steps();
+// What the window calls the job in a nightly event.
+protocol::NightlyJob nightly_action(const Work& work);
+// The nightly channel's jobs: install, removal and opening of its owned copies.
+const JobSteps& nightly_job_steps();
 
 }  // namespace palevo_launcher_native::backend

@@ -1,11 +1,11 @@
-// Publication of one developer-build lookup's outcome: the lookup state, the listings and caches,
+// Publication of one nightly lookup's outcome: the lookup state, the listings and caches,
 // and the window's events change together, or not at all when the result is no longer wanted.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_publish.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/nightly_status.hpp"
@@ -18,12 +18,12 @@ namespace outcome = nightly_lookup::outcome;
 
 constexpr std::int64_t OMISSION_WINDOW = 7200;
 
-// Runs under the job lock and the lookup's lock, so that scheduling, a switch of developer builds
+// Runs under the job lock and the lookup's lock, so that scheduling, a switch of nightly builds
 // and other publications see this one whole or not at all.
 bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
                     const std::optional<NightlySelection>& selection, Stop::State stop_state,
                     const AppServices& services, EventQueue& events, const paths::Paths& paths,
-                    const SystemKinds& kinds, DeveloperView& view) {
+                    const SystemKinds& kinds, NightlyView& view) {
   nightly_lookup::State& lookup = view.lookup;
   if (!view.enabled || result.generation != lookup.invalidations) return false;
 
@@ -102,7 +102,7 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
                             const paths::Paths& paths) {
   const SystemKinds kinds = services.system_kinds();
   const bool published = jobs.publishing([&] {
-    return services.lookup.write([&](DeveloperView& view) {
+    return services.lookup.write([&](NightlyView& view) {
       return publish_locked(app, os, arch, std::move(result), selection, stop_state, services, events, paths, kinds,
                             view);
     });

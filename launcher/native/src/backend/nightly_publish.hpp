@@ -1,11 +1,11 @@
 #pragma once
-// Publishing one developer-build lookup's result.
+// Publishing one nightly lookup's result.
 
 #include <cstdint>
 #include <optional>
 
 #include "backend/app_services.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/running_jobs.hpp"
 

@@ -1,9 +1,9 @@
-// Which developer build an install would take, and whether the window may offer one.
+// Which nightly build an install would take, and whether the window may offer one.
 
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_platform_names/formats.hpp>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_select.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
@@ -67,7 +67,7 @@ std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_night
     return adapter->bind_release_for_kind(kind, release, asset).has_value();
   };
   std::vector<PackageKind> listed;
-  for (PackageKind kind : tovrin_platform_names::DEVELOPER_PREFERENCE)
+  for (PackageKind kind : tovrin_platform_names::NIGHTLY_PREFERENCE)
     if (std::any_of(candidates.begin(), candidates.end(), [&](const Asset* a) { return binds(kind, *a); }))
       listed.push_back(kind);
   const auto chosen = nightly::select_kind(listed, os, preferred, copy, record, {kinds.kinds, kinds.arch_packages});
@@ -77,9 +77,9 @@ std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_night
   return refused(SelectionErrorKind::NoPackage, NO_PACKAGE);
 }
 
-std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app, const AppServices& services, Os os,
-                                                                    Arch arch, const DeveloperView& view,
-                                                                    bool retry_check) {
+std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
+                                                                       const AppServices& services, Os os, Arch arch,
+                                                                       const NightlyView& view, bool retry_check) {
   if (!view.enabled) return refused(SelectionErrorKind::SwitchedOff, SWITCHED_OFF);
   const nightly_lookup::State& state = view.lookup;
   const std::int64_t now = clock_now(services);
@@ -103,11 +103,10 @@ std::expected<NightlySelection, SelectionError> nightly_selection_impl(const Tov
 std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
                                                                  Os os, Arch arch) {
   return services.lookup.read(
-      [&](const DeveloperView& view) { return nightly_selection_impl(app, services, os, arch, view, true); });
+      [&](const NightlyView& view) { return nightly_selection_impl(app, services, os, arch, view, true); });
 }
 
-bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
-                         std::int64_t now) {
+bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now) {
   const nightly_lookup::Record* record = stored_record(view.lookup, nightly_lookup::key(app, os, arch));
   if (!record || !record_current(*record, now)) return false;
   const auto listing = view.listing(app.id);
@@ -115,7 +114,7 @@ bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const Developer
 }
 
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
-                         const DeveloperView& view, const SystemKinds& kinds, bool offer_ready) {
+                         const NightlyView& view, const SystemKinds& kinds, bool offer_ready) {
   if (!os) return false;
   const auto listing = view.listing(app.id);
   const auto stored = services.records.record(app.id);

@@ -1,5 +1,5 @@
 #pragma once
-// Developer-build selection: the build and package an install would take, and whether it is offered.
+// Nightly selection: the build and package an install would take, and whether it is offered.
 
 #include <expected>
 #include <optional>
@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "backend/app_services.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 
 namespace palevo_launcher_native::backend {
 
-// Why no developer build is selected.
+// Why no nightly build is selected.
 enum class SelectionErrorKind {
-  NoProfile,     // the app has no developer-build profile on this system
+  NoProfile,     // the app has no nightly profile on this system
   NotTheMakers,  // the build isn't signed by the suite's maker
-  SwitchedOff,   // developer-build installs are off
+  SwitchedOff,   // nightly installs are off
   Stale,         // the last check is too old, or didn't verify a build
   NoListing,     // the signed catalog lists no current build
   TagDiffers,    // the checked build isn't the listed one
@@ -30,19 +30,18 @@ using SelectionError = tovrin_error::Error<SelectionErrorKind>;
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
     const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
 // Reads the view the caller holds under the lookup's lock.
-[[nodiscard]]
-std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
-                                                                    const AppServices& services, Os os, Arch arch,
-                                                                    const DeveloperView& view, bool retry_check);
+[[nodiscard]] std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
+                                                                                     const AppServices& services, Os os,
+                                                                                     Arch arch, const NightlyView& view,
+                                                                                     bool retry_check);
 // Takes the lookup's lock itself.
 [[nodiscard]]
 std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
                                                                  Os os, Arch arch);
 // Reads the view the caller holds under the lookup's lock.
-bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
-                         std::int64_t now);
+bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now);
 // Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
-                         const DeveloperView& view, const SystemKinds& kinds, bool offer_ready);
+                         const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
 
 }  // namespace palevo_launcher_native::backend

@@ -1,4 +1,4 @@
-// The developer-build status of each app, its replay, the channel's app list and its cached
+// The nightly status of each app, its replay, the channel's app list and its cached
 // signed catalog.
 
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <tovrin_atomic/io.hpp>
 
 #include "backend/release_catalog.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_status.hpp"
 #include "hosted_catalog.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
@@ -31,7 +31,7 @@ std::vector<TovrinApp> nightly_apps_on(Os os) {
   return apps;
 }
 
-protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const DeveloperView& view,
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
                                                   bool enabled, std::int64_t now) {
   const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, os, arch));
   const std::optional<nightly_lookup::Listing> listing = view.listing(app.id);
@@ -67,10 +67,10 @@ protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, A
   return status;
 }
 
-void replay_nightly_status(const DeveloperLookup& lookup, Platform platform, const std::function<std::int64_t()>& clock,
+void replay_nightly_status(const NightlyLookup& lookup, Platform platform, const std::function<std::int64_t()>& clock,
                            EventQueue& events) {
   const std::vector<TovrinApp> apps = nightly_apps_on(platform.os);
-  lookup.read([&](const DeveloperView& view) {
+  lookup.read([&](const NightlyView& view) {
     const std::int64_t now = clock();
     std::vector<Event> batch;
     batch.reserve(apps.size() * 2);

@@ -1,6 +1,6 @@
 #pragma once
 // The window's options as a back end last received them. The service takes no other lock; a change
-// that other state follows (the developer channel's switch, download sizes) is passed on by the caller
+// that other state follows (the nightly channel's switch, download sizes) is passed on by the caller
 // once the options are replaced.
 
 #include <mutex>

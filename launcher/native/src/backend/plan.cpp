@@ -8,7 +8,7 @@
 #include <palevo_launcher_core/release.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
 #include "format.hpp"
@@ -31,13 +31,12 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
   return r.version && r.version->pre.empty() && !r.prerelease;
 }
 
-// The developer channel downloads exactly the build its selection names.
+// The nightly channel downloads exactly the build its selection names.
 std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
   const Platform platform = services.settings.platform;
-  const std::expected<NightlySelection, SelectionError> selection =
-      services.lookup.read([&](const DeveloperView& view) {
-        return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
-      });
+  const std::expected<NightlySelection, SelectionError> selection = services.lookup.read([&](const NightlyView& view) {
+    return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
+  });
   const paths::Paths& folders = services.settings.paths;
   if (!selection || !nightly_profile::validate_download(folders, selection->asset)) return std::nullopt;
   return PlannedDownload{folders.download(selection->asset.name), selection->kind, selection->asset.size};
@@ -92,7 +91,7 @@ std::expected<InstallPlan, PlanError> install_plan(const TovrinApp& app, const s
   if (!app.community && app.id != palevo_launcher_core::catalog::LAUNCHER_APP_ID &&
       (release::is_nightly(*rel) || (rel->version && release::nightly_version(*rel->version)) ||
        release::is_nightly_track(track)))
-    return refuse(PlanErrorKind::DeveloperChannel,
+    return refuse(PlanErrorKind::NightlyChannel,
                   "Nightly builds use the separate developer channel; the stable copy was left unchanged.");
   if (!fits_track(*rel, track, options.prereleases))
     return refuse(PlanErrorKind::NotOnTrack, "the selected version isn't available yet. Check for updates before installing.");
@@ -131,7 +130,7 @@ std::optional<Event> nightly_installable_event(const TovrinApp& app, const AppSe
                                               const std::optional<SystemKinds>& kinds) {
   const Platform platform = services.settings.platform;
   const SystemKinds k = kinds ? *kinds : services.kinds.last();
-  const bool installable = services.lookup.read([&](const DeveloperView& view) {
+  const bool installable = services.lookup.read([&](const NightlyView& view) {
     const bool ready =
         view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, services.now());
     return nightly_installable(app, services, platform.os, platform.arch, view, k, ready);
@@ -166,7 +165,7 @@ const ChannelPlans& main_plans() {
   return plans;
 }
 
-const ChannelPlans& developer_plans() {
+const ChannelPlans& nightly_plans() {
   static const ChannelPlans plans{
       .planned_download = [](const TovrinApp& app, const AppServices& services,
                              const BackendOptions&) { return planned_nightly_download(app, services); },

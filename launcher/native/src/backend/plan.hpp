@@ -29,7 +29,7 @@ struct PlannedDownload {
 enum class PlanErrorKind {
   ManagedElsewhere,  // its installer or package manager updates the copy (the sentence may be empty)
   NoRelease,         // no release to install has been found yet
-  DeveloperChannel,  // a developer build, which only the developer channel installs
+  NightlyChannel,    // a nightly build, which only the nightly channel installs
   NotOnTrack,        // the release isn't one the app's version track takes
   Unverifiable,      // its file can't be checked before it is installed
   NoDownload,        // the release has no file for this platform

@@ -1,4 +1,4 @@
-// The system's own installer, launcher and self-update steps behind the back end's seams.
+// The system's own install, launch and self-update steps behind the back end's seams.
 
 #include <chrono>
 #include <thread>
@@ -15,8 +15,8 @@
 
 namespace palevo_launcher_native::backend {
 
-Installer Installer::platform_default() {
-  Installer i;
+SystemActions SystemActions::platform_default() {
+  SystemActions i;
   i.install = [](install::Request request, install::Job& job) {
     auto installed = install::install_at(std::move(request), job);
     InstallResult result{std::optional<manifest::Record>(), job.put_back};

@@ -19,8 +19,8 @@ std::int64_t steady_seconds() {
 
 Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
     : settings(std::move(s)),
-      developer(dev),
-      plans(dev ? &developer_plans() : &main_plans()),
+      nightly_channel(dev),
+      plans(dev ? &nightly_plans() : &main_plans()),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
       jobs(lifecycle, plans->job_key_prefix, plans->counts_job_revisions),
       catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",

@@ -25,7 +25,7 @@
 #include "backend/app_services.hpp"
 #include "backend/asked_apps.hpp"
 #include "backend/detected_copies.hpp"
-#include "backend/developer_lookup.hpp"
+#include "backend/nightly_lookup.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
 #include "backend/launcher_release.hpp"
@@ -97,7 +97,7 @@ using JobLease = std::shared_ptr<const JobServices>;
 using CheckLease = std::shared_ptr<const CheckServices>;
 
 // Lock order: every service's lock carries its rank (lock_rank.hpp), outermost first the jobs
-// service's locks, the developer lookup, detected copies, releases, and last the leaves, each held
+// service's locks, the nightly lookup, detected copies, releases, and last the leaves, each held
 // alone. A thread takes only locks ranked after those it holds, so the closures the jobs service
 // and the lookup run under their locks reach only the services ranked after them; a debug build
 // stops at the first lock taken out of order. The wake callback runs with no lock of the back end
@@ -106,14 +106,14 @@ using CheckLease = std::shared_ptr<const CheckServices>;
 // The shared state owns the services; each part is handed the ones it reads, and each worker a
 // lease on them.
 struct Shared {
-  Shared(Settings settings, bool developer, std::shared_ptr<ProcessLifecycle> lifecycle);
+  Shared(Settings settings, bool nightly_channel, std::shared_ptr<ProcessLifecycle> lifecycle);
   // `workers` refers to the members beside it.
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
 
   // --- fixed at construction ---
   Settings settings;
-  const bool developer;
+  const bool nightly_channel;
   const ChannelPlans* plans;
   std::shared_ptr<ProcessLifecycle> lifecycle;
 
@@ -136,8 +136,8 @@ struct Shared {
   SystemKindsCache kinds_cache;
   DetectedCopies detected;
   InstallRecords records;
-  // The developer channel's lookup state; only the developer back end loads it.
-  DeveloperLookup lookup;
+  // The nightly channel's lookup state; only the nightly back end loads it.
+  NightlyLookup lookup;
 
   // --- the launcher's own release, the window's pictures ---
   LauncherRelease launcher_release;

@@ -48,9 +48,9 @@ class Guarded {
   T value_{};
 };
 
-// What the signed catalog last listed for each app's developer build, and the builds whose
+// What the signed catalog last listed for each app's nightly build, and the builds whose
 // descriptor was verified, kept until the app's listing changes.
-struct DeveloperListings {
+struct NightlyListings {
   std::unordered_map<std::string, nightly_lookup::Listing> listings;
   std::unordered_map<std::string, nightly::VerifiedRelease> verified;
 };

@@ -22,7 +22,7 @@ constexpr std::int64_t NIGHTLY_RECHECK = 10799;
 struct Settled {
   std::optional<LatestRelease> answer;
   bool code_host = false;
-  std::optional<source::Origin> outcome;
+  std::optional<source::AnswerOrigin> outcome;
 };
 
 LatestRelease found(Release r) { return LatestRelease{LatestRelease::Found{std::move(r)}}; }
@@ -70,17 +70,17 @@ Settled stable_from_host(SweepEnv& env, const TovrinApp& app, const std::string&
   if (due) {
     query.priority = github_priority(app.id, protocol::Stable{}, env.services.detected, user_waiting(env));
     source::Answer a = source.latest(query, pre);
-    const source::Origin status = a.origin;
+    const source::AnswerOrigin status = a.origin;
     const bool failed = std::holds_alternative<LatestRelease::Failed>(a.latest.value);
-    if (status != source::Origin::Api || failed) {
+    if (status != source::AnswerOrigin::Api || failed) {
       if (auto r = feed_if_newer(env.feed, app, pre, env.now, a.latest))
-        return {found(std::move(*r)), false, source::Origin::NoRequest};
+        return {found(std::move(*r)), false, source::AnswerOrigin::NoRequest};
     }
     return {std::move(a.latest), true, status};
   }
   std::optional<LatestRelease> cached = source.cached(query, pre);
   if (auto r = feed_if_newer(env.feed, app, pre, env.now, cached))
-    return {found(std::move(*r)), false, source::Origin::NoRequest};
+    return {found(std::move(*r)), false, source::AnswerOrigin::NoRequest};
   return {std::move(cached), true, std::nullopt};
 }
 
@@ -88,13 +88,13 @@ Settled settle_stable(SweepEnv& env, const TovrinApp& app, const std::string& re
   if (env.feed && env.feed_answers) {
     auto answer = feed_answer(*env.feed, app, env.options.prereleases, env.now);
     if (answer) {
-      if (!user_waiting(env)) return {std::move(answer), false, source::Origin::NoRequest};
+      if (!user_waiting(env)) return {std::move(answer), false, source::AnswerOrigin::NoRequest};
       const auto tag = env.services.settings.source->newest_tag(repo);
       const auto tag_version = tag ? version::parse(*tag) : std::nullopt;
-      if (!tag_version) return {std::move(answer), false, source::Origin::NoRequest};
+      if (!tag_version) return {std::move(answer), false, source::AnswerOrigin::NoRequest};
       const Release* r = release_of(*answer);
       if (!r || !r->version || version::is_newer(*tag_version, *r->version)) return stable_from_host(env, app, repo);
-      return {std::move(answer), false, source::Origin::NoRequest};
+      return {std::move(answer), false, source::AnswerOrigin::NoRequest};
     }
   }
   return stable_from_host(env, app, repo);
@@ -105,7 +105,8 @@ Settled settle_nightly(SweepEnv& env, const TovrinApp& app, const std::string& r
   ReleaseQuery query = query_for(app, repo);
   query.priority = github_priority(app.id, track, env.services.detected, user_waiting(env));
   if (!env.counted && env.feed) {
-    if (auto r = env.feed->answer_nightly(app, env.now)) return {found(std::move(*r)), false, source::Origin::NoRequest};
+    if (auto r = env.feed->answer_nightly(app, env.now))
+      return {found(std::move(*r)), false, source::AnswerOrigin::NoRequest};
   }
   const std::string key = std::string(app.id) + "@nightly";
   std::optional<LatestRelease> saved;
@@ -158,7 +159,7 @@ std::vector<const TovrinApp*> checked_apps(Os os) {
 RequestPriority github_priority(std::string_view app, const VersionTrack& track, const DetectedCopies& detected,
                                 bool user_waiting) {
   if (user_waiting) return RequestPriority::UserWaiting;
-  if (track.is_nightly()) return RequestPriority::DeveloperTrack;
+  if (track.is_nightly()) return RequestPriority::NightlyTrack;
   return detected.has(app) ? RequestPriority::InstalledApp : RequestPriority::OtherApp;
 }
 

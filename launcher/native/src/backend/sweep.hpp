@@ -38,7 +38,7 @@ struct SweepEnv {
   RankedMutex<LockRank::Leaf> work_mutex;
   std::vector<const TovrinApp*> work;
   RankedMutex<LockRank::Leaf> outcomes_mutex;
-  std::vector<source::Origin> outcomes;
+  std::vector<source::AnswerOrigin> outcomes;
 };
 void sweep_body(SweepEnv& env);
 // `user_waiting`: the check is the user's, counted or repeated.
@@ -46,7 +46,7 @@ RequestPriority github_priority(std::string_view app, const VersionTrack& track,
                                 bool user_waiting);
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
                                      bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
-// The main channel's answers; the developer channel publishes its own (nightly_publish.cpp).
+// The main channel's answers; the nightly channel publishes its own (nightly_publish.cpp).
 void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, const AppServices& services,
                     RunningJobs& jobs, EventQueue& events);
 // The launcher's own record, as the sweep and the release listing know it.

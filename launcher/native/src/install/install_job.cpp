@@ -29,7 +29,7 @@ std::unexpected<JobError> fail(JobKind kind, std::string message) {
   return std::unexpected(JobError(kind, std::move(message)));
 }
 
-// The developer channel's words for an install's failure.
+// The nightly channel's words for an install's failure.
 nightly_profile::ErrorKind channel_kind(JobKind kind) {
   using Channel = nightly_profile::ErrorKind;
   switch (kind) {
@@ -46,7 +46,7 @@ nightly_profile::ErrorKind channel_kind(JobKind kind) {
   return Channel::Install;
 }
 
-// How each road words its failures: an ordinary install in its own kinds, a developer build in the
+// How each road words its failures: an ordinary install in its own kinds, a nightly build in the
 // channel's.
 template <class E>
 struct Road;
@@ -64,7 +64,8 @@ struct Road<nightly_profile::Error> {
 // What the profile needs of the request before the channel's own checks run.
 nightly_profile::Result<void> profile_context(const Request& request, const Job& job,
                                               const nightly_profile::Adapter& profile) {
-  bool fits = profile.id == request.app.id && tovrin_platform_names::developer_build(profile.os, request.kind) != nullptr && !job.replace_consent &&
+  bool fits = profile.id == request.app.id &&
+              tovrin_platform_names::nightly_format(profile.os, request.kind) != nullptr && !job.replace_consent &&
               !job.going_back && !job.batch && !job.locations.folder(request.app.id).has_value() &&
               (!request.entry || request.entry->kind == request.kind) &&
               (!request.current || (request.entry && !request.current->updates_held));
@@ -353,8 +354,8 @@ Result<manifest::Record> install_at(Request request, Job& job) {
   return finish<JobError>(app, request.release, *ready, std::move(installed));
 }
 
-nightly_profile::Result<manifest::Record> install_developer_build(Request request, Job& job, NightlyChannel& channel,
-                                                                  const nightly_profile::Adapter& profile) {
+nightly_profile::Result<manifest::Record> install_nightly_build(Request request, Job& job, NightlyChannel& channel,
+                                                                const nightly_profile::Adapter& profile) {
   need_client_and_stop(job);
   const TovrinApp* app = &request.app;
   if (auto ok = profile_context(request, job, profile); !ok) return std::unexpected(ok.error());
@@ -367,7 +368,7 @@ nightly_profile::Result<manifest::Record> install_developer_build(Request reques
       return nightly_profile::failed(nightly_profile::ErrorKind::Mismatch, nightly_profile::TEAM_DIFFERS);
     return profile.bind_release_for_kind(request.kind, request.release, request.asset);
   };
-  // Developer builds stay inside the channel's own folders.
+  // Nightly builds stay inside the channel's own folders.
   auto ready = reach_download<nightly_profile::Error>(request, job, channel.paths, checks, channel.still_current);
   if (!ready) return std::unexpected(std::move(ready.error()));
   if (!channel.complete)
@@ -403,7 +404,7 @@ nightly_profile::Result<manifest::Record> install_nightly_at(const nightly::Veri
                   .current = current,
                   .entry = entry,
                   .pre_download = {}};
-  return install_developer_build(std::move(request), job, channel, build.adapter);
+  return install_nightly_build(std::move(request), job, channel, build.adapter);
 }
 
 }  // namespace palevo_launcher_native::install

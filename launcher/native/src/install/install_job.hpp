@@ -40,11 +40,11 @@ using palevo_launcher_core::release::Asset;
 using palevo_launcher_core::release::Release;
 using palevo_launcher_core::status::Installed;
 
-// The developer-builds channel's side of an install.
+// The nightly channel's side of an install.
 struct NightlyChannel {
   paths::Paths paths;  // the channel's folders
   std::optional<std::filesystem::path> home;
-  // The signing team every macOS developer build carries.
+  // The signing team every macOS nightly build carries.
   std::string publisher_team = std::string(nightly_profile::MAKER_TEAM);
   nightly_transaction::Lease* lease = nullptr;
   std::function<nightly_profile::Result<void>(const manifest::Record&)> register_record;
@@ -58,11 +58,11 @@ struct NightlyChannel {
 // window shows.
 Result<manifest::Record> install_at(Request request, Job& job);
 
-// Installs a developer build of the profile's app, in the channel's folders: the profile's checks,
+// Installs a nightly build of the profile's app, in the channel's folders: the profile's checks,
 // then the steps of every install, then the channel's completion.
-nightly_profile::Result<manifest::Record> install_developer_build(Request request, Job& job, NightlyChannel& channel,
-                                                                  const nightly_profile::Adapter& profile);
-// The same for a verified developer build.
+nightly_profile::Result<manifest::Record> install_nightly_build(Request request, Job& job, NightlyChannel& channel,
+                                                                const nightly_profile::Adapter& profile);
+// The same for a verified nightly build.
 nightly_profile::Result<manifest::Record> install_nightly_at(const nightly::VerifiedRelease& build,
                                             const nightly::VerifiedArtifact& artifact,
                                             const std::optional<Installed>& current,

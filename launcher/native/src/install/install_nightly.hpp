@@ -1,5 +1,5 @@
 #pragma once
-// Completing the install of a downloaded developer build through the channel's crash-safe
+// Completing the install of a downloaded nightly build through the channel's crash-safe
 // transaction.
 
 #include <expected>

@@ -1,5 +1,5 @@
 #pragma once
-// Directory handles for developer-build transactions: every object is reached relative to an
+// Directory handles for nightly transactions: every object is reached relative to an
 // open directory, one checked name at a time, and no link is ever followed.
 
 #include <cstdint>

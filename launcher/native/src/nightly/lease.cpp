@@ -1,4 +1,4 @@
-// The transaction lease of the developer channel: locks, the journal file, the private manifest,
+// The transaction lease of the nightly channel: locks, the journal file, the private manifest,
 // and the recovery that finishes what a crash left before a lease is handed out.
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
-// When each developer build was last looked up, verified or failed, kept across runs in
-// "nightly-checks-v1.json" so that the developer-builds check paces itself.
+// When each nightly build was last looked up, verified or failed, kept across runs in
+// "nightly-checks-v1.json" so that the nightly check paces itself.
 
 #include <cstdint>
 #include <expected>
@@ -53,7 +53,7 @@ struct Record {
 
 using Records = std::map<std::string, Record>;
 
-// The catalog listed a developer build at `listed_at`.
+// The catalog listed a nightly build at `listed_at`.
 struct Listing {
   palevo_launcher_core::release::Release release;
   std::int64_t listed_at = 0;
@@ -86,7 +86,7 @@ enum class ErrorKind {
   UnsafePath,  // the channel's folders or file failed the profile's path rules
   TooLarge,    // the metadata is over its size limit
   Write,       // the metadata could not be written
-  TurnedOff,   // developer builds were turned off during the lookup
+  TurnedOff,   // nightly builds were turned off during the lookup
   Uncovered,   // the lookup ended before its budget covered every build
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
@@ -125,17 +125,17 @@ struct State {
                                     const paths::Paths& channel);
 };
 
-// --- what the signed catalog says of an app's developer build ---
+// --- what the signed catalog says of an app's nightly build ---
 
 // "tovrin-nightly/v1:{repo}:{id}:{os}:{arch}:{profile}", the profile's diagnostic or "unsupported".
 std::string key(const palevo_launcher_core::catalog::TovrinApp& app, palevo_launcher_core::platform::Os os,
                 palevo_launcher_core::platform::Arch arch);
 
-// The developer build the signed catalog lists for the app, never older than the installed one.
+// The nightly build the signed catalog lists for the app, never older than the installed one.
 std::optional<Listing> catalog_listing(const palevo_launcher_core::feed::Feed& feed,
                                        const palevo_launcher_core::catalog::TovrinApp& app,
                                        const std::optional<std::string>& installed_version);
-// The catalog's time when it is recent and accounts for the app without listing a developer build.
+// The catalog's time when it is recent and accounts for the app without listing a nightly build.
 std::optional<std::int64_t> catalog_omission_time(const palevo_launcher_core::feed::Feed& feed,
                                                   const palevo_launcher_core::catalog::TovrinApp& app,
                                                   std::int64_t now);

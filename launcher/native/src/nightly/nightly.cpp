@@ -22,8 +22,8 @@ bool has(const std::vector<PackageKind>& kinds, PackageKind kind) {
 // The owned copy's package source, in the descriptor format vocabulary: a Linux package format
 // other than the portable one.
 std::optional<PackageKind> kind_of_source(std::string_view source) {
-  const auto kind = tovrin_platform_names::developer_kind(Os::Linux, source);
-  if (!kind || tovrin_platform_names::developer_build(Os::Linux, *kind)->portable) return std::nullopt;
+  const auto kind = tovrin_platform_names::nightly_kind(Os::Linux, source);
+  if (!kind || tovrin_platform_names::nightly_format(Os::Linux, *kind)->portable) return std::nullopt;
   return kind;
 }
 
@@ -101,7 +101,7 @@ std::optional<PackageKind> select_kind(const std::vector<PackageKind>& listed, O
   auto qualifies = [&](PackageKind kind) {
     if (!has(listed, kind)) return false;
     // The portable form needs nothing of the system.
-    if (const tovrin_platform_names::DeveloperBuild* build = tovrin_platform_names::developer_build(Os::Linux, kind);
+    if (const tovrin_platform_names::NightlyFormat* build = tovrin_platform_names::nightly_format(Os::Linux, kind);
         build && build->portable)
       return true;
     if (tovrin_platform_names::format_of(kind).arch_package) return system.arch_packages;
@@ -110,8 +110,8 @@ std::optional<PackageKind> select_kind(const std::vector<PackageKind>& listed, O
   for (const auto kind : preferred) {
     if (qualifies(kind)) return kind;
   }
-  for (const auto kind : tovrin_platform_names::DEVELOPER_PREFERENCE) {
-    if (tovrin_platform_names::developer_build(Os::Linux, kind) && qualifies(kind)) return kind;
+  for (const auto kind : tovrin_platform_names::NIGHTLY_PREFERENCE) {
+    if (tovrin_platform_names::nightly_format(Os::Linux, kind) && qualifies(kind)) return kind;
   }
   return std::nullopt;
 }

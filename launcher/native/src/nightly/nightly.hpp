@@ -1,6 +1,6 @@
 #pragma once
-// Which published payloads of a developer build fit this app and platform, which kind to install,
-// and the developer copy the launcher owns.
+// Which published payloads of a nightly build fit this app and platform, which kind to install,
+// and the nightly copy the launcher owns.
 
 #include <expected>
 #include <optional>
@@ -67,7 +67,7 @@ using Error = palevo_launcher_native::Error<ErrorKind>;
     const std::vector<palevo_launcher_core::nightly::Artifact>& artifacts, Os os, Arch arch,
     std::string_view maker_team = nightly_profile::MAKER_TEAM);
 
-// The developer copy this launcher installed, as the channel's manifest records it.
+// The nightly copy this launcher installed, as the channel's manifest records it.
 [[nodiscard]] std::expected<palevo_launcher_core::status::Installed, Error> owned_installation(
     const palevo_launcher_core::catalog::TovrinApp& app, const manifest::Record& record, const paths::Paths& channel,
     Os os, Arch arch, const std::optional<std::filesystem::path>& home);

@@ -1,4 +1,4 @@
-// One developer-build transaction: staging into the preparation slot, the sealed plan, the
+// One nightly transaction: staging into the preparation slot, the sealed plan, the
 // identity-checked moves of apply and rollback, and the clean-up that ends it.
 
 #include <fcntl.h>
@@ -316,7 +316,7 @@ Result<void> Preparation::validate_plan(const Lease& lease, const Plan& plan) {
     const auto x = adapter.record_executable(record->kind);
     auto folder = record_root(record->path, expected, x);
     if (!folder) return std::unexpected(folder.error());
-    const auto portable = tovrin_platform_names::portable_developer_kind(adapter.os);
+    const auto portable = tovrin_platform_names::portable_nightly_kind(adapter.os);
     bool owns = (one_file || record->kind == portable) && !record->needs_root && *folder / x == record->path &&
                 !record->files.empty() && record->files.size() == nodes.size();
     if (owns) {

@@ -62,13 +62,13 @@ std::string_view arch_text(Arch arch) {
 }
 
 std::optional<std::string_view> suffix(Os os, PackageKind kind) {
-  const tovrin_platform_names::DeveloperBuild* build = tovrin_platform_names::developer_build(os, kind);
+  const tovrin_platform_names::NightlyFormat* build = tovrin_platform_names::nightly_format(os, kind);
   if (build == nullptr || build->suffix.empty()) return std::nullopt;
   return build->suffix;
 }
 
 std::optional<PackageKind> linux_format_kind(std::string_view format) {
-  return tovrin_platform_names::developer_kind(Os::Linux, format);
+  return tovrin_platform_names::nightly_kind(Os::Linux, format);
 }
 
 std::string Adapter::compact_name() const {
@@ -89,7 +89,7 @@ std::string Adapter::executable() const {
 
 std::string Adapter::record_executable(PackageKind kind) const {
   if (tovrin_platform_names::one_program_file(os, kind))
-    return id + std::string(tovrin_platform_names::developer_build(os, kind)->program);
+    return id + std::string(tovrin_platform_names::nightly_format(os, kind)->program);
   return executable();
 }
 
@@ -135,10 +135,10 @@ Result<void> Adapter::validate_profile(const paths::Paths& channel, const std::o
 Result<void> Adapter::validate_record(const paths::Paths& channel, const manifest::Record& record,
                                       const std::optional<fs::path>& home) const {
   if (auto ok = validate_paths(channel); !ok) return ok;
-  const bool kind_ok = tovrin_platform_names::developer_build(os, record.kind) != nullptr;
+  const bool kind_ok = tovrin_platform_names::nightly_format(os, record.kind) != nullptr;
   const auto version = core::version::parse(record.version);
   if (!kind_ok || !version || !nightly_first(*version)) return failed(ErrorKind::Mismatch, NOT_VALID_COPY);
-  if (record.kind != tovrin_platform_names::portable_developer_kind(os) || record.needs_root)
+  if (record.kind != tovrin_platform_names::portable_nightly_kind(os) || record.needs_root)
     return failed(ErrorKind::Unsafe, NOT_PORTABLE_COPY);
   if (auto ok = validate_tree(channel.data, channel.data / "apps" / id); !ok) return ok;
   return nightly_unix::validate_record(*this, channel, record, home);
@@ -266,7 +266,7 @@ Result<std::pair<Adapter, PackageKind>> adapter_for_artifact(const core::catalog
   if (iso.package_identity != fmt::format("ai.brevant.{}.nightly", adapter->id) || iso.profile_contract != "nightly" ||
       iso.profile_version != 1 || iso.associations != "none")
     return failed(ErrorKind::Unavailable, NO_ADAPTER);
-  const std::optional<PackageKind> kind = tovrin_platform_names::developer_kind(os, artifact.target.format);
+  const std::optional<PackageKind> kind = tovrin_platform_names::nightly_kind(os, artifact.target.format);
   if (!kind) return failed(ErrorKind::Unavailable, NO_ADAPTER);
   const auto tail = suffix(os, *kind);
   if (!tail || artifact.asset.name != fmt::format("{}-{}-{}", adapter->id, version.to_string(), *tail))

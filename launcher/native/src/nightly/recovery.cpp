@@ -1,4 +1,4 @@
-// Finishing what a crash or a failure left of a developer-build transaction, from its journal,
+// Finishing what a crash or a failure left of a nightly transaction, from its journal,
 // its preparation slot and the private manifest, before a new lease is handed out.
 
 #include <unistd.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the lease and the preparation of a developer-build transaction.
+// Helpers shared by the lease and the preparation of a nightly transaction.
 
 #include <expected>
 #include <optional>

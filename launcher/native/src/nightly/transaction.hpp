@@ -1,5 +1,5 @@
 #pragma once
-// One line of a developer-build transaction's journal: the record, its compact JSON text, and
+// One line of a nightly transaction's journal: the record, its compact JSON text, and
 // the strict reader that recovery uses after a crash.
 
 #include <cstdint>
@@ -259,7 +259,7 @@ Result<manifest::Manifest> stored_manifest(const std::filesystem::path& data);
 
 class Preparation;
 
-// One app's exclusive right to change its developer copy; recovers what a crash left before it is
+// One app's exclusive right to change its nightly copy; recovers what a crash left before it is
 // handed out.
 class Lease {
  public:

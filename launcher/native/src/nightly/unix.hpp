@@ -1,5 +1,5 @@
 #pragma once
-// Whether a tree of files is exactly one developer build for macOS and nothing else: its paths,
+// Whether a tree of files is exactly one nightly build for macOS and nothing else: its paths,
 // shape, property list, architecture, signature and the archive it came in.
 
 #include <sys/types.h>
@@ -131,7 +131,7 @@ Result<void> approve(const Adapter& adapter, const std::filesystem::path& data, 
 // HOME, else the account's home folder.
 std::optional<std::filesystem::path> home_folder();
 
-// Unpacks every entry of a developer build's zip below "unpacked" in the preparation, registering
+// Unpacks every entry of a nightly build's zip below "unpacked" in the preparation, registering
 // each folder and file in its journal.
 Result<Inventory> extract_zip(nightly_transaction::Preparation& prep, const std::filesystem::path& archive);
 

@@ -1,4 +1,4 @@
-// Unpacking a developer build's zip into a transaction's preparation, one registered node at a
+// Unpacking a nightly build's zip into a transaction's preparation, one registered node at a
 // time, streamed through a small buffer and capped by the sizes the archive declares.
 
 #include <archive.h>

@@ -1,5 +1,5 @@
 #pragma once
-// The window's record of the developer-builds channel: its back end, one entry per app the channel
+// The window's record of the nightly channel: its back end, one entry per app the channel
 // can offer, the per-app check statuses, the options last sent, and the flags of the channel switch
 // and the two developer-build confirmations; with the rules of its builds' dates and freshness.
 
@@ -32,7 +32,7 @@ struct Settings;
 namespace palevo_launcher_ui::nightly {
 
 using palevo_launcher_core::protocol::Backend;
-using palevo_launcher_core::protocol::DeveloperJob;
+using palevo_launcher_core::protocol::NightlyJob;
 using palevo_launcher_core::protocol::BackendOptions;
 using palevo_launcher_core::protocol::NightlyStatus;
 
@@ -46,7 +46,7 @@ struct BuildDate {
   bool operator==(const BuildDate&) const = default;
 };
 
-// The date written in a developer version's pre-release part
+// The date written in a nightly version's pre-release part
 // ("nightly.YYYYMMDD.<n>.<n>.g<12 hex digits>"); none for any other version or an impossible date.
 std::optional<BuildDate> nightly_build_date(std::string_view version);
 
@@ -81,7 +81,7 @@ struct NightlyState {
   bool checking = false;
   bool uninstall_focus = false;
 
-  // Sends the developer back end its options when they differ from the last ones; records them
+  // Sends the nightly back end its options when they differ from the last ones; records them
   // also without a back end.
   void configure(const settings::Settings& settings);
 
@@ -92,11 +92,11 @@ struct NightlyState {
   std::vector<std::pair<std::string, palevo_launcher_core::release::Release>> auto_update_candidates(
       bool allowed, std::int64_t now) const;
 
-  // The developer back end's clock; 0 without one.
+  // The nightly back end's clock; 0 without one.
   std::int64_t now() const { return backend ? backend->now() : 0; }
 };
 
-// What the developer back end is sent for these settings.
-BackendOptions developer_options(const settings::Settings& settings, bool available);
+// What the nightly back end is sent for these settings.
+BackendOptions nightly_options(const settings::Settings& settings, bool available);
 
 }  // namespace palevo_launcher_ui::nightly

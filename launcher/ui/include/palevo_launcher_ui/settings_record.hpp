@@ -84,7 +84,7 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 
   // Once, after the record is read: filters that depend on the back end's state go back to All,
-  // and the official apps leave developer-build tracks, which only the developer channel follows.
+  // and the official apps leave developer-build tracks, which only the nightly channel follows.
   void migrate();
   // Appends the id; nothing for an empty id or one already pinned.
   void pin_app(std::string_view id);

@@ -107,7 +107,7 @@ struct UiAction {
     Command command;
     bool operator==(const Send&) const = default;
   };
-  // For the developer-builds back end.
+  // For the nightly back end.
   struct SendNightly {
     Command command;
     bool operator==(const SendNightly&) const = default;

@@ -112,8 +112,8 @@ NoteFit fit_note(float row, std::optional<float> long_width, float short_width) 
   return {long_form, std::max(row - note, STATUS_SHARE * row)};
 }
 
-DeveloperStatus developer_status(const nightly::NightlyState& state, bool enabled, const theme::Palette& palette) {
-  DeveloperStatus out;
+NightlyStatusLine nightly_status_line(const nightly::NightlyState& state, bool enabled, const theme::Palette& palette) {
+  NightlyStatusLine out;
   if (!enabled || !state.available) return out;
   const std::int64_t now = state.now();
   const bool reported = !state.notices.empty() || state.last_failure.has_value();
@@ -203,7 +203,7 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, app::WindowState& w) {
       row.allocate_ui_with_layout(
           {status_width, row.available_height()}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& status) {
             status.set_min_width(status_width);
-            const ft::DeveloperStatus line = ft::developer_status(w.nightly, w.settings.nightly_enabled, p);
+            const ft::NightlyStatusLine line = ft::nightly_status_line(w.nightly, w.settings.nightly_enabled, p);
             if (line.attention) trigger = nightly::check_details_trigger(status);
             if (line.text.empty()) return;
             const gui::Response text =

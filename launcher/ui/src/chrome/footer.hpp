@@ -67,11 +67,11 @@ struct NoteFit {
 NoteFit fit_note(float row, std::optional<float> long_width, float short_width);
 
 // The developer-builds side: whether "Check details" leads it, and its status line (empty: none).
-struct DeveloperStatus {
+struct NightlyStatusLine {
   bool attention = false;
   std::string text;
-  bool operator==(const DeveloperStatus&) const = default;
+  bool operator==(const NightlyStatusLine&) const = default;
 };
-DeveloperStatus developer_status(const nightly::NightlyState& state, bool enabled, const theme::Palette& palette);
+NightlyStatusLine nightly_status_line(const nightly::NightlyState& state, bool enabled, const theme::Palette& palette);
 
 }  // namespace palevo_launcher_ui::footer

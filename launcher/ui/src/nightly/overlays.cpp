@@ -1,4 +1,4 @@
-// The developer channel's overlays above every page: the "Enable developer builds?" and
+// The nightly channel's overlays above every page: the "Enable developer builds?" and
 // "Uninstall developer build?" confirmations, and the footer's "Check details" button with the
 // popup that lists what needs attention.
 

@@ -91,7 +91,7 @@ std::optional<bool> nightly_update_available(const model::AppEntry& entry) {
   return version::compare_precedence(*latest, *entry.installed->version) > 0;
 }
 
-BackendOptions developer_options(const settings::Settings& settings, bool available) {
+BackendOptions nightly_options(const settings::Settings& settings, bool available) {
   BackendOptions options;
   const bool explicit_kinds = settings.preferred_kinds_explicit.value_or(!settings.preferred_kinds.empty());
   if (explicit_kinds) options.preferred_kinds = settings.preferred_kinds;
@@ -101,7 +101,7 @@ BackendOptions developer_options(const settings::Settings& settings, bool availa
 }
 
 void NightlyState::configure(const settings::Settings& settings) {
-  BackendOptions options = developer_options(settings, available);
+  BackendOptions options = nightly_options(settings, available);
   if (last_options && *last_options == options) return;
   if (backend) backend->send(palevo_launcher_core::protocol::commands::Configure{options});
   last_options = std::move(options);

@@ -68,7 +68,7 @@ void paint_segment(gui::Ui& ui, const gui::Response& response, bool value, bool 
 
 }  // namespace
 
-gui::Response channel_switch(gui::Ui& ui, bool& value, std::string_view stable_label, std::string_view developer_label,
+gui::Response channel_switch(gui::Ui& ui, bool& value, std::string_view stable_label, std::string_view nightly_label,
                              const theme::Palette& palette) {
   const bool before = value;
   auto shown = ui.scope([&](gui::Ui& scope) -> gui::Response {
@@ -80,9 +80,9 @@ gui::Response channel_switch(gui::Ui& ui, bool& value, std::string_view stable_l
     return scope
         .horizontal_wrapped([&](gui::Ui& row) {
           const gui::Response stable = place_segment(row, value, false, stable_label);
-          const gui::Response developer = place_segment(row, value, true, developer_label);
+          const gui::Response developer = place_segment(row, value, true, nightly_label);
           paint_segment(row, stable, value, false, stable_label, palette);
-          paint_segment(row, developer, value, true, developer_label, palette);
+          paint_segment(row, developer, value, true, nightly_label, palette);
           return before ? developer.union_with(stable) : stable.union_with(developer);
         })
         .inner;

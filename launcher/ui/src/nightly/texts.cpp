@@ -1,4 +1,4 @@
-// The developer channel's sentences: build dates on cards, problem and retry lines, check times
+// The nightly channel's sentences: build dates on cards, problem and retry lines, check times
 // and failure messages, each translated when it is made.
 
 #include <algorithm>
@@ -112,10 +112,10 @@ std::string nightly_failure(std::string_view app, std::string_view reason, std::
   return tr::fmt(translated_template, {{"app", name}, {"reason", translated_reason}});
 }
 
-std::string nightly_job_failure(std::string_view app, DeveloperJob kind, std::string_view reason) {
+std::string nightly_job_failure(std::string_view app, NightlyJob kind, std::string_view reason) {
   std::string_view text = TR("Couldn\u2019t finish uninstalling the {app} developer build: {reason}");
-  if (kind == DeveloperJob::Launch) text = TR("Couldn\u2019t open the {app} developer build: {reason}");
-  if (kind == DeveloperJob::Install) text = TR("Couldn\u2019t finish installing the {app} developer build: {reason}");
+  if (kind == NightlyJob::Launch) text = TR("Couldn\u2019t open the {app} developer build: {reason}");
+  if (kind == NightlyJob::Install) text = TR("Couldn\u2019t finish installing the {app} developer build: {reason}");
   return nightly_failure(app, reason, tr::t(text));
 }
 

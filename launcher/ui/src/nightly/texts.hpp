@@ -1,5 +1,5 @@
 #pragma once
-// The developer channel's sentences: build dates on cards, problem and retry lines, check times and
+// The nightly channel's sentences: build dates on cards, problem and retry lines, check times and
 // failure messages, each translated when it is made.
 
 #include <cstddef>
@@ -45,6 +45,6 @@ void nightly_status_times(gui::Ui& ui, const NightlyStatus& status, std::int64_t
 // The translated template filled with the app's display name (its id when the catalog has no
 // such app) and the translated reason.
 std::string nightly_failure(std::string_view app, std::string_view reason, std::string_view translated_template);
-std::string nightly_job_failure(std::string_view app, DeveloperJob kind, std::string_view reason);
+std::string nightly_job_failure(std::string_view app, NightlyJob kind, std::string_view reason);
 
 }  // namespace palevo_launcher_ui::nightly

@@ -16,7 +16,7 @@ namespace {
 
 namespace cmd = palevo_launcher_core::protocol::commands;
 
-bool developer_install_command(const Command& c) {
+bool nightly_install_command(const Command& c) {
   return std::holds_alternative<cmd::Install>(c) || std::holds_alternative<cmd::InstallDeveloperBuild>(c) ||
          std::holds_alternative<cmd::UpdateApps>(c) || std::holds_alternative<cmd::InstallReplacing>(c) ||
          std::holds_alternative<cmd::InstallVersion>(c);
@@ -60,7 +60,7 @@ void LauncherUi::carry_out(const UiAction& action) {
             std::erase_if(auto_attempts, [](const auto& key) { return ends_with_nightly(key.first); });
           if (!nightly.backend) return;
           const bool active = settings.nightly_enabled && nightly.available;
-          if (!active && (check || developer_install_command(a.command))) return;
+          if (!active && (check || nightly_install_command(a.command))) return;
           if (check) nightly.check_requested_at = nightly.backend->now();
           nightly.backend->send(a.command);
         } else if constexpr (std::is_same_v<A, UiAction::SetNightly>) {

@@ -1,5 +1,5 @@
 // The back ends' events folded into the window's state: the main back end's, with what a job's end
-// shows, and the developer back end's, with the schedule of its automatic checks.
+// shows, and the nightly back end's, with the schedule of its automatic checks.
 
 #include <algorithm>
 #include <limits>
@@ -165,7 +165,7 @@ void LauncherUi::handle_event(Event& event) {
         } else if constexpr (std::is_same_v<E, ev::AgentsFailed>) {
           queue_toast(std::move(e.message), ToastKind::Error);
         }
-        // The developer back end's own events mean nothing here.
+        // The nightly back end's own events mean nothing here.
       },
       event);
 }
@@ -231,7 +231,7 @@ namespace proto = palevo_launcher_core::protocol;
 namespace ev = proto::events;
 namespace cmd = proto::commands;
 
-// Seconds of the developer back end's clock.
+// Seconds of the nightly back end's clock.
 constexpr std::int64_t NIGHTLY_CHECK_EVERY = 3'600;
 constexpr std::int64_t NIGHTLY_RETRY_MARGIN = 59;  // more than this since the app's last confirmation
 constexpr std::int64_t NIGHTLY_REQUEST_SPACING = 60;
@@ -310,7 +310,7 @@ void LauncherUi::handle_nightly_event(Event& event) {
           if (!e.outcome) {
             nightly_messages_.push_back(
                 {ToastKind::Error, nightly::nightly_job_failure(e.app, e.job, e.outcome.error().text)});
-          } else if (e.job != proto::DeveloperJob::Launch) {
+          } else if (e.job != proto::NightlyJob::Launch) {
             // A finished install or removal says so, as the apps page's jobs do; an app that
             // opened shows itself.
             nightly_messages_.push_back({ToastKind::Info, std::move(*e.outcome)});

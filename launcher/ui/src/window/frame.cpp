@@ -77,8 +77,8 @@ float notes_zoom(float zoom, ZoomKeys keys, float pinch) {
   return std::clamp((zoom + keys.step) * pinch, NOTES_ZOOM_MIN, NOTES_ZOOM_MAX);
 }
 
-float footer_margin(bool developer_page, float width) {
-  return developer_page && width < FOOTER_NARROW_BELOW ? FOOTER_MARGIN_NARROW : FOOTER_MARGIN;
+float footer_margin(bool on_nightly_page, float width) {
+  return on_nightly_page && width < FOOTER_NARROW_BELOW ? FOOTER_MARGIN_NARROW : FOOTER_MARGIN;
 }
 
 bool split_wheel(std::vector<gui::Event>& events, float line_points, float page_height) {

@@ -53,6 +53,6 @@ std::size_t host_lang_index(const tovrin_i18n::I18n& i18n, std::string_view code
 
 // ---- panels ----
 // The footer's left and right margin.
-float footer_margin(bool developer_page, float width);
+float footer_margin(bool on_nightly_page, float width);
 
 }  // namespace palevo_launcher_ui::app::frame

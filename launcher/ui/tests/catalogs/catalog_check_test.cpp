@@ -79,7 +79,8 @@ const std::vector<BackEndMessage>& back_end_messages() {
                  {{"reason", "read-only"}}});
     m.push_back({"the launcher can't restart {client} here; restart it yourself", proto::cannot_restart_client("Cursor"),
                  {{"client", "Cursor"}}});
-    m.push_back({"Developer build storage is unavailable: {error}", proto::developer_storage_unavailable("disk full"),
+    m.push_back({"Developer build storage is unavailable: {error}",
+                 proto::nightly_storage_unavailable("disk full"),
                  {{"error", "disk full"}}});
     m.push_back({"{path} already exists", proto::already_exists("/Applications/Lumetto.app"),
                  {{"path", "/Applications/Lumetto.app"}}});
@@ -94,9 +95,9 @@ const std::vector<BackEndMessage>& back_end_messages() {
     m.push_back({"Palevo Launcher couldn't start its window on {backend}: {reason}",
                  palevo_launcher_app::window_run::failure_text(Lang(), "no display"),
                  {{"backend", "OpenGL"}, {"reason", "no display"}}});
-    for (std::string_view exact : {proto::DEVELOPER_ONLY_INSTALL, proto::CONNECTION_KEEPS_DROPPING,
-                                   palevo_launcher_native::http::CHECKSUM_MISMATCH,
-                                   palevo_launcher_native::nightly_profile::NO_PROFILE})
+    for (std::string_view exact :
+         {proto::NIGHTLY_ONLY_INSTALL, proto::CONNECTION_KEEPS_DROPPING,
+          palevo_launcher_native::http::CHECKSUM_MISMATCH, palevo_launcher_native::nightly_profile::NO_PROFILE})
       m.push_back({std::string(exact), std::string(exact), {}});
     return m;
   }();

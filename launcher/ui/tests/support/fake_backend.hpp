@@ -32,7 +32,7 @@ struct Script {
   bool active_jobs = false;
   // What `download_size` answers per app id.
   std::map<std::string, std::pair<palevo_launcher_core::platform::PackageKind, std::uint64_t>, std::less<>> sizes;
-  // The developer-builds back end the first `nightly_context` hands out; none when absent.
+  // The nightly back end the first `nightly_context` hands out; none when absent.
   std::shared_ptr<Script> developer;
 
   template <class C>

@@ -17,7 +17,7 @@
 
 namespace launcher_ui_support {
 
-// Runs one frame of `logic`, with these events waiting in the main and the developer back end.
+// Runs one frame of `logic`, with these events waiting in the main and the nightly back end.
 inline gui::FullOutput logic_frame(Window& w, std::vector<proto::Event> main = {},
                                    std::vector<proto::Event> developer = {}, bool focused = true) {
   if (!main.empty()) w.script->polls.push_back(std::move(main));

@@ -2,7 +2,7 @@
 // The package formats release files come in, one row each of one table that the launcher's window
 // and back end both read: the names a format is stored and shown under and how its files end, the
 // origin a copy found in it is detected as and how its removal is worded, what each system does
-// with it, and the developer builds published in it. The back end keeps each format's own steps,
+// with it, and the nightly builds published in it. The back end keeps each format's own steps,
 // keyed by kind.
 
 #include <array>
@@ -73,15 +73,15 @@ struct OnSystem {
   std::uint8_t choice = 0;
 };
 
-// One system's developer builds in a format.
-struct DeveloperBuild {
+// One system's nightly builds in a format.
+struct NightlyFormat {
   Os os;
   // The build descriptor's name for the format: "deb", "portable_zip".
   std::string_view format;
   // What follows "{id}-{version}-" in the build's file name; empty when no build of this system is
   // taken in the format, though it is the system's own.
   std::string_view suffix;
-  // The form a developer build of this system is kept in once installed.
+  // The form a nightly build of this system is kept in once installed.
   bool portable = false;
   // What the installed build's program is named after the app id; empty: the profile's own
   // executable.
@@ -121,10 +121,10 @@ struct PackageFormat {
   bool kept_by_record = false;
   // Installable wherever the system's Arch package tools are found, whatever kinds it lists.
   bool arch_package = false;
-  // A developer build in it is unpacked into the channel's own program folder.
+  // A nightly build in it is unpacked into the channel's own program folder.
   bool program_folder = false;
   std::span<const OnSystem> systems = {};
-  std::span<const DeveloperBuild> developer_builds = {};
+  std::span<const NightlyFormat> nightly_formats = {};
 };
 
 namespace format_rows {
@@ -144,18 +144,18 @@ inline constexpr OnSystem ARCH_PKG_ON[] = {{Os::Linux, use::ASSETS, 3}};
 inline constexpr OnSystem FLATPAK_ON[] = {{Os::Linux, use::ASSETS, 4}};
 inline constexpr OnSystem TAR_GZ_ON[] = {{Os::Linux, use::ASSETS | use::FACTS}, {Os::FreeBsd, EVERYWHERE}};
 
-inline constexpr DeveloperBuild PORTABLE_ZIP_BUILDS[] = {
+inline constexpr NightlyFormat PORTABLE_ZIP_BUILDS[] = {
     {Os::Windows, "portable_zip", "windows-x86_64-nightly.zip", true},
     {Os::MacOs, "portable_zip", "macos-aarch64-nightly.zip", true},
     {Os::FreeBsd, "portable_zip", "", true},
 };
-inline constexpr DeveloperBuild APPIMAGE_BUILDS[] = {
+inline constexpr NightlyFormat APPIMAGE_BUILDS[] = {
     {Os::Linux, "appimage", "linux-x86_64.AppImage", false, "-nightly.AppImage"}};
-inline constexpr DeveloperBuild DEB_BUILDS[] = {{Os::Linux, "deb", "linux-x86_64.deb"}};
-inline constexpr DeveloperBuild RPM_BUILDS[] = {{Os::Linux, "rpm", "linux-x86_64.rpm"}};
-inline constexpr DeveloperBuild ARCH_PKG_BUILDS[] = {{Os::Linux, "arch_pkg", "linux-x86_64.pkg.tar.zst"}};
-inline constexpr DeveloperBuild FLATPAK_BUILDS[] = {{Os::Linux, "flatpak", "linux-x86_64.flatpak"}};
-inline constexpr DeveloperBuild TAR_GZ_BUILDS[] = {{Os::Linux, "tar_gz", "linux-x86_64-nightly.tar.gz", true}};
+inline constexpr NightlyFormat DEB_BUILDS[] = {{Os::Linux, "deb", "linux-x86_64.deb"}};
+inline constexpr NightlyFormat RPM_BUILDS[] = {{Os::Linux, "rpm", "linux-x86_64.rpm"}};
+inline constexpr NightlyFormat ARCH_PKG_BUILDS[] = {{Os::Linux, "arch_pkg", "linux-x86_64.pkg.tar.zst"}};
+inline constexpr NightlyFormat FLATPAK_BUILDS[] = {{Os::Linux, "flatpak", "linux-x86_64.flatpak"}};
+inline constexpr NightlyFormat TAR_GZ_BUILDS[] = {{Os::Linux, "tar_gz", "linux-x86_64-nightly.tar.gz", true}};
 
 }  // namespace format_rows
 
@@ -180,7 +180,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .kept_by_record = true,
      .program_folder = true,
      .systems = format_rows::PORTABLE_ZIP_ON,
-     .developer_builds = format_rows::PORTABLE_ZIP_BUILDS},
+     .nightly_formats = format_rows::PORTABLE_ZIP_BUILDS},
     {.kind = PackageKind::Dmg,
      .name = "Dmg",
      .label = "Disk image (.dmg)",
@@ -201,7 +201,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .quit_first = true,
      .program_folder = true,
      .systems = format_rows::APPIMAGE_ON,
-     .developer_builds = format_rows::APPIMAGE_BUILDS},
+     .nightly_formats = format_rows::APPIMAGE_BUILDS},
     {.kind = PackageKind::Deb,
      .name = "Deb",
      .label = "Debian package (.deb)",
@@ -211,7 +211,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .removal = format_rows::PACKAGE_MANAGER_REMOVES,
      .system_package = true,
      .systems = format_rows::DEB_ON,
-     .developer_builds = format_rows::DEB_BUILDS},
+     .nightly_formats = format_rows::DEB_BUILDS},
     {.kind = PackageKind::Rpm,
      .name = "Rpm",
      .label = "RPM package (.rpm)",
@@ -221,7 +221,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .removal = format_rows::PACKAGE_MANAGER_REMOVES,
      .system_package = true,
      .systems = format_rows::RPM_ON,
-     .developer_builds = format_rows::RPM_BUILDS},
+     .nightly_formats = format_rows::RPM_BUILDS},
     {.kind = PackageKind::ArchPkg,
      .name = "ArchPkg",
      .label = "Arch package (.pkg.tar.zst)",
@@ -232,7 +232,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .system_package = true,
      .arch_package = true,
      .systems = format_rows::ARCH_PKG_ON,
-     .developer_builds = format_rows::ARCH_PKG_BUILDS},
+     .nightly_formats = format_rows::ARCH_PKG_BUILDS},
     {.kind = PackageKind::Flatpak,
      .name = "Flatpak",
      .label = "Flatpak bundle",
@@ -240,7 +240,7 @@ inline constexpr PackageFormat FORMATS[] = {
      .origin = Origin::Flatpak,
      .installer = "Flatpak",
      .systems = format_rows::FLATPAK_ON,
-     .developer_builds = format_rows::FLATPAK_BUILDS},
+     .nightly_formats = format_rows::FLATPAK_BUILDS},
     {.kind = PackageKind::TarGz,
      .name = "TarGz",
      .label = "Tarball (.tar.gz)",
@@ -249,15 +249,15 @@ inline constexpr PackageFormat FORMATS[] = {
      .outside = true,
      .program_folder = true,
      .systems = format_rows::TAR_GZ_ON,
-     .developer_builds = format_rows::TAR_GZ_BUILDS},
+     .nightly_formats = format_rows::TAR_GZ_BUILDS},
 };
 
 inline constexpr std::size_t KIND_COUNT = std::size(FORMATS);
 
-// The kinds developer builds come in, the most wanted first.
-inline constexpr PackageKind DEVELOPER_PREFERENCE[] = {PackageKind::Flatpak,  PackageKind::Deb,      PackageKind::Rpm,
-                                                       PackageKind::ArchPkg,  PackageKind::AppImage, PackageKind::TarGz,
-                                                       PackageKind::PortableZip};
+// The kinds nightly builds come in, the most wanted first.
+inline constexpr PackageKind NIGHTLY_PREFERENCE[] = {PackageKind::Flatpak,    PackageKind::Deb,      PackageKind::Rpm,
+                                                     PackageKind::ArchPkg,    PackageKind::AppImage, PackageKind::TarGz,
+                                                     PackageKind::PortableZip};
 
 // Every kind, in the table's order.
 inline constexpr std::array<PackageKind, KIND_COUNT> ALL_PACKAGE_KINDS = [] {
@@ -318,13 +318,13 @@ constexpr KindList choices_on(Os os) {
   return list;
 }
 
-// The system's developer builds in that kind, or none when its developer builds never come in it.
-const DeveloperBuild* developer_build(Os os, PackageKind kind);
-// The kind a developer build descriptor of that system names by its format text.
-std::optional<PackageKind> developer_kind(Os os, std::string_view format);
-// The kind an installed developer build of that system is kept in.
-std::optional<PackageKind> portable_developer_kind(Os os);
-// An installed developer build of that system and kind is its one program file.
+// The system's nightly builds in that kind, or none when its nightly builds never come in it.
+const NightlyFormat* nightly_format(Os os, PackageKind kind);
+// The kind a nightly build descriptor of that system names by its format text.
+std::optional<PackageKind> nightly_kind(Os os, std::string_view format);
+// The kind an installed nightly build of that system is kept in.
+std::optional<PackageKind> portable_nightly_kind(Os os);
+// An installed nightly build of that system and kind is its one program file.
 bool one_program_file(Os os, PackageKind kind);
 
 // A running copy of that origin must quit before it is replaced or removed.

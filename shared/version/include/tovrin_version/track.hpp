@@ -1,5 +1,5 @@
 #pragma once
-// The version line an app follows: stable releases, the developer builds, or one pinned release.
+// The version line an app follows: stable releases, the nightly builds, or one pinned release.
 // The launcher's settings, its back end and the version pins file shared with the suite apps all
 // speak of it.
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the developer channel's modules share: the build an install takes and a lookup's result.
+// What the nightly channel's modules share: the build an install takes and a lookup's result.
 
 #include <cstdint>
 
@@ -7,7 +7,7 @@
 
 namespace palevo_launcher_native::backend {
 
-// The one developer build an install would take: equal selections name the same build, package
+// The one nightly build an install would take: equal selections name the same build, package
 // and lookup generation, so a selection made before an invalidation never matches a later one.
 struct NightlySelection {
   Release release;
@@ -24,7 +24,7 @@ struct NightlyResult {
   bool from_maker_api = false;  // else from the code host
 };
 
-// How long, in seconds, a developer build's listing counts as fresh.
+// How long, in seconds, a nightly build's listing counts as fresh.
 inline constexpr std::int64_t LISTING_FRESH = 7200;
 
 // Differences and sums of Unix times that stop at the limits instead of wrapping.

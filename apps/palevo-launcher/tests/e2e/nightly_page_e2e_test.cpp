@@ -16,7 +16,7 @@
 #include "settings_file.hpp"
 #include "program_fixture.hpp"
 
-namespace developer_builds_e2e_test {
+namespace nightly_page_e2e_test {
 
 namespace {
 
@@ -109,4 +109,4 @@ TEST_F(DeveloperBuilds, AfterARestartTheSwitchShowsThePageItOpens) {
 
 }  // namespace
 
-}  // namespace developer_builds_e2e_test
+}  // namespace nightly_page_e2e_test

@@ -1,7 +1,7 @@
 #pragma once
-// The developer channel's view of the signed catalog: its lookup schedule, what the catalog last
+// The nightly channel's view of the signed catalog: its lookup schedule, what the catalog last
 // listed and verified, and the two options that decide what the channel offers. One lock guards them
-// together, so a check, a publication and a switch of developer builds see each other whole. The
+// together, so a check, a publication and a switch of nightly builds see each other whole. The
 // closures run with that lock held and may take only the leaf locks (install records, releases,
 // detected copies, system kinds, events); they never reach this service again.
 
@@ -17,10 +17,10 @@
 
 namespace palevo_launcher_native::backend {
 
-struct DeveloperView {
+struct NightlyView {
   nightly_lookup::State lookup;
-  DeveloperListings listings;
-  // Developer builds are looked up and offered.
+  NightlyListings listings;
+  // Nightly builds are looked up and offered.
   bool enabled = false;
   std::vector<PackageKind> preferred_kinds;
 
@@ -31,7 +31,7 @@ struct DeveloperView {
   }
 };
 
-class DeveloperLookup {
+class NightlyLookup {
  public:
   template <class F>
   decltype(auto) read(F&& f) const {
@@ -45,22 +45,22 @@ class DeveloperLookup {
   // Reads the channel's lookup schedule from disk.
   void load(const paths::Paths& channel) {
     nightly_lookup::State loaded = nightly_lookup::State::load(channel);
-    write([&](DeveloperView& view) { view.lookup = std::move(loaded); });
+    write([&](NightlyView& view) { view.lookup = std::move(loaded); });
   }
-  // Takes the window's options; switching developer builds on or off makes every lookup result stale.
+  // Takes the window's options; switching nightly builds on or off makes every lookup result stale.
   void configure(const BackendOptions& options) {
-    write([&](DeveloperView& view) {
+    write([&](NightlyView& view) {
       if (view.enabled != options.nightly_enabled) view.lookup.invalidate();
       view.enabled = options.nightly_enabled;
       view.preferred_kinds = options.preferred_kinds;
     });
   }
   bool enabled() const {
-    return read([](const DeveloperView& view) { return view.enabled; });
+    return read([](const NightlyView& view) { return view.enabled; });
   }
 
  private:
-  Guarded<LockRank::Lookup, DeveloperView> state_;
+  Guarded<LockRank::Lookup, NightlyView> state_;
 };
 
 }  // namespace palevo_launcher_native::backend

@@ -1,4 +1,4 @@
-// The developer-builds channel: a second back end on the channel's own folders.
+// The nightly channel: a second back end on the channel's own folders.
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/channel.hpp"
-#include "backend/developer.hpp"
+#include "backend/nightly_shared.hpp"
 #include "backend/nightly_check.hpp"
 #include "backend/nightly_detection.hpp"
 #include "backend/nightly_jobs.hpp"
@@ -23,7 +23,7 @@ namespace palevo_launcher_native::backend {
 
 namespace ev = protocol::events;
 
-std::vector<std::string> developer_app_ids(Os os) {
+std::vector<std::string> nightly_app_ids(Os os) {
   std::vector<std::string> ids;
   for (const TovrinApp& app : nightly_apps_on(os)) ids.emplace_back(app.id);
   return ids;
@@ -32,7 +32,7 @@ std::vector<std::string> developer_app_ids(Os os) {
 RefusedNightlyBackend::RefusedNightlyBackend(std::string message, std::function<void()> wake, Platform platform,
                                              std::function<std::int64_t()> clock)
     : message_(std::move(message)),
-      apps_(developer_app_ids(platform.os)),
+      apps_(nightly_app_ids(platform.os)),
       wake_(std::move(wake)),
       platform_(platform),
       clock_(clock ? std::move(clock) : [] { return protocol::unix_now(); }) {}
@@ -79,14 +79,14 @@ protocol::Capabilities RefusedNightlyBackend::capabilities() {
 std::int64_t RefusedNightlyBackend::now() { return clock_(); }
 
 namespace {
-// The back end on a developer channel opened on the settings' folders.
-std::unique_ptr<NativeBackend> open_developer_backend(Settings settings,
-                                                      const std::shared_ptr<ProcessLifecycle>& lifecycle);
+// The back end on a nightly channel opened on the settings' folders.
+std::unique_ptr<NativeBackend> open_nightly_backend(Settings settings,
+                                                    const std::shared_ptr<ProcessLifecycle>& lifecycle);
 }  // namespace
 
 std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_settings,
                                                         const std::shared_ptr<ProcessLifecycle>& lifecycle) {
-  const paths::Paths channel = paths::Paths::for_channel(main_settings.paths, paths::Channel::Developer);
+  const paths::Paths channel = paths::Paths::for_channel(main_settings.paths, paths::Channel::Nightly);
   if (auto valid = nightly_profile::validate_paths(channel); !valid) {
     auto refused = std::make_unique<RefusedNightlyBackend>(
         fmt::format("Developer build storage is unavailable: {} Existing copies and data were not opened or changed. "
@@ -100,18 +100,18 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_set
   settings.paths = channel;
   settings.source.reset();
   settings.pins.reset();
-  // The developer channel spends from a smaller budget of its own.
+  // The nightly channel spends from a smaller budget of its own.
   if (settings.client)
     settings.client = http::Http::with_budget(
         settings.client->clone(),
-        github_budget::GitHubBudget::load(channel.cache / "github-budget.json", github_budget::DEVELOPER_LIMIT));
+        github_budget::GitHubBudget::load(channel.cache / "github-budget.json", github_budget::NIGHTLY_LIMIT));
   else
     tovrin_log::error(LOG_TARGET, "HTTPS unavailable: {}", NO_SECURE_CONNECTIONS);
   // One wake callback for the window, whichever back end reports.
   settings.wake = [parent = main_settings.wake] {
     if (parent) parent();
   };
-  return open_developer_backend(std::move(settings), lifecycle);
+  return open_nightly_backend(std::move(settings), lifecycle);
 }
 
 namespace {
@@ -131,10 +131,10 @@ void discard_idle_download(const JobServices& s, std::string app, std::filesyste
   if (discarded) s.wake();
 }
 
-// The developer channel's refusals before a job is reserved; true when the request may go on.
-bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
+// The nightly channel's refusals before a job is reserved; true when the request may go on.
+bool nightly_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   auto refuse = [&](std::string reason) {
-    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), developer_action(work)});
+    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), nightly_action(work)});
     return false;
   };
   const TovrinApp* app = TovrinApp::by_id(app_id);
@@ -156,14 +156,14 @@ bool developer_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   return true;
 }
 
-class DeveloperChannel final : public Channel {
+class NightlyBackendChannel final : public Channel {
  public:
-  DeveloperChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
+  NightlyBackendChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
       : Channel(std::move(settings), true, std::move(lifecycle)) {}
 
   // Reads the channel's lookup schedule from its folders.
   void load_lookup() { shared_->lookup.load(shared_->settings.paths); }
-  // The developer builds' status as last looked up, then a wake.
+  // The nightly builds' status as last looked up, then a wake.
   void replay_status() {
     Shared& s = *shared_;
     replay_nightly_status(s.lookup, s.settings.platform, s.settings.clock, s.events);
@@ -225,7 +225,7 @@ class DeveloperChannel final : public Channel {
       });
   }
   BackendOptions normalised(const BackendOptions& asked) const override {
-    return protocol::normalise_developer_options(asked, TovrinApp::all());
+    return protocol::normalise_nightly_options(asked, TovrinApp::all());
   }
   void options_changed(const BackendOptions&, const BackendOptions& after) override {
     shared_->lookup.configure(after);
@@ -233,10 +233,10 @@ class DeveloperChannel final : public Channel {
   bool recheck_is_manual() const override { return false; }
 
  private:
-  // `expected` is the developer build the window showed.
+  // `expected` is the nightly build the window showed.
   std::optional<Job> reserve_expecting(std::string_view app_id, Work work, const std::optional<Release>& expected) {
     Shared& s = *shared_;
-    if (!developer_prechecks(s, app_id, work)) return std::nullopt;
+    if (!nightly_prechecks(s, app_id, work)) return std::nullopt;
     std::optional<NightlySelection> selection;
     if (std::holds_alternative<work::Install>(work.value)) {
       const Platform p = s.settings.platform;
@@ -247,20 +247,20 @@ class DeveloperChannel final : public Channel {
       else if (expected && !(*expected == selected->release))
         refusal = "The Developer Build changed after it was shown. Review the updated build, then install it.";
       if (refusal) {
-        s.emit(ev::DeveloperBuildRefused{std::string(app_id), std::move(*refusal), protocol::DeveloperJob::Install});
+        s.emit(ev::DeveloperBuildRefused{std::string(app_id), std::move(*refusal), protocol::NightlyJob::Install});
         return std::nullopt;
       }
       selection = std::move(*selected);
     }
-    return reserve_job(job_lease(shared_), app_id, std::move(work), developer_job_steps(), std::move(selection));
+    return reserve_job(job_lease(shared_), app_id, std::move(work), nightly_job_steps(), std::move(selection));
   }
 };
 
-std::unique_ptr<NativeBackend> open_developer_backend(Settings settings,
-                                                      const std::shared_ptr<ProcessLifecycle>& lifecycle) {
-  auto opened = std::make_unique<DeveloperChannel>(std::move(settings), lifecycle);
+std::unique_ptr<NativeBackend> open_nightly_backend(Settings settings,
+                                                    const std::shared_ptr<ProcessLifecycle>& lifecycle) {
+  auto opened = std::make_unique<NightlyBackendChannel>(std::move(settings), lifecycle);
   opened->load_lookup();
-  DeveloperChannel& channel = *opened;
+  NightlyBackendChannel& channel = *opened;
   auto backend = std::make_unique<NativeBackend>(std::move(opened));
   backend->replay_cache();
   channel.replay_status();
@@ -270,8 +270,8 @@ std::unique_ptr<NativeBackend> open_developer_backend(Settings settings,
 
 }  // namespace
 
-std::unique_ptr<Channel> make_developer_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle) {
-  return std::make_unique<DeveloperChannel>(std::move(settings), std::move(lifecycle));
+std::unique_ptr<Channel> make_nightly_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle) {
+  return std::make_unique<NightlyBackendChannel>(std::move(settings), std::move(lifecycle));
 }
 
 }  // namespace palevo_launcher_native::backend

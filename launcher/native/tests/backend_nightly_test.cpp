@@ -11,7 +11,7 @@
 #include "backend/nightly_status.hpp"
 #include "backend_fixture.hpp"
 
-namespace backend_developer_test {
+namespace backend_nightly_test {
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
   EXPECT_TRUE(std::filesystem::is_directory(h.dir / "cache" / "pre-release" / "v1") ||
               !std::filesystem::exists(h.dir / "cache" / "pre-release" / "v1"));
 
-  // The commands the developer channel has no use for produce nothing at all.
+  // The commands the nightly channel has no use for produce nothing at all.
   for (proto::Command c : {proto::Command(cmd::UpdateLauncher{}), proto::Command(cmd::ListReleases{"lumetto"}),
                            proto::Command(cmd::AddDesktopShortcut{"lumetto"}),
                            proto::Command(cmd::SetDownloadOrder{{"lumetto"}}), proto::Command(cmd::RefreshAgents{})})
@@ -56,7 +56,7 @@ TEST(DeveloperChannel, TheDeveloperBackEndKeepsItsOwnFoldersAndDropsOrdinaryComm
   ASSERT_EQ(be::TestProbe::shared(dev)->reserve_job("lumetto", std::make_shared<be::Stop>()), Reservation::Reserved);
   EXPECT_TRUE(developer->has_active_jobs());
   EXPECT_FALSE(main.has_active_jobs());
-  // The main back end's keys have no prefix, so it sees the developer job under its full key.
+  // The main back end's keys have no prefix, so it sees the nightly job under its full key.
   EXPECT_TRUE(be::TestProbe::shared(main)->jobs.snapshot("nightly:lumetto").busy);
   be::Shared& dev_state = *be::TestProbe::shared(dev);
   dev_state.jobs.release("lumetto", dev_state.events, std::nullopt);
@@ -79,7 +79,7 @@ TEST(DeveloperChannel, UnusableFoldersGiveABackEndThatOnlyRefuses) {
   EXPECT_TRUE(r->message().ends_with("Fix the folders and restart the launcher to try again."));
   EXPECT_EQ(refused->capabilities(), (proto::Capabilities{"Show", false, false, false}));
 
-  const auto apps = be::developer_app_ids(Os::MacOs);
+  const auto apps = be::nightly_app_ids(Os::MacOs);
   auto first = refused->poll();
   EXPECT_EQ(first.size(), apps.size() * 3);  // warning, offer, status
   EXPECT_TRUE(refused->poll().empty());
@@ -94,7 +94,7 @@ TEST(DeveloperChannel, UnusableFoldersGiveABackEndThatOnlyRefuses) {
   const auto* done = std::get_if<ev::CheckFinished>(&checked.back());
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->outcome, proto::AnswerOrigin::Cache);
-  // Nothing of the developer channel was made.
+  // Nothing of the nightly channel was made.
   EXPECT_FALSE(std::filesystem::exists(h.dir / "elsewhere" / "v1"));
 }
 
@@ -130,7 +130,7 @@ TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
   proto::BackendOptions on;
   on.nightly_enabled = true;
   developer->send(cmd::Configure{on});
-  // Nothing is selected until a developer-builds check has verified a listed build.
+  // Nothing is selected until a nightly check has verified a listed build.
   EXPECT_EQ(refusal(cmd::Install{"lumetto"}),
             "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.");
   EXPECT_FALSE(developer->has_active_jobs());
@@ -147,7 +147,7 @@ TEST(DeveloperChannel, JobRequestsAreRefusedWithTheChannelsReasons) {
 
 }  // namespace
 
-// --- the developer channel's check, status, selection, detection and replay ---
+// --- the nightly channel's check, status, selection, detection and replay ---
 
 namespace {
 
@@ -156,7 +156,7 @@ namespace nl = palevo_launcher_native::nightly_lookup;
 constexpr std::string_view NIGHTLY_TAG = "v1.5.0-nightly.20270115.1.2.gabcdef012345";
 constexpr std::string_view NIGHTLY_VERSION = "1.5.0-nightly.20270115.1.2.gabcdef012345";
 
-// Every table app with a stable release; Lumetto alone also lists a developer build, so the
+// Every table app with a stable release; Lumetto alone also lists a nightly build, so the
 // catalog accounts for every other app without one.
 std::string developer_catalog() {
   std::string doc = fmt::format(
@@ -183,7 +183,7 @@ std::string developer_catalog() {
   return doc;
 }
 
-// The listed Lumetto developer build, as the catalog gives it.
+// The listed Lumetto nightly build, as the catalog gives it.
 Release lumetto_nightly() {
   Release r;
   r.tag = std::string(NIGHTLY_TAG);
@@ -261,7 +261,7 @@ struct Developer {
   // The keys the running check began with; then the check is over.
   std::set<std::string> begun() {
     std::set<std::string> keys;
-    const bool open = be::TestProbe::lookup(shared()).read([&](const be::DeveloperView& view) {
+    const bool open = be::TestProbe::lookup(shared()).read([&](const be::NightlyView& view) {
       for (const auto& [key, before] : view.lookup.cycle) keys.insert(key);
       return view.lookup.cycle_open;
     });
@@ -271,18 +271,18 @@ struct Developer {
   }
   // What the lookup holds now, copied.
   nl::State lookup() {
-    return be::TestProbe::lookup(shared()).read([](const be::DeveloperView& view) { return view.lookup; });
+    return be::TestProbe::lookup(shared()).read([](const be::NightlyView& view) { return view.lookup; });
   }
   template <class F>
   void change_lookup(F&& f) {
-    be::TestProbe::lookup(shared()).write([&](be::DeveloperView& view) { f(view.lookup); });
+    be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) { f(view.lookup); });
   }
   void check_at(bool manual, std::int64_t now) {
     be::check_nightly_at(be::check_lease(be::TestProbe::shared(dev())), manual, now);
   }
   void attempted_all_at(std::int64_t t) {
-    be::TestProbe::lookup(shared()).write([&](be::DeveloperView& view) {
-      for (const auto& id : be::developer_app_ids(Os::MacOs))
+    be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) {
+      for (const auto& id : be::nightly_app_ids(Os::MacOs))
         view.lookup.records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
       view.lookup.recheck_all = false;
     });
@@ -297,12 +297,12 @@ struct Developer {
 
 std::set<std::string> all_keys() {
   std::set<std::string> keys;
-  for (const auto& id : be::developer_app_ids(Os::MacOs))
+  for (const auto& id : be::nightly_app_ids(Os::MacOs))
     keys.insert(nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64));
   return keys;
 }
 
-// A developer back end's shared state with nothing started, for the pure decisions.
+// A nightly back end's shared state with nothing started, for the pure decisions.
 struct DeveloperState {
   Harness h;
   std::unique_ptr<NativeBackend> backend;
@@ -310,7 +310,8 @@ struct DeveloperState {
   std::int64_t now = 0;
   DeveloperState() {
     be::Settings s = h.settings(nullptr);
-    s.paths = palevo_launcher_native::paths::Paths::for_channel(s.paths, palevo_launcher_native::paths::Channel::Developer);
+    s.paths =
+        palevo_launcher_native::paths::Paths::for_channel(s.paths, palevo_launcher_native::paths::Channel::Nightly);
     s.spawn = [](std::function<void()>) {};
     backend = std::make_unique<NativeBackend>(std::move(s), true);
     shared = be::TestProbe::shared(*backend);
@@ -318,8 +319,8 @@ struct DeveloperState {
     now = h.clock.now.load();
   }
   // Nothing runs beside these decisions, so the tests may keep what they change.
-  be::DeveloperView& view() {
-    return be::TestProbe::lookup(*shared).write([](be::DeveloperView& v) -> be::DeveloperView& { return v; });
+  be::NightlyView& view() {
+    return be::TestProbe::lookup(*shared).write([](be::NightlyView& v) -> be::NightlyView& { return v; });
   }
   void switched(bool on) { view().enabled = on; }
   nl::Record& record() { return view().lookup.records[lumetto_key()]; }
@@ -327,24 +328,23 @@ struct DeveloperState {
     view().listings.listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at});
   }
   proto::NightlyStatus status(bool on = true) {
-    return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
+    return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
       return be::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, v, on, now);
     });
   }
   std::string refusal(bool retry_check = true) {
-    auto r = be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
+    auto r = be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
       return be::nightly_selection_impl(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, retry_check);
     });
     return r ? std::string("selected") : r.error().text;
   }
   bool ready() {
-    return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
-      return be::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now);
-    });
+    return be::TestProbe::lookup(*shared).read(
+        [&](const be::NightlyView& v) { return be::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now); });
   }
   bool installable() {
     const bool offer = ready();
-    return be::TestProbe::lookup(*shared).read([&](const be::DeveloperView& v) {
+    return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
       return be::nightly_installable(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, {}, offer);
     });
   }
@@ -602,7 +602,7 @@ TEST(DeveloperCheck, ACheckFetchesTheSignedCatalogOnceAndLaterChecksPaceThemselv
     const auto* found = std::get_if<proto::LatestRelease::Found>(&latest->latest.value);
     return found ? found->release.tag : "no build";
   };
-  const std::string other = be::developer_app_ids(Os::MacOs).back();
+  const std::string other = be::nightly_app_ids(Os::MacOs).back();
   EXPECT_TRUE(offered("lumetto"));
   EXPECT_EQ(listed("lumetto"), NIGHTLY_TAG);
   EXPECT_FALSE(d.last_for<ev::DeveloperBuildStatus>("lumetto")->status.outdated);
@@ -699,7 +699,7 @@ TEST(DeveloperCheck, WithoutSecureConnectionsEveryLookupIsPutBack) {
   const auto notes = d.h.window.all<ev::Notify>();
   ASSERT_FALSE(notes.empty());
   EXPECT_EQ(notes.front().text, "Secure Nightly connections are unavailable.");
-  EXPECT_EQ(notes.front().app, be::developer_app_ids(Os::MacOs).front());
+  EXPECT_EQ(notes.front().app, be::nightly_app_ids(Os::MacOs).front());
   EXPECT_EQ(d.h.window.all<ev::CheckFinished>().back().outcome, proto::AnswerOrigin::Cache);
   nl::State lookup = d.lookup();
   EXPECT_FALSE(lookup.records[lumetto_key()].attempted_at);
@@ -732,11 +732,12 @@ TEST(DeveloperReplay, StartUpReplaysTheCachedSignedCatalogWithoutARequest) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->release.tag, NIGHTLY_TAG);
   {
-    const std::int64_t listed_at = be::TestProbe::lookup(d.shared()).read(
-        [](const be::DeveloperView& view) { return view.listings.listings.at("lumetto").listed_at; });
+    const std::int64_t listed_at = be::TestProbe::lookup(d.shared()).read([](const be::NightlyView& view) {
+      return view.listings.listings.at("lumetto").listed_at;
+    });
     EXPECT_EQ(listed_at, GENERATED_AT);
   }
-  // Every other app is accounted for without a developer build.
+  // Every other app is accounted for without a nightly build.
   for (const auto& latest : d.h.window.all<ev::Latest>())
     if (latest.app != "lumetto") {
       EXPECT_TRUE(std::holds_alternative<proto::LatestRelease::NoRelease>(latest.latest.value)) << latest.app;
@@ -788,4 +789,4 @@ TEST(DeveloperDetection, ARecordWhoseCopyIsGoneIsReportedAsNotInstalled) {
 
 }  // namespace
 
-}  // namespace backend_developer_test
+}  // namespace backend_nightly_test
