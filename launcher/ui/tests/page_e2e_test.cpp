@@ -988,10 +988,11 @@ TEST(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
     const Box t{(*toast)["x"].get<float>() - tw / 2, (*toast)["y"].get<float>() - th / 2,
                 (*toast)["x"].get<float>() + tw / 2, (*toast)["y"].get<float>() + th / 2};
     const Box d{(*dialog)["x"].get<float>(), (*dialog)["y"].get<float>(),
-                (*dialog)["x"].get<float>() + (*dialog)["w"].get<float>(), (*dialog)["y"].get<float>() + (*dialog)["h"].get<float>()};
+                (*dialog)["x"].get<float>() + (*dialog)["w"].get<float>(),
+                (*dialog)["y"].get<float>() + (*dialog)["h"].get<float>()};
     EXPECT_TRUE(t.x1 <= d.x0 || d.x1 <= t.x0 || t.y1 <= d.y0 || d.y1 <= t.y0)
-        << "the toast " << t.x0 << "," << t.y0 << " to " << t.x1 << "," << t.y1 << " lies over the dialog " << d.x0 << ","
-        << d.y0 << " to " << d.x1 << "," << d.y1;
+        << "the toast " << t.x0 << "," << t.y0 << " to " << t.x1 << "," << t.y1 << " lies over the dialog " << d.x0
+        << "," << d.y0 << " to " << d.x1 << "," << d.y1;
     EXPECT_GE(t.x0, 0.0F);
     EXPECT_LE(t.x1, 1120.0F);
     EXPECT_LE(t.y1, 760.0F);

@@ -174,8 +174,12 @@ class Places final : public gui::Plugin {
       }
       if (labels_ && node.role == gui::access::Role::Dialog && node.bounds) {
         const gui::Rect r = *node.bounds;
-        std::string line =
-            json{{"dialog_box", node.label.value_or("")}, {"x", r.min.x}, {"y", r.min.y}, {"w", r.width()}, {"h", r.height()}}.dump();
+        std::string line = json{
+            {"dialog_box", node.label.value_or("")},
+            {"x", r.min.x},
+            {"y", r.min.y},
+            {"w", r.width()},
+            {"h", r.height()}}.dump();
         if (auto& last = placed_[id.value]; last != line) {
           last = line;
           std::printf("%s\n", line.c_str());
@@ -785,12 +789,14 @@ class WindowHarness final : public gui_sdl::App {
     if (spec.contains("job")) w.launcher_job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{spec["job"][0], spec["job"][1]}};
     if (spec.value("page", "apps") == "fonts") w.page = palevo_launcher_ui::app::Page::Fonts;
     for (const json& t : spec.value("toasts", json::array())) {
-      w.queue_toast(t.at(0).get<std::string>(),
-                    t.at(1) == "error" ? palevo_launcher_ui::app::ToastKind::Error : palevo_launcher_ui::app::ToastKind::Info,
-                    t.size() > 2 ? t.at(2).get<std::string>() : std::string());
+      w.queue_toast(
+          t.at(0).get<std::string>(),
+          t.at(1) == "error" ? palevo_launcher_ui::app::ToastKind::Error : palevo_launcher_ui::app::ToastKind::Info,
+          t.size() > 2 ? t.at(2).get<std::string>() : std::string());
     }
     if (spec.contains("dialog") && spec["dialog"].value("kind", "") == "versions") {
-      w.dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::Version{spec["dialog"].value("app", "")}};
+      w.dialog =
+          palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::Version{spec["dialog"].value("app", "")}};
     }
   }
 

@@ -227,7 +227,8 @@ TEST(TableView, AtTheWindowsOwnSizeNoNameOfTheSuiteIsCutInAnyLanguage) {
       t.frame();
       const Seen seen = t.frame();
       for (const auto& app : suite) {
-        EXPECT_FALSE(drawn_cut(seen, app.name)) << app.name << " in " << language->code << (pinned ? ", one pinned" : "");
+        EXPECT_FALSE(drawn_cut(seen, app.name))
+            << app.name << " in " << language->code << (pinned ? ", one pinned" : "");
       }
       EXPECT_TRUE(cut_borders(seen).empty()) << language->code << (pinned ? ", one pinned" : "");
       namespace translate = palevo_launcher_ui::i18n::translate;
@@ -453,24 +454,26 @@ TEST(TableView, EveryTextARowShowsIsHeardWholeInTheRowsOrder) {
     if (!node.label) continue;
     if (node.label->ends_with(" details")) rows.emplace_back();
     if (rows.empty()) continue;
-    rows.back().emplace_back(std::string(gui::access::role_name(node.role)), *node.label, node.description.value_or(""));
+    rows.back().emplace_back(std::string(gui::access::role_name(node.role)), *node.label,
+                             node.description.value_or(""));
   }
   ASSERT_EQ(rows.size(), 3U);
   const auto* omnivo = core::catalog::builtin_app("omnivo");
   const auto* nodric = core::catalog::builtin_app("nodric");
-  const std::string ago = palevo_launcher_ui::views::ago_text(*t.e("nodric").latest_release()->published_at, t.w.script->now);
+  const std::string ago =
+      palevo_launcher_ui::views::ago_text(*t.e("nodric").latest_release()->published_at, t.w.script->now);
   const std::string date = palevo_launcher_ui::views::date_text(*t.e("nodric").latest_release()->published_at);
   EXPECT_EQ(rows[0], (std::vector<Heard>{{"Button", "Omnivo details", ""},
-                                          {"Label", "Omnivo", ""},
-                                          {"Label", std::string(omnivo->tagline), ""},
-                                          {"Label", "Available to install", ""},
-                                          {"Label", "2.0.1", ""},
-                                          {"Label", date, ago},
-                                          {"Label", std::string(omnivo->publisher), ""},
-                                          {"Button", "Reorder Omnivo", ""},
-                                          {"Button", "Install", ""},
-                                          {"Button", "Unpin Omnivo", ""},
-                                          {"Button", "More actions for Omnivo", ""}}));
+                                         {"Label", "Omnivo", ""},
+                                         {"Label", std::string(omnivo->tagline), ""},
+                                         {"Label", "Available to install", ""},
+                                         {"Label", "2.0.1", ""},
+                                         {"Label", date, ago},
+                                         {"Label", std::string(omnivo->publisher), ""},
+                                         {"Button", "Reorder Omnivo", ""},
+                                         {"Button", "Install", ""},
+                                         {"Button", "Unpin Omnivo", ""},
+                                         {"Button", "More actions for Omnivo", ""}}));
   // The tagline is cut on the screen, not on the bus.
   EXPECT_TRUE(drawn_cut(seen, omnivo->tagline));
   ASSERT_GE(rows[1].size(), 7U);

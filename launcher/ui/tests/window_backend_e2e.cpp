@@ -76,7 +76,8 @@ TEST(WindowOnTheBackEnd, ChecksNotifiesAndUpdatesByItself) {
   ASSERT_TRUE(s.frames_until([&] { return lumetto.job.has_value(); })) << "the job's progress reaches the entry";
   s.ui->actions.push_back({palevo_launcher_ui::app::UiAction::Send{proto::commands::Cancel{"lumetto"}}});
   const bool ended = s.frames_until([&] { return !lumetto.job && !s.toasts.empty(); });
-  EXPECT_EQ(s.toasts, (std::vector<palevo_launcher_ui::app::QueuedToast>{{"Download cancelled", ToastKind::Info, "Lumetto"}}));
+  EXPECT_EQ(s.toasts,
+            (std::vector<palevo_launcher_ui::app::QueuedToast>{{"Download cancelled", ToastKind::Info, "Lumetto"}}));
   ASSERT_TRUE(lumetto.latest_release());
   EXPECT_EQ(lumetto.latest_release()->tag, "v1.1.0");
   EXPECT_TRUE(lumetto.installed);

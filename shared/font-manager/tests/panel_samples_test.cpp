@@ -26,10 +26,10 @@ TEST(Samples, EveryTextHasItsUtf8Length) {
   const struct {
     string_view code;
     std::size_t bytes;
-  } cases[] = {{"ar", 103}, {"bn", 183}, {"cs", 53}, {"de", 66}, {"el", 63}, {"en", 43}, {"es", 56}, {"fa", 63},
-               {"fr", 45},  {"he", 65},  {"hi", 204}, {"hu", 31}, {"hy", 148}, {"it", 75}, {"ja", 69}, {"ka", 210},
-               {"ko", 36},  {"pl", 49},  {"pt", 104}, {"ru", 102}, {"ta", 151}, {"th", 93}, {"tr", 50}, {"uk", 94},
-               {"ur", 113}, {"vi", 51}};
+  } cases[] = {{"ar", 103}, {"bn", 183}, {"cs", 53}, {"de", 66},  {"el", 63},  {"en", 43},  {"es", 56},
+               {"fa", 63},  {"fr", 45},  {"he", 65}, {"hi", 204}, {"hu", 31},  {"hy", 148}, {"it", 75},
+               {"ja", 69},  {"ka", 210}, {"ko", 36}, {"pl", 49},  {"pt", 104}, {"ru", 102}, {"ta", 151},
+               {"th", 93},  {"tr", 50},  {"uk", 94}, {"ur", 113}, {"vi", 51}};
   for (const auto& c : cases) {
     const auto text = samples::language(c.code);
     ASSERT_TRUE(text) << c.code;

@@ -146,7 +146,12 @@ class FreeType {
   // The class byte of OS/2 sFamilyClass: the serif classes, sans serif, ornamentals and scripts.
   static std::optional<std::string> family_class_category(unsigned family_class) {
     switch (family_class) {
-      case 1: case 2: case 3: case 4: case 5: case 7: return "SERIF";
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 7: return "SERIF";
       case 8: return "SANS_SERIF";
       case 9: return "DISPLAY";
       case 10: return "HANDWRITING";
@@ -391,8 +396,8 @@ int main(int argc, char** argv) {
       facts.scripts = scripts_of(characters[name]);
       std::sort(facts.faces.begin(), facts.faces.end(), [](const Face& a, const Face& b) { return a.file < b.file; });
       // The regular face speaks for the family, else the first.
-      const auto regular = std::find_if(facts.faces.begin(), facts.faces.end(),
-                                        [](const Face& f) { return f.style == "Regular"; });
+      const auto regular =
+          std::find_if(facts.faces.begin(), facts.faces.end(), [](const Face& f) { return f.style == "Regular"; });
       facts.category = freetype.category((regular != facts.faces.end() ? *regular : facts.faces.front()).bytes);
     }
     const Tables tables(families);

@@ -430,10 +430,10 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
       // The handle answers the pointer on itself; held anywhere on the bar it shows pressed.
       const auto hover = thumb_r.hover_pos();
       enum class Held : std::uint8_t { Off, Rest, Hovered, Active };
-      const Held held = !thumb_r.enabled()                                                             ? Held::Off
+      const Held held = !thumb_r.enabled()                                                                ? Held::Off
                         : thumb_r.is_pointer_button_down_on() || thumb_r.dragged() || thumb_r.has_focus() ? Held::Active
-                        : hover && thumb.contains(*hover)                                              ? Held::Hovered
-                                                                                                       : Held::Rest;
+                        : hover && thumb.contains(*hover) ? Held::Hovered
+                                                          : Held::Rest;
       Color32 track_fill = vis.extreme_bg_color;
       Color32 handle_fill = held == Held::Off       ? vis.widgets.noninteractive.bg_fill
                             : held == Held::Active  ? vis.widgets.active.bg_fill
@@ -441,7 +441,9 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
                                                     : vis.widgets.inactive.bg_fill;
       if (const auto& own = vis.scroll_bar_colors) {
         track_fill = own->track;
-        handle_fill = held == Held::Active ? own->handle_active : held == Held::Hovered ? own->handle_hovered : own->handle;
+        handle_fill = held == Held::Active    ? own->handle_active
+                      : held == Held::Hovered ? own->handle_hovered
+                                              : own->handle;
       }
       ui.painter().rect_filled(track, radius, track_fill);
       ui.painter().rect_filled(thumb, radius, handle_fill);

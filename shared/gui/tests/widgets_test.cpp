@@ -334,8 +334,9 @@ TEST(GuiWidgets, ScrollBarColoursOfTheLooksOwnTakeThePlaceOfTheFills) {
   EXPECT_EQ(handle.fill, own.handle);
   const gui::Pos2 on_handle = handle.rect.center();
   EXPECT_EQ(bar(f.frame(page, {gui::event::PointerMoved{on_handle}})).second.fill, own.handle_hovered);
-  EXPECT_EQ(bar(f.frame(page, {gui::event::PointerButton{on_handle, gui::PointerButton::Primary, true, {}}})).second.fill,
-            own.handle_active);
+  EXPECT_EQ(
+      bar(f.frame(page, {gui::event::PointerButton{on_handle, gui::PointerButton::Primary, true, {}}})).second.fill,
+      own.handle_active);
   f.frame(page, {gui::event::PointerButton{on_handle, gui::PointerButton::Primary, false, {}}});
 }
 

@@ -589,8 +589,10 @@ TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
 }
 
 // The first child the list of this role and name reports showing, as the states client wrote them.
-std::optional<Stated> first_showing(const std::vector<Stated>& nodes, const std::string& role, const std::string& name) {
-  const auto list = std::find_if(nodes.begin(), nodes.end(), [&](const Stated& n) { return n.role == role && n.name == name; });
+std::optional<Stated> first_showing(const std::vector<Stated>& nodes, const std::string& role,
+                                    const std::string& name) {
+  const auto list =
+      std::find_if(nodes.begin(), nodes.end(), [&](const Stated& n) { return n.role == role && n.name == name; });
   if (list == nodes.end()) return std::nullopt;
   for (auto it = std::next(list); it != nodes.end() && it->depth > list->depth; ++it) {
     if (it->depth == list->depth + 1 && it->showing) return *it;
@@ -614,7 +616,8 @@ TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath)
   ASSERT_TRUE(click(*script));
   controls.drain(1500ms);
   const std::vector<Stated> open = stated(states("Filters"));
-  const auto popup = std::find_if(open.begin(), open.end(), [](const Stated& n) { return n.role == "list box" && n.name == "Script"; });
+  const auto popup = std::find_if(open.begin(), open.end(),
+                                  [](const Stated& n) { return n.role == "list box" && n.name == "Script"; });
   ASSERT_NE(popup, open.end()) << "the list opened";
   const auto top = first_showing(open, "list box", "Script");
   ASSERT_TRUE(top);

@@ -241,7 +241,8 @@ int lightness(const std::array<int, 3>& c) { return c[0] + c[1] + c[2]; }
 // track in the light look and lighter in the dark, stands at the track's top.
 TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
   const auto& apps = palevo_launcher_core::catalog::builtin_apps();
-  for (const auto look : {palevo_launcher_ui::theme::ThemeChoice::Light, palevo_launcher_ui::theme::ThemeChoice::Dark}) {
+  for (const auto look :
+       {palevo_launcher_ui::theme::ThemeChoice::Light, palevo_launcher_ui::theme::ThemeChoice::Dark}) {
     const bool dark = look == palevo_launcher_ui::theme::ThemeChoice::Dark;
     SCOPED_TRACE(dark ? "dark" : "light");
     ASSERT_TRUE(store_table(dir_ / "data/app.ron", look));
@@ -256,7 +257,8 @@ TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
     const auto shot = folder / (std::string("table-heard-") + (dark ? "dark" : "light") + ".png");
     ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
     const auto pixel = [&](int x, int y) {
-      const auto hex = tool({"convert", shot.string(), "-format", "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"});
+      const auto hex = tool({"convert", shot.string(), "-format",
+                             "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"});
       return channels(hex.value_or(""));
     };
 
@@ -287,14 +289,16 @@ TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
       if (!button || button->y + button->h / 2 > 740) continue;
       const int right = button->x + button->w / 2 - 1;
       EXPECT_EQ(button->w, 34) << app.name;
-      EXPECT_NE(pixel(right, button->y + 10), pixel(right - 4, button->y + 10)) << app.name << "'s menu is cut on its right";
+      EXPECT_NE(pixel(right, button->y + 10), pixel(right - 4, button->y + 10))
+          << app.name << "'s menu is cut on its right";
     }
 
     // The page's scroll bar: the thumb at the top of its track while the page is at its top.
     std::istringstream box(assist("box", "scroll bar", ""));
     std::string tag, found;
     int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, found, '\t') && (box >> x >> y >> w >> h))
+    ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, found, '\t') &&
+                (box >> x >> y >> w >> h))
         << box.str();
     const auto thumb = pixel(x + w / 2, y + 4);
     const auto track = pixel(x + w / 2, y + h - 4);

@@ -278,7 +278,8 @@ TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpe
     ASSERT_TRUE(assist("do", "push button", "Settings").starts_with("done\t"));
     ASSERT_TRUE(assist("box", "push button", "Done").starts_with("box\t")) << "the dialog opened";
     ASSERT_TRUE(key("Escape"));
-    EXPECT_TRUE(eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
+    EXPECT_TRUE(
+        eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
         << "one Escape closed the dialog";
   }
 }
@@ -391,9 +392,9 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   };
   // The dialog's own nodes as the bus holds them: below its node, each with its box and whether it shows.
   const auto states = dir_ / "states.txt";
-  private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                          tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", states.string(),
-                          "Done"});
+  private_bus::run(
+      bus_, {tovrin_test_support::test_path("python3").string(),
+             tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", states.string(), "Done"});
   std::string covered;
   std::istringstream lines(std::filesystem::exists(states) ? slurp(states) : std::string());
   int dialog_depth = -1;
@@ -424,8 +425,9 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   const auto strip = [&] {
     const std::string at = (dir_ / "strip.png").string();
     if (!tool({"import", "-window", std::to_string(id_), at})) return std::string();
-    const auto sum = tool({"convert", at, "-crop", fmt::format("{}x12+{}+{}", toast->w / 2 - 10, toast->x - toast->w / 2 + 5, toast->y - 6), "+repage",
-                           "-format", "%#", "info:"});
+    const auto sum = tool({"convert", at, "-crop",
+                           fmt::format("{}x12+{}+{}", toast->w / 2 - 10, toast->x - toast->w / 2 + 5, toast->y - 6),
+                           "+repage", "-format", "%#", "info:"});
     return sum.value_or("");
   };
   const std::string shown = strip();

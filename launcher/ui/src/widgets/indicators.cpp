@@ -36,7 +36,8 @@ void fill_track_piece(const gui::Painter& painter, float x0, float x1, float top
 }  // namespace
 
 float badge_width(const gui::Context& ctx, std::string_view caption) {
-  return caps(ctx, caption, theme::MONO, {}, BADGE_TEXT_SIZE, BADGE_LETTER_SPACING)->rect.width() + 2.0F * BADGE_PADDING;
+  return caps(ctx, caption, theme::MONO, {}, BADGE_TEXT_SIZE, BADGE_LETTER_SPACING)->rect.width() +
+         2.0F * BADGE_PADDING;
 }
 
 gui::Response badge(gui::Ui& ui, std::string_view caption, gui::Color32 tone) {

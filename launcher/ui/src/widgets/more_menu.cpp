@@ -41,8 +41,10 @@ gui::Response more_menu(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> contents)
   auto [rect, button] = ui.allocate_exact_size({side, MORE_SIDE}, gui::Sense::click());
   if (ui.is_visible()) {
     const gui::WidgetVisuals& v = ui.widget_visuals(button);
-    ui.painter().add({gui::shape::Rect{.rect = gui::expand(rect, v.expansion), .corner_radius = v.corner_radius,
-                                       .fill = v.weak_bg_fill, .stroke = v.bg_stroke,
+    ui.painter().add({gui::shape::Rect{.rect = gui::expand(rect, v.expansion),
+                                       .corner_radius = v.corner_radius,
+                                       .fill = v.weak_bg_fill,
+                                       .stroke = v.bg_stroke,
                                        .stroke_kind = gui::StrokeKind::Inside}});
     ui.painter().galley(rect.center() - label->rect.size() * 0.5F, label, p.ink_muted);
   }

@@ -30,7 +30,10 @@ inline constexpr std::array<Entry, 26> LANGUAGES{{
     {"el", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία"},
     {"en", PANGRAM},
     {"es", "El veloz murciélago hindú comía feliz cardillo y kiwi"},
-    {"fa", "همه افراد بشر آزاد به دنیا می" "\u200C" "آیند"},
+    {"fa",
+     "همه افراد بشر آزاد به دنیا می"
+     "\u200C"
+     "آیند"},
     {"fr", "Portez ce vieux whisky au juge blond qui fume"},
     {"he", "דג סקרן שט בים מאוכזב ולפתע מצא חברה"},
     {"hi", "सभी मनुष्यों को गौरव और अधिकारों के मामले में जन्मजात स्वतन्त्रता प्राप्त है"},
@@ -53,9 +56,22 @@ inline constexpr std::array<Entry, 26> LANGUAGES{{
 
 // Scripts whose sample is their language's; the Chinese ones are looked at first.
 inline constexpr std::array<Entry, 16> SCRIPTS{{
-    {"Arab", "ar"}, {"Armn", "hy"}, {"Beng", "bn"}, {"Cyrl", "ru"}, {"Deva", "hi"}, {"Geor", "ka"},
-    {"Grek", "el"}, {"Hang", "ko"}, {"Hebr", "he"}, {"Jpan", "ja"}, {"Kana", "ja"}, {"Hira", "ja"},
-    {"Kore", "ko"}, {"Latn", "en"}, {"Taml", "ta"}, {"Thai", "th"},
+    {"Arab", "ar"},
+    {"Armn", "hy"},
+    {"Beng", "bn"},
+    {"Cyrl", "ru"},
+    {"Deva", "hi"},
+    {"Geor", "ka"},
+    {"Grek", "el"},
+    {"Hang", "ko"},
+    {"Hebr", "he"},
+    {"Jpan", "ja"},
+    {"Kana", "ja"},
+    {"Hira", "ja"},
+    {"Kore", "ko"},
+    {"Latn", "en"},
+    {"Taml", "ta"},
+    {"Thai", "th"},
 }};
 
 static_assert(std::ranges::is_sorted(LANGUAGES, {}, &Entry::first));

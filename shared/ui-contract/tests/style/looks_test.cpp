@@ -131,8 +131,8 @@ TEST(ScrollBarLook, TheThumbIsTheMarkInEveryTheme) {
     for (auto mode : {style_support::light(), style_support::dark(), style_support::high()}) {
       const auto t = style_support::resolve(theme, mode);
       const auto bar = style::paint::scroll_bar_look_of(*t.tokens);
-      const Rgba panel =
-          tovrin_ui_contract::runtime::theme::color::as_rgba(tovrin_ui_contract::runtime::theme::color::token(*t.tokens, ColorToken::SurfacePanel));
+      const Rgba panel = tovrin_ui_contract::runtime::theme::color::as_rgba(
+          tovrin_ui_contract::runtime::theme::color::token(*t.tokens, ColorToken::SurfacePanel));
       const struct {
         const char* state;
         StyleColor track;

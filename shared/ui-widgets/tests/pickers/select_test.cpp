@@ -468,7 +468,8 @@ TEST(SelectPopup, TheWheelOverTheOpenPopupScrollsItAndNotTheListBeneath) {
               list = std::move(list).id(gui::Id::make("select_test").with("languages"));
               list.props.max_rows = 6;
               const auto shown = std::move(list).show_items(in, names, [&](const std::size_t& k, auto&) {
-                return tovrin_ui_widgets::list::row::ListRow(tovrin_ui_widgets::list::view::Label::shared(names.names[k]));
+                return tovrin_ui_widgets::list::row::ListRow(
+                    tovrin_ui_widgets::list::view::Label::shared(names.names[k]));
               });
               first_row = shown.out.shown.empty() ? std::nullopt : std::optional(shown.out.shown.front().key);
             }
@@ -478,14 +479,16 @@ TEST(SelectPopup, TheWheelOverTheOpenPopupScrollsItAndNotTheListBeneath) {
   };
   const gui::Pos2 over_list{120, 150};
   const auto wheel = [&](float dy) {
-    for (int i = 0; i < 3; ++i) frame({gui::event::PointerMoved{over_list}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
+    for (int i = 0; i < 3; ++i)
+      frame({gui::event::PointerMoved{over_list}, gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, dy}}});
     for (int i = 0; i < 10; ++i) frame();
   };
   for (int i = 0; i < 4; ++i) frame();
   ASSERT_EQ(first_row, std::size_t{0});
 
   // Opened by a click on its face, the popup covers the list.
-  frame({gui::event::PointerMoved{AT.center()}, gui::event::PointerButton{AT.center(), gui::PointerButton::Primary, true, {}}});
+  frame({gui::event::PointerMoved{AT.center()},
+         gui::event::PointerButton{AT.center(), gui::PointerButton::Primary, true, {}}});
   frame({gui::event::PointerButton{AT.center(), gui::PointerButton::Primary, false, {}}});
   for (int i = 0; i < 10; ++i) frame();
   ASSERT_TRUE(f.open());

@@ -84,7 +84,8 @@ std::optional<gui::Id> retarget(std::span<const Taker> takers, const Taker& fiel
 
 // The layer a taker of the last pass was drawn in: its owner's widget's, else its overlay's.
 std::optional<gui::LayerId> layer_of(const gui::Context& ctx,
-                                     std::span<const std::pair<gui::Id, std::optional<gui::Id>>> parents, gui::Id owner) {
+                                     std::span<const std::pair<gui::Id, std::optional<gui::Id>>> parents,
+                                     gui::Id owner) {
   if (const auto widget = toolkit::areas::last_pass_layer_of(ctx, owner)) return widget;
   if (const auto parent = parent_of(parents, owner)) {
     if (const auto entry = overlay::entry(ctx, *parent)) return entry->layer;
