@@ -91,7 +91,7 @@ TEST(ProxyPick, EnvironmentFirstThenSystemSettings) {
   EXPECT_EQ(sys->protocol, proxy::Protocol::Http);
   EXPECT_EQ(sys->host, "sys.example");
   EXPECT_EQ(sys->port, 80);
-  EXPECT_EQ(sys->no_proxy, (std::vector<std::string>{"localhost", "127.0.0.1", "[::1]", "*.corp"}));
+  EXPECT_EQ(sys->no_proxy, (std::vector<std::string>{"127.0.0.1", "[::1]", "*.corp"}));
 
   ScopedEnv https("https_proxy", "http://env.example:3128");
   ScopedEnv all("ALL_PROXY", "not a proxy");
@@ -101,7 +101,7 @@ TEST(ProxyPick, EnvironmentFirstThenSystemSettings) {
   ASSERT_TRUE(env);
   EXPECT_EQ(env->host, "env.example");
   EXPECT_EQ(env->port, 3128);
-  EXPECT_EQ(env->no_proxy, (std::vector<std::string>{"localhost", "127.0.0.1", "[::1]"}));
+  EXPECT_EQ(env->no_proxy, (std::vector<std::string>{"127.0.0.1", "[::1]"}));
 }
 
 TEST(ProxyPick, FailingOrMissingScutilMeansDirect) {

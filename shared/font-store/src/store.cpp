@@ -148,8 +148,10 @@ std::optional<std::string> normalize_service_url(std::string_view given) {
   }
   const bool https = s.starts_with("https://");
   if (!https && !s.starts_with("http://")) return std::nullopt;
+  // The authority right after the "//": libcurl reads one past more slashes too, but no one writes that.
   const std::string_view authority = tovrin_transport::url::split(s).authority;
-  if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
+  if (authority.empty() || s[https ? 8 : 7] == '/' || authority.find('@') != std::string_view::npos)
+    return std::nullopt;
   if (s.find_first_of("#?") != std::string::npos) return std::nullopt;
   // Plain HTTP only where the client sends it: a loopback service (the preview service's own tests, or one
   // run beside the launcher).

@@ -241,6 +241,8 @@ Outcome perform(const Request& r, Listener& listener) {
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(
                          std::min<std::uint64_t>(*r.max_body, std::numeric_limits<curl_off_t>::max())));
+  // A proxy's answer to CONNECT is no response of the server's: its head would read as status 0.
+  curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
@@ -254,11 +256,6 @@ Outcome perform(const Request& r, Listener& listener) {
   if (out.head.status == 0) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.head.status);
   out.failure = x.ended != Failure::None ? x.ended : failure_of(code);
   if (code != CURLE_OK) out.words = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
-  if (r.follow == 0) {
-    char* location = nullptr;
-    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
-    if (location) out.redirect = location;
-  }
   return std::move(out);
 }
 

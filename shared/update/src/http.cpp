@@ -53,8 +53,6 @@ Error cant_save(const std::error_code& ec) {
   return Error(ErrorKind::File, fmt::format("couldn't save the download ({})", ec.message()));
 }
 
-bool plain_http(std::string_view url) { return !text::ascii_lower(url.substr(0, 8)).starts_with("https://"); }
-
 }  // namespace
 
 // ---- pure helpers ----
@@ -145,16 +143,19 @@ struct TextBody final : tovrin_transport::Listener {
 }  // namespace
 
 std::expected<std::optional<std::string>, Error> Http::get_text(const std::string& first_url) const {
-  const bool loopback = tovrin_transport::url::is_loopback(first_url);
+  namespace url_rule = tovrin_transport::url;
   std::string url = first_url;
+  bool secure = false;  // an earlier hop went over https, so none after it goes without
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS)
-      return std::unexpected(Error(ErrorKind::Unreachable, fmt::format("couldn't reach {} (too many redirects)",
-                                                                       tovrin_transport::url::host(first_url))));
-    if (!loopback && plain_http(url))
-      return std::unexpected(Error(
-          ErrorKind::PlainHttp, fmt::format("couldn't reach {} (refused plain HTTP to {})",
-                                            tovrin_transport::url::host(first_url), tovrin_transport::url::host(url))));
+      return std::unexpected(Error(ErrorKind::Unreachable,
+                                   fmt::format("couldn't reach {} (too many redirects)", url_rule::host(first_url))));
+    // Each hop is judged by its own address: a loopback service may not lead anywhere else over plain HTTP.
+    const bool loopback = !secure && url_rule::is_loopback(url);
+    if (!loopback && !url_rule::is_https(url))
+      return std::unexpected(Error(ErrorKind::PlainHttp, fmt::format("couldn't reach {} (refused plain HTTP to {})",
+                                                                     url_rule::host(first_url), url_rule::host(url))));
+    secure = !loopback;
     auto request = exchange(url, loopback, false);
     request.whole = options_.timeouts.text_total;
     if (loopback) request.connect = options_.timeouts.loopback_connect;
@@ -171,8 +172,13 @@ std::expected<std::optional<std::string>, Error> Http::get_text(const std::strin
           Error(ErrorKind::Unreachable,
                 fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(first_url), out.words)));
     }
-    if (status >= 300 && status < 400 && out.redirect) {
-      url = std::move(*out.redirect);
+    if (const auto location = status >= 300 && status < 400 ? out.head.get("location") : std::nullopt) {
+      auto next = url_rule::resolve(url, *location);
+      if (!next)
+        return std::unexpected(Error(
+            ErrorKind::Unreachable,
+            fmt::format("couldn't reach {} (a redirect named an unreadable location)", url_rule::host(first_url))));
+      url = std::move(*next);
       continue;
     }
     if (status == 404) return std::optional<std::string>{};
@@ -576,15 +582,18 @@ struct FinalAnswer final : tovrin_transport::Listener {
 
 Sent Http::send_download(const std::string& first_url, std::span<const std::string> headers,
                          tovrin_transport::Listener& answer) const {
-  const bool loopback = tovrin_transport::url::is_loopback(first_url);
+  namespace url_rule = tovrin_transport::url;
   std::string url = first_url;
+  bool secure = false;  // an earlier hop went over https, so none after it goes without
   for (int hop = 0;; ++hop) {
     if (hop > MAX_REDIRECTS) return {Sent::Kind::Failed, "too many redirects"};
-    if (!loopback && plain_http(url))
-      return {
-          Sent::Kind::Refused,
-          fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", tovrin_transport::url::host(url)),
-          ErrorKind::PlainHttp};
+    // Each hop is judged by its own address: a loopback service may not lead anywhere else over plain HTTP.
+    const bool loopback = !secure && url_rule::is_loopback(url);
+    if (!loopback && !url_rule::is_https(url))
+      return {Sent::Kind::Refused,
+              fmt::format("the download led to plain HTTP at {}, so it wasn't fetched", url_rule::host(url)),
+              ErrorKind::PlainHttp};
+    secure = !loopback;
     auto request = exchange(url, loopback, true);
     request.headers = headers;
     request.buffer = BODY_CHUNK;
@@ -596,8 +605,8 @@ Sent Http::send_download(const std::string& first_url, std::span<const std::stri
     const auto out = tovrin_transport::perform(request, final_answer);
     if (out.failure == tovrin_transport::Failure::HeadTimeout) return {Sent::Kind::Failed, "no response headers in time"};
     if (final_answer.redirect) {
-      if (out.redirect) {
-        url = *out.redirect;
+      if (auto next = url_rule::resolve(url, out.head.get("location").value_or(""))) {
+        url = std::move(*next);
         continue;
       }
       // A redirect to nowhere that can be followed is judged as the answer it is.

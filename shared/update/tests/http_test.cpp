@@ -179,6 +179,117 @@ TEST(GetText, PlainHttpOnlyToLoopback) {
               testing::HasSubstr("refused plain HTTP to localhost"));
 }
 
+// A plain loopback service whose "/to" redirects to its "to" parameter; its "/landed" records each visit.
+struct Redirector {
+  TestServer server{false};
+  std::atomic<int> landed{0};
+  Redirector() {
+    server.server().Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = 302;
+      if (req.has_param("to")) res.set_header("Location", req.get_param_value("to"));
+    });
+    server.server().Get("/landed", [this](const httplib::Request&, httplib::Response& res) {
+      ++landed;
+      res.set_content("landed", "text/plain");
+    });
+    server.start();
+  }
+  std::string to(std::string_view location) const {
+    return server.url("/to?to=" + httplib::detail::encode_query_param(std::string(location)));
+  }
+  std::string port() const { return std::to_string(server.port()); }
+  // A client that would reach this service even at another host's address, were it to go there.
+  Http client() const {
+    return Http{Options{.user_agent = "x",
+                        .ca_file = update_test::TestCa::get().ca,
+                        .pick_proxy = [] { return std::nullopt; },
+                        .sleep = [](std::chrono::milliseconds) {},
+                        .connect_to = {fmt::format("10.200.0.1:{}:127.0.0.1:{}", port(), port())}}};
+  }
+};
+
+// Every hop is judged afresh: from loopback, plain HTTP goes on only to an address the loopback rule
+// takes, and a refused one is refused before it is asked (the service itself answers at every
+// spelling of loopback here, so a hop that went would land).
+TEST(GetText, EveryRedirectHopIsJudgedByTheLoopbackRule) {
+  Redirector r;
+  TestServer secure(true);
+  secure.server().Get(
+      "/down", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(r.server.url("/landed")); });
+  secure.start();
+  const Http http = r.client();
+  const std::string p = r.port();
+  const std::string from = "127.0.0.1:" + p;
+  const auto refused = [&](std::string_view to) {
+    return fmt::format("couldn't reach {} (refused plain HTTP to {})", from, to);
+  };
+  struct Case {
+    std::string location;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"/landed", "landed"},
+      {"http://127.0.0.1:" + p + "/landed", "landed"},
+      {"//127.0.0.1:" + p + "/landed", "landed"},
+      {"http://10.200.0.1:" + p + "/landed", refused("10.200.0.1:" + p)},
+      {"//10.200.0.1:" + p + "/landed", refused("10.200.0.1:" + p)},
+      {"http://localhost:" + p + "/landed", refused("localhost:" + p)},
+      {"http://127.1:" + p + "/landed", refused("127.1:" + p)},
+      {"http://0x7f000001:" + p + "/landed", refused("0x7f000001:" + p)},
+      {"http://0177.0.0.1:" + p + "/landed", refused("0177.0.0.1:" + p)},
+      {"http://0.0.0.0:" + p + "/landed", refused("0.0.0.0:" + p)},
+      {"http://[::ffff:127.0.0.1]:" + p + "/landed", refused("[::ffff:127.0.0.1]:" + p)},
+      {"http://127%2E0.0.1:" + p + "/landed", refused("127%2E0.0.1:" + p)},
+      {"http://user@127.0.0.1:" + p + "/landed", refused("127.0.0.1:" + p)},
+      {"HTTP://127.0.0.1:" + p + "/landed", refused("127.0.0.1:" + p)},
+      {"http:///127.0.0.1:" + p + "/landed", refused("127.0.0.1:" + p)},
+      {"", from + " answered HTTP 302"},
+  };
+  for (const auto& k : cases) {
+    const int before = r.landed;
+    auto got = http.get_text(k.location.empty() ? r.server.url("/to") : r.to(k.location));
+    EXPECT_EQ(got ? got->value_or("(none)") : got.error().text, k.said) << k.location;
+    EXPECT_EQ(r.landed - before, k.said == "landed" ? 1 : 0) << k.location;
+  }
+  // Nor does an https answer lead back to plain HTTP, loopback or not.
+  EXPECT_EQ(http.get_text(secure.url("/down")).error().text,
+            fmt::format("couldn't reach localhost:{} (refused plain HTTP to {})", secure.port(), from));
+  EXPECT_EQ(r.landed, 3);
+
+  // The loopback table as redirect targets: what the rule refuses is refused, what it takes is asked.
+  // A reference without a scheme is a path on the service itself, or a scheme-relative one, above.
+  for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
+    const auto colon = url.find(':');
+    if (url.starts_with("https://") || colon == std::string_view::npos ||
+        !std::all_of(url.begin(), url.begin() + colon,
+                     [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+      continue;
+    const auto got = http.get_text(r.to(url));
+    EXPECT_EQ(!got && got.error().kind == ErrorKind::PlainHttp, !loopback) << url;
+  }
+}
+
+TEST(Download, EveryRedirectHopIsJudgedByTheLoopbackRule) {
+  Redirector r;
+  TempDir dir;
+  const Http http = r.client();
+  auto stop = std::make_shared<Stop>();
+  const std::string p = r.port();
+  for (const auto* host : {"10.200.0.1", "localhost", "127.1", "[::ffff:127.0.0.1]"}) {
+    for (const auto& location : {fmt::format("http://{}:{}/landed", host, p), fmt::format("//{}:{}/landed", host, p)}) {
+      auto got = http.download(r.to(location), dir / "f", 6, sha_of("landed"), stop, {});
+      ASSERT_FALSE(got) << location;
+      EXPECT_EQ(got.error(), Error(ErrorKind::PlainHttp, fmt::format("the download led to plain HTTP at {}:{}, so it "
+                                                                     "wasn't fetched",
+                                                                     host, p)))
+          << location;
+    }
+  }
+  EXPECT_EQ(r.landed, 0);
+  ASSERT_TRUE(http.download(r.to("//127.0.0.1:" + p + "/landed"), dir / "f", 6, sha_of("landed"), stop, {}));
+  EXPECT_EQ(read_file(dir / "f"), "landed");
+}
+
 TEST(Download, RefusesABadChecksumBeforeAnything) {
   TempDir dir;
   Client c;

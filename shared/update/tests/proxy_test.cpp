@@ -122,11 +122,11 @@ TEST(Pick, EnvironmentOrderAndBypassList) {
     ASSERT_TRUE(p);
     EXPECT_EQ(p->host, "corp");
     EXPECT_EQ(p->protocol, Protocol::Http);
-    EXPECT_THAT(p->bypass, testing::ElementsAre("intra.example", ".corp.example", "localhost", "127.0.0.1", "[::1]"));
+    EXPECT_THAT(p->bypass, testing::ElementsAre("intra.example", ".corp.example", "127.0.0.1", "[::1]"));
   }
   {
     ProxyEnv env({{"https_proxy", "corp"}, {"no_proxy", "lower.example"}});
-    EXPECT_THAT(pick(tools)->bypass, testing::ElementsAre("lower.example", "localhost", "127.0.0.1", "[::1]"));
+    EXPECT_THAT(pick(tools)->bypass, testing::ElementsAre("lower.example", "127.0.0.1", "[::1]"));
   }
 }
 
@@ -137,8 +137,12 @@ TEST(Pick, SystemSettingsThroughScutil) {
     tovrin_test_support::LogCapture log;
     auto p = pick(scutil_printing(dir, PRINTOUT));
     ASSERT_TRUE(p);
-    EXPECT_EQ(*p, (Proxy{Protocol::Http, "secure.example", 3128, std::nullopt, std::nullopt,
-                         {"localhost", "127.0.0.1", "[::1]", "*.local", "169.254/16"}}));
+    EXPECT_EQ(*p, (Proxy{Protocol::Http,
+                         "secure.example",
+                         3128,
+                         std::nullopt,
+                         std::nullopt,
+                         {"127.0.0.1", "[::1]", "*.local", "169.254/16"}}));
     EXPECT_THAT(log.messages(), testing::ElementsAre("HTTP proxy: HTTP secure.example:3128 (from macOS proxy settings)"));
   }
   {

@@ -16,7 +16,6 @@ inline constexpr LoopbackCase LOOPBACK_URLS[] = {
     {"http://[::1]:65535", true},
     {"http://127.0.0.1:1?q", true},
     {"http://[::1]:9#f", true},
-    {"http://127.0.0.1:+9/", true},
     {"http://127.0.0.1:00009/", true},
     // Names: resolved by whoever answers for them.
     {"http://localhost:9/x", false},
@@ -32,12 +31,15 @@ inline constexpr LoopbackCase LOOPBACK_URLS[] = {
     {"http://127.0.0.1:9a/", false},
     {"http://127.0.0.1: 9/", false},
     {"http://127.0.0.1:-9/", false},
+    {"http://127.0.0.1:+9/", false},
     // The scheme, exactly.
     {"HTTP://127.0.0.1:9/", false},
     {"Http://[::1]:9/x", false},
     {"https://127.0.0.1:9/", false},
     {"http:/127.0.0.1:9/", false},
     {"//127.0.0.1:9/", false},
+    {"http:///127.0.0.1:9/", false},
+    {"htt#://127.0.0.1:9/x", false},
     // User information, before or after the address.
     {"http://user@127.0.0.1:9/", false},
     {"http://user:secret@[::1]:9/", false},
@@ -50,6 +52,11 @@ inline constexpr LoopbackCase LOOPBACK_URLS[] = {
     {"http://2130706433:9/", false},
     {"http://[0:0:0:0:0:0:0:1]:9/", false},
     {"http://[::ffff:127.0.0.1]:9/", false},
+    {"http://0x7f000001:9/", false},
+    {"http://0177.0.0.1:9/", false},
+    {"http://0.0.0.0:9/", false},
+    {"http://127%2E0.0.1:9/", false},
+    {"http://[::1%25lo]:9/", false},
     {"http://[::1:9/", false},
     {"http://[::1]", false},
     // Look-alikes that name rules fold onto ASCII: full-width digits and stops, an ideographic stop.

@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP exchange over libcurl: the handle's set-up (proxy, TLS, protocols, time and size
 // limits), the response heads it sees, and a listener that takes the body and may stop it. What a
-// status, a redirect or a failure means is the calling client's policy.
+// status, a redirect or a failure means is the calling client's policy (a redirect's target is
+// `url::resolve`'s).
 
 #include <chrono>
 #include <cstdint>
@@ -107,7 +108,6 @@ struct Outcome {
   std::string words;      // libcurl's account of a failure
   Head head;              // the last response's; status 0 when none came
   bool head_seen = false; // the last head's headers ended
-  std::optional<std::string> redirect;  // where a redirect not followed points, resolved
   std::uint64_t received = 0;           // body bytes handed to the listener
   bool ok() const { return failure == Failure::None; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The update library's HTTP client: small text files, and resumable, size-capped, checksum-checked
-// downloads. Plain HTTP is refused except to loopback (`tovrin_transport::url::is_loopback`: a local server).
+// downloads. Plain HTTP is refused except to loopback (`tovrin_transport::url::is_loopback`: a local server),
+// judged at every hop: a redirect's target by itself, and nothing after an https hop.
 
 #include <chrono>
 #include <cstdint>

@@ -48,7 +48,9 @@ std::optional<Proxy> parse_address(std::string_view address, AddressRules rules 
 // The client's reading of one bypass entry (a host, a domain suffix, an address or a range).
 std::optional<std::string> parse_bypass(std::string_view entry);
 
-inline constexpr std::string_view LOOPBACK_BYPASS[] = {"localhost", "127.0.0.1", "[::1]"};
+// Straight past the proxy: the loopback addresses the loopback rule takes, and no name (whoever answers
+// for "localhost" is asked through the proxy like any other name).
+inline constexpr std::string_view LOOPBACK_BYPASS[] = {"127.0.0.1", "[::1]"};
 // The variables that may name a proxy, in the order they are read.
 inline constexpr std::string_view ENV_VARIABLES[] = {"ALL_PROXY",   "all_proxy",  "HTTPS_PROXY",
                                                      "https_proxy", "HTTP_PROXY", "http_proxy"};
