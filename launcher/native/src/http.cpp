@@ -111,22 +111,6 @@ struct Exchange final : tovrin_transport::Listener {
   }
 };
 
-std::optional<std::string> resolve(const std::string& base, const std::string& location) {
-  CURLU* u = curl_url();
-  if (!u) return std::nullopt;
-  std::optional<std::string> out;
-  if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
-    char* s = nullptr;
-    if (curl_url_get(u, CURLUPART_URL, &s, 0) == CURLUE_OK && s) {
-      out = s;
-      curl_free(s);
-    }
-  }
-  curl_url_cleanup(u);
-  return out;
-}
-
 std::expected<Answer, std::string> send_once(const Prepared& prepared, const std::string& url, const Request& request,
                                              Exchange& x) {
   std::vector<std::string> headers;
@@ -137,7 +121,9 @@ std::expected<Answer, std::string> send_once(const Prepared& prepared, const std
   }
   if (!has_accept) headers.emplace_back("Accept: */*");
   const Agent& a = prepared.agent;
-  tovrin_transport::Request r{.url = url, .user_agent = USER_AGENT, .protocols = "http,https"};
+  // Plain HTTP only to an address the loopback rule takes; `send` has judged the hop already.
+  const std::string_view protocols = tovrin_transport::url::is_loopback(url) ? "http,https" : "https";
+  tovrin_transport::Request r{.url = url, .user_agent = USER_AGENT, .protocols = protocols};
   r.headers = headers;
   r.buffer = BLOCK;
   r.head_only = request.method == "HEAD";
@@ -206,24 +192,37 @@ std::optional<std::string> Answer::header(std::string_view name) const {
 
 std::expected<Answer, SendError> send(const Prepared& agent, const std::string& first_url, const Request& request) {
   using Kind = SendError::Kind;
+  namespace url_rule = tovrin_transport::url;
   std::string url = first_url;
+  bool secure = false;  // an earlier hop went over https, so none after it goes without
   for (int hop = 0;; ++hop) {
+    // Each hop is judged by its own address, the first as much as a redirect's.
+    const bool loopback = !secure && url_rule::is_loopback(url);
+    if (!loopback && !url_rule::is_https(url)) {
+      if (secure)
+        return std::unexpected(
+            SendError{Kind::InsecureRedirect, "refused a redirect from https to an insecure address", url});
+      if (scheme(url) == "http")
+        return std::unexpected(
+            SendError{Kind::InsecureRedirect, fmt::format("refused plain HTTP to {}", url_rule::host(url)), url});
+      // A first address of another scheme goes to the transport, which takes https only.
+      if (hop > 0)
+        return std::unexpected(
+            SendError{Kind::InsecureRedirect, fmt::format("refused a redirect to a {}: address", scheme(url)), url});
+    }
+    secure = !loopback;
+    // A loopback agent's settings (no proxy, its own trust) are for loopback only.
+    const Prepared& settings = !loopback && agent.away ? *agent.away : agent;
     Exchange x;
     x.request = &request;
     x.agent = &agent.agent;
-    auto answer = send_once(agent, url, request, x);
+    auto answer = send_once(settings, url, request, x);
     if (!answer) return std::unexpected(SendError{Kind::Transport, std::move(answer.error()), {}});
     if (!x.follow_this) return std::move(*answer);
     if (hop == MAX_REDIRECTS)
       return std::unexpected(SendError{Kind::RedirectLoop, fmt::format("more than {} redirects", MAX_REDIRECTS), url});
-    auto next = resolve(url, *answer->header("location"));
+    auto next = url_rule::resolve(url, *answer->header("location"));
     if (!next) return std::unexpected(SendError{Kind::Transport, "a redirect named an unreadable location", {}});
-    if (url.starts_with("https://") && !next->starts_with("https://"))
-      return std::unexpected(
-          SendError{Kind::InsecureRedirect, "refused a redirect from https to an insecure address", *next});
-    if (!next->starts_with("https://") && !next->starts_with("http://"))
-      return std::unexpected(SendError{Kind::InsecureRedirect,
-                                       fmt::format("refused a redirect to a {}: address", scheme(*next)), *next});
     url = std::move(*next);
   }
 }
@@ -367,15 +366,15 @@ std::optional<std::int64_t> nightly_retry_after(std::int64_t now, std::string_vi
 Http Http::create(Options options) {
   Http h;
   auto picked = proxy::pick(options.tools);
-  auto make = [&](const Agent& a) {
-    return std::make_shared<const Prepared>(Prepared{a, picked, options.ca_file, options.connect_to});
+  auto make = [&](const Agent& a, std::shared_ptr<const Prepared> away = nullptr) {
+    return std::make_shared<const Prepared>(Prepared{a, picked, options.ca_file, options.connect_to, std::move(away)});
   };
   h.general_ = make(options.general);
   h.feed_ = make(options.feed);
   h.no_redirect_ = make(options.no_redirect);
   h.transfer_ = make(options.transfer);
-  h.loopback_ = make(options.loopback);
-  h.loopback_transfer_ = make(options.loopback_transfer);
+  h.loopback_ = make(options.loopback, h.general_);
+  h.loopback_transfer_ = make(options.loopback_transfer, h.transfer_);
   h.token_ = token_from_environment();
   h.api_prefix_ = options.api_origin + "/";
   h.now_ = options.now ? std::move(options.now) : [] { return palevo_launcher_native::now(); };

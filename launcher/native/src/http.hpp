@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,8 @@ struct Prepared {
   std::optional<proxy::Proxy> proxy;
   std::optional<std::filesystem::path> ca_file;
   std::vector<std::string> connect_to;
+  // A loopback agent's counterpart, whose settings a hop away from loopback takes.
+  std::shared_ptr<const Prepared> away;
 };
 
 struct Request {
@@ -42,7 +45,7 @@ struct Request {
   tovrin_transport::Listener* answer = nullptr;
 };
 
-// Why `send` has no answer: the transport failed, or a redirect was refused. A refused redirect is
+// Why `send` has no answer: the transport failed, or an address or a redirect was refused. A refused redirect is
 // final: asking again meets the same redirect.
 struct SendError {
   enum class Kind { Transport, InsecureRedirect, RedirectLoop };
@@ -51,8 +54,9 @@ struct SendError {
   std::string target;   // the address a refused redirect named
 };
 
-// Sends one request, following redirects as the agent says: only to http or https, never from https
-// to anything else, and at most MAX_REDIRECTS of them. An error after the head arrived lands in
+// Sends one request, following redirects as the agent says: plain HTTP only to an address the loopback
+// rule takes (the first as much as each redirect's, judged before it is sent), never from https to
+// anything else, and at most MAX_REDIRECTS of them. An error after the head arrived lands in
 // Answer::read_error instead.
 [[nodiscard]]
 std::expected<Answer, SendError> send(const Prepared& agent, const std::string& url, const Request& request);

@@ -242,6 +242,14 @@ TEST_F(NightlyFetch, RedirectsAreCheckedHopByHop) {
   EXPECT_EQ(message(get(c, where("next.json#part"))), "Invalid Nightly redirect URL");
   EXPECT_EQ(message(get(c, where("..\\next.json"))), "Invalid Nightly redirect URL");
   EXPECT_EQ(message(get(c, where("//example.invalid/x"))), "Nightly redirect must retain HTTPS");
+  // From loopback, plain HTTP goes on only to what the loopback rule takes; the scheme is read in any case.
+  const std::string port = std::to_string(loopback.port());
+  for (const auto& away :
+       {"http://10.200.0.1:" + port + "/plain", "//10.200.0.1:" + port + "/plain", "http://127.1:" + port + "/plain",
+        "http://localhost:" + port + "/plain", "HTTP://127.0.0.1:" + port + "/plain"})
+    EXPECT_EQ(message(get(c, where(away))), "Nightly redirect must retain HTTPS") << away;
+  EXPECT_EQ(get(c, where("//127.0.0.1:" + port + "/plain")).value().value(), "plain");
+  EXPECT_EQ(get(c, where("HTTPS://127.0.0.1:" + std::to_string(files.port()) + "/final")).value().value(), "arrived");
 
   // Relative locations resolve against the current address.
   EXPECT_EQ(get(c, loop("/a/b/c.json")).value().value(), "sibling /a/b/next.json");

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <fmt/format.h>
+#include <tovrin_loopback_https/loopback_urls.hpp>
 #include <tovrin_transport/url.hpp>
 
 #include "http_peers.hpp"
@@ -171,6 +173,92 @@ TEST_F(HttpApi, RedirectsNeverLeaveHttps) {
   EXPECT_NE(got.error().text.find("couldn't reach 127.0.0.1"), std::string::npos) << got.error();
   EXPECT_EQ(got.error().kind, http::ErrorKind::Unreachable);
   EXPECT_TRUE(seen.empty());
+}
+
+// A plain loopback service whose "/to" redirects to its "to" parameter; "/landed" counts its visits.
+struct Redirector {
+  Server server;
+  std::atomic<int> landed{0};
+  Redirector() {
+    server->Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = 302;
+      if (req.has_param("to")) res.set_header("Location", req.get_param_value("to"));
+    });
+    server->Get("/landed", [this](const httplib::Request&, httplib::Response& res) {
+      ++landed;
+      res.set_content("landed", "text/plain");
+    });
+    server.start();
+  }
+  std::string to(std::string_view location) const {
+    return server.url("/to?to=") + httplib::detail::encode_query_param(std::string(location));
+  }
+  std::string port() const { return std::to_string(server.port()); }
+  // A client that would reach this service even at another host's address, were it to go there.
+  http::Http client() const {
+    auto o = options();
+    o.connect_to = {fmt::format("10.200.0.1:{}:127.0.0.1:{}", port(), port())};
+    return http::Http::create(std::move(o));
+  }
+};
+
+// Plain HTTP goes only where the loopback rule says, judged before each hop is sent: the first
+// address and every redirect's. The service answers at every spelling of loopback here, so a hop
+// that went would land.
+TEST(HttpRules, PlainHttpGoesOnlyWhereTheLoopbackRuleSaysAtEveryHop) {
+  CleanEnv env;
+  Redirector r;
+  const auto c = r.client();
+  const std::string p = r.port();
+  const std::string from = "127.0.0.1:" + p;
+  const auto said = [](const std::expected<std::optional<std::string>, http::Error>& got) {
+    return got ? got->value_or("(none)") : got.error().text;
+  };
+  const auto refused = [](std::string_view at, std::string_view to) {
+    return fmt::format("couldn't reach {} (refused plain HTTP to {})", at, to);
+  };
+  const std::vector<std::string> spellings = {"10.200.0.1:" + p,  "localhost:" + p,          "127.1:" + p,
+                                              "0x7f000001:" + p,  "0177.0.0.1:" + p,         "0.0.0.0:" + p,
+                                              "127%2E0.0.1:" + p, "[::ffff:127.0.0.1]:" + p, "[::1%25lo]:" + p,
+                                              "u@127.0.0.1:" + p};
+  for (const auto& at : spellings) {
+    const auto named = tovrin_transport::url::host("http://" + at);
+    EXPECT_EQ(said(c.get_text("http://" + at + "/landed")), refused(named, named)) << at;
+    EXPECT_EQ(said(c.get_bytes("http://" + at + "/landed", 100)), refused(named, named)) << at;
+    for (const auto& location : {"http://" + at + "/landed", "//" + at + "/landed"}) {
+      EXPECT_EQ(said(c.get_text(r.to(location))), refused(from, named)) << location;
+      EXPECT_EQ(said(c.get_bytes(r.to(location), 100)), refused(from, named)) << location;
+    }
+  }
+  EXPECT_EQ(said(c.get_text(r.to("HTTP://127.0.0.1:" + p + "/landed"))), refused(from, from));
+  // A download's redirects keep the same rule.
+  tovrin_test_support::TempDir dir;
+  http::Stop stop;
+  for (const auto& location : {"http://10.200.0.1:" + p + "/landed", "//127.1:" + p + "/landed"}) {
+    auto got = c.download(r.to(location), dir / "f", 6, std::string(64, 'a'), stop, [](const http::Transfer&) {});
+    ASSERT_FALSE(got) << location;
+    EXPECT_EQ(got.error().text,
+              fmt::format("the download led to plain HTTP at {}, so it wasn't fetched",
+                          tovrin_transport::url::host("http:" + location.substr(location.find("//")))))
+        << location;
+  }
+  EXPECT_EQ(r.landed, 0);
+  for (const auto& location : {std::string("/landed"), std::string("landed"), "//127.0.0.1:" + p + "/landed",
+                               "http://127.0.0.1:" + p + "/landed"})
+    EXPECT_EQ(said(c.get_text(r.to(location))), "landed") << location;
+  EXPECT_EQ(r.landed, 4);
+  EXPECT_EQ(said(c.get_text(r.server.url("/to"))), from + " answered HTTP 302");
+
+  // The loopback table, as first addresses and as redirect targets (nothing answers at its ports).
+  for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
+    if (url.starts_with("https://")) continue;
+    const std::string first = said(c.get_text(std::string(url)));
+    EXPECT_EQ(first.find("(refused plain HTTP to ") != std::string::npos, !loopback && http::scheme(url) == "http")
+        << url << ": " << first;
+    if (tovrin_transport::url::split(url).scheme.empty()) continue;  // a path on the service
+    const std::string hop = said(c.get_text(r.to(url)));
+    EXPECT_EQ(hop.find("(refused plain HTTP to ") != std::string::npos, !loopback) << url << ": " << hop;
+  }
 }
 
 TEST(HttpFetch, StatusesCapsAndRedirects) {

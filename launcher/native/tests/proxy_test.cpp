@@ -113,36 +113,52 @@ TEST(ProxyPick, FailingOrMissingScutilMeansDirect) {
   EXPECT_FALSE(proxy::pick(broken.paths()));
 }
 
-// Requests travel through a real proxy, and loopback names stay direct.
+// Requests travel through a real proxy to a loopback address outside the bypass list (over https:
+// plain HTTP goes only to the loopback addresses the rule takes, and those stay direct).
 TEST(ProxyPick, RequestsGoThroughTinyproxy) {
   if (!fs::exists("/usr/bin/tinyproxy")) GTEST_FAIL() << "tinyproxy is not installed";
   NoProxyEnv clean;
   tovrin_test_support::TempDir dir;
+  // The proxy drops to nobody before it writes its log here.
+  fs::permissions(dir.path(), fs::perms::all);
   const int port = http_peers::free_port();
+  const auto log = dir / "tinyproxy.log";
   dir.write("tinyproxy.conf", fmt::format("Port {}\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n"
-                                          "User nobody\nGroup nogroup\nLogLevel Critical\nMaxClients 10\n",
-                                          port));
+                                          "User nobody\nGroup nogroup\nLogLevel Connect\nLogFile \"{}\"\n"
+                                          "MaxClients 10\n",
+                                          port, log.string()));
   http_peers::Child tinyproxy({"/usr/bin/tinyproxy", "-d", "-c", (dir / "tinyproxy.conf").string()});
   ASSERT_TRUE(tinyproxy.started());
   ASSERT_TRUE(http_peers::wait_for_port(port));
 
-  http_peers::Server server;
-  std::string via;
-  server->Get("/x", [&](const httplib::Request& req, httplib::Response& res) {
-    via = req.get_header_value("Via");
-    res.set_content("through", "text/plain");
-  });
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  http_peers::Server server(ca);
+  server->Get("/x", [&](const httplib::Request&, httplib::Response& res) { res.set_content("through", "text/plain"); });
   server.start("127.0.0.2");  // a loopback address outside the bypass list
 
-  ScopedEnv http_proxy("http_proxy", fmt::format("http://127.0.0.1:{}", port));
+  ScopedEnv https_proxy("https_proxy", fmt::format("http://127.0.0.1:{}", port));
   Tools tools(settings(""));
   palevo_launcher_native::http::Options o;
   o.tools = tools.paths();
+  o.ca_file = ca.ca_cert;
   auto c = palevo_launcher_native::http::Http::create(o);
   auto got = c.get_text(server.url("/x"));
-  ASSERT_TRUE(got) << got.error();
+  ASSERT_TRUE(got) << got.error() << "\n" << tovrin_test_support::read_file(log);
   EXPECT_EQ(**got, "through");
-  EXPECT_NE(via.find("tinyproxy"), std::string::npos) << via;
+  // A loopback service's redirect away from loopback goes by the general settings, through the proxy.
+  http_peers::Server local;
+  local->Get("/away", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(server.url("/x")); });
+  local.start();
+  auto redirected = c.get_text(local.url("/away"));
+  ASSERT_TRUE(redirected) << redirected.error();
+  EXPECT_EQ(**redirected, "through");
+  // The proxy logs the request line before it connects onwards, so it is there once the answer is.
+  const std::string logged = tovrin_test_support::read_file(log);
+  const std::string line = fmt::format("CONNECT 127.0.0.2:{} ", server.port());
+  const auto first = logged.find(line);
+  ASSERT_NE(first, std::string::npos) << logged;
+  EXPECT_NE(logged.find(line, first + 1), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -74,20 +74,6 @@ std::optional<Uri> parse_uri(std::string_view url) {
   return uri;
 }
 
-std::expected<std::string, std::string> resolve(const std::string& current, const std::string& location) {
-  if (location.find("://") != std::string::npos) return location;
-  const auto uri = parse_uri(current);
-  if (!uri) return std::unexpected(std::string("Invalid Nightly resource URL"));
-  if (uri->scheme.empty()) return std::unexpected(std::string("Invalid Nightly resource scheme"));
-  if (location.starts_with("//")) return fmt::format("{}:{}", uri->scheme, location);
-  if (!uri->authority) return std::unexpected(std::string("Invalid Nightly resource authority"));
-  if (location.starts_with('?')) return fmt::format("{}://{}{}{}", uri->scheme, *uri->authority, uri->path, location);
-  if (location.starts_with('/')) return fmt::format("{}://{}{}", uri->scheme, *uri->authority, location);
-  const auto slash = uri->path.rfind('/');
-  const std::string_view dir = slash == std::string::npos ? std::string_view() : std::string_view(uri->path).substr(0, slash);
-  return fmt::format("{}://{}{}/{}", uri->scheme, *uri->authority, dir, location);
-}
-
 // "retry-after" as signed seconds from now, or else as an HTTP date.
 std::optional<std::int64_t> retry_after(const http::Answer& answer, std::int64_t now) {
   const auto value = header_text(answer, "retry-after");
@@ -131,21 +117,23 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
     }
   }
   const auto start = Clock::now();
-  auto [first, agent] =
-      client.request(url_in, tovrin_transport::url::is_loopback(url_in) ? &client.loopback() : &client.general());
+  namespace url_rule = tovrin_transport::url;
+  const std::string first = client.request(url_in, &client.general()).first;
   std::string url = first;
   int redirects = 0;
   for (int hop = 0;; ++hop) {
     const auto uri = parse_uri(url);
     if (!uri) return fail("Invalid Nightly resource URL");
-    if (uri->scheme != "https" && !tovrin_transport::url::is_loopback(url))
+    // Each hop's own address decides whether it may go over plain HTTP, and by which agent.
+    const bool loopback = url_rule::is_loopback(url);
+    if (!url_rule::is_https(url) && !loopback)
       return fail("Nightly resources must use HTTPS or an explicit loopback fixture");
-    if (uri->authority && uri->authority->find('@') != std::string::npos)
+    if (url_rule::split(url).authority.find('@') != std::string_view::npos)
       return fail("Nightly resource URLs must not contain credentials");
     const auto left = timeout - (Clock::now() - start);
     if (left <= std::chrono::nanoseconds::zero()) return fail("Nightly request timed out");
 
-    http::Prepared prepared = *agent;
+    http::Prepared prepared = loopback ? client.loopback() : client.general();
     prepared.agent.whole = std::max(std::chrono::milliseconds(1),
                                     std::chrono::ceil<std::chrono::milliseconds>(left));
     prepared.agent.follow = false;
@@ -175,10 +163,9 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
       if (location->empty() || location->find('#') != std::string::npos ||
           location->find('\\') != std::string::npos)
         return fail("Invalid Nightly redirect URL");
-      auto next = resolve(url, *location);
-      if (!next) return fail(next.error());
-      if (!next->starts_with("https://") &&
-          !(tovrin_transport::url::is_loopback(url) && tovrin_transport::url::is_loopback(*next)))
+      auto next = url_rule::resolve(url, *location);
+      if (!next) return fail("Invalid Nightly resource URL");
+      if (!url_rule::is_https(*next) && !(loopback && url_rule::is_loopback(*next)))
         return fail("Nightly redirect must retain HTTPS");
       url = std::move(*next);
       continue;
