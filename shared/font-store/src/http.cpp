@@ -69,21 +69,28 @@ struct Sender {
   void send(Msg msg) const { channel->send(std::move(msg)); }
 };
 
+constexpr int MAX_REDIRECTS = 3;
+
 struct Transfer final : tovrin_transport::Listener {
   const std::atomic<bool>* stop;
   const Sender* sender;
+  bool follows = false;  // a redirect's location is taken, not its body
   Bytes body;
   long status = 0;
+  std::optional<std::string> location;
   enum class Abort { None, Cancelled, Status } abort = Abort::None;
 
   bool on_head(const tovrin_transport::Head& head) override {
-    if (head.status < 400) return true;
+    // A redirect that is not followed is no answer.
+    if (head.status >= 300 && head.status < 400 && follows) location = head.get("location");
+    if (location || (head.status >= 200 && head.status < 300)) return true;
     status = head.status;
     abort = Abort::Status;
     return false;
   }
   bool on_body(const tovrin_transport::Head&, std::string_view block) override {
     if (!on_tick()) return false;
+    if (location) return true;
     body.append(block);
     sender->send(Progress{body.size()});
     return true;
@@ -98,46 +105,53 @@ struct Transfer final : tovrin_transport::Listener {
 
 void fetch(std::shared_ptr<const Agent> agent, std::string url, std::uint64_t max_bytes,
            std::shared_ptr<std::atomic<bool>> stop, Sender sender) {
-  if (stop->load()) {
-    sender.send(Done{std::unexpected(FetchError{FetchError::Kind::Cancelled})});
-    return;
-  }
-  Transfer t;
-  t.stop = stop.get();
-  t.sender = &sender;
-  const std::filesystem::path ca_file = agent->ca_file;
-  tovrin_transport::Request request{.url = std::move(url), .user_agent = USER_AGENT};
-  request.protocols = agent->https_only ? "https" : "http,https";
-  request.accept_encoding = "";
-  request.buffer = READ_BUFFER;
-  request.connect = agent->connect;
-  request.whole = agent->total;
-  request.head = agent->connect + agent->response;
-  if (agent->loopback)
-    request.route = tovrin_transport::Direct{};
-  else {
-    request.route = tovrin_transport::EnvironmentProxy{};
-    request.follow = 3;
-  }
-  if (!ca_file.empty()) request.ca_file = &ca_file;
-  // A declared length over the cap is refused before any body byte is read.
-  request.max_body = max_bytes;
-  request.refuse_declared_over = true;
-  const auto out = tovrin_transport::perform(request, t);
-
+  namespace url_rule = tovrin_transport::url;
   using tovrin_transport::Failure;
   auto fail = [&](FetchError e) { sender.send(Done{std::unexpected(std::move(e))}); };
-  if (t.abort == Transfer::Abort::Cancelled) return fail({FetchError::Kind::Cancelled});
-  if (out.failure == Failure::TooLarge) return fail({FetchError::Kind::TooLarge, max_bytes});
-  if (out.failure == Failure::HeadTimeout || out.failure == Failure::TimedOut) {
-    return fail({FetchError::Kind::Failed, 0, "timed out"});
+  if (stop->load()) return fail({FetchError::Kind::Cancelled});
+  const std::filesystem::path ca_file = agent->ca_file;
+  for (int hop = 0;; ++hop) {
+    Transfer t;
+    t.stop = stop.get();
+    t.sender = &sender;
+    // The loopback agent (chosen by the loopback rule) takes a redirect for the failure it is; the other
+    // follows redirects, each to https only, as its every request goes.
+    t.follows = !agent->loopback;
+    tovrin_transport::Request request{.url = url, .user_agent = USER_AGENT};
+    request.protocols = agent->loopback ? "http,https" : "https";
+    request.accept_encoding = "";
+    request.buffer = READ_BUFFER;
+    request.connect = agent->connect;
+    request.whole = agent->total;
+    request.head = agent->connect + agent->response;
+    if (agent->loopback) request.route = tovrin_transport::Direct{};
+    else request.route = tovrin_transport::EnvironmentProxy{};
+    if (!ca_file.empty()) request.ca_file = &ca_file;
+    // A declared length over the cap is refused before any body byte is read.
+    request.max_body = max_bytes;
+    request.refuse_declared_over = true;
+    const auto out = tovrin_transport::perform(request, t);
+
+    if (t.abort == Transfer::Abort::Cancelled) return fail({FetchError::Kind::Cancelled});
+    if (out.failure == Failure::TooLarge) return fail({FetchError::Kind::TooLarge, max_bytes});
+    if (out.failure == Failure::HeadTimeout || out.failure == Failure::TimedOut) {
+      return fail({FetchError::Kind::Failed, 0, "timed out"});
+    }
+    if (t.abort == Transfer::Abort::Status)
+      return fail({FetchError::Kind::Failed, 0, fmt::format("HTTP {}", t.status)});
+    if (out.failure == Failure::Receive && (!t.body.empty() || out.head_seen)) {
+      return fail({FetchError::Kind::Failed, 0, "reading the response failed: " + out.words});
+    }
+    if (!out.ok()) return fail({FetchError::Kind::Failed, 0, out.words});
+    if (!t.location) return sender.send(Done{std::move(t.body)});
+    if (hop == MAX_REDIRECTS)
+      return fail({FetchError::Kind::Failed, 0, fmt::format("more than {} redirects", MAX_REDIRECTS)});
+    auto next = url_rule::resolve(url, *t.location);
+    if (!next) return fail({FetchError::Kind::Failed, 0, "a redirect named an unreadable location"});
+    if (!url_rule::is_https(*next))
+      return fail({FetchError::Kind::Failed, 0, "refused a redirect from https to an insecure address"});
+    url = std::move(*next);
   }
-  if (t.abort == Transfer::Abort::Status) return fail({FetchError::Kind::Failed, 0, fmt::format("HTTP {}", t.status)});
-  if (out.failure == Failure::Receive && (!t.body.empty() || out.head_seen)) {
-    return fail({FetchError::Kind::Failed, 0, "reading the response failed: " + out.words});
-  }
-  if (!out.ok()) return fail({FetchError::Kind::Failed, 0, out.words});
-  sender.send(Done{std::move(t.body)});
 }
 
 }  // namespace
@@ -195,7 +209,8 @@ Result Client::request(std::string_view url, std::uint64_t max_bytes, const Canc
   if (cancel.is_set()) return std::unexpected(FetchError{FetchError::Kind::Cancelled});
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto channel = std::make_shared<Channel>();
-  auto agent = is_loopback_http(url, allow_loopback_http) ? loopback_agent_ : agent_;
+  // Plain HTTP only by the loopback rule; without the https-only rule it is allowed for every request.
+  auto agent = is_loopback_http(url, allow_loopback_http || !https_only_) ? loopback_agent_ : agent_;
   try {
     std::thread thread{[agent, address = std::string{url}, max_bytes, stop, sender = Sender{channel}]() mutable {
       pthread_setname_np(pthread_self(), "font-store-fetch");

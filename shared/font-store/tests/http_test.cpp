@@ -65,6 +65,14 @@ class HttpPeer : public ::testing::Test {
     });
     s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     s.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    s.Get("/to", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = 302;
+      if (req.has_param("to")) res.set_header("Location", req.get_param_value("to"));
+    });
+    s.Get("/landed", [this](const httplib::Request&, httplib::Response& res) {
+      ++landed_;
+      res.set_content("landed", "font/woff2");
+    });
     s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       for (int i = 0; i < 1000 && !release_; ++i) std::this_thread::sleep_for(5ms);
       res.set_content("late", "text/plain");
@@ -73,6 +81,11 @@ class HttpPeer : public ::testing::Test {
 
   std::string tls(const std::string& path) const { return fmt::format("https://127.0.0.1:{}{}", tls_port_, path); }
   std::string plain(const std::string& path) const { return fmt::format("http://127.0.0.1:{}{}", plain_port_, path); }
+
+  // A redirect to `location` from the server that `at` names.
+  static std::string to(const std::string& at, std::string_view location) {
+    return at + "?to=" + httplib::detail::encode_query_param(std::string(location));
+  }
 
   Client client(bool https_only = true, std::chrono::milliseconds total = 10s) const {
     return Client::build(5s, 5s, total, https_only, Options{.ca_file = ca_->ca_cert, .now_ms = [this] { return now_; }});
@@ -85,6 +98,7 @@ class HttpPeer : public ::testing::Test {
   int plain_port_ = 0;
   std::vector<std::thread> threads_;
   std::atomic<bool> release_{false};
+  std::atomic<int> landed_{0};
   std::uint64_t now_ = 1'000'000;
 };
 
@@ -153,6 +167,52 @@ TEST_F(HttpPeer, LoopbackRule) {
 
   auto by_name = c.request(fmt::format("http://localhost:{}/ten", plain_port_), 100, {}, {}, true);
   EXPECT_FALSE(by_name);
+}
+
+// A redirect from the loopback service is a failure, never an empty answer; one from an https server
+// is followed only to https. Neither goes anywhere else over plain HTTP.
+TEST_F(HttpPeer, RedirectsKeepToTheLoopbackRule) {
+  auto c = client();
+  const auto said = [](const Result& r) { return r ? std::string(*r) : r.error().message(); };
+  const std::string p = std::to_string(plain_port_);
+  const std::vector<std::string> away = {"http://10.200.0.1:" + p + "/landed", "//10.200.0.1:" + p + "/landed",
+                                         "http://127.1:" + p + "/landed", "http://localhost:" + p + "/landed",
+                                         "http://[::ffff:127.0.0.1]:" + p + "/landed"};
+  for (const auto& location : away) {
+    EXPECT_EQ(said(c.get_from_service(to(plain("/to"), location), 100, {}, {})), "HTTP 302") << location;
+    // From https, a scheme-relative address stays https (to another host: not made here).
+    if (location.starts_with("http://")) {
+      EXPECT_EQ(said(c.request(to(tls("/to"), location), 100, {}, {}, false)),
+                "refused a redirect from https to an insecure address")
+          << location;
+    }
+  }
+  EXPECT_EQ(said(c.get_from_service(to(plain("/to"), "/landed"), 100, {}, {})), "HTTP 302");
+  EXPECT_EQ(said(c.get_from_service(plain("/to"), 100, {}, {})), "HTTP 302");
+  EXPECT_FALSE(c.service_is_down(plain("/")));
+  EXPECT_EQ(said(c.request(to(tls("/to"), plain("/landed")), 100, {}, {}, true)),
+            "refused a redirect from https to an insecure address");
+  EXPECT_EQ(landed_, 0);
+
+  // Followed from https: a path, a scheme-relative address, and no further than three hops.
+  EXPECT_EQ(said(c.request(to(tls("/to"), "/landed"), 100, {}, {}, false)), "landed");
+  EXPECT_EQ(said(c.request(to(tls("/to"), "//127.0.0.1:" + std::to_string(tls_port_) + "/landed"), 100, {}, {}, false)),
+            "landed");
+  EXPECT_EQ(said(c.request(tls("/to"), 100, {}, {}, false)), "HTTP 302");
+  std::string chain = tls("/landed");
+  for (int i = 0; i < 3; ++i) chain = to(tls("/to"), chain);
+  EXPECT_EQ(said(c.request(chain, 100, {}, {}, false)), "landed");
+  EXPECT_EQ(said(c.request(to(tls("/to"), chain), 100, {}, {}, false)), "more than 3 redirects");
+  EXPECT_EQ(landed_, 3);
+
+  // The loopback table as redirect targets.
+  for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
+    EXPECT_EQ(said(c.get_from_service(to(plain("/to"), url), 100, {}, {})), "HTTP 302") << url;
+    if (url.starts_with("https://") || url.starts_with("//") || url.starts_with("htt#")) continue;
+    EXPECT_EQ(said(c.request(to(tls("/to"), url), 100, {}, {}, false)),
+              "refused a redirect from https to an insecure address")
+        << url;
+  }
 }
 
 // The plain request to loopback only when asked for, and then only where the loopback table says.
