@@ -2,14 +2,13 @@
 
 #include <gui/ui.hpp>
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
 #include <utility>
 
 #include <tovrin_i18n/message.hpp>
 #include <tovrin_i18n/size.hpp>
+#include <tovrin_transport/url.hpp>
 #include "tovrin_ui_contract/widget.hpp"
 #include <tovrin_ui_panels/dialog/prompt.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -44,39 +43,15 @@ std::size_t family_of(const DownloadRequest& request) {
   return std::visit([](const auto& r) { return r.family; }, request);
 }
 
-struct CurlUrl {
-  CURLU* url = curl_url();
-  ~CurlUrl() {
-    if (url != nullptr) curl_url_cleanup(url);
-  }
-  CurlUrl() = default;
-  CurlUrl(const CurlUrl&) = delete;
-  CurlUrl& operator=(const CurlUrl&) = delete;
-  std::optional<std::string> part(CURLUPart which) const {
-    char* text = nullptr;
-    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
-    std::string out(text);
-    curl_free(text);
-    return out;
-  }
-};
-
 }  // namespace
 }  // namespace view_parts_local
 
 std::optional<std::string> download_host(std::string_view address) {
-  using view_parts_local::CurlUrl;
   constexpr std::string_view HTTPS = "https://";
-  if (address.size() < HTTPS.size() || address.substr(0, HTTPS.size()) != HTTPS) return std::nullopt;
-  // The parser, not a scan for "/", decides where the host is: "https://a.example@b.example/"
-  // goes to b.example.
-  CurlUrl url;
-  if (url.url == nullptr) return std::nullopt;
-  const std::string text(address);
-  if (curl_url_set(url.url, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
-  auto host = url.part(CURLUPART_HOST);
-  if (!host || host->empty()) return std::nullopt;
-  if (const auto port = url.part(CURLUPART_PORT)) *host += ":" + *port;
+  if (!address.starts_with(HTTPS)) return std::nullopt;
+  // The one reading of an address, not a scan for "/": "https://a.example@b.example/" goes to b.example.
+  std::string host = tovrin_transport::url::host(address);
+  if (host.empty()) return std::nullopt;
   return host;
 }
 

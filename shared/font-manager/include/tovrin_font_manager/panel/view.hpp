@@ -70,7 +70,7 @@ RowSpan preview_rows(std::size_t first, std::size_t last, std::size_t count);
 std::optional<Tab> adopted_tab(std::span<const tovrin_ui_widgets::tabs::strip::StripEvent<Tab>> events,
                                std::optional<Tab> picked);
 
-// The host a download from a user source names: the address's host as a URL parser reads it,
+// The host a download from a user source names: the address's host as the HTTP clients read it,
 // without user info, with its port; none for an address that is not https or has no host.
 std::optional<std::string> download_host(std::string_view address);
 
