@@ -226,7 +226,10 @@ int run(Options options) {
   // 13. The launcher object.
   gui::Context ctx;
   if (options.context) options.context(ctx);
-  palevo_launcher_ui::app::LauncherUi ui(ctx, std::move(backend), palevo_launcher_ui::settings::Settings{});
+  palevo_launcher_ui::app::Seams seams;
+  seams.fonts_tab = std::move(options.fonts_tab);
+  palevo_launcher_ui::app::LauncherUi ui(ctx, std::move(backend), palevo_launcher_ui::settings::Settings{},
+                                         std::move(seams));
   auto watcher = tovrin_platform::appearance::Watcher::start();
   desktop_host::Services services;
   services.appearance = watcher.shared();

@@ -19,6 +19,9 @@ struct Settings;
 namespace palevo_launcher_native::paths {
 struct Paths;
 }
+namespace palevo_launcher_ui::fonts {
+class FontsTab;
+}
 
 namespace palevo_launcher_app {
 
@@ -54,6 +57,8 @@ struct Options {
   std::function<void(palevo_launcher_native::backend::Settings&)> backend;
   // A last say over the window's context before a window opens (a test build's plugins).
   std::function<void(const gui::Context&)> context;
+  // The font manager's holder; the user's font store over the process-wide catalog when none.
+  std::function<palevo_launcher_ui::fonts::FontsTab()> fonts_tab;
 };
 
 int run(Options options);

@@ -6,6 +6,9 @@
 // HOST:PORT:CONNECT-HOST:CONNECT-PORT" reaches a named server (the code host's download site) on
 // loopback instead. Both, and "--ca-file", hold for the launcher's own update as well.
 //
+// "--font-ca-file FILE" has the font store trust the authorities in FILE alone, for a font site of
+// the test's own.
+//
 // "--mac" has the back end take this machine for a Mac on Apple silicon, the system the launcher
 // installs on: releases' disk images become installable, so updates are offered.
 //
@@ -39,8 +42,12 @@
 #include <palevo_launcher_native/paths.hpp>
 #include <palevo_launcher_native/self_update.hpp>
 #include <palevo_launcher_native/source.hpp>
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_manager/store.hpp>
+#include <tovrin_font_store/store.hpp>
 #include <tovrin_tool_paths/tool_paths.hpp>
 
+#include "fonts/tab.hpp"
 #include "main.hpp"
 
 namespace e2e_main {
@@ -132,6 +139,7 @@ int main(int argc, char** argv) {
   std::string api_origin;
   std::string ca_file;
   std::string tools;
+  std::string font_ca_file;
   std::vector<std::string> connect_to;
   bool mac = false;
   int i = 1;
@@ -183,6 +191,8 @@ int main(int argc, char** argv) {
       tools = value;
     } else if (arg == "--connect-to") {
       connect_to.push_back(value);
+    } else if (arg == "--font-ca-file") {
+      font_ca_file = value;
     } else {
       std::fprintf(stderr, "palevo-launcher-e2e: unknown switch %s\n", argv[i - 1]);
       return 2;
@@ -193,6 +203,21 @@ int main(int argc, char** argv) {
     options.folders = [data, cache]() -> std::optional<palevo_launcher_native::paths::Paths> {
       if (data.empty() || cache.empty()) return std::nullopt;
       return palevo_launcher_native::paths::Paths{data, cache};
+    };
+  }
+  if (!font_ca_file.empty()) {
+    options.fonts_tab = [font_ca_file] {
+      auto catalog = tovrin_font_catalog::catalog::Catalog::global();
+      tovrin_font_store::store::StoreOptions store_options;
+      store_options.http.ca_file = font_ca_file;
+      std::shared_ptr<const tovrin_font_manager::store::Installer> installer;
+      if (auto store = tovrin_font_store::store::FontStore::for_user(catalog->font_env(), std::move(store_options))) {
+        store->catalog = catalog;
+        installer = std::make_shared<const tovrin_font_manager::store::SuiteStore>(std::move(*store));
+      } else {
+        installer = std::make_shared<const tovrin_font_manager::store::NoStore>();
+      }
+      return palevo_launcher_ui::fonts::FontsTab(std::move(catalog), std::move(installer));
     };
   }
   options.backend = [=](palevo_launcher_native::backend::Settings& s) {

@@ -260,9 +260,7 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
   return std::optional<Record>{std::move(*record)};
 }
 
-Manifest Manifest::load(const fs::path& file) { return read(file).manifest; }
-
-Manifest::Loaded Manifest::read(const fs::path& file) {
+Manifest Manifest::load(const fs::path& file) {
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
   // nightly channel's journal writes it up to MAX_BYTES; past that it is damaged.
   auto bytes = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);
@@ -270,7 +268,7 @@ Manifest::Loaded Manifest::read(const fs::path& file) {
   std::expected<Manifest, Error> manifest =
       bytes ? parse(*bytes)
             : std::unexpected(Error(ErrorKind::Unreadable, fmt::format("larger than {} bytes", MAX_BYTES)));
-  if (manifest) return {std::move(*manifest), false};
+  if (manifest) return std::move(*manifest);
 
   // A save would replace the damaged file with only what is recorded from now on: it is moved
   // aside whole (never copied, whatever its length) under a name no earlier damaged file holds, and
@@ -279,10 +277,11 @@ Manifest::Loaded Manifest::read(const fs::path& file) {
   auto aside = tovrin_atomic::move_aside(file, DAMAGED_SUFFIX);
   if (!aside) {
     LOG.warn(
-        "{} is damaged ({}) and couldn't be moved aside ({}); it stays as it is, and nothing is saved over it "
-        "in this run",
+        "{} is damaged ({}) and couldn't be moved aside ({}); it stays as it is, and nothing read from it is "
+        "saved over it",
         file.string(), manifest.error().message(), aside.error().message);
-    return {std::move(salvaged), true};
+    salvaged.damaged_in_place_ = file;
+    return salvaged;
   }
   LOG.warn("{} is damaged ({}); moved it aside as {} and read {} of its apps", file.string(),
            manifest.error().message(), aside->string(), salvaged.apps.size());
@@ -290,10 +289,15 @@ Manifest::Loaded Manifest::read(const fs::path& file) {
     if (auto saved = salvaged.save(file); !saved)
       LOG.warn("couldn't save what was read of {}: {}", file.string(), saved.error().message());
   }
-  return {std::move(salvaged), false};
+  return salvaged;
 }
 
 std::expected<void, Error> Manifest::save(const fs::path& file) const {
+  if (!damaged_in_place_.empty()) {
+    return std::unexpected(Error(ErrorKind::DamagedInPlace,
+                                 fmt::format("{} is damaged and couldn't be kept aside, so nothing is saved over it",
+                                             damaged_in_place_.string())));
+  }
   auto text = to_indented(*this);
   if (!text) return std::unexpected(std::move(text.error()));
   if (auto written = paths::write_atomic(file, std::string_view(*text)); !written)

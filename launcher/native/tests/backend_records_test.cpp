@@ -89,6 +89,13 @@ TEST(InstallRecords, ADamagedFileLeftInPlaceIsNotSavedOver) {
   records.remember_put_back("nodric", {"v2.0.0", "2.0.0", "nodric.dmg"});
   EXPECT_EQ(records.record("lumetto"), record("1.3.0"));
   EXPECT_EQ(tovrin_test_support::read_file(file), damaged);
+  // Records read elsewhere (the nightly channel's) take the place of these, and the file stays.
+  manifest::Manifest stored;
+  stored.apps["nodric"] = record("2.0.0");
+  records.replace(stored);
+  records.settle_install("lumetto", record("1.4.0"));
+  EXPECT_TRUE(records.has_record("nodric"));
+  EXPECT_EQ(tovrin_test_support::read_file(file), damaged);
 }
 
 }  // namespace

@@ -188,9 +188,9 @@ TEST(Manifest, EveryDamagedFileIsKeptUnderANameOfItsOwnOrLeftInPlace) {
   const std::string first = R"({"apps": {)" + good + R"(, "bad": 1}})";
   const std::string second = R"({"apps": {)" + good + R"(, "worse": true}})";
   dir.write("installed.json", first);
-  auto loaded = Manifest::read(file);
-  EXPECT_FALSE(loaded.damaged_in_place);
-  EXPECT_EQ(loaded.manifest.apps.size(), 1u);
+  auto loaded = Manifest::load(file);
+  EXPECT_EQ(loaded.damaged_in_place(), fs::path());
+  EXPECT_EQ(loaded.apps.size(), 1u);
   EXPECT_EQ(read_file(dir / "installed.json.damaged.2"), first);
   EXPECT_TRUE(fs::exists(dir / "installed.json.damaged/inside"));
 
@@ -202,12 +202,55 @@ TEST(Manifest, EveryDamagedFileIsKeptUnderANameOfItsOwnOrLeftInPlace) {
   for (int n = 4; n <= 99; ++n) fs::create_directory(dir / ("installed.json.damaged." + std::to_string(n)));
   const std::string third = R"({"apps": {)" + good + R"(, "last": "x"}})";
   dir.write("installed.json", third);
-  loaded = Manifest::read(file);
-  EXPECT_TRUE(loaded.damaged_in_place);
-  EXPECT_EQ(loaded.manifest.apps.size(), 1u);
+  loaded = Manifest::load(file);
+  EXPECT_EQ(loaded.damaged_in_place(), file);
+  EXPECT_EQ(loaded.apps.size(), 1u);
   EXPECT_EQ(read_file(file), third);
   EXPECT_EQ(read_file(dir / "installed.json.damaged.2"), first);
   EXPECT_EQ(read_file(dir / "installed.json.damaged.3"), second);
+}
+
+// Any caller that loads and saves through this API, not only the launcher's records: with every
+// aside name taken, the records read from a damaged file (and every copy of them) refuse to be saved,
+// so the damaged text stays where the user can find it. Once a name is free again, the next load
+// keeps the file aside and saves as usual.
+TEST(Manifest, RecordsReadFromADamagedFileLeftInPlaceNeverReplaceIt) {
+  TempDir dir;
+  const std::string damaged =
+      R"({"apps": {"good": {"version": "1.0.0", "kind": "Dmg", "path": "/Applications/Good.app", )"
+      R"("installed_at": 5}, "bad": {"version": 1}}})";
+  const auto file = dir.write("installed.json", damaged);
+  for (int n = 1; n <= 99; ++n)
+    dir.write(n == 1 ? "installed.json.damaged" : "installed.json.damaged." + std::to_string(n), std::to_string(n));
+
+  auto loaded = Manifest::load(file);
+  ASSERT_EQ(loaded.damaged_in_place(), file);
+  EXPECT_TRUE(loaded.apps.contains("good")) << "what still reads is answered";
+  loaded.apps["new"] = dmg_record();
+  const Manifest copy = loaded;
+  for (const Manifest* records : {static_cast<const Manifest*>(&loaded), &copy}) {
+    const auto saved = records->save(file);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, palevo_launcher_native::manifest::ErrorKind::DamagedInPlace);
+    EXPECT_EQ(saved.error().text,
+              file.string() + " is damaged and couldn't be kept aside, so nothing is saved over it");
+  }
+  EXPECT_EQ(read_file(file), damaged);
+  for (int n = 1; n <= 99; ++n) {
+    EXPECT_EQ(read_file(dir / (n == 1 ? "installed.json.damaged" : "installed.json.damaged." + std::to_string(n))),
+              std::to_string(n));
+  }
+  // Loaded again, the file is still damaged and still in place: the mark is the load's, every time.
+  EXPECT_EQ(Manifest::load(file).damaged_in_place(), file);
+
+  // The user clears one of the kept files: the next load takes that name and saves what it read.
+  fs::remove(dir / "installed.json.damaged.42");
+  auto again = Manifest::load(file);
+  EXPECT_EQ(again.damaged_in_place(), fs::path());
+  EXPECT_EQ(read_file(dir / "installed.json.damaged.42"), damaged);
+  again.apps["new"] = dmg_record();
+  ASSERT_TRUE(again.save(file));
+  EXPECT_EQ(Manifest::load(file), again);
 }
 
 TEST(Manifest, AFileTooLargeToReadWholeIsRefusedQuicklyAndMovedAsideUnread) {
@@ -217,7 +260,8 @@ TEST(Manifest, AFileTooLargeToReadWholeIsRefusedQuicklyAndMovedAsideUnread) {
     const auto file = dir / "data/installed.json";
     tovrin_test_support::plant(file, kind);
     const auto planted = inode(file);
-    Manifest manifest{{{"kept", dmg_record()}}, {}};
+    Manifest manifest;
+    manifest.apps["kept"] = dmg_record();
     const auto run = tovrin_test_support::watched([&] { manifest = Manifest::load(file); },
                                                   CAP + (1u << 20), std::chrono::seconds(30));
     ASSERT_TRUE(run.returned);

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -23,8 +26,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <httplib.h>
 #include <palevo_launcher_ui/settings_record.hpp>
 
+#include "http_peers.hpp"
 #include "settings_file.hpp"
 #include "program_fixture.hpp"
 #include "tovrin_test_support/font_fixtures.hpp"
@@ -648,6 +653,267 @@ TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath)
   const auto after = languages();
   ASSERT_TRUE(after);
   EXPECT_NE(after->name, before->name);
+}
+
+// A font site on loopback with a certificate from the test's authority. A held file's answer stops
+// halfway until the hold is let go, and then breaks off.
+struct FontSite {
+  http_peers::TestCa ca;
+  http_peers::Server server{ca};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::string, std::string> files;  // path → bytes
+  std::string held;
+  bool holding = false;
+  bool halfway = false;
+
+  FontSite() {
+    server->Get(R"(/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      const auto it = files.find(req.matches[1]);
+      if (it == files.end()) {
+        res.status = 404;
+        return;
+      }
+      if (!holding || held != it->first) {
+        res.set_content(it->second, "application/octet-stream");
+        return;
+      }
+      res.set_content_provider(it->second.size(), "application/octet-stream",
+                               [this, body = it->second](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 const std::size_t half = body.size() / 2;
+                                 if (offset < half) return sink.write(body.data() + offset, half - offset);
+                                 std::unique_lock lock(mutex);
+                                 halfway = true;
+                                 changed.notify_all();
+                                 changed.wait(lock, [this] { return !holding; });
+                                 return false;
+                               });
+    });
+    server.start();
+  }
+  ~FontSite() {
+    let_go();
+    server.stop();
+  }
+  void hold(const std::string& path) {
+    std::lock_guard lock(mutex);
+    held = path;
+    holding = true;
+  }
+  bool reached_half(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, limit, [this] { return halfway; });
+  }
+  void let_go() {
+    {
+      std::lock_guard lock(mutex);
+      holding = false;
+    }
+    changed.notify_all();
+  }
+};
+
+// The X server ends while a family's font file is halfway down, the site holding the rest, after an
+// earlier family was installed: the launcher leaves with exit 0. The next start finds the store's
+// record and its ledger of shared copies readable, the earlier family whole in both, and nothing of
+// the interrupted one (no record, no file, no part of it); installed again, it comes down whole.
+TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInstallsIt) {
+  FontSite site;
+  ASSERT_TRUE(site.ca.ok);
+  const auto store = dir_ / "home/.local/share/tovrin-fonts";
+  const std::string address = "https://fonts.example.test/index.json";
+  std::filesystem::create_directories(store / "indexes");
+  const auto digest = tool({"sh", "-c", "printf %s '" + address + "' | sha256sum"});
+  ASSERT_TRUE(digest && digest->size() >= 16);
+  // Downloads on, no preview service: every request of the Fonts page goes to the site.
+  const nlohmann::json settings{
+      {"network", "on"},
+      {"user_sources", {{{"url", address}, {"added_at", 1700000000}, {"last_sha256", nullptr}}}},
+      {"preview_service", nullptr},
+      {"previews", false}};
+  std::ofstream(store / "settings.json") << settings.dump();
+  // Two families this machine lacks: Debian's DejaVu faces renamed, so that each one's faces carry
+  // the family and PostScript names its index entry gives.
+  struct Offered {
+    std::string family;
+    std::string postscript;
+    std::string source;
+    std::string bytes;
+    std::string path() const { return "fonts/" + postscript + ".ttf"; }
+  };
+  Offered offered[] = {
+      {"Tovrin Kept", "TovrinKept-Regular", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
+      {"Tovrin Lacking", "TovrinLacking-Regular", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}};
+  nlohmann::json families = nlohmann::json::array();
+  for (auto& o : offered) {
+    const auto renamed = dir_ / (o.postscript + ".ttf");
+    ASSERT_TRUE(tool({tovrin_test_support::test_path("python3").string(), "-c",
+                      "import sys\n"
+                      "from fontTools.ttLib import TTFont\n"
+                      "f = TTFont(sys.argv[1])\n"
+                      "for r in f['name'].names:\n"
+                      "    if r.nameID in (1, 16): r.string = sys.argv[3]\n"
+                      "    elif r.nameID in (2, 17): r.string = 'Regular'\n"
+                      "    elif r.nameID == 4: r.string = sys.argv[3] + ' Regular'\n"
+                      "    elif r.nameID == 6: r.string = sys.argv[4]\n"
+                      "f.save(sys.argv[2])\n",
+                      o.source, renamed.string(), o.family, o.postscript}))
+        << o.family;
+    o.bytes = tovrin_test_support::read_file(renamed);
+    const auto sha = tool({"sh", "-c", "sha256sum < '" + renamed.string() + "'"});
+    ASSERT_TRUE(sha && sha->size() >= 64);
+    families.push_back({{"family", o.family},
+                        {"categories", {"SANS_SERIF"}},
+                        {"languages", {0}},
+                        {"scripts", {"Latn"}},
+                        {"license", "OFL"},
+                        {"license_path", "OFL.txt"},
+                        {"files",
+                         {{{"path", o.path()},
+                           {"size", o.bytes.size()},
+                           {"sha256", sha->substr(0, 64)},
+                           {"weight", 400},
+                           {"postscript", {o.postscript}}}}}});
+    std::lock_guard lock(site.mutex);
+    site.files[o.path()] = o.bytes;
+  }
+  {
+    std::lock_guard lock(site.mutex);
+    site.files["OFL.txt"] = "Open Font License\n";
+  }
+  const nlohmann::json doc{
+      {"version", "1.2"},
+      {"commit", std::string(40, '0')},
+      {"source_info", {{"id", "lacking"}, {"name", "Lacking"}, {"file_urls", {site.server.url("/{path}")}}}},
+      {"languages", {{{"id", "en_Latn"}, {"name", "English"}, {"script", "Latn"}}}},
+      {"scripts", {{{"id", "Latn"}, {"name", "Latin"}}}},
+      {"families", families}};
+  std::ofstream(store / "indexes" / ("user-" + digest->substr(0, 16))) << doc.dump();
+  switches_ = {"--font-ca-file", site.ca.ca_cert.string()};
+  for (const char* proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    env_.emplace_back(proxy, std::nullopt);
+
+  // The store's record and ledger as the next start reads them: each family's name and its files.
+  const auto listed = [&](const std::string& file) {
+    std::map<std::string, std::set<std::string>> out;
+    std::ifstream in(store / file);
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.contains("families")) return out;
+    for (const auto& f : j["families"]) {
+      auto& names = out[f.value("family", "")];
+      // The record names a file; the ledger its store file and whether it is shared yet.
+      for (const auto& each : f["files"])
+        names.insert(each.contains("name") ? each.value("name", "")
+                                           : each.value("store_file", "") + " " + each.value("state", ""));
+    }
+    return out;
+  };
+  const auto readable = [&](const std::string& file) {
+    std::ifstream in(store / file);
+    return in && !nlohmann::json::parse(in, nullptr, false).is_discarded();
+  };
+  // Every file under the store and the user's font folder whose name is the family's own.
+  const auto files_named = [&](const std::string& stem) {
+    std::vector<std::string> found;
+    for (const auto& root : {store, dir_ / "home/.local/share/fonts"}) {
+      std::error_code ec;
+      for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+           !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().string().find(stem) != std::string::npos) found.push_back(it->path().string());
+      }
+    }
+    return found;
+  };
+  const Offered& kept = offered[0];
+  const Offered& lacking = offered[1];
+  // The family's card alone on the Browse tab, by its search, and its Install pressed through its
+  // assistive action (downloads are on: nothing asks first): the family whose install started.
+  const auto install = [&](Controls& controls, const Offered& family) -> std::string {
+    const Offered& other = &family == &kept ? lacking : kept;
+    const auto search = controls.settled("TextInput:Search", 10s);
+    if (!search || !click(*search)) return "no search field";
+    press("ctrl+a");
+    tool({"xdotool", "type", "--window", std::to_string(id_), family.family});
+    const bool alone = eventually(
+        [&] {
+          controls.drain(100ms);
+          return !assist("box", "list item", family.family + ",", "click", 1).starts_with("missing") &&
+                 assist("box", "list item", other.family + ",", "click", 1).starts_with("missing");
+        },
+        20s);
+    if (!alone) return "the search never showed " + family.family + " alone";
+    const std::string pressed = assist("do", "push button", "Install");
+    if (!pressed.starts_with("done\tInstall\tInstall ")) return pressed;
+    const std::size_t from = std::string("done\tInstall\tInstall ").size();
+    return pressed.substr(from, pressed.find('\t', from) - from);
+  };
+  // Recorded, and its copy for all apps shared.
+  const auto settled_in = [&](Controls& controls, const Offered& family) {
+    return eventually(
+        [&] {
+          controls.drain(100ms);
+          const auto shared = listed("os-fonts.json");
+          return listed("manifest.json").contains(family.family) && shared.contains(family.family) &&
+                 shared.at(family.family).contains(family.postscript + ".ttf active");
+        },
+        60s);
+  };
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  ASSERT_EQ(install(controls, kept), kept.family) << controls.log();
+  ASSERT_TRUE(settled_in(controls, kept)) << controls.log();
+  const auto record_before = listed("manifest.json");
+  const auto ledger_before = listed("os-fonts.json");
+
+  site.hold(lacking.path());
+  ASSERT_EQ(install(controls, lacking), lacking.family) << controls.log();
+  ASSERT_TRUE(site.reached_half(std::chrono::seconds(60))) << controls.log();
+
+  xvfb_.reset();
+  const std::string last = rest(child);
+  ::kill(pids_.back(), SIGKILL);
+  EXPECT_EQ(program_fixture::exit_code(child.wait()), 0) << controls.log() << last;
+  EXPECT_NE(last.find("the connection to the display"), std::string::npos) << last;
+  site.let_go();
+
+  const std::string& lacking_stem = lacking.postscript;
+  EXPECT_TRUE(readable("manifest.json"));
+  EXPECT_TRUE(readable("os-fonts.json"));
+  EXPECT_EQ(listed("manifest.json"), record_before);
+  EXPECT_EQ(listed("os-fonts.json"), ledger_before);
+  EXPECT_EQ(files_named(lacking_stem), std::vector<std::string>{});
+  const std::string& kept_stem = kept.postscript;
+  for (const auto& path : files_named(kept_stem)) EXPECT_EQ(tovrin_test_support::read_file(path), kept.bytes) << path;
+  EXPECT_FALSE(files_named(kept_stem).empty());
+
+  ASSERT_NO_FATAL_FAILURE(new_display());
+  auto& again = open_launcher();
+  Controls next(again, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(next));
+  ASSERT_EQ(install(next, lacking), lacking.family) << next.log();
+  ASSERT_TRUE(settled_in(next, lacking)) << next.log();
+  EXPECT_EQ(listed("manifest.json").at(kept.family), record_before.at(kept.family));
+  EXPECT_EQ(listed("os-fonts.json").at(kept.family), ledger_before.at(kept.family));
+  for (const auto& path : files_named(lacking_stem))
+    EXPECT_EQ(tovrin_test_support::read_file(path), lacking.bytes) << path;
+  EXPECT_FALSE(files_named(lacking_stem).empty());
+  // The Installed tab lists both: each searched for in turn.
+  ASSERT_TRUE(find_installed(next, kept.family)) << next.log();
+  const auto search = next.settled("TextInput:Search", 10s);
+  ASSERT_TRUE(search && click(*search)) << next.log();
+  press("ctrl+a");
+  tool({"xdotool", "type", "--window", std::to_string(id_), lacking.family});
+  EXPECT_TRUE(eventually(
+      [&] {
+        next.drain(200ms);
+        return !assist("box", "list item", lacking.family + ",", "click", 1).starts_with("missing");
+      },
+      20s))
+      << next.log();
+  screenshot("installed-after-lost-display");
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {

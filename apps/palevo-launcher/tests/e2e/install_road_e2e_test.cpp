@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <palevo_launcher_native/http.hpp>
+#include <palevo_launcher_native/manifest.hpp>
 
 #include "code_host_peer.hpp"
 #include "program_fixture.hpp"
@@ -55,13 +58,19 @@ std::string plist(const std::string& version) {
 }
 
 // The code host's download site, answering for github.com on loopback with a certificate from
-// the test's authority. Its answers carry their length, as the real site's do.
+// the test's authority. Its answers carry their length, as the real site's do, and honour a range.
+// A held file's answer stops halfway until the hold is let go, and then breaks off.
 struct DownloadSite {
   tovrin_test_support::TempDir dir;
   std::unique_ptr<http_peers::Server> server;
   std::mutex mutex;
+  std::condition_variable changed;
   std::map<std::string, std::string> files;  // name → bytes
   std::vector<std::string> requested;
+  std::vector<std::string> ranges;  // each request's Range header, empty where it had none
+  std::string held;                 // the file whose answer is held halfway, while `holding`
+  bool holding = false;
+  bool halfway = false;  // the held answer sent its first half
 
   explicit DownloadSite(const http_peers::TestCa& ca) {
     const std::string script =
@@ -75,18 +84,54 @@ struct DownloadSite {
                    [this](const httplib::Request& req, httplib::Response& res) {
                      std::lock_guard lock(mutex);
                      requested.push_back(req.matches[2]);
+                     ranges.push_back(req.get_header_value("Range"));
                      const auto it = files.find(req.matches[2]);
                      if (it == files.end()) {
                        res.status = 404;
                        return;
                      }
-                     res.set_content(it->second, "application/octet-stream");
+                     if (!holding || held != it->first) {
+                       res.set_content(it->second, "application/octet-stream");
+                       return;
+                     }
+                     res.set_content_provider(
+                         it->second.size(), "application/octet-stream",
+                         [this, body = it->second](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                           const std::size_t half = body.size() / 2;
+                           if (offset < half) return sink.write(body.data() + offset, half - offset);
+                           std::unique_lock lock(mutex);
+                           halfway = true;
+                           changed.notify_all();
+                           changed.wait(lock, [this] { return !holding; });
+                           return false;
+                         });
                    });
     server->start();
+  }
+  ~DownloadSite() {
+    let_go();
+    server.reset();
   }
   std::vector<std::string> seen() {
     std::lock_guard lock(mutex);
     return requested;
+  }
+  void hold(const std::string& name) {
+    std::lock_guard lock(mutex);
+    held = name;
+    holding = true;
+  }
+  // Whether the held answer reached its half within `limit`.
+  bool reached_half(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, limit, [this] { return halfway; });
+  }
+  void let_go() {
+    {
+      std::lock_guard lock(mutex);
+      holding = false;
+    }
+    changed.notify_all();
   }
 };
 
@@ -141,12 +186,25 @@ class InstallRoad : public program_fixture::Program {
   }
 
   // Publishes Lumetto 1.1.0 as a signed, notarized disk image with its checksum list; the API
-  // would list it too, but only the release pages are read.
-  void publish() {
+  // would list it too, but only the release pages are read. `padding` bytes of noise in the bundle
+  // make an image whose download takes more than one read.
+  void publish(std::size_t padding = 0) {
     const fs::path tree = dir_ / "tree";
     const fs::path app = tree / "Lumetto.app";
     fs::create_directories(app / "Contents/MacOS");
     std::ofstream(app / "Contents/Info.plist") << plist("1.1.0");
+    if (padding > 0) {
+      fs::create_directories(app / "Contents/Resources");
+      std::string noise(padding, '\0');
+      std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+      for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x);
+      }
+      std::ofstream(app / "Contents/Resources/noise.bin", std::ios::binary) << noise;
+    }
     std::ofstream(app / "Contents/MacOS/Lumetto") << "#!/bin/sh\nexit 0\n";
     fs::permissions(app / "Contents/MacOS/Lumetto", fs::perms::owner_all);
     kit({"sign", "--key", (tools() / "signer.key").string(), "--signer", "publisher", app.string()});
@@ -221,6 +279,109 @@ TEST_F(InstallRoad, AnUpdateFoundThroughTheReleasePagesIsInstalledFromTheWindow)
   EXPECT_TRUE(eventually([&] { return !fs::exists(downloads) || fs::is_empty(downloads); }, 10s));
   EXPECT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+// The X server ends while an update's download is halfway, the site holding the rest: the
+// launcher leaves with exit 0 through its ordinary shutdown. The next start finds the old copy as
+// it was, the install record as it was, nothing half installed beside it, and the update paused;
+// Resume takes up the download where it stopped and installs 1.1.0.
+TEST_F(InstallRoad, ADisplayLostDuringAnUpdateLosesNothingAndTheNextStartFinishesIt) {
+  publish(2 << 20);
+  install_old();
+  // What an earlier install recorded.
+  palevo_launcher_native::manifest::Manifest earlier;
+  earlier.apps["lumetto"] = {"1.0.0", palevo_launcher_native::manifest::PackageKind::Dmg, bundle(), 1700000000, {},
+                             false};
+  ASSERT_TRUE(earlier.save(dir_ / "data/installed.json"));
+  const auto recorded = [&] {
+    return palevo_launcher_native::manifest::parse(tovrin_test_support::read_file(dir_ / "data/installed.json"));
+  };
+  const auto applications = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "home/Applications")) names.insert(entry.path().filename());
+    return names;
+  };
+  const fs::path downloads = dir_ / "cache/downloads";
+  const auto downloaded = [&] {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(downloads, ec))
+      if (entry.is_regular_file()) bytes += entry.file_size();
+    return bytes;
+  };
+  std::size_t image_size = 0;
+  {
+    std::lock_guard lock(site_.mutex);
+    image_size = site_.files[IMAGE].size();
+  }
+  site_.hold(IMAGE);
+
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto update = controls.settled("Update to 1.1.0", 60s);
+  ASSERT_TRUE(update) << controls.log();
+  ASSERT_TRUE(click(*update));
+  ASSERT_TRUE(site_.reached_half(90s)) << controls.log();
+  // The half the site sent is on the launcher's side before the display goes.
+  ASSERT_TRUE(eventually(
+      [&] {
+        controls.drain(100ms);
+        return downloaded() >= image_size / 2;
+      },
+      30s))
+      << downloaded() << " of " << image_size << " bytes\n"
+      << controls.log();
+
+  xvfb_.reset();
+  const std::string last = rest(child);
+  ::kill(pids_.back(), SIGKILL);
+  EXPECT_EQ(exit_code(child.wait()), 0) << controls.log() << last;
+  EXPECT_NE(last.find("the connection to the display"), std::string::npos) << last;
+  site_.let_go();
+
+  // Nothing of the update reached the old copy or its record; a part of the download may wait.
+  EXPECT_EQ(installed_version(), "1.0.0");
+  EXPECT_EQ(applications(), std::set<std::string>{"Lumetto.app"});
+  const auto kept = recorded();
+  ASSERT_TRUE(kept) << kept.error().message();
+  EXPECT_EQ(kept->apps, earlier.apps);
+  const std::uintmax_t part = downloaded();
+  EXPECT_LE(part, image_size / 2);
+
+  ASSERT_NO_FATAL_FAILURE(new_display());
+  auto& again = open_launcher();
+  Controls next(again, nudger());
+  // The part left behind shows as a paused update, which Resume takes up from where it stopped.
+  const auto offered = next.settled(part > 0 ? "Resume" : "Update to 1.1.0", 60s);
+  ASSERT_TRUE(offered) << next.log();
+  if (part > 0) {
+    EXPECT_TRUE(next.last("Update paused")) << next.log();
+  }
+  ASSERT_TRUE(click(*offered));
+  const bool updated = eventually(
+      [&] {
+        next.drain(200ms);
+        return installed_version() == "1.1.0";
+      },
+      90s);
+  EXPECT_TRUE(updated) << next.log();
+  // A part left behind is taken up from its end, not fetched again whole.
+  if (part > 0) {
+    std::lock_guard lock(site_.mutex);
+    EXPECT_EQ(site_.ranges.back(), fmt::format("bytes={}-", part)) << testing::PrintToString(site_.ranges);
+  }
+  EXPECT_TRUE(eventually(
+      [&] {
+        const auto now = recorded();
+        return now && now->apps.contains("lumetto") && now->apps.at("lumetto").version == "1.1.0" &&
+               now->releases.empty();
+      },
+      10s))
+      << tovrin_test_support::read_file(dir_ / "data/installed.json");
+  EXPECT_TRUE(eventually([&] { return !fs::exists(downloads) || fs::is_empty(downloads); }, 10s));
+  EXPECT_EQ(applications(), std::set<std::string>{"Lumetto.app"});
+  EXPECT_TRUE(quit_from_tray());
+  EXPECT_EQ(exit_code(again.wait()), 0);
 }
 
 // A screen reader walks the apps page and every dialog a person reaches from it: each control has

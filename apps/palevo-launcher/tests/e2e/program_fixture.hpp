@@ -231,6 +231,18 @@ class Program : public ::testing::Test {
     gui_sdl_test::stop(wm_);
   }
 
+  // A new X server with its window manager once the last one was ended under the launcher: the
+  // next launch opens its window there.
+  void new_display() {
+    gui_sdl_test::stop(wm_);
+    xvfb_.reset();
+    if (auto started = Xvfb::start(1400, 900)) xvfb_.emplace(std::move(*started));
+    ASSERT_TRUE(xvfb_);
+    env_.emplace_back("DISPLAY", xvfb_->display());
+    ASSERT_TRUE(private_bus::run(bus_, {"dbus-update-activation-environment", "DISPLAY=" + xvfb_->display()}));
+    wm_ = gui_sdl_test::start_tool(xvfb_->display(), {"openbox", "--config-file", "/dev/null"});
+  }
+
   // The launcher with its stderr on the captured output. The fixture keeps it, and ends it for
   // good when the test is over: a polite end may only hide it in the tray.
   // With `places` it prints its controls' places too.

@@ -43,9 +43,10 @@ struct InstalledRelease {
 };
 
 enum class ErrorKind {
-  Unreadable,   // the document is not JSON or not the manifest's shape
-  UnusualPath,  // a recorded path is not UTF-8, so it can't be written
-  Save,         // the file could not be written
+  Unreadable,      // the document is not JSON or not the manifest's shape
+  UnusualPath,     // a recorded path is not UTF-8, so it can't be written
+  Save,            // the file could not be written
+  DamagedInPlace,  // loaded from a damaged file that stays where it is, which a save would replace
 };
 using Error = palevo_launcher_native::Error<ErrorKind>;
 
@@ -53,23 +54,24 @@ struct Manifest {
   std::map<std::string, Record> apps;
   std::map<std::string, InstalledRelease> releases;
 
-  struct Loaded;
   // Never fails: what cannot be read is empty. A damaged file, or one past the size the install
   // journal allows, is renamed aside (FILE + ".damaged", or ".damaged.2" and on where an earlier
   // one is kept), and the records in it that can still be read are kept and saved in its place.
+  // Where no name to keep it aside under can be had, the file stays as it is and what is read of it
+  // remembers that (`damaged_in_place`), so that no save of it or of a copy replaces the file.
   static Manifest load(const std::filesystem::path& file);
-  // As load, and whether a damaged file had to stay in place.
-  static Loaded read(const std::filesystem::path& file);
+  // Refused with DamagedInPlace for records read from a damaged file left in place: its text would
+  // be nowhere.
   [[nodiscard]] std::expected<void, Error> save(const std::filesystem::path& file) const;
 
-  bool operator==(const Manifest&) const = default;
-};
+  // The damaged file these records were read from, where it stays; empty for any other records.
+  const std::filesystem::path& damaged_in_place() const { return damaged_in_place_; }
 
-struct Manifest::Loaded {
-  Manifest manifest;
-  // The file is damaged and no name to keep it aside under could be had: it stays as it is, and
-  // whoever loaded it saves nothing over it, or its text would be nowhere.
-  bool damaged_in_place = false;
+  // Only the records compare: where they were read from is not part of them.
+  bool operator==(const Manifest& other) const { return apps == other.apps && releases == other.releases; }
+
+ private:
+  std::filesystem::path damaged_in_place_;
 };
 
 // The strict reader: any fault makes the whole document unreadable.

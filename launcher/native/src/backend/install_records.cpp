@@ -7,10 +7,9 @@
 namespace palevo_launcher_native::backend {
 
 void InstallRecords::load() {
-  manifest::Manifest::Loaded read = manifest::Manifest::read(file_);
+  manifest::Manifest read = manifest::Manifest::load(file_);
   std::lock_guard lock(mutex_);
-  records_ = std::move(read.manifest);
-  held_ = read.damaged_in_place;
+  records_ = std::move(read);
 }
 
 manifest::Manifest InstallRecords::copy() const {
@@ -39,12 +38,19 @@ std::optional<manifest::InstalledRelease> InstallRecords::put_back(std::string_v
 
 void InstallRecords::replace(manifest::Manifest records) {
   std::lock_guard lock(mutex_);
-  records_ = std::move(records);
+  take(std::move(records));
 }
 
 void InstallRecords::replace_unless_changed(const manifest::Manifest& read, manifest::Manifest records) {
   std::lock_guard lock(mutex_);
-  if (records_.apps == read.apps) records_ = std::move(records);
+  if (records_.apps == read.apps) take(std::move(records));
+}
+
+void InstallRecords::take(manifest::Manifest records) {
+  // Only the records: a damaged file that the load left in place stays unsaved over until the
+  // next load, whatever was read elsewhere.
+  records_.apps = std::move(records.apps);
+  records_.releases = std::move(records.releases);
 }
 
 void InstallRecords::remember_put_back(std::string_view app, manifest::InstalledRelease entry) {
@@ -78,12 +84,6 @@ void InstallRecords::forget(std::string_view app) {
 }
 
 void InstallRecords::save_locked() const {
-  if (held_) {
-    tovrin_log::warn(LOG_TARGET,
-                     "the install record {} is damaged and couldn't be kept aside, so this change isn't saved",
-                     file_.string());
-    return;
-  }
   if (auto saved = records_.save(file_); !saved)
     tovrin_log::warn(LOG_TARGET, "couldn't save the install record: {}", saved.error().message());
 }

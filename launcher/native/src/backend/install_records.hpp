@@ -46,12 +46,12 @@ class InstallRecords {
   void forget(std::string_view app);
 
  private:
+  void take(manifest::Manifest records);
   void save_locked() const;
 
   const std::filesystem::path file_;
   mutable RankedMutex<LockRank::Leaf> mutex_;
-  manifest::Manifest records_;
-  bool held_ = false;  // the file is damaged and stays as it is
+  manifest::Manifest records_;  // as loaded, with the damaged file it may have left in place
 };
 
 }  // namespace palevo_launcher_native::backend
