@@ -176,6 +176,9 @@ function(tovrin_fuzz_replays)
     set(exe "${prefix}_fuzz_${name}")
     add_executable(${exe} "${target}")
     target_link_libraries(${exe} PRIVATE ${A_LIBS} tovrin_fuzz_replay)
+    # A target pulls in whole batches of its libraries (the launcher's window for a catalog reader):
+    # compressed, their line tables take a quarter of the room, and reports still name file and line.
+    target_link_options(${exe} PRIVATE -Wl,--compress-debug-sections=zlib)
     tovrin_private_headers(${exe})
     tovrin_defaults(${exe})
     add_test(NAME "${prefix}_fuzz.${name}" COMMAND ${exe} "${seeds}")
