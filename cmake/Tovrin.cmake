@@ -144,6 +144,68 @@ function(tovrin_test)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tovrin_batch_sources [[${A_NAME}]])")
 endfunction()
 
+# tovrin_fuzz_replays(LIBS <lib>...): each fuzz target of the folder (fuzz/<name>_fuzz.cpp, which
+# scripts/fuzz builds with clang and libFuzzer) is built with the project's compiler too, linked with
+# LIBS (the first names the programs and tests) and a main that runs it over each file of its seed
+# corpus, tests/fuzz/<name>/: CTest's <lib>_fuzz.<name>. So every change builds the targets and runs
+# their seeds under the sanitizers. A path that the target's fuzz/<name>.sources names must exist.
+function(tovrin_fuzz_replays)
+  if(NOT TOVRIN_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  list(GET A_LIBS 0 prefix)
+  file(GLOB targets CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*_fuzz.cpp")
+  foreach(target IN LISTS targets)
+    get_filename_component(name "${target}" NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name "${name}")
+    set(seeds "${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/${name}")
+    if(NOT IS_DIRECTORY "${seeds}")
+      message(FATAL_ERROR "${target}: its seed corpus ${seeds} is missing")
+    endif()
+    set(list_file "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name}.sources")
+    if(EXISTS "${list_file}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
+      file(STRINGS "${list_file}" listed)
+      foreach(path IN LISTS listed)
+        if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${path}")
+          message(FATAL_ERROR "${list_file} names ${path}, which is not in the tree")
+        endif()
+      endforeach()
+    endif()
+    set(exe "${prefix}_fuzz_${name}")
+    add_executable(${exe} "${target}")
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} tovrin_fuzz_replay)
+    # A target pulls in whole batches of its libraries (the launcher's window for a catalog reader):
+    # compressed, their line tables take a quarter of the room, and reports still name file and line.
+    target_link_options(${exe} PRIVATE -Wl,--compress-debug-sections=zlib)
+    tovrin_private_headers(${exe})
+    tovrin_defaults(${exe})
+    add_test(NAME "${prefix}_fuzz.${name}" COMMAND ${exe} "${seeds}")
+    set_property(GLOBAL APPEND PROPERTY TOVRIN_FUZZ_REPLAYED "${target}")
+  endforeach()
+  _tovrin_whole_cores_here()
+endfunction()
+
+# Every fuzz target of the tree is replayed (tovrin_fuzz_replays): one that only scripts/fuzz built
+# would go unbuilt from one fuzzing run to the next.
+function(tovrin_check_fuzz_replays)
+  if(NOT TOVRIN_TESTS)
+    return()
+  endif()
+  set(targets)
+  foreach(area shared launcher agents apps tools)
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${area}/*/fuzz/*_fuzz.cpp")
+    list(APPEND targets ${found})
+  endforeach()
+  get_property(replayed GLOBAL PROPERTY TOVRIN_FUZZ_REPLAYED)
+  foreach(target IN LISTS targets)
+    if(NOT target IN_LIST replayed)
+      message(FATAL_ERROR "${target} has no replay of its seeds: call tovrin_fuzz_replays in its folder")
+    endif()
+  endforeach()
+endfunction()
+
 # "<program>.paths" beside a test or benchmark program, read by tovrin_test_support::test_path.
 function(tovrin_write_paths target)
   set_property(TARGET ${target} PROPERTY TOVRIN_TEST_PATHS

@@ -7,16 +7,23 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace {
 
+// The process's folder for the files, removed when it ends (CTest replays the seeds on every run).
+struct Folder {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("font-file-fuzz-" + std::to_string(::getpid()));
+  Folder() { std::filesystem::create_directories(dir); }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("font-file-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const Folder kept;
+  return kept.dir;
 }
 
 void write(const std::filesystem::path& p, std::string_view bytes) {

@@ -239,11 +239,6 @@ std::vector<FaceInfo> read_faces(const fs::path& path, Source source) {
 
 // ---- catalog record
 
-Catalog::Catalog(env::FontEnv env)
-    : env_(std::move(env)),
-      current_(std::make_shared<const Index>()),
-      scanned_(std::make_shared<const std::vector<Face>>()) {}
-
 std::shared_ptr<Catalog> Catalog::global() {
   static const std::shared_ptr<Catalog> instance = std::make_shared<Catalog>(env::FontEnv::from_process());
   return instance;
@@ -369,6 +364,13 @@ struct Catalog::FolderEvents {
   std::unordered_set<int> noisy;
   bool overflowed = false;
 };
+
+// Both defined where FolderEvents is complete: a constructor names the destructor of every member it
+// builds, the watches' pointer among them.
+Catalog::Catalog(env::FontEnv env)
+    : env_(std::move(env)),
+      current_(std::make_shared<const Index>()),
+      scanned_(std::make_shared<const std::vector<Face>>()) {}
 
 Catalog::~Catalog() = default;
 
