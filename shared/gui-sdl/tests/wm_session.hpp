@@ -4,10 +4,8 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,8 +19,8 @@ inline bool openbox_installed() { return run_tool("", {"openbox", "--version"}).
 
 class WmSession {
  public:
-  // Starts Xvfb, runs each of `before_wm` on it (a keyboard layout, say), then openbox, and gives
-  // openbox time to take the screen. ok() tells whether every step went through.
+  // Starts Xvfb, runs each of `before_wm` on it (a keyboard layout, say), then openbox, and waits
+  // until openbox says it manages the screen. ok() tells whether every step went through.
   explicit WmSession(int width = 1024, int height = 768, const std::vector<std::vector<std::string>>& before_wm = {}) {
     if (auto started = Xvfb::start(width, height)) {
       xvfb_.emplace(std::move(*started));
@@ -44,7 +42,9 @@ class WmSession {
       error_ = "openbox did not start";
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!wait_for([&] { return window_manager_running(xvfb_->display()); })) {
+      error_ = "openbox started but did not take the screen (no _NET_SUPPORTING_WM_CHECK) in 20 s";
+    }
   }
   WmSession(const WmSession&) = delete;
   WmSession& operator=(const WmSession&) = delete;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,62 @@ std::optional<CursorSeen> cursor_seen(const std::string& display) {
   }
   XCloseDisplay(d);
   return out;
+}
+
+namespace {
+std::optional<Window> wm_check_window(Display* d, Window of) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  std::optional<Window> out;
+  if (XGetWindowProperty(d, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+      type == XA_WINDOW && format == 32 && count == 1) {
+    out = *reinterpret_cast<Window*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+// Whether `w` is a child of the root now: a manager that ended leaves its property naming a window
+// that is gone, and asking that window would be an X error, which ends the process.
+bool root_holds(Display* d, Window w) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return false;
+  const bool found = std::find(children, children + count, w) != children + count;
+  if (children != nullptr) XFree(children);
+  return found;
+}
+}  // namespace
+
+bool window_manager_running(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const auto child = wm_check_window(d, DefaultRootWindow(d));
+  const bool running = child && root_holds(d, *child) && wm_check_window(d, *child) == child;
+  XCloseDisplay(d);
+  return running;
+}
+
+std::optional<bool> pointer_grabbed(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return std::nullopt;
+  XSetWindowAttributes attributes{};
+  const Window unmapped =
+      XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+  const int status = XGrabPointer(d, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  // Never a grab on a window that is not shown, but ended all the same should a server allow one.
+  if (status == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  XDestroyWindow(d, unmapped);
+  XCloseDisplay(d);
+  if (status == AlreadyGrabbed) return true;
+  if (status == GrabNotViewable || status == GrabSuccess) return false;
+  return std::nullopt;
 }
 
 std::optional<std::string> window_named(const std::string& display, const std::string& title) {

@@ -51,6 +51,15 @@ struct CursorSeen {
 };
 std::optional<CursorSeen> cursor_seen(const std::string& display);
 
+// Whether a window manager has taken the screen: the root window's _NET_SUPPORTING_WM_CHECK names a
+// window of the manager's that names itself, as the manager sets them once it manages the screen.
+bool window_manager_running(const std::string& display);
+
+// Whether some client holds the pointer grabbed now (a window manager moving or resizing a window, or
+// a press's implicit grab), asked without ever taking the pointer: a grab on a window never mapped
+// answers AlreadyGrabbed while another client holds the pointer, and GrabNotViewable otherwise.
+std::optional<bool> pointer_grabbed(const std::string& display);
+
 // Asks `done` every 10 ms until it answers true or `limit` has passed; whether it answered true.
 template <class F>
 bool wait_for(F&& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
