@@ -489,11 +489,10 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
 
 TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowManager) {
   if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  const pid_t openbox = gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  const bool managed = wait_for([&] { return gui_sdl_test::window_manager_running(display()); }, 20s);
-  if (!managed) gui_sdl_test::stop(openbox);
-  ASSERT_TRUE(managed) << "openbox did not take the screen (no _NET_SUPPORTING_WM_CHECK) in 20 s";
+  std::string wm_error;
+  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
+  ASSERT_TRUE(started) << wm_error;
+  const pid_t openbox = *started;
   Seen seen;
   seen.grips = true;
   seen.pass_after_move = true;

@@ -20,7 +20,7 @@ inline bool openbox_installed() { return run_tool("", {"openbox", "--version"}).
 class WmSession {
  public:
   // Starts Xvfb, runs each of `before_wm` on it (a keyboard layout, say), then openbox, and waits
-  // until openbox says it manages the screen. ok() tells whether every step went through.
+  // until openbox says it runs. ok() tells whether every step went through.
   explicit WmSession(int width = 1024, int height = 768, const std::vector<std::vector<std::string>>& before_wm = {}) {
     if (auto started = Xvfb::start(width, height)) {
       xvfb_.emplace(std::move(*started));
@@ -37,14 +37,7 @@ class WmSession {
         return;
       }
     }
-    openbox_ = start_tool(xvfb_->display(), {"openbox", "--sm-disable"});
-    if (openbox_ <= 0) {
-      error_ = "openbox did not start";
-      return;
-    }
-    if (!wait_for([&] { return window_manager_running(xvfb_->display()); })) {
-      error_ = "openbox started but did not take the screen (no _NET_SUPPORTING_WM_CHECK) in 20 s";
-    }
+    if (const auto started = start_openbox(xvfb_->display(), error_)) openbox_ = *started;
   }
   WmSession(const WmSession&) = delete;
   WmSession& operator=(const WmSession&) = delete;

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -200,44 +199,37 @@ std::optional<CursorSeen> cursor_seen(const std::string& display) {
   return out;
 }
 
-namespace {
-std::optional<Window> wm_check_window(Display* d, Window of) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long left = 0;
-  unsigned char* data = nullptr;
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  std::optional<Window> out;
-  if (XGetWindowProperty(d, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
-      type == XA_WINDOW && format == 32 && count == 1) {
-    out = *reinterpret_cast<Window*>(data);
+std::optional<pid_t> start_openbox(const std::string& display, std::string& error, std::chrono::milliseconds limit) {
+  // Its start-up command runs once its windows are managed, just before it handles events: a window
+  // mapped while it still starts may never be managed, and the window's own wait for its map never ends.
+  char folder[] = "/tmp/openbox-start-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    error = "no folder for openbox's start-up mark";
+    return std::nullopt;
   }
-  if (data != nullptr) XFree(data);
-  return out;
-}
-
-// Whether `w` is a child of the root now: a manager that ended leaves its property naming a window
-// that is gone, and asking that window would be an X error, which ends the process.
-bool root_holds(Display* d, Window w) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) == 0) return false;
-  const bool found = std::find(children, children + count, w) != children + count;
-  if (children != nullptr) XFree(children);
-  return found;
-}
-}  // namespace
-
-bool window_manager_running(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (d == nullptr) return false;
-  const auto child = wm_check_window(d, DefaultRootWindow(d));
-  const bool running = child && root_holds(d, *child) && wm_check_window(d, *child) == child;
-  XCloseDisplay(d);
-  return running;
+  const std::string mark = std::string(folder) + "/running";
+  const pid_t pid = start_tool(display, {"openbox", "--sm-disable", "--startup", "touch " + mark});
+  bool running = false;
+  bool ended = false;
+  if (pid > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!(running = ::access(mark.c_str(), F_OK) == 0) && std::chrono::steady_clock::now() < deadline &&
+           !(ended = ::waitpid(pid, nullptr, WNOHANG) == pid)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ::unlink(mark.c_str());
+  ::rmdir(folder);
+  if (running) return pid;
+  if (pid <= 0) {
+    error = "openbox did not start";
+  } else if (ended) {
+    error = "openbox ended before it ran its start-up command";
+  } else {
+    error = "openbox did not run its start-up command in " + std::to_string(limit.count()) + " ms";
+    stop(pid);
+  }
+  return std::nullopt;
 }
 
 std::optional<bool> pointer_grabbed(const std::string& display) {

@@ -51,9 +51,11 @@ struct CursorSeen {
 };
 std::optional<CursorSeen> cursor_seen(const std::string& display);
 
-// Whether a window manager has taken the screen: the root window's _NET_SUPPORTING_WM_CHECK names a
-// window of the manager's that names itself, as the manager sets them once it manages the screen.
-bool window_manager_running(const std::string& display);
+// Starts openbox on the display and waits until it runs (up to `limit`): it has taken the screen,
+// managed the windows already there and handles new ones, as it says by running its start-up
+// command. Its pid, or none with `error` saying what it saw.
+std::optional<pid_t> start_openbox(const std::string& display, std::string& error,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Whether some client holds the pointer grabbed now (a window manager moving or resizing a window, or
 // a press's implicit grab), asked without ever taking the pointer: a grab on a window never mapped
