@@ -434,10 +434,10 @@ TEST_F(WindowRun, AServeWakeRunsTheServeWorkOnTheFrameThreadWithoutAPass) {
 TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   // Without a window manager the commands are checked as recorded (the waker test).
   if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  const pid_t openbox = gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  // Openbox takes over the screen once it is up.
-  std::this_thread::sleep_for(500ms);
+  std::string wm_error;
+  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
+  ASSERT_TRUE(started) << wm_error;
+  const pid_t openbox = *started;
   Seen seen;
   seen.regions = gui_sdl::hit::CaptionRegions{{}, {gui::Rect{{0, 0}, {320, 40}}}, {{gui::Rect{{280, 0}, {320, 40}}}}};
   auto o = options("gui-sdl drag");

@@ -199,7 +199,8 @@ std::optional<CursorSeen> cursor_seen(const std::string& display) {
   return out;
 }
 
-std::optional<pid_t> start_openbox(const std::string& display, std::string& error, std::chrono::milliseconds limit) {
+std::optional<pid_t> start_openbox(const std::string& display, std::string& error,
+                                   const std::vector<std::string>& options, std::chrono::milliseconds limit) {
   // Its start-up command runs once its windows are managed, just before it handles events: a window
   // mapped while it still starts may never be managed, and the window's own wait for its map never ends.
   char folder[] = "/tmp/openbox-start-XXXXXX";
@@ -208,7 +209,10 @@ std::optional<pid_t> start_openbox(const std::string& display, std::string& erro
     return std::nullopt;
   }
   const std::string mark = std::string(folder) + "/running";
-  const pid_t pid = start_tool(display, {"openbox", "--sm-disable", "--startup", "touch " + mark});
+  std::vector<std::string> argv{"openbox"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"--startup", "touch " + mark});
+  const pid_t pid = start_tool(display, argv);
   bool running = false;
   bool ended = false;
   if (pid > 0) {

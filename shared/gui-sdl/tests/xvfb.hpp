@@ -53,8 +53,10 @@ std::optional<CursorSeen> cursor_seen(const std::string& display);
 
 // Starts openbox on the display and waits until it runs (up to `limit`): it has taken the screen,
 // managed the windows already there and handles new ones, as it says by running its start-up
-// command. Its pid, or none with `error` saying what it saw.
+// command. `options` go to it besides (a configuration file, say). Its pid, or none with `error`
+// saying what it saw.
 std::optional<pid_t> start_openbox(const std::string& display, std::string& error,
+                                   const std::vector<std::string>& options = {"--sm-disable"},
                                    std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Whether some client holds the pointer grabbed now (a window manager moving or resizing a window, or
