@@ -110,7 +110,7 @@ pid_t page_start(const std::string& display, const std::filesystem::path& scenar
   return pid;
 }
 
-// Each test's screen: Xvfb at the size it asks for, with openbox managing it.
+// Each test's screen: Xvfb at the size it asks for, with openbox managing it, ended with the test.
 class PageWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -626,7 +626,6 @@ TEST_F(PageWindow, ChromeBellReadByAScreenReader) {
        .errors = errors,
        .quiet = true,
        .limit = std::chrono::seconds(120)});
-  session_->stop_wm();
   const std::string text = page_read(seen);
   ASSERT_TRUE(run.ended) << text;
   EXPECT_NE(text.find("bell\tAnnouncements, 3 unread\tlive: polite\n"), std::string::npos) << text << page_read(errors);
@@ -875,7 +874,6 @@ TEST_F(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
     EXPECT_EQ((*sent)["app"], "lumetto");
     EXPECT_TRUE(closed) << c.confirm;
   }
-  session_->stop_wm();
 }
 
 TEST_F(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdge) {
