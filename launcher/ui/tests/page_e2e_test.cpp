@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
+#include "wm_session.hpp"
 #include "xvfb.hpp"
 
 extern char** environ;
@@ -109,22 +110,34 @@ pid_t page_start(const std::string& display, const std::filesystem::path& scenar
   return pid;
 }
 
-// Ends the harness, then the window manager.
-void page_stop(pid_t pid, pid_t openbox) {
-  if (pid > 0) {
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+// Each test's screen: Xvfb at the size it asks for, with openbox managing it, ended with the test.
+class PageWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   }
-  gui_sdl_test::stop(openbox);
-}
 
-TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+  void start_screen(int width = 1024, int height = 768) {
+    session_.emplace(width, height);
+    ASSERT_TRUE(session_->ok()) << session_->error();
+  }
+  const std::string& display() const { return session_->display(); }
+
+  // Ends the harness, then the window manager.
+  void page_stop(pid_t pid) {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }
+    session_->stop_wm();
+  }
+
+  std::optional<gui_sdl_test::WmSession> session_;
+};
+
+TEST_F(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
+  ASSERT_NO_FATAL_FAILURE(start_screen());
 
   tovrin_test_support::TempDir dir;
   const auto scenario = dir.write("scenario.json", R"({"apps": [
@@ -133,7 +146,7 @@ TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
       {"id": "motrel", "check_failed": true}]})");
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
 
   const auto update = button(printed, "Update to 2.0.1");
@@ -141,10 +154,10 @@ TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
   const auto offline = button(printed, "Offline");
   if (update && open && offline) {
     // A note takes no click; then the update part installs and the open part launches.
-    click(xvfb->display(), *offline);
-    click(xvfb->display(), *update);
+    click(display(), *offline);
+    click(display(), *update);
     const auto install = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Install"; });
-    click(xvfb->display(), *open);
+    click(display(), *open);
     const auto launch = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Launch"; });
     ASSERT_TRUE(install) << page_read(printed);
     EXPECT_EQ((*install)["app"], "nodric");
@@ -156,11 +169,9 @@ TEST(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
     }
     EXPECT_EQ(commands, (std::vector<std::string>{"Install", "Launch"}));
   }
-  page_stop(pid, openbox);
+  page_stop(pid);
   ASSERT_TRUE(update && open && offline) << page_read(printed) << page_read(errors);
 }
-
-
 
 // The listed orders the harness printed, in turn.
 std::vector<std::vector<std::string>> page_orders(const std::filesystem::path& p) {
@@ -171,12 +182,8 @@ std::vector<std::vector<std::string>> page_orders(const std::filesystem::path& p
   return out;
 }
 
-TEST(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
 
   tovrin_test_support::TempDir dir;
   // One app per status, one downloading with a known size and one paused, released on different days.
@@ -190,26 +197,26 @@ TEST(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
       {"id": "fexlo", "latest": "v2.0.1", "published": 1744000000, "paused": [524288, 1048576]}]})");
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
 
   const auto pause = button(printed, "Pause download");
   const auto details = button(printed, "Cinvara details");
   const auto released = button(printed, "Released");
   if (pause && details && released) {
-    click(xvfb->display(), *pause);
+    click(display(), *pause);
     const auto paused = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Pause"; });
     ASSERT_TRUE(paused) << page_read(printed);
     EXPECT_EQ((*paused)["app"], "folivo");
 
-    click(xvfb->display(), *details);
+    click(display(), *details);
     const auto opened = page_wait(printed, [](const nlohmann::json& l) { return l.contains("details"); });
     ASSERT_TRUE(opened) << page_read(printed);
     EXPECT_EQ((*opened)["details"], "cinvara");
 
-    click(xvfb->display(), *released);
+    click(display(), *released);
     ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return page_orders(printed).size() >= 2; }));
-    click(xvfb->display(), *released);
+    click(display(), *released);
     ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return page_orders(printed).size() >= 3; }));
     const auto orders = page_orders(printed);
     // Newest first, then the other way round; the app without a date isn't among the dated ones.
@@ -225,7 +232,7 @@ TEST(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
     }
     EXPECT_EQ(dated, std::vector<std::string>(newest.rbegin(), newest.rend())) << page_read(printed);
   }
-  page_stop(pid, openbox);
+  page_stop(pid);
   ASSERT_TRUE(pause && details && released) << page_read(printed) << page_read(errors);
 }
 
@@ -254,12 +261,8 @@ std::optional<nlohmann::json> developer_button(const std::filesystem::path& p, c
   return found;
 }
 
-TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
+  ASSERT_NO_FATAL_FAILURE(start_screen());
 
   tovrin_test_support::TempDir dir;
   const auto scenario = dir.write("developer.json", R"({"apps": [], "consent": true, "developer": [
@@ -268,7 +271,7 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
       {"id": "motrel", "check_failed": true}]})");
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
   const auto state_is = [&](bool enabled, bool consent) {
     return developer_last(printed, [](const nlohmann::json& l) { return l.contains("state"); })
@@ -281,7 +284,7 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
   [&] {
     // The consent opens with Cancel focused; Return answers Cancel and brings back nothing.
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("focus", "") == "Cancel"; })) << page_read(printed);
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "key", "Return"}));
+    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "key", "Return"}));
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
       return l.contains("state") && l["state"]["consent_open"] == false;
     })) << page_read(printed);
@@ -291,10 +294,10 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     // Asked again and accepted: the page shows with the switch focused.
     const auto opener = developer_button(printed, "Developer builds\u2026");
     ASSERT_TRUE(opener) << page_read(printed);
-    click(xvfb->display(), *opener);
+    click(display(), *opener);
     const auto accept = developer_button(printed, "Enable developer builds");
     ASSERT_TRUE(accept) << page_read(printed);
-    click(xvfb->display(), *accept);
+    click(display(), *accept);
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
       return l.contains("state") && l["state"]["nightly_enabled"] == true && l["state"]["channel"] == true;
     })) << page_read(printed);
@@ -304,7 +307,7 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     // A card's Install starts the download the card shows.
     const auto install = developer_button(printed, "Install");
     ASSERT_TRUE(install) << page_read(printed);
-    click(xvfb->display(), *install);
+    click(display(), *install);
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
       return l.value("command", "") == "InstallDeveloperBuild" && l.value("app", "") == "lumetto";
     })) << page_read(printed);
@@ -314,10 +317,10 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     // "Uninstall…", then the confirmation's answer, reaches the nightly back end.
     const auto uninstall = developer_button(printed, "Uninstall\u2026");
     ASSERT_TRUE(uninstall) << page_read(printed);
-    click(xvfb->display(), *uninstall);
+    click(display(), *uninstall);
     const auto confirm = developer_button(printed, "Uninstall developer build");
     ASSERT_TRUE(confirm) << page_read(printed);
-    click(xvfb->display(), *confirm);
+    click(display(), *confirm);
     const auto removed = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Uninstall"; });
     ASSERT_TRUE(removed) << page_read(printed);
     EXPECT_EQ((*removed)["app"], "cinvara");
@@ -330,23 +333,19 @@ TEST(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     const auto problem_shown = [](const nlohmann::json& l) {
       return l.value("label", "") == "the build listing couldn't be read";
     };
-    click(xvfb->display(), *details);
-    if (!page_wait_for(printed, problem_shown, std::chrono::seconds(5))) click(xvfb->display(), *details);
+    click(display(), *details);
+    if (!page_wait_for(printed, problem_shown, std::chrono::seconds(5))) click(display(), *details);
     ASSERT_TRUE(page_wait(printed, problem_shown)) << page_read(printed);
     ok = true;
   }();
-  page_stop(pid, openbox);
+  page_stop(pid);
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
 // A screen reader on the bus reads every text of a developer build's card, the build's date line
 // and its version among them; and once a removal is done the window says so.
-TEST(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
+  ASSERT_NO_FATAL_FAILURE(start_screen());
 
   tovrin_test_support::TempDir dir;
   const auto scenario = dir.write("developer.json", R"({"apps": [], "enabled": true, "developer": [
@@ -361,7 +360,7 @@ TEST(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
   const auto run = tovrin_test_support::run_session(
       {.argv = {"/bin/sh", "-c", reading},
        .runtime_dir = dir / "runtime",
-       .env = {{"DISPLAY", xvfb->display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+       .env = {{"DISPLAY", display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
        .errors = errors,
        .quiet = true,
        .limit = std::chrono::seconds(120)});
@@ -372,37 +371,33 @@ TEST(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
     EXPECT_NE(heard.find(std::string("\t") + text + "\t"), std::string::npos) << text << "\n" << heard;
 
   const auto printed = dir / "out.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
   bool ok = false;
   [&] {
     const auto uninstall = developer_button(printed, "Uninstall\u2026");
     ASSERT_TRUE(uninstall) << page_read(printed);
-    click(xvfb->display(), *uninstall);
+    click(display(), *uninstall);
     const auto confirm = developer_button(printed, "Uninstall developer build");
     ASSERT_TRUE(confirm) << page_read(printed);
-    click(xvfb->display(), *confirm);
+    click(display(), *confirm);
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
       return l.value("button", "") == "Cinvara was removed; its nightly profile was kept";
     })) << page_read(printed);
     // Kept in the build folder for a person to look at.
     const auto folder = tovrin_test_support::test_path("binary_dir") / "developer-builds-screenshots";
     std::filesystem::create_directories(folder);
-    gui_sdl_test::run_tool(xvfb->display(), {"import", "-window", "root", (folder / "removal-outcome.png").string()});
+    gui_sdl_test::run_tool(display(), {"import", "-window", "root", (folder / "removal-outcome.png").string()});
     ok = true;
   }();
-  page_stop(pid, openbox);
+  page_stop(pid);
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
 // The window's header and footer over three announcements: the bell as a live region, its panel
 // by pointer and keyboard, and the header moving and maximising the window under openbox.
-TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, ChromeBellPanelAndHeaderDrag) {
+  ASSERT_NO_FATAL_FAILURE(start_screen());
 
   tovrin_test_support::TempDir dir;
   const auto scenario = dir.write("chrome.json", R"({"apps": [], "chrome": {"bar": "custom", "size": [900, 400]},
@@ -412,7 +407,7 @@ TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
       {"id": "announcement:c", "title": "Welcome", "body": "Hello."}]})");
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
   const auto line_with = [&](const std::string& key, const std::string& value) {
     return page_wait(printed, [&](const nlohmann::json& l) { return l.value(key, "") == value; });
@@ -430,7 +425,7 @@ TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
     // A click opens the panel with the first notice's link focused; the count is gone a frame later.
     const auto bell = developer_button(printed, "Announcements, 3 unread");
     ASSERT_TRUE(bell) << page_read(printed);
-    click(xvfb->display(), *bell);
+    click(display(), *bell);
     ASSERT_TRUE(line_with("focus", "Learn more")) << page_read(printed);
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
       return l.value("live", "") == "Announcements" && l.value("expanded", false);
@@ -443,7 +438,7 @@ TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
     })) << page_read(printed);
 
     // Escape closes it and the bell has the focus again.
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "key", "Escape"}));
+    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "key", "Escape"}));
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
       return l.contains("state") && l["state"]["bell_open"] == false;
     })) << page_read(printed);
@@ -452,28 +447,28 @@ TEST(PageWindow, ChromeBellPanelAndHeaderDrag) {
     // A press and drag on the empty header moves the window.
     const auto before = window_place();
     ASSERT_TRUE(before) << page_read(printed);
-    const auto wid = gui_sdl_test::window_named(xvfb->display(), "Palevo apps page");
+    const auto wid = gui_sdl_test::window_named(display(), "Palevo apps page");
     ASSERT_TRUE(wid);
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "mousedown", "1"}));
+    ASSERT_TRUE(
+        gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "mousedown", "1"}));
     for (int step = 0; step < 12; ++step) {
-      gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove_relative", "--", "6", "5"});
+      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "6", "5"});
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mouseup", "1"}));
+    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"}));
     ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json& l) {
       return l.contains("window") && l["window"][0] != (*before)["window"][0];
     })) << page_read(printed);
 
     // A double click maximises it.
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "click", "--repeat", "2",
-                                                        "--delay", "80", "1"}));
+    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "click",
+                                                   "--repeat", "2", "--delay", "80", "1"}));
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("maximized", false); })) << page_read(printed);
     ok = true;
   }();
-  page_stop(pid, openbox);
+  page_stop(pid);
   EXPECT_TRUE(ok) << page_read(errors);
 }
-
 
 // A JPEG by libjpeg-turbo's own encoder from a grey ramp of this size.
 std::filesystem::path page_jpeg(const tovrin_test_support::TempDir& dir, const std::string& name, int w, int h,
@@ -493,8 +488,7 @@ std::filesystem::path page_jpeg(const tovrin_test_support::TempDir& dir, const s
   return out;
 }
 
-TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLinks) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
+TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLinks) {
   tovrin_test_support::TempDir dir;
   const auto base = page_jpeg(dir, "base", 640, 400, false);
   const auto progressive = page_jpeg(dir, "progressive", 640, 400, true);
@@ -518,13 +512,10 @@ TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLin
       "* Docs by @u in https://github.com/o/r/pull/5%20\n**Full Changelog**: https://github.com/o/r/compare/a...b";
   const auto scenario_file = dir.write("scenario.json", scenario.dump());
 
-  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario_file, printed, errors,
+  const pid_t pid = page_start(display(), scenario_file, printed, errors,
                                {"BROWSER=" + browser.string(), "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS="});
   ASSERT_GT(pid, 0);
   // The drawer's latest state, waited for.
@@ -538,13 +529,13 @@ TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLin
     });
   };
   const auto key = [&](const std::string& name) {
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "key", name}));
+    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "key", name}));
   };
   bool ok = false;
   [&] {
     const auto row = button(printed, "Lumetto details");
     ASSERT_TRUE(row) << page_read(printed);
-    click(xvfb->display(), *row);
+    click(display(), *row);
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("label", "") == "App details: Lumetto"; }))
         << page_read(printed);
     ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "FetchScreenshots"; }));
@@ -569,7 +560,7 @@ TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLin
       github = now;
       return steady >= 3;
     }));
-    click(xvfb->display(), *github);
+    click(display(), *github);
     ASSERT_TRUE(gui_sdl_test::wait_for([&] { return page_read(browsed).find("https://github.com/") != std::string::npos; }))
         << page_read(browsed) << page_read(errors);
 
@@ -588,7 +579,7 @@ TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLin
     for (const auto& l : page_lines(printed)) {
       if (l.value("image", "") == "Enlarge picture") picture = l;
     }
-    click(xvfb->display(), *picture);
+    click(display(), *picture);
     ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", true}}));
     // The 8192 × 8192 picture in the lightbox, then the first Escape shuts the lightbox, the second the drawer.
     key("Right");
@@ -609,18 +600,13 @@ TEST(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensLin
     EXPECT_TRUE(has_link("Full changelog"));
     ok = true;
   }();
-  page_stop(pid, openbox);
+  page_stop(pid);
   EXPECT_TRUE(ok) << page_read(errors);
 }
 
-
 // The same bell read by an assistive client through libatspi, on a private accessibility bus.
-TEST(PageWindow, ChromeBellReadByAScreenReader) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, ChromeBellReadByAScreenReader) {
+  ASSERT_NO_FATAL_FAILURE(start_screen());
 
   tovrin_test_support::TempDir dir;
   const auto runtime = dir / "runtime";
@@ -636,11 +622,10 @@ TEST(PageWindow, ChromeBellReadByAScreenReader) {
       {.argv = {tovrin_test_support::test_path("palevo_launcher_chrome_reader").string(),
                 tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(), seen.string()},
        .runtime_dir = runtime,
-       .env = {{"DISPLAY", xvfb->display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+       .env = {{"DISPLAY", display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
        .errors = errors,
        .quiet = true,
        .limit = std::chrono::seconds(120)});
-  gui_sdl_test::stop(openbox);
   const std::string text = page_read(seen);
   ASSERT_TRUE(run.ended) << text;
   EXPECT_NE(text.find("bell\tAnnouncements, 3 unread\tlive: polite\n"), std::string::npos) << text << page_read(errors);
@@ -675,12 +660,8 @@ bool cards_pinned(const std::filesystem::path& p, const std::string& list) {
   return cards_settings(p).find("pinned:" + list) != std::string::npos;
 }
 
-TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start(1280, 900);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 900));
 
   tovrin_test_support::TempDir dir;
   // Three installed, one hidden.
@@ -698,9 +679,10 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
   // Each step's screenshot is kept beside the build's other test output.
   const auto shots = tovrin_test_support::test_path("binary_dir") / "page_e2e";
   std::filesystem::create_directories(shots);
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors, {}, {"--screenshot", (shots / "cards.png").string()});
+  const pid_t pid =
+      page_start(display(), scenario, printed, errors, {}, {"--screenshot", (shots / "cards.png").string()});
   ASSERT_GT(pid, 0);
-  const std::string& display = xvfb->display();
+  const std::string& display = session_->display();
   const auto shot = [&] { cards_xdo(display, {"key", "F12"}); };
   // Where the control came to rest.
   const auto latest = [&](const std::string& label) { return developer_button(printed, label); };
@@ -793,7 +775,7 @@ TEST(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
     reached = true;
   }();
 
-  page_stop(pid, openbox);
+  page_stop(pid);
   ASSERT_TRUE(reached) << page_read(printed) << page_read(errors);
   // The settings text the window would store holds the pins and the filter.
   const std::string settings = cards_settings(printed);
@@ -809,12 +791,8 @@ std::size_t cards_frames(const std::filesystem::path& p) {
   return n;
 }
 
-TEST(PageWindow, AnIdleCardsPageDrawsNoFrames) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start(1280, 900);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, AnIdleCardsPageDrawsNoFrames) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 900));
   tovrin_test_support::TempDir dir;
   const auto scenario = dir.write("idle.json", R"({"view": "cards", "idle": true, "size": [1100, 860], "apps": [
       {"id": "lumetto", "installed": "2.0.1", "latest": "v2.0.1"},
@@ -822,7 +800,7 @@ TEST(PageWindow, AnIdleCardsPageDrawsNoFrames) {
       {"id": "glimmar", "latest": "v2.0.1"}]})");
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
   // Settled once the first frames are drawn and a second passes without one.
   const bool shown = page_wait(printed, [](const nlohmann::json& l) { return l.contains("frame"); }).has_value();
@@ -835,18 +813,14 @@ TEST(PageWindow, AnIdleCardsPageDrawsNoFrames) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(5));
   const std::size_t idle = cards_frames(printed) - before;
-  page_stop(pid, openbox);
+  page_stop(pid);
   ASSERT_TRUE(shown) << page_read(printed) << page_read(errors);
   EXPECT_EQ(idle, 0U) << "frames drawn in five idle seconds";
 }
 
 // Each confirmation in a real window: its confirm button sends its command and closes it.
-TEST(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
 
   struct Case {
     const char* scenario;
@@ -872,7 +846,7 @@ TEST(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
     const auto scenario = dir.write("scenario" + name + ".json", c.scenario);
     const auto printed = dir / ("out" + name + ".txt");
     const auto errors = dir / ("err" + name + ".txt");
-    const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+    const pid_t pid = page_start(display(), scenario, printed, errors);
     ASSERT_GT(pid, 0);
     auto confirm = button(printed, c.confirm);
     std::optional<nlohmann::json> sent;
@@ -886,9 +860,9 @@ TEST(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
       }
       const std::string x = std::to_string(static_cast<int>((*confirm)["x"].get<double>()));
       const std::string y = std::to_string(static_cast<int>((*confirm)["y"].get<double>()));
-      gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", x, y});
+      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", x, y});
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      click(xvfb->display(), *confirm);
+      click(display(), *confirm);
       sent = page_wait(printed, [&](const nlohmann::json& l) { return l.value("command", "") == c.command; });
       closed = page_wait(printed, [](const nlohmann::json& l) { return l.contains("dialog") && l["dialog"].is_null(); });
     }
@@ -900,16 +874,10 @@ TEST(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
     EXPECT_EQ((*sent)["app"], "lumetto");
     EXPECT_TRUE(closed) << c.confirm;
   }
-  gui_sdl_test::stop(openbox);
 }
 
-
-TEST(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdge) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdge) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
 
   tovrin_test_support::TempDir dir;
   const auto scenario = dir.write("scenario.json", R"({"apps": ["lumetto", "cinvara", "scribbo", "glimmar", "plandor", "folivo"],
@@ -917,7 +885,7 @@ TEST(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdg
                  "toasts": [["Scribbo was installed.", "error"], ["Cinvara couldn't be updated.", "error"]]}})");
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors);
+  const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
 
   // Header, toolbar, a card's row and footer, as assistive technology reads them.
@@ -932,32 +900,28 @@ TEST(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsEdg
   }
   if (settings && apps && update && toast) {
     EXPECT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.contains("state") && l["state"]["banner"] == true; }));
-    click(xvfb->display(), *toast);
+    click(display(), *toast);
     const auto dismissed = page_wait(printed, [](const nlohmann::json& l) {
       return l.contains("state") && l["state"]["toasts"] == nlohmann::json::array({"Cinvara couldn't be updated."});
     });
     EXPECT_TRUE(dismissed) << page_read(printed);
 
     // 3 points from the left and 10 from the top: the north-west corner.
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mousemove", "3", "10", "mousedown", "1"}));
+    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "3", "10", "mousedown", "1"}));
     const auto resize = page_wait(printed, [](const nlohmann::json& l) { return l.value("window_command", "") == "BeginResize"; });
-    ASSERT_TRUE(gui_sdl_test::run_tool(xvfb->display(), {"xdotool", "mouseup", "1"}));
+    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"}));
     ASSERT_TRUE(resize) << page_read(printed);
     EXPECT_EQ((*resize)["direction"], "north-west");
   }
-  page_stop(pid, openbox);
+  page_stop(pid);
   ASSERT_TRUE(settings && apps && update && toast) << page_read(printed) << page_read(errors);
 }
 
 // A refused download's toast says which app it concerns, and never lies over the dialog opened
 // after it: over Lumetto's "Choose version" the toast about Nodric stands apart from the dialog,
 // above its backdrop where a click reaches it.
-TEST(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start(1280, 800);
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+TEST_F(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
 
   tovrin_test_support::TempDir dir;
   const std::string refused = "the download doesn't match its published checksum, so it wasn't installed";
@@ -968,7 +932,7 @@ TEST(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
   const auto printed = dir / "out.txt";
   const auto errors = dir / "err.txt";
   const auto shot = tovrin_test_support::test_path("binary_dir") / "toast-over-dialog.png";
-  const pid_t pid = page_start(xvfb->display(), scenario, printed, errors, {}, {"--screenshot", shot.string()});
+  const pid_t pid = page_start(display(), scenario, printed, errors, {}, {"--screenshot", shot.string()});
   ASSERT_GT(pid, 0);
 
   // The toast's place once the column has settled, and the dialog's box.
@@ -997,12 +961,12 @@ TEST(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
     EXPECT_LE(t.x1, 1120.0F);
     EXPECT_LE(t.y1, 760.0F);
     // Above the backdrop, the toast takes its click; the dialog stays.
-    click(xvfb->display(), *toast);
+    click(display(), *toast);
     EXPECT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
       return l.contains("state") && l["state"]["toasts"].empty() && l["state"]["dialog"] == "versions";
     })) << page_read(printed);
   }
-  page_stop(pid, openbox);
+  page_stop(pid);
   ASSERT_TRUE(toast && dialog) << page_read(printed) << page_read(errors);
 }
 

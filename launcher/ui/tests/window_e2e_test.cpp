@@ -22,6 +22,7 @@
 
 #include <tovrin_test_support/test_support.hpp>
 
+#include "wm_session.hpp"
 #include "xvfb.hpp"
 
 
@@ -37,11 +38,9 @@ std::string read_file(const std::filesystem::path& p) {
 }
 
 TEST(HeaderWindow, ButtonsAndLinksAnswerARealPointerAndAScreenReader) {
-  if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  auto xvfb = gui_sdl_test::Xvfb::start();
-  ASSERT_TRUE(xvfb) << "Xvfb did not start";
-  const pid_t openbox = gui_sdl_test::start_tool(xvfb->display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  gui_sdl_test::WmSession session;
+  ASSERT_TRUE(session.ok()) << session.error();
 
   tovrin_test_support::TempDir dir;
   const auto runtime = dir / "runtime";
@@ -60,11 +59,14 @@ TEST(HeaderWindow, ButtonsAndLinksAnswerARealPointerAndAScreenReader) {
                 tovrin_test_support::test_path("palevo_launcher_window_probe").string(), logged.string(),
                 browsed.string(), seen.string()},
        .runtime_dir = runtime,
-       .env = {{"DISPLAY", xvfb->display()}, {"BROWSER", browser.string()}, {"WAYLAND_DISPLAY", std::nullopt},
-               {"XDG_CURRENT_DESKTOP", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+       .env = {{"DISPLAY", session.display()},
+               {"BROWSER", browser.string()},
+               {"WAYLAND_DISPLAY", std::nullopt},
+               {"XDG_CURRENT_DESKTOP", std::nullopt},
+               {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
        .errors = errors,
        .limit = std::chrono::seconds(120)});
-  gui_sdl_test::stop(openbox);
+  session.stop_wm();
   const std::string text = read_file(seen);
   ASSERT_TRUE(run.ended) << text;
   EXPECT_TRUE(run.ok()) << text << read_file(errors);

@@ -214,8 +214,9 @@ void keep_asking(imp::Shared& s) {
     {
       std::lock_guard holder(s.lock);
       if (s.closed) {
-        // The process is ending: the collection is left as it is, never closed under a scan.
-        (void)collection.release();
+        // The process is ending: the collection is left open, never closed under a scan, and held
+        // where the shared state (never freed) keeps it in reach, so no leak check takes it for lost.
+        s.collection = std::move(collection);
         s.asking = false;
         return;
       }

@@ -162,7 +162,10 @@ class HangulInput : public ::testing::Test {
     env_.push_back(std::make_unique<tovrin_test_support::ScopedEnv>("IBUS_ADDRESS", std::nullopt));
 
     if (gui_sdl_test::run_tool("", {"openbox", "--version"})) {
-      pids_.push_back(gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"}));
+      std::string wm_error;
+      const auto wm = gui_sdl_test::start_openbox(display(), wm_error);
+      ASSERT_TRUE(wm) << wm_error;
+      pids_.push_back(*wm);
     }
     pids_.push_back(gui_sdl_test::start_tool(
         "", {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus}));

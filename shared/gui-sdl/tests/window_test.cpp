@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <gui/fonts.hpp>
@@ -54,6 +55,8 @@ struct Seen {
   std::atomic<bool> cancel_close{true};
   std::atomic<bool> grips{false};
   std::atomic<bool> drag_on_press{false};
+  // A pointer move asks for one more pass, which starts once the runner has shown the move's cursor.
+  std::atomic<bool> pass_after_move{false};
   std::mutex mutex;
   std::vector<gui::Pos2> clicks;
   std::string typed;
@@ -68,6 +71,8 @@ struct Seen {
   std::vector<tovrin_behavior::monitor::Monitor> monitors;
   float native_ppp = 0.0F;
   std::optional<gui_sdl::hit::CaptionRegions> regions;
+  std::optional<gui::Pos2> hover;  // where the last pointer move was seen, in the pass numbered hover_pass
+  int hover_pass = 0;
 };
 
 class TestApp : public gui_sdl::App {
@@ -90,6 +95,11 @@ class TestApp : public gui_sdl::App {
           ctx.copy_text("copied from the app");
           ctx.open_url("https://example.org/notes", false);
           ctx.open_url("file:///etc/passwd", false);
+        }
+        if (const auto* m = std::get_if<gui::event::PointerMoved>(&e)) {
+          seen_.hover = m->pos;
+          seen_.hover_pass = seen_.passes;
+          if (seen_.pass_after_move) ctx.request_repaint();
         }
         if (const auto* t = std::get_if<gui::event::Text>(&e)) seen_.typed += t->text;
         if (const auto* p = std::get_if<gui::event::Paste>(&e)) seen_.pasted += p->text;
@@ -424,10 +434,10 @@ TEST_F(WindowRun, AServeWakeRunsTheServeWorkOnTheFrameThreadWithoutAPass) {
 TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   // Without a window manager the commands are checked as recorded (the waker test).
   if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  const pid_t openbox = gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  // Openbox takes over the screen once it is up.
-  std::this_thread::sleep_for(500ms);
+  std::string wm_error;
+  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
+  ASSERT_TRUE(started) << wm_error;
+  const pid_t openbox = *started;
   Seen seen;
   seen.regions = gui_sdl::hit::CaptionRegions{{}, {gui::Rect{{0, 0}, {320, 40}}}, {{gui::Rect{{280, 0}, {320, 40}}}}};
   auto o = options("gui-sdl drag");
@@ -479,11 +489,13 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
 
 TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowManager) {
   if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
-  const pid_t openbox = gui_sdl_test::start_tool(display(), {"openbox", "--sm-disable"});
-  ASSERT_GT(openbox, 0);
-  std::this_thread::sleep_for(500ms);
+  std::string wm_error;
+  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
+  ASSERT_TRUE(started) << wm_error;
+  const pid_t openbox = *started;
   Seen seen;
   seen.grips = true;
+  seen.pass_after_move = true;
   auto o = options("gui-sdl grips");
   o.window.decorations = false;
   o.window.position = gui::Pos2{100, 100};
@@ -500,45 +512,90 @@ TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowMana
   std::optional<gui::Rect> after;
   std::optional<gui::Rect> moved;
   bool clicked_after = false;
+  // What each wait that ran out of time saw, for the checks below to say.
+  std::string gave_up;
+  const auto note = [&](bool done, const std::string& what) {
+    if (!done) gave_up += "gave up waiting: " + what + "\n";
+  };
+  const auto rect_text = [](const std::optional<gui::Rect>& r) {
+    if (!r) return std::string("none");
+    return std::to_string(r->width()) + "x" + std::to_string(r->height()) + " at " + std::to_string(r->min.x) + "," +
+           std::to_string(r->min.y);
+  };
+  const auto grabbed = [&] { return gui_sdl_test::pointer_grabbed(display()).value_or(false); };
   std::thread driver([&] {
     if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
     const auto wid = std::to_string(window_of(display(), "gui-sdl grips"));
-    std::this_thread::sleep_for(300ms);
+    // The pointer over a spot of the window once the app has seen it there (the window may still be
+    // mapping), and a pass begun after that one, so the runner has shown the spot's cursor.
+    const auto hover = [&](int x, int y) {
+      int pass = -1;
+      const bool there = wait_for(
+          [&] {
+            gui_sdl_test::run_tool(display(),
+                                   {"xdotool", "mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
+            std::lock_guard lock(seen.mutex);
+            if (!seen.hover || std::abs(seen.hover->x - float(x)) > 1.5F || std::abs(seen.hover->y - float(y)) > 1.5F)
+              return false;
+            pass = seen.hover_pass;
+            return true;
+          },
+          10s);
+      {
+        std::lock_guard lock(seen.mutex);
+        note(there, "the app to see the pointer at " + std::to_string(x) + "," + std::to_string(y) +
+                        "; its last move was at " +
+                        (seen.hover ? std::to_string(seen.hover->x) + "," + std::to_string(seen.hover->y) : "none"));
+      }
+      if (there) note(wait_for([&] { return seen.passes.load() > pass; }, 5s), "a pass after the pointer's move");
+    };
     const std::pair<int, int> spots[] = {{160, 120}, {318, 238}, {2, 2}, {318, 120}, {2, 120}, {160, 1}, {160, 238}};
     for (const auto& [x, y] : spots) {
       const auto previous = cursors.empty() ? std::vector<unsigned long>{} : cursors.back();
-      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
+      hover(x, y);
       std::vector<unsigned long> now;
       // The first spot shows whatever cursor the window starts with.
       wait_for([&] {
         now = gui_sdl_test::cursor_image(display()).value_or(std::vector<unsigned long>{});
         return cursors.empty() || now != previous;
       }, 3s);
-      if (cursors.empty()) {
-        std::this_thread::sleep_for(200ms);
-        now = gui_sdl_test::cursor_image(display()).value_or(now);
-      }
       cursors.push_back(now);
     }
+    seen.pass_after_move = false;
     {
       std::lock_guard lock(seen.mutex);
       before = seen.inner_rect;
     }
     gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "318", "238", "mousedown", "1"});
-    wait_for([&] {
-      std::lock_guard lock(commands_mutex);
-      return !commands.empty();
-    }, 5s);
-    std::this_thread::sleep_for(200ms);
+    note(wait_for(
+             [&] {
+               std::lock_guard lock(commands_mutex);
+               return !commands.empty();
+             },
+             5s),
+         "a window command from the press on the corner grip");
+    // The manager has taken the resize over once it holds the pointer.
+    note(wait_for(grabbed, 5s), "the window manager to grab the pointer for the resize");
     for (int step = 1; step <= 10; ++step) {
       gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "10", "8"});
-      std::this_thread::sleep_for(20ms);
+      std::this_thread::sleep_for(20ms);  // a hand's pace, not a wait
     }
     gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
-    wait_for([&] {
-      std::lock_guard lock(seen.mutex);
-      return seen.inner_rect && before && seen.inner_rect->size() != before->size();
-    }, 5s);
+    // The resize is over once the manager lets the pointer go: a press before then would be its.
+    note(wait_for([&] { return !grabbed(); }, 5s), "the window manager to let the pointer go after the resize");
+    note(
+        wait_for(
+            [&] {
+              std::lock_guard lock(seen.mutex);
+              return seen.inner_rect && before &&
+                     std::abs(seen.inner_rect->width() - before->width() - 100.0F) <= 3.0F &&
+                     std::abs(seen.inner_rect->height() - before->height() - 80.0F) <= 3.0F;
+            },
+            5s),
+        "the app to report the resized window; it reported " + [&] {
+          std::lock_guard lock(seen.mutex);
+          return rect_text(seen.inner_rect);
+        }());
     std::size_t presses = 0;
     {
       std::lock_guard lock(seen.mutex);
@@ -551,23 +608,37 @@ TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowMana
       std::lock_guard lock(seen.mutex);
       return seen.clicks.size() > presses;
     }, 5s);
+    note(clicked_after,
+         std::string("the click after the resize; the pointer is ") + (grabbed() ? "still" : "not") + " grabbed");
     // A move asked for from a press, where no hit region lies.
     seen.drag_on_press = true;
     gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "150", "150", "mousedown", "1"});
-    wait_for([&] {
-      std::lock_guard lock(commands_mutex);
-      return std::find(commands.begin(), commands.end(), "start drag") != commands.end();
-    }, 5s);
-    std::this_thread::sleep_for(200ms);
+    note(wait_for(
+             [&] {
+               std::lock_guard lock(commands_mutex);
+               return std::find(commands.begin(), commands.end(), "start drag") != commands.end();
+             },
+             5s),
+         "the start drag command from the press");
+    note(wait_for(grabbed, 5s), "the window manager to grab the pointer for the move");
     for (int step = 1; step <= 10; ++step) {
       gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "5", "4"});
-      std::this_thread::sleep_for(20ms);
+      std::this_thread::sleep_for(20ms);  // a hand's pace, not a wait
     }
     gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
-    wait_for([&] {
-      std::lock_guard lock(seen.mutex);
-      return seen.inner_rect && after && seen.inner_rect->min != after->min;
-    }, 5s);
+    note(wait_for([&] { return !grabbed(); }, 5s), "the window manager to let the pointer go after the move");
+    note(
+        wait_for(
+            [&] {
+              std::lock_guard lock(seen.mutex);
+              return seen.inner_rect && after && std::abs(seen.inner_rect->min.x - after->min.x - 50.0F) <= 2.0F &&
+                     std::abs(seen.inner_rect->min.y - after->min.y - 40.0F) <= 2.0F;
+            },
+            5s),
+        "the app to report the moved window; it reported " + [&] {
+          std::lock_guard lock(seen.mutex);
+          return rect_text(seen.inner_rect);
+        }());
     {
       std::lock_guard lock(seen.mutex);
       moved = seen.inner_rect;
@@ -580,25 +651,26 @@ TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowMana
   gui_sdl_test::stop(openbox);
   ASSERT_TRUE(result) << result.error().message;
 
-  ASSERT_EQ(cursors.size(), 7U);
+  ASSERT_EQ(cursors.size(), 7U) << gave_up;
   for (std::size_t i = 0; i < cursors.size(); ++i) {
-    EXPECT_FALSE(cursors[i].empty()) << i;
-    for (std::size_t j = i + 1; j < cursors.size(); ++j) EXPECT_NE(cursors[i], cursors[j]) << i << " and " << j;
+    EXPECT_FALSE(cursors[i].empty()) << i << "\n" << gave_up;
+    for (std::size_t j = i + 1; j < cursors.size(); ++j)
+      EXPECT_NE(cursors[i], cursors[j]) << i << " and " << j << "\n" << gave_up;
   }
   {
     std::lock_guard lock(commands_mutex);
-    ASSERT_FALSE(commands.empty());
+    ASSERT_FALSE(commands.empty()) << gave_up;
     EXPECT_EQ(commands[0], "begin resize south-east");
   }
-  ASSERT_TRUE(before);
-  ASSERT_TRUE(after);
-  EXPECT_NEAR(after->width() - before->width(), 100.0F, 3.0F);
-  EXPECT_NEAR(after->height() - before->height(), 80.0F, 3.0F);
+  ASSERT_TRUE(before) << gave_up;
+  ASSERT_TRUE(after) << gave_up;
+  EXPECT_NEAR(after->width() - before->width(), 100.0F, 3.0F) << gave_up;
+  EXPECT_NEAR(after->height() - before->height(), 80.0F, 3.0F) << gave_up;
   EXPECT_NEAR(after->min.x, before->min.x, 1.0F) << "a corner resize keeps the opposite corner";
-  EXPECT_TRUE(clicked_after);
-  ASSERT_TRUE(moved);
-  EXPECT_NEAR(moved->min.x - after->min.x, 50.0F, 2.0F);
-  EXPECT_NEAR(moved->min.y - after->min.y, 40.0F, 2.0F);
+  EXPECT_TRUE(clicked_after) << gave_up;
+  ASSERT_TRUE(moved) << gave_up;
+  EXPECT_NEAR(moved->min.x - after->min.x, 50.0F, 2.0F) << gave_up;
+  EXPECT_NEAR(moved->min.y - after->min.y, 40.0F, 2.0F) << gave_up;
   EXPECT_EQ(moved->size(), after->size());
 }
 

@@ -4,10 +4,8 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,8 +19,8 @@ inline bool openbox_installed() { return run_tool("", {"openbox", "--version"}).
 
 class WmSession {
  public:
-  // Starts Xvfb, runs each of `before_wm` on it (a keyboard layout, say), then openbox, and gives
-  // openbox time to take the screen. ok() tells whether every step went through.
+  // Starts Xvfb, runs each of `before_wm` on it (a keyboard layout, say), then openbox, and waits
+  // until openbox says it runs. ok() tells whether every step went through.
   explicit WmSession(int width = 1024, int height = 768, const std::vector<std::vector<std::string>>& before_wm = {}) {
     if (auto started = Xvfb::start(width, height)) {
       xvfb_.emplace(std::move(*started));
@@ -39,12 +37,7 @@ class WmSession {
         return;
       }
     }
-    openbox_ = start_tool(xvfb_->display(), {"openbox", "--sm-disable"});
-    if (openbox_ <= 0) {
-      error_ = "openbox did not start";
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (const auto started = start_openbox(xvfb_->display(), error_)) openbox_ = *started;
   }
   WmSession(const WmSession&) = delete;
   WmSession& operator=(const WmSession&) = delete;

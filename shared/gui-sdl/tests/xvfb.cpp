@@ -199,6 +199,59 @@ std::optional<CursorSeen> cursor_seen(const std::string& display) {
   return out;
 }
 
+std::optional<pid_t> start_openbox(const std::string& display, std::string& error,
+                                   const std::vector<std::string>& options, std::chrono::milliseconds limit) {
+  // Its start-up command runs once its windows are managed, just before it handles events: a window
+  // mapped while it still starts may never be managed, and the window's own wait for its map never ends.
+  char folder[] = "/tmp/openbox-start-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    error = "no folder for openbox's start-up mark";
+    return std::nullopt;
+  }
+  const std::string mark = std::string(folder) + "/running";
+  std::vector<std::string> argv{"openbox"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"--startup", "touch " + mark});
+  const pid_t pid = start_tool(display, argv);
+  bool running = false;
+  bool ended = false;
+  if (pid > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!(running = ::access(mark.c_str(), F_OK) == 0) && std::chrono::steady_clock::now() < deadline &&
+           !(ended = ::waitpid(pid, nullptr, WNOHANG) == pid)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ::unlink(mark.c_str());
+  ::rmdir(folder);
+  if (running) return pid;
+  if (pid <= 0) {
+    error = "openbox did not start";
+  } else if (ended) {
+    error = "openbox ended before it ran its start-up command";
+  } else {
+    error = "openbox did not run its start-up command in " + std::to_string(limit.count()) + " ms";
+    stop(pid);
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> pointer_grabbed(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return std::nullopt;
+  XSetWindowAttributes attributes{};
+  const Window unmapped =
+      XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+  const int status = XGrabPointer(d, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  // Never a grab on a window that is not shown, but ended all the same should a server allow one.
+  if (status == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  XDestroyWindow(d, unmapped);
+  XCloseDisplay(d);
+  if (status == AlreadyGrabbed) return true;
+  if (status == GrabNotViewable || status == GrabSuccess) return false;
+  return std::nullopt;
+}
+
 std::optional<std::string> window_named(const std::string& display, const std::string& title) {
   auto out = run_tool(display, {"xdotool", "search", "--name", "^" + title + "$"});
   if (!out || out->empty()) return std::nullopt;

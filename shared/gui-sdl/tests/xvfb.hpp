@@ -51,6 +51,19 @@ struct CursorSeen {
 };
 std::optional<CursorSeen> cursor_seen(const std::string& display);
 
+// Starts openbox on the display and waits until it runs (up to `limit`): it has taken the screen,
+// managed the windows already there and handles new ones, as it says by running its start-up
+// command. `options` go to it besides (a configuration file, say). Its pid, or none with `error`
+// saying what it saw.
+std::optional<pid_t> start_openbox(const std::string& display, std::string& error,
+                                   const std::vector<std::string>& options = {"--sm-disable"},
+                                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// Whether some client holds the pointer grabbed now (a window manager moving or resizing a window, or
+// a press's implicit grab), asked without ever taking the pointer: a grab on a window never mapped
+// answers AlreadyGrabbed while another client holds the pointer, and GrabNotViewable otherwise.
+std::optional<bool> pointer_grabbed(const std::string& display);
+
 // Asks `done` every 10 ms until it answers true or `limit` has passed; whether it answered true.
 template <class F>
 bool wait_for(F&& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {

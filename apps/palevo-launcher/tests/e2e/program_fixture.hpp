@@ -218,7 +218,12 @@ class Program : public ::testing::Test {
     env_.emplace_back("XDG_RUNTIME_DIR", runtime.string());
     ASSERT_TRUE(private_bus::run(bus_, {"dbus-update-activation-environment", "XDG_RUNTIME_DIR=" + runtime.string(),
                                         "DISPLAY=" + xvfb_->display()}));
-    wm_ = gui_sdl_test::start_tool(xvfb_->display(), {"openbox", "--config-file", "/dev/null"});
+    // The launcher's window is mapped once openbox runs: one mapped while it still starts may stay
+    // unmanaged and never shown.
+    std::string wm_error;
+    const auto wm = gui_sdl_test::start_openbox(xvfb_->display(), wm_error, {"--config-file", "/dev/null"});
+    ASSERT_TRUE(wm) << wm_error;
+    wm_ = *wm;
     watcher_ = private_bus::Child::start(
         {tovrin_test_support::test_path("tovrin_platform_bus_peer").string(), "watcher"}, {bus_.env()});
     ASSERT_EQ(watcher_.line(), "ready");
