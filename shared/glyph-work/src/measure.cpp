@@ -62,6 +62,7 @@ struct Measure::Impl {
   // record is then one glyph's, and kept with its glyph alone. Likewise of `gvar`'s offsets.
   bool records_apart = false;
   bool tuples_apart = false;
+  std::uint64_t taken = 0;  // steps, over all calls
   // The variations read at an offset of `gvar`, which glyphs may share alike.
   struct Tuples {
     std::uint64_t applied = 0;
@@ -445,8 +446,12 @@ std::uint32_t Measure::glyph_count() const { return impl_->glyphs; }
 
 Cost Measure::glyph(std::uint32_t gid) {
   Steps steps{GLYPH_STEPS};
-  return impl_->cost(gid, budget_, steps);
+  const Cost c = impl_->cost(gid, budget_, steps);
+  impl_->taken += GLYPH_STEPS - steps.left;
+  return c;
 }
+
+std::uint64_t Measure::steps_taken() const { return impl_->taken; }
 
 Cost Measure::face() {
   impl_->prepare_walk();
@@ -460,6 +465,7 @@ Cost Measure::face() {
     }
     if (!worst.within(budget_)) break;
   }
+  impl_->taken += FACE_WALK_STEPS - steps.left;
   return worst;
 }
 

@@ -94,6 +94,8 @@ class Measure {
   // The walk stops at the first glyph past the budget: the others cannot bring the face back.
   Cost face();
   bool face_within() { return face().within(budget_); }
+  // The reading steps this measure has taken over all its calls: what measuring has cost so far.
+  std::uint64_t steps_taken() const;
 
  private:
   struct Impl;
