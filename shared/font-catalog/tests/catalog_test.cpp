@@ -443,6 +443,35 @@ TEST(Scan, CollectionsOfFacesAtTheBudgetCostTheirWorkOnceAFile) {
   EXPECT_TRUE(work.spent());
 }
 
+// The machine's own fonts are listed as each of their faces is when it is looked at alone: no real
+// file comes near its share of work, and faces that share their glyph tables are what each is.
+TEST(Scan, EveryFaceOfTheMachinesFontsIsListedAsItIsAlone) {
+  std::size_t files = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec || !it->is_regular_file() || !scan::is_font_file(it->path())) continue;
+    SCOPED_TRACE(it->path().string());
+    const std::string bytes = tovrin_test_support::read_file(it->path());
+    std::map<std::uint32_t, std::size_t> listed;
+    for (const auto& f : scan::file_faces(it->path(), scan::Source::System)) ++listed[f.info.index];
+    std::map<std::uint32_t, std::size_t> alone;
+    std::set<std::string_view> directories;
+    for (std::uint32_t i = 0; i < scan::MAX_COLLECTION_FACES; ++i) {
+      const auto font = scan::Font::open(bytes, i);
+      if (!font) break;
+      // Faces at one offset are one face.
+      if (bytes.starts_with("ttcf") && !directories.insert(std::string_view(bytes).substr(12 + 4 * i, 4)).second)
+        continue;
+      auto of = scan::font_faces(*font, scan::OutlineKind::Glyf, i, it->path(), scan::Source::System);
+      if (!of.empty() && scan::face_opens(bytes, i, &of)) alone[i] = of.size();
+    }
+    EXPECT_EQ(listed, alone);
+    ++files;
+  }
+  EXPECT_GT(files, 100U) << "Debian's font packages are installed";
+}
+
 TEST(Scan, ReadFacesOfOneFile) {
   Machine m;
   auto p = m.font(m.dir / "x/Acme.ttf", "Acme", "Bold");
