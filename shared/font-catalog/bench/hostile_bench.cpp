@@ -1,8 +1,8 @@
 // Fonts of a few hundred kilobytes whose naming tables would take gigabytes or minutes to decode in
-// full, and fonts of a few kilobytes whose one glyph would cost FreeType seconds (written by the
-// toolkit's font script), each read alone and scanned in a folder beside 200 good fonts. "peak_heap_mib" is the most
-// memory the heap held at once above what it held at the start (resident figures stay high once
-// freed memory was touched).
+// full, fonts of a few kilobytes whose one glyph would cost FreeType seconds and a collection of 256
+// faces whose sampled glyphs are at the budget (written by the toolkit's font script), each read alone and scanned in a
+// folder beside 200 good fonts. "peak_heap_mib" is the most memory the heap held at once above what it held at the
+// start (resident figures stay high once freed memory was touched).
 #include "../tests/font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
 
@@ -44,6 +44,17 @@ std::string work_font(const std::string& file) {
   return tovrin_test_support::read_file(dir / file);
 }
 
+// One of the font script's twenty collections of 256 faces that share tables whose sampled glyphs
+// are at the budget, written once.
+std::string busy_collection() {
+  static const fs::path dir = [] {
+    const fs::path out = fs::temp_directory_path() / ("font-catalog-busy-fonts-" + std::to_string(::getpid()));
+    if (!tovrin_test_support::write_fixture_fonts(out, "--busy-collections")) std::abort();
+    return out;
+  }();
+  return tovrin_test_support::read_file(dir / "busy-collection-01.ttc");
+}
+
 const Hostile HOSTILE[] = {
     {"crowded-family.ttf", [] { return fb::hostile::crowded_family().bytes(); }},
     {"crowded-instances.ttf", [] { return fb::hostile::crowded_instances().bytes(); }},
@@ -51,6 +62,7 @@ const Hostile HOSTILE[] = {
     {"composite-chain.ttf", [] { return work_font("composite-chain.ttf"); }},
     {"cff-slow.ttc", [] { return work_font("cff-slow.ttc"); }},
     {"many-tuples.ttf", [] { return work_font("many-tuples.ttf"); }},
+    {"busy-collection.ttc", [] { return busy_collection(); }},
 };
 
 // One folder per hostile font, holding it beside the good fonts.
@@ -97,7 +109,7 @@ void ReadHostileFont(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ReadHostileFont)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHostileFont)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 void ScanHostileBesideGoodFonts(benchmark::State& state) {
   const Hostile& h = HOSTILE[state.range(0)];
@@ -110,7 +122,7 @@ void ScanHostileBesideGoodFonts(benchmark::State& state) {
   if (faces < GOOD_FONTS) state.SkipWithError("good fonts are missing from the scan");
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

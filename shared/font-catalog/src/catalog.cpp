@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <new>
 #include <thread>
 
@@ -24,6 +25,9 @@ constexpr std::uint64_t MAX_WALK_ENTRIES = 200'000;
 constexpr unsigned MAX_WALK_DEPTH = 12;
 constexpr std::uint64_t MAX_LOAD = 536'870'912;
 constexpr std::size_t MAX_HISTORY_ENTRIES = 64;
+// A first scan that takes longer lists what it has found so far this often, so that a slow file
+// holds back only its own faces.
+constexpr std::chrono::milliseconds PUBLISH_EVERY{250};
 constexpr std::uint64_t MAX_HISTORY_RECORDS = 4096;
 
 FileTime time_of(const struct stat& st) { return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec}; }
@@ -488,7 +492,36 @@ void Catalog::scan(bool refresh, bool ask_service) {
   };
   bool changed = false;
   std::vector<std::string> loose;
+  // The faces the cache holds, in the order of their paths.
+  const auto cached_faces = [&] {
+    std::vector<std::pair<fs::path, const Cached*>> ordered;
+    ordered.reserve(cache_.size());
+    std::size_t count = 0;
+    for (const auto& [path, cached] : cache_) {
+      ordered.emplace_back(path, &cached);
+      count += cached.faces.size();
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto faces = std::make_shared<std::vector<Face>>();
+    faces->reserve(count);
+    for (const auto& [path, cached] : ordered)
+      for (const auto& f : cached->faces) faces->push_back(f);
+    return faces;
+  };
+  const bool first = revision_.load(std::memory_order_acquire) == 0;
+  auto published_at = std::chrono::steady_clock::now();
   for (const auto& entry : walk.files) {
+    if (first && changed && std::chrono::steady_clock::now() - published_at >= PUBLISH_EVERY) {
+      // What the walk found so far, before the files still to be read.
+      auto faces = cached_faces();
+      {
+        std::lock_guard lock(scanned_lock_);
+        scanned_ = faces;
+      }
+      std::lock_guard lock(added_lock_);
+      publish(Index::build(added_.faces, *faces));
+      published_at = std::chrono::steady_clock::now();
+    }
     auto it = cache_.find(entry.path);
     if (entry.quiet && it != cache_.end() && !it->second.hard_linked) {
       // Its folder's watch reported nothing since the file was last looked at.
@@ -543,20 +576,9 @@ void Catalog::scan(bool refresh, bool ask_service) {
       return true;
     });
   }
-  const bool publishing = changed || vanished || revision_.load(std::memory_order_acquire) == 0;
+  const bool publishing = changed || vanished || first;
   if (publishing) {
-    std::vector<std::pair<fs::path, const Cached*>> ordered;
-    ordered.reserve(cache_.size());
-    std::size_t count = 0;
-    for (const auto& [path, cached] : cache_) {
-      ordered.emplace_back(path, &cached);
-      count += cached.faces.size();
-    }
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto faces = std::make_shared<std::vector<Face>>();
-    faces->reserve(count);
-    for (const auto& [path, cached] : ordered)
-      for (const auto& f : cached->faces) faces->push_back(f);
+    auto faces = cached_faces();
     std::lock_guard lock(scanned_lock_);
     scanned_ = std::move(faces);
   }
@@ -696,6 +718,11 @@ std::shared_ptr<const Index> Catalog::snapshot() {
   } catch (const std::bad_alloc&) {
     // The first scan is tried again by the next caller; until then the snapshot is what was published.
   }
+  std::shared_lock lock(current_lock_);
+  return current_;
+}
+
+std::shared_ptr<const Index> Catalog::published() const {
   std::shared_lock lock(current_lock_);
   return current_;
 }

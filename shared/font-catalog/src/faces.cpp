@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <set>
+#include <string>
 
 namespace tovrin_font_catalog::scan {
 namespace {
@@ -81,8 +83,8 @@ class Reader {
     }
     return out;
   }
-  bool face_opens(std::uint32_t index, std::vector<Face>& faces) {
-    return scan::face_opens(fd_, file_len_, index, left_, &faces);
+  bool face_opens(std::uint32_t index, std::vector<Face>& faces, FileWork& work) {
+    return scan::face_opens(fd_, file_len_, index, left_, &faces, &work);
   }
 
  private:
@@ -90,6 +92,24 @@ class Reader {
   std::uint64_t file_len_;
   std::uint64_t left_ = MAX_FILE_READS;
 };
+
+// The tables a face's glyph loads, and the glyphs sampled of it, are read from.
+constexpr std::string_view GLYPH_TABLES[] = {"glyf", "loca", "head", "maxp", "hhea", "hmtx", "vhea",
+                                             "vmtx", "cmap", "CFF ", "CFF2", "gvar", "fvar", "avar",
+                                             "EBLC", "EBDT", "CBLC", "CBDT", "sbix"};
+
+// Where a face's glyph tables are, from its table records: faces that tell the same are measured
+// and loaded once.
+std::string glyph_tables(std::string_view records) {
+  std::string out;
+  for (std::size_t r = 0; r + 16 <= records.size(); r += 16) {
+    const std::string_view tag = records.substr(r, 4);
+    if (std::find(std::begin(GLYPH_TABLES), std::end(GLYPH_TABLES), tag) == std::end(GLYPH_TABLES)) continue;
+    out += tag;
+    out += records.substr(r + 8, 8);
+  }
+  return out;
+}
 
 std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std::filesystem::path& path,
                                Source source) {
@@ -109,7 +129,8 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
   }
   // Faces at one offset are one face: it is read, opened and listed once.
   std::set<std::uint64_t> opened;
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
+  FileWork work;
+  for (std::size_t i = 0; i < offsets.size() && !work.spent(); ++i) {
     const std::uint64_t at = offsets[i];
     if (!opened.insert(at).second) continue;
     auto header = reader.read(at, 12);
@@ -146,7 +167,8 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
     auto font = Font::open(minimal, 0);
     if (!font) continue;
     auto faces = font_faces(*font, *kind, std::uint32_t(i), path, source, budget);
-    if (faces.empty() || !reader.face_opens(std::uint32_t(i), faces)) continue;
+    work.glyph_tables = glyph_tables(*records);
+    if (faces.empty() || !reader.face_opens(std::uint32_t(i), faces, work)) continue;
     for (auto& face : faces) {
       face.info.file_len = file_len;
       out.push_back(std::move(face));
@@ -170,14 +192,18 @@ std::vector<Face> budgeted_data_faces(std::string_view bytes, std::uint32_t limi
   }
   std::vector<Face> out;
   std::set<std::uint64_t> opened;
-  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, limit); ++i) {
-    if (count > 1 && !opened.insert(be32(bytes, 12 + 4 * i)).second) continue;
+  FileWork work;
+  for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, limit) && !work.spent(); ++i) {
+    const std::uint64_t directory = count > 1 ? be32(bytes, 12 + 4 * i) : 0;
+    if (count > 1 && !opened.insert(directory).second) continue;
     auto font = Font::open(bytes, std::uint32_t(i));
     if (!font) continue;
     auto kind = outline_kind(*font);
     if (!kind) continue;
     auto faces = font_faces(*font, *kind, std::uint32_t(i), path, source, budget);
-    if (faces.empty() || !face_opens(bytes, std::uint32_t(i), &faces)) continue;
+    const std::uint64_t tables = directory + 12 <= bytes.size() ? be16(bytes, directory + 4) : 0;
+    work.glyph_tables = tables != 0 ? glyph_tables(bytes.substr(directory + 12, 16 * tables)) : std::string();
+    if (faces.empty() || !face_opens(bytes, std::uint32_t(i), &faces, &work)) continue;
     for (auto& f : faces) out.push_back(std::move(f));
   }
   return out;

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tovrin_font_catalog::scan {
@@ -35,44 +37,100 @@ std::vector<FT_UInt> sample(FT_Face face) {
   return out;
 }
 
+// What a measured load adds to the work it is counted in: an unknown one counts as a whole budget.
+void count(FileWork& work, const cost::Cost& c) {
+  const cost::Cost counted =
+      c.known ? c
+              : cost::Cost{cost::BUDGET.components, cost::BUDGET.points, cost::BUDGET.deltas, cost::BUDGET.operators};
+  const auto plus = [](std::uint64_t& a, std::uint64_t b) { a = b > UINT64_MAX - a ? UINT64_MAX : a + b; };
+  plus(work.components, counted.components);
+  plus(work.points, counted.points);
+  plus(work.deltas, counted.deltas);
+  plus(work.operators, counted.operators);
+}
+
 // Loads a glyph as cheaply as the face allows: outlines unscaled and unhinted, bitmaps by their
 // metrics alone, so that no image of any claimed size is decoded. Each outline is measured first:
-// one whose load is past the work budget refuses the face, which no window should then draw from.
-bool loads_a_glyph(FT_Face face, const std::vector<FT_UInt>& glyphs, cost::Measure* measure) {
+// one whose load is past the work budget refuses the face, which no window should then draw from,
+// and so do loads tried that together are past it.
+bool loads_a_glyph(FT_Face face, const std::vector<FT_UInt>& glyphs, cost::Measure* measure, FileWork& work) {
   FT_Int32 flags = FT_LOAD_NO_SCALE;
   if (!FT_IS_SCALABLE(face)) {
     if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) return false;
     flags = FT_LOAD_BITMAP_METRICS_ONLY | FT_LOAD_COLOR;
   }
+  FileWork tried;
   for (const FT_UInt glyph : glyphs) {
-    if (measure != nullptr && !measure->glyph_within(glyph)) return false;
+    if (measure != nullptr) {
+      const cost::Cost c = measure->glyph(glyph);
+      count(tried, c);
+      count(work, c);
+      const cost::Cost together{tried.components, tried.points, tried.deltas, tried.operators, c.known};
+      if (!together.within()) return false;
+    }
     if (FT_Load_Glyph(face, glyph, flags) == 0) return true;
   }
   return false;
 }
 
-bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* faces) {
+std::string sampled_key(const std::string& tables, const std::vector<FT_UInt>& glyphs) {
+  std::string key = tables;
+  for (const FT_UInt g : glyphs) key.append(reinterpret_cast<const char*>(&g), sizeof g);
+  return key;
+}
+
+bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* faces, FileWork* shared) {
+  FileWork own;
+  FileWork& work = shared != nullptr ? *shared : own;
+  if (work.spent()) return false;
   FT_Library lib = tovrin_glyph_work::freetype::thread_library();
   FT_Face face = nullptr;
   if (lib == nullptr || FT_Open_Face(lib, &args, FT_Long(index), &face) != 0) return false;
+  const auto glyphs = sample(face);
+  const auto same = [&](const Face& f, const std::vector<float>& coords) {
+    return f.info.coords.size() == coords.size() &&
+           std::equal(coords.begin(), coords.end(), f.info.coords.begin(),
+                      [](float v, const auto& axis) { return v == axis.second; });
+  };
+  // A face of the glyph tables of one met before, sampled alike, is what that one was.
+  const std::string key = work.glyph_tables.empty() ? std::string() : sampled_key(work.glyph_tables, glyphs);
+  if (!key.empty()) {
+    if (const auto it = work.found.find(key); it != work.found.end()) {
+      FT_Done_Face(face);
+      if (it->second.drawn && faces != nullptr)
+        std::erase_if(*faces, [&](const Face& f) {
+          return std::any_of(it->second.past.begin(), it->second.past.end(),
+                             [&](const std::vector<float>& c) { return !c.empty() && same(f, c); });
+        });
+      return it->second.drawn;
+    }
+  }
   const auto source = tovrin_glyph_work::freetype::face_source(face);
   std::optional<cost::Measure> measure;
   if (source) measure.emplace(*source);
   cost::Measure* m = measure && measure->has_outlines() ? &*measure : nullptr;
-  const auto glyphs = sample(face);
-  const bool drawn = loads_a_glyph(face, glyphs, m);
+  FileWork::Found found;
+  found.drawn = loads_a_glyph(face, glyphs, m, work);
   // A named instance is listed when the glyphs the scan samples stay within the budget there too.
-  if (drawn && faces != nullptr && m != nullptr) {
+  if (found.drawn && faces != nullptr && m != nullptr) {
     std::erase_if(*faces, [&](const Face& f) {
       if (f.info.coords.empty()) return false;
       std::vector<float> design;
       for (const auto& [tag, value] : f.info.coords) design.push_back(value);
       m->set_coordinates(design);
-      return !std::all_of(glyphs.begin(), glyphs.end(), [&](FT_UInt g) { return m->glyph_within(g); });
+      const bool within = std::all_of(glyphs.begin(), glyphs.end(), [&](FT_UInt g) {
+        const cost::Cost c = m->glyph(g);
+        count(work, c);
+        return c.within();
+      });
+      if (!within) found.past.push_back(std::move(design));
+      return !within;
     });
   }
+  if (m != nullptr) work.steps += m->steps_taken();
   FT_Done_Face(face);
-  return drawn;
+  if (!key.empty()) work.found.emplace(key, found);
+  return found.drawn;
 }
 
 // FreeType reads a face in many small pieces near one another: they are served from a window read
@@ -124,15 +182,22 @@ unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* b
 
 }  // namespace opens_detail
 
-bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces) {
+bool FileWork::spent() const {
+  const auto& budget = tovrin_glyph_work::cost::BUDGET;
+  return steps > STEPS || components > LOADS * budget.components || points > LOADS * budget.points ||
+         deltas > LOADS * budget.deltas || operators > LOADS * budget.operators;
+}
+
+bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces, FileWork* work) {
   FT_Open_Args args{};
   args.flags = FT_OPEN_MEMORY;
   args.memory_base = reinterpret_cast<const FT_Byte*>(bytes.data());
   args.memory_size = FT_Long(bytes.size());
-  return opens_detail::opens(args, index, faces);
+  return opens_detail::opens(args, index, faces, work);
 }
 
-bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget, std::vector<Face>* faces) {
+bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget, std::vector<Face>* faces,
+                FileWork* work) {
   opens_detail::FileSource source{fd, budget, {}, 0};
   FT_StreamRec stream{};
   stream.size = static_cast<unsigned long>(length);
@@ -141,7 +206,7 @@ bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t
   FT_Open_Args args{};
   args.flags = FT_OPEN_STREAM;
   args.stream = &stream;
-  return opens_detail::opens(args, index, faces);
+  return opens_detail::opens(args, index, faces, work);
 }
 
 }  // namespace tovrin_font_catalog::scan

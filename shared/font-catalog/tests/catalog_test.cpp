@@ -414,6 +414,64 @@ TEST(Scan, FontsOfSecondsOfWorkAreLeftOutAndTheGoodOnesListed) {
   ASSERT_EQ(tuples->size(), 1U) << "the default face alone";
 }
 
+// Twenty collections of 256 faces on table directories of their own that share one set of tables,
+// whose sampled glyphs each cost as much as the budget allows, made by the toolkit's fixture
+// script. The faces of a collection are measured and loaded once for all of them, so the scan
+// lists the good family beside them in a moment; a file whose faces have tables of their own each
+// is read until its share of work is spent, and its later faces are not listed. Bounded, so a
+// regression (a minute of work) fails.
+TEST(Scan, CollectionsOfFacesAtTheBudgetCostTheirWorkOnceAFile) {
+  if (tovrin_test_support::ran_bounded("Scan.CollectionsOfFacesAtTheBudgetCostTheirWorkOnceAFile", {3072, 60})) return;
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  const fs::path user = m.dir / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(user, "--busy-collections"));
+  auto c = m.catalog();
+  std::map<std::string, std::size_t> faces;
+  for (const auto& f : c->snapshot()->faces) ++faces[f.info.family];
+  EXPECT_EQ(faces, (std::map<std::string, std::size_t>{{"Acme", 1}, {"Busy Collection Test", 1}}));
+  EXPECT_EQ(c->scanned_faces().size(), 1 + 20 * 256U) << "each face listed as the first of its file was";
+
+  // The faces' glyph tables measured once a file: each face's verdict is the first one's.
+  const std::string bytes = tovrin_test_support::read_file(user / "busy-collection-01.ttc");
+  EXPECT_EQ(scan::data_faces(bytes, 512, std::nullopt, scan::Source::Memory).size(), 256U);
+  scan::FileWork work;
+  std::size_t drawn = 0;
+  for (std::uint32_t i = 0; i < 256 && scan::face_opens(bytes, i, nullptr, &work); ++i) ++drawn;
+  EXPECT_LT(drawn, 256U) << "without the tables' places each face is measured anew, until the share is spent";
+  EXPECT_GE(drawn, scan::FileWork::LOADS / 2) << "a share holds many loads at the budget";
+  EXPECT_TRUE(work.spent());
+}
+
+// The machine's own fonts are listed as each of their faces is when it is looked at alone: no real
+// file comes near its share of work, and faces that share their glyph tables are what each is.
+TEST(Scan, EveryFaceOfTheMachinesFontsIsListedAsItIsAlone) {
+  std::size_t files = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/share/fonts", ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (ec || !it->is_regular_file() || !scan::is_font_file(it->path())) continue;
+    SCOPED_TRACE(it->path().string());
+    const std::string bytes = tovrin_test_support::read_file(it->path());
+    std::map<std::uint32_t, std::size_t> listed;
+    for (const auto& f : scan::file_faces(it->path(), scan::Source::System)) ++listed[f.info.index];
+    std::map<std::uint32_t, std::size_t> alone;
+    std::set<std::string_view> directories;
+    for (std::uint32_t i = 0; i < scan::MAX_COLLECTION_FACES; ++i) {
+      const auto font = scan::Font::open(bytes, i);
+      if (!font) break;
+      // Faces at one offset are one face.
+      if (bytes.starts_with("ttcf") && !directories.insert(std::string_view(bytes).substr(12 + 4 * i, 4)).second)
+        continue;
+      auto of = scan::font_faces(*font, scan::OutlineKind::Glyf, i, it->path(), scan::Source::System);
+      if (!of.empty() && scan::face_opens(bytes, i, &of)) alone[i] = of.size();
+    }
+    EXPECT_EQ(listed, alone);
+    ++files;
+  }
+  EXPECT_GT(files, 100U) << "Debian's font packages are installed";
+}
+
 TEST(Scan, ReadFacesOfOneFile) {
   Machine m;
   auto p = m.font(m.dir / "x/Acme.ttf", "Acme", "Bold");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace tovrin_glyph_work::cost {
@@ -12,13 +13,6 @@ using tables::plus;
 using tables::Steps;
 using tables::Table;
 using tables::times;
-
-// What one glyph's own data holds: its points, or its components.
-struct Own {
-  std::uint64_t points = 0;
-  std::vector<std::uint16_t> components;
-  bool composite = false;
-};
 
 constexpr std::uint16_t ARG_WORDS = 0x0001;
 constexpr std::uint16_t HAS_SCALE = 0x0008;
@@ -53,13 +47,40 @@ struct Measure::Impl {
     std::uint8_t state = UNSEEN;
   };
   std::vector<Node> nodes;
-  // The walk of one glyph's components, kept from one glyph to the next.
+  // A composite record with what its components draw, measured once for every glyph whose data is
+  // that record: a face's `loca` may point any number of glyphs at one record.
+  struct Record {
+    Cost cost;
+    std::uint64_t extent = 0;  // where its last component ends
+    std::uint64_t moved = 0;   // the points a tuple of a glyph of it moves
+    bool unreadable = false;
+    std::uint8_t state = UNSEEN;
+  };
+  std::vector<Record> records;
+  std::unordered_map<std::uint64_t, std::uint32_t> record_at;  // by offset in `glyf`
+  // Whether no two glyphs' data can start at one offset, as when `loca` never goes back: each
+  // record is then one glyph's, and kept with its glyph alone. Likewise of `gvar`'s offsets.
+  bool records_apart = false;
+  bool tuples_apart = false;
+  std::uint64_t taken = 0;  // steps, over all calls
+  // The variations read at an offset of `gvar`, which glyphs may share alike.
+  struct Tuples {
+    std::uint64_t applied = 0;
+    std::uint64_t read = 0;
+    bool known = true;
+  };
+  std::unordered_map<std::uint64_t, Tuples> tuples_at;
+  // The walk of one record's components, kept from one glyph to the next: each frame's components
+  // are `parts` from `begin` to `end`, above those of the frames below it.
   struct Frame {
     std::uint32_t gid;
-    Own own;
+    std::uint32_t record;
+    std::size_t begin = 0;
+    std::size_t end = 0;
     std::size_t next = 0;
   };
   std::vector<Frame> dfs;
+  std::vector<std::uint16_t> parts;
 
   // Variations: normalised coordinates, none at the default.
   std::vector<double> coords;
@@ -107,47 +128,50 @@ struct Measure::Impl {
     return std::pair{*a * k, *b * k};
   }
 
-  // What the glyph's own data holds; none when it cannot be read, as FreeType would fail it.
-  std::optional<Own> own(std::uint32_t gid, const Budget& budget, Steps& steps) const {
-    Own o;
-    const auto range = glyph_range(loca, 0, long_loca, gid);
-    if (!range) return std::nullopt;
-    const auto [from, to] = *range;
-    if (to <= from || to > glyf.size()) return o;  // empty, or past the table: no outline
-    const auto head = glyf.bytes(from, std::min<std::uint64_t>(10, to - from));
-    if (!head || head->size() < 10) return std::nullopt;
-    const auto contours = std::int16_t(tables::be16(*head, 0));
-    if (contours >= 0) {
-      if (contours == 0) return o;
-      const auto last = glyf.u16(from + 10 + 2 * std::uint64_t(contours - 1));
-      if (!last || from + 10 + 2 * std::uint64_t(contours) > to) return std::nullopt;
-      o.points = std::uint64_t(*last) + 1;
-      return o;
-    }
-    o.composite = true;
+  // The components of the composite record at `from`, read as far as the table allows onto
+  // `parts`; false when it cannot be read whatever the glyph's length. `extent` is where the last
+  // component read ends: a glyph whose data ends before it fails to load.
+  bool components(std::uint64_t from, const Budget& budget, Steps& steps, std::uint64_t& extent) {
+    const std::size_t begin = parts.size();
     std::uint64_t at = from + 10;
     for (;;) {
-      if (!steps.take()) return std::nullopt;
-      const auto rec = glyf.bytes(at, 4);
-      if (!rec || at + 4 > to) return std::nullopt;
+      const auto rec = steps.take() ? glyf.bytes(at, 4) : std::nullopt;
+      if (!rec) {
+        parts.resize(begin);
+        return false;
+      }
       const std::uint16_t flags = tables::be16(*rec, 0);
-      o.components.push_back(tables::be16(*rec, 2));
+      parts.push_back(tables::be16(*rec, 2));
+      extent = at + 4;
       at += 4 + ((flags & ARG_WORDS) != 0 ? 4 : 2);
       if ((flags & HAS_SCALE) != 0) at += 2;
       else if ((flags & XY_SCALE) != 0) at += 4;
       else if ((flags & TWO_BY_TWO) != 0) at += 8;
       // Past the budget the glyph's count is all that matters: more records would not make it less.
-      if ((flags & MORE) == 0 || o.components.size() > budget.components) break;
+      if ((flags & MORE) == 0 || parts.size() - begin > budget.components) break;
     }
-    return o;
+    return true;
   }
 
-  // The tuples of the glyph's variations that apply at the coordinates, and the headers read.
-  std::pair<std::uint64_t, std::uint64_t> tuples(std::uint32_t gid, Steps& steps, bool& known) const {
+  // The tuples of the glyph's variations that apply at the coordinates, and the headers read; those
+  // at one offset are read once.
+  std::pair<std::uint64_t, std::uint64_t> tuples(std::uint32_t gid, Steps& steps, bool& known) {
     if (coords.empty() || !gvar_ok) return {0, 0};
     const auto range = glyph_range(gvar, 20, long_gvar, gid);
     if (!range || range->second <= range->first) return {0, 0};
     const std::uint64_t at = std::uint64_t(variation_data) + range->first;
+    if (tuples_apart) return tuples_at_offset(at, steps, known);
+    const auto [kept, fresh] = tuples_at.try_emplace(at);
+    if (fresh) {
+      bool read_known = true;
+      const auto [applied, read] = tuples_at_offset(at, steps, read_known);
+      kept->second = {applied, read, read_known};
+    }
+    known = known && kept->second.known;
+    return {kept->second.applied, kept->second.read};
+  }
+
+  std::pair<std::uint64_t, std::uint64_t> tuples_at_offset(std::uint64_t at, Steps& steps, bool& known) const {
     const auto head = gvar.bytes(at, 4);
     if (!head) return {0, 0};
     const std::uint16_t count = tables::be16(*head, 0) & 0x0FFF;
@@ -201,70 +225,146 @@ struct Measure::Impl {
     return true;
   }
 
+  // Whether a table's glyph offsets (from `base`, one more than the glyphs) never go back.
+  bool ordered(const Table& t, std::uint64_t base, bool wide) const {
+    const unsigned w = wide ? 4 : 2;
+    const auto all = t.bytes(base, (std::uint64_t(glyphs) + 1) * w);
+    if (!all) return false;
+    std::uint32_t last = 0;
+    for (std::uint64_t g = 0; g <= glyphs; ++g) {
+      const std::uint32_t v = wide ? tables::be32(*all, g * w) : tables::be16(*all, g * w);
+      if (v < last) return false;
+      last = v;
+    }
+    return true;
+  }
+
+  // Before a walk of every glyph: where glyphs cannot share data, none is looked up by its offset.
+  void prepare_walk() {
+    if (!glyf.present()) return;
+    records_apart = ordered(loca, 0, long_loca);
+    tuples_apart = gvar_ok && ordered(gvar, 20, long_gvar);
+  }
+
+  // A glyph of a record: the record's cost with the glyph's own variations. `node` holds those
+  // variations' deltas until then.
+  static void of_record(Node& node, const Record& r, std::uint64_t applied, std::uint64_t read) {
+    const bool known = node.cost.known && r.cost.known;
+    node.cost = r.cost;
+    node.cost.deltas = plus(r.cost.deltas, plus(times(applied, r.moved), read));
+    node.cost.known = known;
+    node.state = DONE;
+  }
+
   // The glyph's whole load: its own cost and that of every component as often as it is drawn, each
-  // component glyph measured once.
+  // component glyph and each composite record measured once.
   Cost glyf_cost(std::uint32_t root, const Budget& budget, Steps& steps) {
     if (nodes.size() != glyphs) nodes.assign(glyphs, Node{});
     if (root >= glyphs) return {};
     if (nodes[root].state == DONE) return nodes[root].cost;
     std::vector<Frame>& stack = dfs;
     stack.clear();
+    parts.clear();
+    const auto fail = [&](Node& n) {
+      // FreeType fails such a load where it reads it: it costs what was read.
+      n.cost = {};
+      n.cost.known = steps.left > 0;
+      n.state = DONE;
+    };
     const auto enter = [&](std::uint32_t gid) {
       Node& n = nodes[gid];
       n.state = OPEN;
+      const auto range = glyph_range(loca, 0, long_loca, gid);
+      if (!range) return fail(n);
+      const auto [from, to] = *range;
       bool known = true;
-      auto o = own(gid, budget, steps);
-      if (!o) {
-        // FreeType fails such a load where it reads it: it costs what was read.
-        n.cost = {};
-        n.cost.known = steps.left > 0;
-        n.state = DONE;
-        return;
-      }
       const auto [applied, read] = tuples(gid, steps, known);
-      const std::uint64_t moved = (o->composite ? o->components.size() : o->points) + 4;
-      n.cost.points = o->points;
-      n.cost.deltas = plus(times(applied, moved), read);
+      n.cost = {};
       n.cost.known = known;
-      if (!o->composite) {
+      const auto simple = [&](std::uint64_t points) {
+        n.cost.points = points;
+        n.cost.deltas = plus(times(applied, points + 4), read);
         n.state = DONE;
-        return;
+      };
+      if (to <= from || to > glyf.size()) return simple(0);  // empty, or past the table: no outline
+      const auto head = glyf.bytes(from, std::min<std::uint64_t>(10, to - from));
+      if (!head || head->size() < 10) return fail(n);
+      const auto contours = std::int16_t(tables::be16(*head, 0));
+      if (contours >= 0) {
+        if (contours == 0) return simple(0);
+        const auto last = glyf.u16(from + 10 + 2 * std::uint64_t(contours - 1));
+        if (!last || from + 10 + 2 * std::uint64_t(contours) > to) return fail(n);
+        return simple(std::uint64_t(*last) + 1);
       }
-      stack.push_back({gid, std::move(*o), 0});
+      const auto [found, fresh] =
+          records_apart ? std::pair{record_at.end(), true} : record_at.try_emplace(from, std::uint32_t(records.size()));
+      if (!fresh) {
+        const Record& r = records[found->second];
+        if (r.unreadable) {
+          fail(n);
+          n.cost.known = n.cost.known && r.cost.known;
+          return;
+        }
+        if (to < r.extent) return fail(n);
+        // Its record is still being walked: the glyph is one of its own components.
+        if (r.state == OPEN) {
+          n.cost.known = false;
+          n.state = DONE;
+          return;
+        }
+        return of_record(n, r, applied, read);
+      }
+      Record r;
+      const std::size_t begin = parts.size();
+      if (!components(from, budget, steps, r.extent)) {
+        r.unreadable = true;
+        r.cost.known = steps.left > 0;
+        r.state = DONE;
+        records.push_back(r);
+        return fail(n);
+      }
+      r.moved = (parts.size() - begin) + 4;
+      r.state = OPEN;
+      records.push_back(r);
+      // A glyph whose data ends inside the record fails; the record is walked for the others.
+      if (to < r.extent) fail(n);
+      else n.cost.deltas = plus(times(applied, r.moved), read);
+      stack.push_back({gid, std::uint32_t(records.size() - 1), begin, parts.size(), begin});
     };
     enter(root);
     while (!stack.empty()) {
       Frame& f = stack.back();
-      Node& n = nodes[f.gid];
-      const bool past = !n.cost.within(budget);
-      if (f.next == f.own.components.size() || past) {
-        n.state = DONE;
+      Record& r = records[f.record];
+      const bool past = !r.cost.within(budget);
+      if (f.next == f.end || past) {
+        r.state = DONE;
+        Node& n = nodes[f.gid];
+        if (n.state == OPEN) of_record(n, r, 0, n.cost.deltas);
+        parts.resize(f.begin);
         stack.pop_back();
         continue;
       }
-      const std::uint32_t child = f.own.components[f.next];
+      const std::uint32_t child = parts[f.next];
       if (child < glyphs && nodes[child].state == UNSEEN) {
         if (!steps.take()) {
-          n.cost.known = false;
-          n.state = DONE;
-          stack.pop_back();
-          continue;
+          r.cost.known = false;
+          continue;  // the record ends at once, past every budget
         }
-        enter(child);  // `f` and `n` move with the stack: this frame comes back to the child after
+        enter(child);  // `f` and `r` may move: this frame comes back to the child after
         continue;
       }
       ++f.next;
-      n.cost.components = plus(n.cost.components, 1);
+      r.cost.components = plus(r.cost.components, 1);
       if (child >= glyphs) continue;  // FreeType refuses it at once
       const Node& c = nodes[child];
       if (c.state == OPEN) {
-        n.cost.known = false;  // a cycle: FreeType goes round it to its depth limit
+        r.cost.known = false;  // a cycle: FreeType goes round it to its depth limit
         continue;
       }
-      n.cost.components = plus(n.cost.components, c.cost.components);
-      n.cost.points = plus(n.cost.points, c.cost.points);
-      n.cost.deltas = plus(n.cost.deltas, c.cost.deltas);
-      n.cost.known = n.cost.known && c.cost.known;
+      r.cost.components = plus(r.cost.components, c.cost.components);
+      r.cost.points = plus(r.cost.points, c.cost.points);
+      r.cost.deltas = plus(r.cost.deltas, c.cost.deltas);
+      r.cost.known = r.cost.known && c.cost.known;
     }
     return nodes[root].cost;
   }
@@ -284,6 +384,11 @@ struct Measure::Impl {
     coords.clear();
     // What was measured at the old coordinates no longer holds, and its memory goes with it.
     std::vector<Node>().swap(nodes);
+    std::vector<Record>().swap(records);
+    std::unordered_map<std::uint64_t, std::uint32_t>().swap(record_at);
+    std::unordered_map<std::uint64_t, Tuples>().swap(tuples_at);
+    std::vector<Frame>().swap(dfs);
+    std::vector<std::uint16_t>().swap(parts);
     const Table fvar(source, tag("fvar"));
     const auto h = fvar.bytes(0, 16);
     if (!h || design.empty()) return;
@@ -341,10 +446,15 @@ std::uint32_t Measure::glyph_count() const { return impl_->glyphs; }
 
 Cost Measure::glyph(std::uint32_t gid) {
   Steps steps{GLYPH_STEPS};
-  return impl_->cost(gid, budget_, steps);
+  const Cost c = impl_->cost(gid, budget_, steps);
+  impl_->taken += GLYPH_STEPS - steps.left;
+  return c;
 }
 
+std::uint64_t Measure::steps_taken() const { return impl_->taken; }
+
 Cost Measure::face() {
+  impl_->prepare_walk();
   Steps steps{FACE_WALK_STEPS};
   Cost worst;
   for (std::uint32_t g = 0; g < impl_->glyphs; ++g) {
@@ -355,6 +465,7 @@ Cost Measure::face() {
     }
     if (!worst.within(budget_)) break;
   }
+  impl_->taken += FACE_WALK_STEPS - steps.left;
   return worst;
 }
 

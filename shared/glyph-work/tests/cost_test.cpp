@@ -163,6 +163,57 @@ TEST(GlyphWork, CompositesAreCountedAsOftenAsTheyAreDrawnAndCyclesAreUnknown) {
   EXPECT_FALSE(cost::Measure(*source).face_within());
 }
 
+// The bytes of a table of a font of one face.
+std::string_view table_of(std::string& font, std::string_view tag) {
+  const auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(font[at])) << 24) | (std::uint32_t(std::uint8_t(font[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(font[at + 2])) << 8) | std::uint32_t(std::uint8_t(font[at + 3]));
+  };
+  const std::size_t tables = be32(4) >> 16;
+  for (std::size_t i = 0; i < tables; ++i)
+    if (std::string_view(font).substr(12 + 16 * i, 4) == tag)
+      return std::string_view(font).substr(be32(12 + 16 * i + 8), be32(12 + 16 * i + 12));
+  return {};
+}
+
+// Glyphs whose `loca` entries point at one composite record share its measure; one whose data
+// ends inside the record fails as FreeType fails it, whichever of them is measured first.
+TEST(GlyphWork, GlyphsOfOneRecordShareItsCostAndOneCutShortOfItFails) {
+  // Glyph 2 is two copies of the square, glyph 1; glyphs 3 to 6 are rewritten below.
+  std::string bytes = truetype({{{}, 0}, {{}, 4}, {{1, 1}, 0}, {{}, 0}, {{}, 0}, {{}, 0}, {{}, 0}});
+  const std::string_view loca = table_of(bytes, "loca");
+  ASSERT_EQ(loca.size(), 8U * 4);
+  const auto entry = [&](std::size_t g) {
+    const auto at = std::size_t(loca.data() - bytes.data()) + 4 * g;
+    return std::pair{at, (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3])};
+  };
+  const auto put = [&](std::size_t g, std::uint32_t v) {
+    std::string e;
+    put32(e, v);
+    bytes.replace(entry(g).first, 4, e);
+  };
+  const std::uint32_t from = entry(2).second;
+  const std::uint32_t to = entry(3).second;
+  // Glyph 4 ends inside the record's second component, glyph 6 is the record; 3 and 5 end before
+  // they start.
+  put(4, from);
+  put(5, to - 4);
+  put(6, from);
+  const auto source = cost::memory_source(bytes, 0);
+  ASSERT_TRUE(source);
+  for (const auto& order : {std::vector<std::uint32_t>{4, 6, 2, 3, 5}, std::vector<std::uint32_t>{6, 2, 5, 4, 3}}) {
+    SCOPED_TRACE("glyph " + std::to_string(order[0]) + " first");
+    cost::Measure m(*source);
+    for (const std::uint32_t g : order) {
+      const auto got = m.glyph(g);
+      EXPECT_TRUE(got.known) << g;
+      const bool whole = g == 2 || g == 6;
+      EXPECT_EQ(got.components, whole ? 2U : 0U) << g;
+      EXPECT_EQ(got.points, whole ? 8U : 0U) << g;
+    }
+  }
+}
+
 // Each hostile font as the scan, the store and the toolkit read it: from its bytes and through
 // FreeType's own stream, past the budget where FreeType would spend seconds, within it elsewhere.
 TEST(GlyphWork, HostileFontsArePastTheBudgetWhereFreeTypeWouldSpendSeconds) {
@@ -209,6 +260,42 @@ TEST(GlyphWork, HostileFontsArePastTheBudgetWhereFreeTypeWouldSpendSeconds) {
     }
     FT_Done_Face(face);
   }
+}
+
+// A source that lends nothing in place: each look at a table is a read, counted.
+class Counted final : public cost::Source {
+ public:
+  explicit Counted(cost::Source& inner) : inner_(inner) {}
+  std::optional<std::uint64_t> size(std::uint32_t tag) override { return inner_.size(tag); }
+  std::optional<std::string_view> read(std::uint32_t tag, std::uint64_t offset, std::uint64_t length) override {
+    ++reads;
+    return inner_.read(tag, offset, length);
+  }
+  std::uint64_t reads = 0;
+
+ private:
+  cost::Source& inner_;
+};
+
+// A font of 8,191 glyphs whose even ones all point at one record of 4,096 components, made by the
+// toolkit's font script: every glyph is within the budget, so the face is hinted, and walking it
+// reads the record once, not once for each of the 4,096 glyphs that share it (16 million reads,
+// a fifth of a second of the window's thread).
+TEST(GlyphWork, ARecordSharedByManyGlyphsIsMeasuredOnceForTheWholeFace) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-record"));
+  const std::string bytes = read(dir / "shared-record.ttf");
+  const auto memory = cost::memory_source(bytes, 0);
+  ASSERT_TRUE(memory);
+  Counted counted(*memory);
+  cost::Measure m(counted);
+  ASSERT_EQ(m.glyph_count(), 8191U);
+  const auto worst = m.face();
+  EXPECT_TRUE(worst.within()) << worst.components << " components, known " << worst.known;
+  EXPECT_EQ(worst.components, 4096U);
+  EXPECT_LT(counted.reads, 65536U) << "a few reads a glyph and one a component of the record";
+  for (const std::uint32_t g : {0U, 2U, 8190U}) EXPECT_EQ(m.glyph(g).components, 4096U) << g;
+  EXPECT_EQ(m.glyph(1).components, 0U) << "odd glyphs end before they start: empty";
 }
 
 struct Faces {
@@ -288,6 +375,10 @@ TEST(GlyphWork, EveryFaceOfTheMachinesFontsIsWithinTheBudget) {
                               << " deltas, " << c.operators << " operators";
       if (m.hints_from_other_glyphs()) {
         EXPECT_TRUE(m.face_within()) << where;
+        // As the toolkit walks it, with nothing measured before: within the walk's own bound.
+        cost::Measure walked(*source);
+        walked.set_coordinates(coords);
+        EXPECT_TRUE(walked.face_within()) << where << " walked whole";
       }
       note("components", c.components, largest.components, where);
       note("points", c.points, largest.points, where);

@@ -394,6 +394,30 @@ TEST(HostileWorkFonts, AreDrawnWithoutTheirWorkBesideTheOtherText) {
   }
 }
 
+// A font of 8,191 glyphs whose even ones all point at one record of 4,096 components (the font
+// script's): every glyph is within the budget, so the face is hinted like any other, and the log
+// says nothing of glyphs past the budget. Walking its glyphs reads the shared record once; read
+// once a glyph it was past the walk's bound, and the face was drawn unhinted.
+TEST(HostileWorkFonts, AFaceWhoseGlyphsShareOneRecordIsHinted) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-record"));
+  const std::string font = (dir / "shared-record.ttf").string();
+  tovrin_test_support::LogCapture log(tovrin_log::Level::Warn);
+  Frames f(widgets_test::rect(0, 0, W, H));
+  gui::set_fonts(f.ctx, family_of({font, DEJAVU}));
+  std::shared_ptr<const gui::Galley> galley;
+  f.frame_ctx([&](const gui::Context& ctx) {
+    const gui::Painter p(ctx, gui::LayerId::background(), {{0, 0}, {W, H}});
+    galley = gui::layout(ctx, gui::LayoutJob::single_line("AB", {32.0F, gui::FontFamily::named("test")}, gui::BLACK));
+    p.galley({10, 10}, galley, gui::BLACK);
+  });
+  ASSERT_TRUE(galley);
+  ASSERT_EQ(galley->rows.size(), 1U);
+  EXPECT_EQ(galley->rows[0].glyphs.size(), 2U) << "the face's own glyphs, no fallback";
+  for (const auto& message : log.messages("gui::fonts"))
+    EXPECT_EQ(message.find("past the glyph work budget"), std::string::npos) << message;
+}
+
 TEST(FirstFace, CoversWhatItsOwnCharacterMapHoldsWithoutTheFacesAfterIt) {
   auto textures = std::make_shared<gui::SharedTextures>();
   gui::Fonts fonts(textures);

@@ -2,7 +2,8 @@
 // temporary HOME: the toolbar's "Fonts" shows the font manager's panel while a thread watches the
 // installed fonts, Escape stays with the panel, the download switch reaches the shared font
 // store's settings file, the panel speaks the window's language, and fonts whose glyphs would
-// cost seconds of work hold neither the Installed list nor the window.
+// cost seconds of work, or collections of many faces at the budget, hold neither the Installed
+// list nor the window.
 
 #include <gtest/gtest.h>
 
@@ -591,6 +592,49 @@ TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
   std::printf("listed %lld ms after Fonts; details shown %lld ms after the press; Apps answered in %lld ms; %s\n",
               static_cast<long long>(ms(listed - pressed)), static_cast<long long>(ms(shown - opened)),
               static_cast<long long>(ms(answered - clicked)), resident.c_str());
+}
+
+// With twenty collections in the user's font folder, each of 256 faces that share tables whose
+// sampled glyphs cost as much as the budget allows (made by the toolkit's font script), the
+// Installed tab lists the other families while those files are read, and the window answers the
+// toolbar. Without bounds on a face's and a file's work the tab said it was looking for most of a
+// minute. The waits are for the row and the page, with bounds far above what it takes; the
+// figures printed are this sanitized build's, a person's reading of them.
+TEST_F(FontsPage, CollectionsOfFacesAtTheBudgetHoldNeitherTheInstalledListNorTheWindow) {
+  const auto fonts_folder = dir_ / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--busy-collections"));
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(click(*fonts));
+  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
+  const auto search = controls.settled("TextInput:Search", 10s);
+  ASSERT_TRUE(search && click(*search)) << controls.log();
+  controls.drain(300ms);
+  tool({"xdotool", "type", "--window", std::to_string(id_), "DejaVu Sans"});
+  std::string seen;
+  const bool listed = eventually(
+      [&] {
+        controls.drain(200ms);
+        seen = assist("box", "list item", "DejaVu Sans,");
+        return !seen.starts_with("missing");
+      },
+      60s);
+  const auto found = std::chrono::steady_clock::now();
+  screenshot("busy-collections-installed");
+  ASSERT_TRUE(listed) << "the row of a family beside the collections: " << seen << "\n" << controls.log();
+  const auto apps = controls.settled("Apps", 10s);
+  ASSERT_TRUE(apps) << controls.log();
+  const auto clicked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(click(*apps));
+  ASSERT_TRUE(controls.settled("Fonts", 10s)) << controls.log();
+  const auto answered = std::chrono::steady_clock::now();
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::printf("DejaVu Sans listed %lld ms after Fonts; Apps answered in %lld ms\n",
+              static_cast<long long>(ms(found - pressed)), static_cast<long long>(ms(answered - clicked)));
 }
 
 // The first child the list of this role and name reports showing, as the states client wrote them.

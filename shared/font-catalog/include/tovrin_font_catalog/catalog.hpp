@@ -221,6 +221,9 @@ class Catalog : public std::enable_shared_from_this<Catalog> {
   // Snapshots and rescans.
   bool ensure();  // true when this call ran the first scan
   std::shared_ptr<const Index> snapshot();
+  // The index last published, without a scan or a wait for one: while the first scan runs, what it
+  // has found so far.
+  std::shared_ptr<const Index> published() const;
   std::vector<FaceInfo> scanned_faces();
   std::size_t rescan();
   bool installed_fonts_changed();

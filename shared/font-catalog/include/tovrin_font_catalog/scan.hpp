@@ -132,16 +132,43 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source);
 // The faces of a collection that are read: no real collection holds more.
 inline constexpr std::uint32_t MAX_COLLECTION_FACES = 256;
 
+// What the faces of one file have cost so far: the glyph measure's reading steps, and the measured
+// costs of the loads FreeType was asked for and of the glyphs measured at named instances. Past
+// the file's share no more of its faces are read. Faces of a collection whose glyph tables are the
+// same ones are measured and loaded once: what the first of them found stands for the others.
+struct FileWork {
+  // A file's faces together may cost this many steps, and sixteen loads at the glyph budget: a
+  // collection of faces of their own tables each, as real ones are, costs a small part of it.
+  static constexpr std::uint64_t STEPS = 4'194'304;
+  static constexpr std::uint64_t LOADS = 16;
+  std::uint64_t steps = 0;
+  std::uint64_t components = 0;
+  std::uint64_t points = 0;
+  std::uint64_t deltas = 0;
+  std::uint64_t operators = 0;
+  // Where in the file the next face's glyph tables are (their directory records); empty when the
+  // face is to be measured whatever was found before.
+  std::string glyph_tables;
+  struct Found {
+    bool drawn = false;
+    std::vector<std::vector<float>> past;  // coordinates of named instances past the budget
+  };
+  std::map<std::string, Found> found;  // by the glyph tables' places and the glyphs sampled
+  bool spent() const;
+};
+
 // Whether FreeType, which draws every face here, opens face `index` and loads a glyph of it within
 // the glyph work budget (tovrin_glyph_work::cost). Tables that look right can still hold nothing a
-// face opens from, and such a face is no face; a glyph whose load would cost seconds refuses it.
-// Only what FreeType opens a face from, and the glyphs measured and loaded, is read. With `faces`,
-// the face's named instances among them at whose coordinates those glyphs are past the budget are
-// taken out.
-bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces = nullptr);
+// face opens from, and such a face is no face; a glyph whose load would cost seconds refuses it,
+// and so do sampled loads that together cost more than one may. Only what FreeType opens a face
+// from, and the glyphs measured and loaded, is read. With `faces`, the face's named instances among
+// them at whose coordinates those glyphs are past the budget are taken out. With `work`, the file's
+// work is counted there, and a face past the file's share is refused.
+bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces = nullptr,
+                FileWork* work = nullptr);
 // The same of an open file of that length; its reads are taken from `budget`, and fail past it.
 bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget,
-                std::vector<Face>* faces = nullptr);
+                std::vector<Face>* faces = nullptr, FileWork* work = nullptr);
 
 // The smallest font holding the given tables, which the parser opens like the original.
 std::string sfnt_of(std::vector<std::pair<std::string, std::string>> tables);

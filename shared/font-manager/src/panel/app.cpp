@@ -311,12 +311,13 @@ void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
 }
 
 void FontsPanel::regroup_installed() {
-  if (!catalog_ || !catalog_->first_scan_done()) return;
+  // While the first scan runs, the families it has published so far.
+  if (!catalog_ || catalog_->revision() == 0) return;
   const std::uint64_t stamp = catalog_->revision();
   if (installed_stamp_ == stamp) return;
   installed_stamp_ = stamp;
   ++revision_;
-  const auto snapshot = catalog_->snapshot();
+  const auto snapshot = catalog_->published();
   installed_ = installed::group(*snapshot->infos);
   installed_faces_.clear();
   for (const auto& family : installed_) {

@@ -298,14 +298,17 @@ void installed_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWor
   using namespace panel_lists;
   const Env env = Env::of(ui);
   const auto& lookup = env.words();
-  if (!panel.catalog() || !panel.catalog()->first_scan_done()) {
+  // While the first scan runs, the families it has found so far show below the line that says so.
+  const bool looking = !panel.catalog() || !panel.catalog()->first_scan_done();
+  if (looking) {
     view_parts::busy_line(ui, words.looking);
     tovrin_ui_contract::widget::repaint_after(ui.ctx(), 0.1);
-    return;
+    if (!panel.catalog() || panel.catalog()->revision() == 0) return;
   }
   const auto& installed = panel.installed();
   const auto& positions =
       panel.installed_matches(env ? env->language_folder() : tovrin_i18n::fold::Folder::make("en"));
+  if (looking && positions.empty()) return;
   const auto& format = format_of(env);
   const std::string counted = browse::Texts::families(panel_words, format, positions.size());
   count_line(ui, counted);

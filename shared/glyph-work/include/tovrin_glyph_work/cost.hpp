@@ -25,9 +25,11 @@ struct Budget {
 };
 inline constexpr Budget BUDGET{};
 
-// Looking at every glyph of a face reads each glyph's tables once, plus what repeats behind shared
-// data: past this many steps the face counts as past the budget.
-inline constexpr std::uint64_t FACE_WALK_STEPS = 16'777'216;
+// Looking at every glyph of a face reads each glyph's data once, data that glyphs share once for
+// all of them: past this many steps the face counts as past the budget. A walk to it takes a few
+// milliseconds; the largest TrueType walk of the machine's fonts (of 49,531 glyphs) takes
+// 89,692, a variable font's at an instance some 40,000.
+inline constexpr std::uint64_t FACE_WALK_STEPS = 1'048'576;
 
 struct Cost {
   std::uint64_t components = 0;
@@ -64,7 +66,8 @@ constexpr std::uint32_t tag(std::string_view t) {
 }
 
 // Measures the loads of one face. Costs are kept between calls (a glyph's components are measured
-// once for all glyphs that use them), until the coordinates change.
+// once for all glyphs that use them, a composite record or a glyph's variations once for all glyphs
+// whose data they are), until the coordinates change.
 class Measure {
  public:
   // A budget only bounds the work of measuring: costs are exact up to it and reported past it.
@@ -91,6 +94,8 @@ class Measure {
   // The walk stops at the first glyph past the budget: the others cannot bring the face back.
   Cost face();
   bool face_within() { return face().within(budget_); }
+  // The reading steps this measure has taken over all its calls: what measuring has cost so far.
+  std::uint64_t steps_taken() const;
 
  private:
   struct Impl;
