@@ -43,7 +43,7 @@ struct Rooms;
 // A dialog's body: drawn once per pass inside the modal frame. It closes by setting `close`, acts
 // by recording actions, and replaces itself by storing another dialog in `window.dialog`.
 using DialogBody = void (*)(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload, Host& host);
-// One body per kind, in `Dialog`'s order; a kind without a body closes on its first pass.
+// One body per kind, in `Dialog`'s order; a kind a test leaves without one closes on its first pass.
 using DialogBodies = std::array<DialogBody, Dialog::KINDS>;
 const DialogBodies& dialog_bodies();
 

@@ -135,32 +135,38 @@ struct UiAction {
 enum class Page : std::uint8_t { Apps, Fonts };
 
 // The one open modal dialog. Its identity is its kind word and key text; the rest of the payload
-// (an edited text) may change while it stays the same dialog.
+// (an edited text) may change while it stays the same dialog. Each payload names its kind's word.
 struct Dialog {
   struct Notes {
+    static constexpr std::string_view WORD = "notes";
     std::string app;
     bool operator==(const Notes&) const = default;
   };
   struct Uninstall {
+    static constexpr std::string_view WORD = "uninstall";
     std::string app;
     bool operator==(const Uninstall&) const = default;
   };
   struct UnlockVersion {
+    static constexpr std::string_view WORD = "unlock-version";
     std::string app;
     std::string version;  // the pinned version
     bool operator==(const UnlockVersion&) const = default;
   };
   struct Install {
+    static constexpr std::string_view WORD = "install";
     std::string app;
     std::string folder;  // being edited
     bool operator==(const Install&) const = default;
   };
   struct Replace {
+    static constexpr std::string_view WORD = "replace";
     std::string app;
     std::string path;  // what already exists there
     bool operator==(const Replace&) const = default;
   };
   struct GoBackFallback {
+    static constexpr std::string_view WORD = "go-back-fallback";
     std::string app;
     std::string installed;
     std::string chosen;
@@ -168,30 +174,33 @@ struct Dialog {
     bool operator==(const GoBackFallback&) const = default;
   };
   struct Settings {
+    static constexpr std::string_view WORD = "settings";
     bool operator==(const Settings&) const = default;
   };
   struct LauncherUpdate {
+    static constexpr std::string_view WORD = "launcher-update";
     Release release;
     bool operator==(const LauncherUpdate&) const = default;
   };
   struct Version {
+    static constexpr std::string_view WORD = "versions";
     std::string app;
     bool operator==(const Version&) const = default;
   };
   struct LaunchFlags {
+    static constexpr std::string_view WORD = "launch-flags";
     std::string app;
     std::string options;  // being edited
     bool operator==(const LaunchFlags&) const = default;
   };
-  std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings, LauncherUpdate, Version,
-               LaunchFlags>
-      value;
+  using Kinds = std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings,
+                             LauncherUpdate, Version, LaunchFlags>;
+  Kinds value;
   bool operator==(const Dialog&) const = default;
 
-  static constexpr std::size_t KINDS = 10;
+  static constexpr std::size_t KINDS = std::variant_size_v<Kinds>;
   std::size_t kind() const { return value.index(); }
-  // "notes", "uninstall", "unlock-version", "install", "replace", "go-back-fallback", "settings",
-  // "launcher-update", "versions", "launch-flags".
+  // The payload's `WORD`: a kind without one does not compile.
   std::string_view kind_word() const;
   // The app id; empty for Settings; the release's tag for LauncherUpdate.
   std::string_view key_text() const;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "palevo_launcher_ui/window_state.hpp"
 
@@ -62,10 +64,7 @@ const model::AppEntry* WindowState::entry(std::string_view app) const {
 }
 
 std::string_view Dialog::kind_word() const {
-  static constexpr std::string_view WORDS[KINDS] = {"notes",    "uninstall",        "unlock-version", "install",
-                                                    "replace",  "go-back-fallback", "settings",       "launcher-update",
-                                                    "versions", "launch-flags"};
-  return WORDS[kind()];
+  return std::visit([](const auto& d) -> std::string_view { return std::decay_t<decltype(d)>::WORD; }, value);
 }
 
 std::string_view Dialog::key_text() const {
