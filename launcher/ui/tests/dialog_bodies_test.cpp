@@ -23,7 +23,7 @@
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "window/rooms.hpp"
 
 namespace dialog_bodies_test {

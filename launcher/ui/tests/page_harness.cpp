@@ -91,7 +91,7 @@
 #include "support/fake_host.hpp"
 #include "support/release_kit.hpp"
 #include "versions/picker.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "window/rooms.hpp"
 
 namespace page_harness {

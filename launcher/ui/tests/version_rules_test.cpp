@@ -13,7 +13,7 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"

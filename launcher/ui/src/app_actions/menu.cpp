@@ -11,11 +11,11 @@
 #include <palevo_launcher_core/release.hpp>
 
 #include "app_actions/menu.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/links.hpp"
 #include "widgets/more_menu.hpp"
 #include "widgets/support.hpp"

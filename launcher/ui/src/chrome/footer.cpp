@@ -17,13 +17,13 @@
 #include <gui/widgets.hpp>
 
 #include "chrome/footer.hpp"
-#include "local_time.hpp"
+#include "models/local_time.hpp"
 #include "nightly/overlays.hpp"
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/focus.hpp"
 #include "widgets/links.hpp"

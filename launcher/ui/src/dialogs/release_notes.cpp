@@ -13,11 +13,11 @@
 #include "dialogs/kit.hpp"
 #include "dialogs/release_notes.hpp"
 #include "dialogs/sizes.hpp"
-#include "notes.hpp"
+#include "layouts/notes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "sheet.hpp"
-#include "views.hpp"
+#include "layouts/sheet.hpp"
+#include "models/views.hpp"
 #include "widgets/links.hpp"
 
 namespace palevo_launcher_ui::dialogs {

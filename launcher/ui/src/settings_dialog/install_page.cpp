@@ -14,11 +14,11 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "versions/rules.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/rows.hpp"
 #include "widgets/support.hpp"
 

@@ -8,7 +8,7 @@
 #include <palevo_launcher_core/rollback.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "versions/rules.hpp"
 

@@ -33,7 +33,7 @@
 
 #include "apps_page/toolbar.hpp"
 #include "artwork/icons.hpp"
-#include "font_lookup.hpp"
+#include "look/font_lookup.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"

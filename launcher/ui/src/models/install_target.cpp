@@ -1,4 +1,4 @@
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 
 #include <algorithm>
 #include <cstddef>
