@@ -95,7 +95,7 @@ std::optional<std::string> system_install_folder(const app::WindowState& w, Host
 }
 
 void settings_install(gui::Ui& ui, app::WindowState& w, Host& host) {
-  if (!w.installs() || w.os == Os::FreeBsd) {
+  if (!w.installs() || (w.os && !install_target::chosen_folder(*w.os))) {
     dialog_kit::line(ui, tr::t("The system manages install locations here."));
     return;
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -91,7 +92,7 @@ void WindowState::launch_app(std::string_view app) { actions.push_back({UiAction
 
 void WindowState::install_app(std::string_view app) {
   const model::AppEntry* e = entry(app);
-  const bool acts_here = installs() && os.has_value() && *os <= Os::Linux;
+  const bool acts_here = installs() && os.has_value() && install_target::chosen_folder(*os);
   if (acts_here && (e == nullptr || !e->installed)) {
     const auto folder = settings.install_locations.per_app.find(std::string(app));
     dialog = Dialog{Dialog::Install{
