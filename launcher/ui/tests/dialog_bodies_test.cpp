@@ -64,7 +64,6 @@ struct Dialogs {
   explicit Dialogs(std::shared_ptr<Script> script = {}, gui::Vec2 screen = {960, 640})
       : w({}, std::move(script), launcher_ui_support::english_here(), screen) {
     gui::access::set_enabled(w.frames.ctx, true);
-    w.ui.version_choice.reset();
   }
   Window w;
   gui::FullOutput out;
@@ -337,6 +336,22 @@ TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
     d.frame();
     EXPECT_FALSE(d.dialog_name()) << dialog.kind_word();
   }
+}
+
+// The version dialog keeps the track it opened on: closed without an install, a track changed
+// meanwhile goes back to it.
+TEST(DialogBodies, TheVersionDialogClosedWithoutAnInstallPutsTheTrackBack) {
+  Dialogs d;
+  d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"};
+  d.open(Dialog{Dialog::Version{"lumetto"}});
+  // As choosing Stable in its picker does.
+  d.w.ui.settings.versions.erase("lumetto");
+  d.frame();
+  d.w.frames.key(gui::Key::Escape);
+  d.frame();
+  EXPECT_FALSE(d.w.ui.dialog);
+  ASSERT_TRUE(d.w.ui.settings.versions.contains("lumetto"));
+  EXPECT_EQ(d.w.ui.settings.versions.at("lumetto"), proto::VersionTrack(proto::Pinned{"v1.2.0"}));
 }
 
 TEST(DialogBodies, SentencesNameTheAppAndHowItGoes) {

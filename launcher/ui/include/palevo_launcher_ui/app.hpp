@@ -139,6 +139,10 @@ class LauncherUi : public WindowState {
   std::uint8_t was_focused = 1;
   std::optional<bool> applied_motion;
   std::optional<theme::ThemeChoice> applied_theme;
+  // The language whose script font the toolkit was given.
+  std::optional<i18n::lang::Lang> script_lang;
+  // When the apps were last refreshed, in the back end's time; 0 before the first.
+  std::int64_t last_refresh = 0;
 
  private:
   void handle_event(Event& event);

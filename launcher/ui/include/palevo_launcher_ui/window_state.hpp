@@ -294,15 +294,12 @@ struct WindowState {
   std::optional<Dialog> dialog;
   // The app whose details drawer is asked for: any room opens it, the drawer shows and closes it.
   std::optional<std::string> details_app;
-  std::optional<BackendOptions> sent_options;
   std::vector<std::string> visible;
   std::set<std::pair<std::string, std::string>> auto_attempts;
   framework::Framework framework;
   std::vector<UiAction> actions;
   std::vector<QueuedToast> toast_queue;
   std::optional<PinDrag> pin_drag;
-  // The app and track the "versions" dialog edits.
-  std::optional<std::pair<std::string, VersionTrack>> version_choice;
   FocusReturns focus_returns;
   // The system's interface language, and whether a font for a language's script is found here.
   std::function<i18n::lang::Lang()> system_lang;
@@ -313,16 +310,13 @@ struct WindowState {
   std::optional<JobPhase> launcher_job;
   Capabilities capabilities;
   std::string community_link;
-  std::optional<i18n::lang::Lang> script_lang;
   // The language whose script font was installed at start.
   std::optional<i18n::lang::Lang> start_lang;
-  std::int64_t last_refresh = 0;
   std::optional<Os> os;
   std::optional<Arch> arch;
   bool check_running = false;
   bool reduce_motion = false;
   Page page = Page::Apps;
-  std::optional<palevo_launcher_core::protocol::AnswerOrigin> check_outcome;
 
  private:
   // What the order compares of one entry, worked out once per call.
@@ -335,6 +329,8 @@ struct WindowState {
   void visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const;
   bool options_match(const BackendOptions& sent) const;
 
+  // The options last sent to the back end.
+  std::optional<BackendOptions> sent_options_;
   // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
   std::vector<std::size_t> order_scratch_;
   std::vector<ListKey> key_scratch_;

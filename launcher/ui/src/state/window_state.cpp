@@ -40,10 +40,10 @@ bool WindowState::options_match(const BackendOptions& sent) const {
 }
 
 void WindowState::configure() {
-  if (!sent_options || !options_match(*sent_options)) {
+  if (!sent_options_ || !options_match(*sent_options_)) {
     BackendOptions options = backend_options(settings);
     backend->send(palevo_launcher_core::protocol::commands::Configure{options});
-    sent_options = std::move(options);
+    sent_options_ = std::move(options);
   }
   visible_order(order_scratch_, key_scratch_);
   const bool same = order_scratch_.size() == visible.size() &&

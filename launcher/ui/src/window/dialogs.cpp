@@ -103,6 +103,11 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
     }
     focus.shown_kind = open.kind();
     focus.shown_key.assign(open.key_text());
+    // The track the version dialog may change, put back when it closes without an install.
+    if (const auto* version = std::get_if<Dialog::Version>(&open.value)) {
+      const auto track = settings.versions.find(version->app);
+      rooms_->version.track_before = {version->app, track == settings.versions.end() ? VersionTrack{} : track->second};
+    }
   }
   const bool is_settings = std::holds_alternative<Dialog::Settings>(open.value);
   if (is_settings && !settings_announced) {
