@@ -486,7 +486,7 @@ TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {
     d.out = d.w.frames.frame([&](const gui::Context& c) {
       d.w.ui.dialogs(c, d.w.host, palevo_launcher_ui::app::dialog_bodies());
       d.w.ui.flush_actions();
-      d.w.ui.rooms().toasts.show(c, d.w.ui);
+      d.w.ui.rooms().toasts.show(c, d.w.ui, d.w.ui);
     });
   };
   frame();

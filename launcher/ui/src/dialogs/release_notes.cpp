@@ -35,7 +35,7 @@ constexpr float NOTES_MARGIN = 24.0F;
 
 }  // namespace
 
-void NotesDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::Notes& payload) {
+void NotesDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, const Dialog::Notes& payload) {
   const model::AppEntry* e = w.entry(payload.app);
   const Release* latest = e == nullptr ? nullptr : e->latest_release();
   if (latest == nullptr) {

@@ -55,14 +55,12 @@ void WindowState::configure() {
   backend->send(palevo_launcher_core::protocol::commands::SetDownloadOrder{visible});
 }
 
-model::AppEntry* WindowState::entry(std::string_view app) {
+model::AppEntry* Apps::entry(std::string_view app) {
   const auto it = std::ranges::find_if(entries, [&](const model::AppEntry& e) { return e.app->id == app; });
   return it == entries.end() ? nullptr : &*it;
 }
 
-const model::AppEntry* WindowState::entry(std::string_view app) const {
-  return const_cast<WindowState*>(this)->entry(app);
-}
+const model::AppEntry* Apps::entry(std::string_view app) const { return const_cast<Apps*>(this)->entry(app); }
 
 std::string_view Dialog::kind_word() const {
   return std::visit([](const auto& d) -> std::string_view { return std::decay_t<decltype(d)>::WORD; }, value);
@@ -83,12 +81,12 @@ std::string_view Dialog::key_text() const {
       value);
 }
 
-void WindowState::queue_toast(std::string text, ToastKind kind, std::string_view app) {
+void Queues::queue_toast(std::string text, ToastKind kind, std::string_view app) {
   if (toast_queue.size() >= MAX_TOASTS) toast_queue.erase(toast_queue.begin(), toast_queue.end() - (MAX_TOASTS - 1));
   toast_queue.push_back({std::move(text), kind, std::string(app)});
 }
 
-void WindowState::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
+void Queues::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
 
 void WindowState::install_app(std::string_view app) {
   const model::AppEntry* e = entry(app);
@@ -114,7 +112,7 @@ void WindowState::request_versions(std::string_view app) {
   actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
 }
 
-bool WindowState::is_installed(std::string_view app) const {
+bool Apps::is_installed(std::string_view app) const {
   const model::AppEntry* e = entry(app);
   if (e == nullptr || (installs() && !e->detected)) return false;
   return palevo_launcher_core::status::is_installed(e->status(os, arch, installs()));

@@ -349,7 +349,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   dialogs(ctx, host);
   rooms_->nightly_overlays.consent_modal(ctx, *this);
   flush_actions();
-  rooms_->toasts.show(ctx, *this);
+  rooms_->toasts.show(ctx, *this, *this);
 
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
   const gui::Rect bands[] = {header_rect, footer_rect};
