@@ -188,7 +188,7 @@ const std::vector<widgets::IconLink>& footer_links_for(std::string_view communit
 
 }  // namespace
 
-std::optional<gui::Response> Footer::ui(gui::Ui& ui, app::WindowState& w) {
+std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::WindowState& w) {
   namespace ft = palevo_launcher_ui::footer;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);

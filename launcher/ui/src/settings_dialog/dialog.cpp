@@ -383,7 +383,7 @@ void settings_nightly(gui::Ui& ui, app::WindowState& w) {
 
 // ---- Community and running in the background ----
 
-void settings_community(gui::Ui& ui, app::WindowState& w, Host&) {
+void settings_community(gui::Ui& ui, const app::WindowState& w, Host&) {
   pages_muted_label(ui, tr::t("Questions, ideas and news from the Palevo team"), PAGES_BODY_SIZE);
   ui.add_space(6.0F);
   const gui::Context& ctx = ui.ctx();

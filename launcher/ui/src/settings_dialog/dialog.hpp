@@ -73,7 +73,7 @@ void settings_updates(gui::Ui& ui, app::WindowState& w);
 // The launcher's published release with this tag and a download here.
 const app::Release* pinned_launcher_release(const app::WindowState& w, std::string_view tag);
 void settings_nightly(gui::Ui& ui, app::WindowState& w);
-void settings_community(gui::Ui& ui, app::WindowState& w, app::Host& host);
+void settings_community(gui::Ui& ui, const app::WindowState& w, app::Host& host);
 void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, app::Host& host);
 // The font manager's shared settings: downloads, previews and the index sources.
 void settings_fonts(gui::Ui& ui, app::WindowState& w, fonts::FontsTab& fonts);
