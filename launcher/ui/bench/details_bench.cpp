@@ -24,7 +24,7 @@
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "artwork/icons.hpp"
-#include "notes.hpp"
+#include "layouts/notes.hpp"
 #include "window/rooms.hpp"
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"

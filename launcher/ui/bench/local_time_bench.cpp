@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "local_time.hpp"
+#include "models/local_time.hpp"
 
 namespace local_time_bench {
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "cjk_font.hpp"
+#include "faces/cjk_font.hpp"
 #include "widgets/caps.hpp"
 
 namespace {

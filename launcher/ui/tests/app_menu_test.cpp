@@ -211,8 +211,8 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
        "Choose version",
        [](Menu& m, const Seen&) {
          EXPECT_EQ(m.w.ui.dialog, (Dialog{Dialog::Version{"lumetto"}}));
-         ASSERT_TRUE(m.w.ui.version_choice);
-         EXPECT_EQ(m.w.ui.version_choice->second, core::protocol::VersionTrack{core::protocol::Pinned{"v1.0.0"}});
+         EXPECT_EQ(m.w.ui.settings.versions.at("lumetto"),
+                   core::protocol::VersionTrack{core::protocol::Pinned{"v1.0.0"}});
          EXPECT_EQ(m.w.script->sent, (std::vector<core::protocol::Command>{cmd::ListReleases{"lumetto"}}));
        }},
       {"release notes", [](Menu&) {}, "Release notes",

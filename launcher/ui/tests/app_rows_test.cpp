@@ -10,7 +10,7 @@
 #include <palevo_launcher_ui/model.hpp>
 
 #include "app_fixture.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 
 namespace app_rows_test {
 

@@ -30,7 +30,7 @@
 #include "chrome/footer.hpp"
 #include "chrome/header.hpp"
 #include "dialogs/kit.hpp"
-#include "local_time.hpp"
+#include "models/local_time.hpp"
 #include "support/window_kit.hpp"
 #include "widgets/caps.hpp"
 #include "window/rooms.hpp"

@@ -14,7 +14,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "cjk_font.hpp"
+#include "faces/cjk_font.hpp"
 #include "widgets/caps.hpp"
 
 namespace cjk_font_test {

@@ -8,7 +8,7 @@
 #include <palevo_launcher_core/time.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 
-#include "views.hpp"
+#include "models/views.hpp"
 
 namespace date_text_test {
 

@@ -4,8 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gui/access_tree.hpp>
@@ -19,7 +23,7 @@
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "window/rooms.hpp"
 
 namespace dialog_bodies_test {
@@ -60,7 +64,6 @@ struct Dialogs {
   explicit Dialogs(std::shared_ptr<Script> script = {}, gui::Vec2 screen = {960, 640})
       : w({}, std::move(script), launcher_ui_support::english_here(), screen) {
     gui::access::set_enabled(w.frames.ctx, true);
-    w.ui.version_choice.reset();
   }
   Window w;
   gui::FullOutput out;
@@ -283,6 +286,74 @@ TEST(DialogBodies, UnknownAppsCloseAtOnce) {
   EXPECT_FALSE(d.w.ui.dialog);
 }
 
+namespace {
+
+// A dialog of each kind whose subject is there. A kind added without one here does not compile.
+Dialog sample(std::type_identity<Dialog::Notes>) { return Dialog{Dialog::Notes{"lumetto"}}; }
+Dialog sample(std::type_identity<Dialog::Uninstall>) { return Dialog{Dialog::Uninstall{"lumetto"}}; }
+Dialog sample(std::type_identity<Dialog::UnlockVersion>) { return Dialog{Dialog::UnlockVersion{"lumetto", "v1.2.0"}}; }
+Dialog sample(std::type_identity<Dialog::Install>) { return Dialog{Dialog::Install{"lumetto", "/opt/apps"}}; }
+Dialog sample(std::type_identity<Dialog::Replace>) {
+  return Dialog{Dialog::Replace{"lumetto", "/Applications/Lumetto.app"}};
+}
+Dialog sample(std::type_identity<Dialog::GoBackFallback>) {
+  return Dialog{Dialog::GoBackFallback{"lumetto", "1.4.0", "v1.2.0", "v1.3.0"}};
+}
+Dialog sample(std::type_identity<Dialog::Settings>) { return Dialog{Dialog::Settings{}}; }
+Dialog sample(std::type_identity<Dialog::LauncherUpdate>) {
+  core::release::Release release;
+  release.tag = "palevo-v0.2.0";
+  return Dialog{Dialog::LauncherUpdate{release}};
+}
+Dialog sample(std::type_identity<Dialog::Version>) { return Dialog{Dialog::Version{"lumetto"}}; }
+Dialog sample(std::type_identity<Dialog::LaunchFlags>) { return Dialog{Dialog::LaunchFlags{"lumetto", "--safe"}}; }
+
+template <std::size_t... KIND>
+std::vector<Dialog> one_of_each(std::index_sequence<KIND...>) {
+  return {sample(std::type_identity<std::variant_alternative_t<KIND, Dialog::Kinds>>{})...};
+}
+
+}  // namespace
+
+// Every kind opens as a named modal under a word of its own, and Escape closes it.
+TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
+  const std::vector<Dialog> dialogs = one_of_each(std::make_index_sequence<Dialog::KINDS>{});
+  std::set<std::string_view> words;
+  for (const Dialog& dialog : dialogs) {
+    EXPECT_TRUE(words.insert(dialog.kind_word()).second) << dialog.kind_word();
+    Dialogs d;
+    d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"};
+    d.entry_latest("lumetto", "1.0.0");
+    d.open(dialog);
+    d.frame();
+    ASSERT_TRUE(d.w.ui.dialog) << dialog.kind_word();
+    EXPECT_TRUE(d.w.ui.dialog->same_dialog(dialog)) << dialog.kind_word();
+    EXPECT_TRUE(d.dialog_name()) << dialog.kind_word();
+    d.w.frames.key(gui::Key::Escape);
+    d.frame();
+    EXPECT_FALSE(d.w.ui.dialog) << dialog.kind_word();
+    // The frame that closed it drew it a last time.
+    d.frame();
+    EXPECT_FALSE(d.dialog_name()) << dialog.kind_word();
+  }
+}
+
+// The version dialog keeps the track it opened on: closed without an install, a track changed
+// meanwhile goes back to it.
+TEST(DialogBodies, TheVersionDialogClosedWithoutAnInstallPutsTheTrackBack) {
+  Dialogs d;
+  d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"};
+  d.open(Dialog{Dialog::Version{"lumetto"}});
+  // As choosing Stable in its picker does.
+  d.w.ui.settings.versions.erase("lumetto");
+  d.frame();
+  d.w.frames.key(gui::Key::Escape);
+  d.frame();
+  EXPECT_FALSE(d.w.ui.dialog);
+  ASSERT_TRUE(d.w.ui.settings.versions.contains("lumetto"));
+  EXPECT_EQ(d.w.ui.settings.versions.at("lumetto"), proto::VersionTrack(proto::Pinned{"v1.2.0"}));
+}
+
 TEST(DialogBodies, SentencesNameTheAppAndHowItGoes) {
   struct Case {
     std::optional<Origin> origin;  // none: no installed copy detected
@@ -415,7 +486,7 @@ TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {
     d.out = d.w.frames.frame([&](const gui::Context& c) {
       d.w.ui.dialogs(c, d.w.host, palevo_launcher_ui::app::dialog_bodies());
       d.w.ui.flush_actions();
-      d.w.ui.rooms().toasts.show(c, d.w.ui);
+      d.w.ui.rooms().toasts.show(c, d.w.ui, d.w.ui);
     });
   };
   frame();

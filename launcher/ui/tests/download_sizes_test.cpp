@@ -15,7 +15,7 @@
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/sizes.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 
 namespace download_sizes_test {
 

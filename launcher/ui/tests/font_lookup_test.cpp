@@ -20,7 +20,7 @@
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "font_lookup.hpp"
+#include "look/font_lookup.hpp"
 #include "support/window_kit.hpp"
 
 namespace font_lookup_test {

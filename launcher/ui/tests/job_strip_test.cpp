@@ -15,7 +15,7 @@
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 
 namespace job_strip_test {
 

@@ -18,7 +18,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "local_time.hpp"
+#include "models/local_time.hpp"
 
 namespace local_time_test {
 

@@ -11,7 +11,7 @@
 #include <gui/headless.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 
-#include "cjk_font.hpp"
+#include "faces/cjk_font.hpp"
 #include "look_harness.hpp"
 #include "nightly_scenes.hpp"
 #include "widget_scenes.hpp"

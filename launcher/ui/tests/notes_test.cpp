@@ -12,7 +12,7 @@
 #include <gui/shape.hpp>
 #include <gui/text.hpp>
 
-#include "notes.hpp"
+#include "layouts/notes.hpp"
 #include "support/page_kit.hpp"
 #include "support/window_kit.hpp"
 

@@ -91,7 +91,7 @@
 #include "support/fake_host.hpp"
 #include "support/release_kit.hpp"
 #include "versions/picker.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "window/rooms.hpp"
 
 namespace page_harness {
@@ -606,7 +606,7 @@ class NightlyHarness final : public gui_sdl::App {
     window_->rooms().nightly_overlays.consent_modal(ctx, *window_);
     window_->dialogs(ctx, host_);
     window_->flush_actions();
-    window_->rooms().toasts.show(ctx, *window_);
+    window_->rooms().toasts.show(ctx, *window_, *window_);
 
     const json state{{"nightly_enabled", window_->settings.nightly_enabled}, {"channel", n.channel},
                      {"consent_open", n.consent_open}, {"dialog", window_->dialog.has_value()}};

@@ -594,7 +594,7 @@ TEST(AgentsPage, CommandsGoThroughTheQueue) {
   Sheet s;
   s.w.ui.agents = agents_with(false, true, 0);
   const auto agents = [&](gui::Ui& ui) {
-    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
+    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui.agents, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
   };
   s.page(agents);
   s.page(agents);
@@ -607,7 +607,7 @@ TEST(AgentsPage, RestartPromptOnlyForClaudeDesktopOnceRegistered) {
   Sheet s;
   s.w.ui.agents = agents_with(true, true, 2);
   const auto agents = [&](gui::Ui& ui) {
-    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
+    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui.agents, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
   };
   s.page(agents);
   s.page(agents);
@@ -649,7 +649,7 @@ TEST(AgentsPage, CopyButtonsPutTheirSnippetOnTheClipboard) {
   Sheet s;
   s.w.ui.agents = agents_with(true, true, 2);
   const auto agents = [&](gui::Ui& ui) {
-    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
+    s.w.ui.rooms().settings.settings_agents(ui, s.w.ui.agents, s.w.ui, palevo_launcher_ui::theme::Palette::LIGHT);
   };
   s.page(agents);
   s.page(agents);

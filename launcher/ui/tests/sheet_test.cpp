@@ -11,7 +11,7 @@
 
 #include "artwork/icons.hpp"
 #include "look_harness.hpp"
-#include "sheet.hpp"
+#include "layouts/sheet.hpp"
 #include "widgets/rows.hpp"
 
 namespace sheet_test {

@@ -21,7 +21,7 @@
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "window/rooms.hpp"
 
 namespace table_view_test {

@@ -13,7 +13,7 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
@@ -331,6 +331,17 @@ TEST(KindLists, EachSystemInItsOrder) {
 }
 
 // The kind an installed copy is updated in, by where it was found; every pair not listed has none.
+// A folder is asked for where a format the system uses may go to one: not where tarballs are all.
+TEST(KindLists, AChosenFolderWhereAFormatTakesOne) {
+  struct Case {
+    Os os;
+    bool chosen;
+  };
+  const Case cases[] = {{Os::Windows, true}, {Os::MacOs, true}, {Os::Linux, true}, {Os::FreeBsd, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(palevo_launcher_ui::install_target::chosen_folder(c.os), c.chosen) << core::platform::name(c.os);
+}
+
 TEST(KindLists, AnInstalledCopysKindByItsOrigin) {
   using K = PackageKind;
   struct Known {

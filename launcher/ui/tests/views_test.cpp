@@ -10,7 +10,7 @@
 
 #include "app_fixture.hpp"
 #include "look_harness.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/buttons.hpp"
 
 namespace views_test {

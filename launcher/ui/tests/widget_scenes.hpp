@@ -17,7 +17,7 @@
 #include <palevo_launcher_ui/theme.hpp>
 
 #include "artwork/icons.hpp"
-#include "sheet.hpp"
+#include "layouts/sheet.hpp"
 #include "widgets/buttons.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/choice.hpp"

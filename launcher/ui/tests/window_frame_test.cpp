@@ -24,7 +24,7 @@
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "toasts/toasts.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "window/frame.hpp"
 #include "window/rooms.hpp"
 

@@ -198,14 +198,13 @@ TEST(WindowEvents, EachEventChangesWhatItOwns) {
   logic_frame(w, {ev::ConfirmReplace{"zz-unknown", "/x"}});
   EXPECT_TRUE(std::holds_alternative<Dialog::GoBackFallback>(w.ui.dialog->value));
 
-  // Checks: running flag, the last check's time, the next one and its outcome.
+  // Checks: running flag, the last check's time and the next one.
   logic_frame(w, {ev::CheckStarted{}});
   EXPECT_TRUE(w.ui.check_running);
   logic_frame(w, {ev::CheckFinished{1'750'003'600, 1'750'000'100, proto::AnswerOrigin::Pages}});
   EXPECT_FALSE(w.ui.check_running);
   EXPECT_EQ(w.ui.settings.last_check, 1'750'000'100);
   EXPECT_EQ(w.ui.next_check, 1'750'003'600);
-  EXPECT_EQ(w.ui.check_outcome, proto::AnswerOrigin::Pages);
 }
 
 TEST(WindowEvents, CatalogChangeKeepsEntriesInTableOrder) {

@@ -43,7 +43,7 @@ struct Rooms;
 // A dialog's body: drawn once per pass inside the modal frame. It closes by setting `close`, acts
 // by recording actions, and replaces itself by storing another dialog in `window.dialog`.
 using DialogBody = void (*)(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload, Host& host);
-// One body per kind, in `Dialog`'s order; a kind without a body closes on its first pass.
+// One body per kind, in `Dialog`'s order; a kind a test leaves without one closes on its first pass.
 using DialogBodies = std::array<DialogBody, Dialog::KINDS>;
 const DialogBodies& dialog_bodies();
 
@@ -139,6 +139,10 @@ class LauncherUi : public WindowState {
   std::uint8_t was_focused = 1;
   std::optional<bool> applied_motion;
   std::optional<theme::ThemeChoice> applied_theme;
+  // The language whose script font the toolkit was given.
+  std::optional<i18n::lang::Lang> script_lang;
+  // When the apps were last refreshed, in the back end's time; 0 before the first.
+  std::int64_t last_refresh = 0;
 
  private:
   void handle_event(Event& event);

@@ -135,32 +135,38 @@ struct UiAction {
 enum class Page : std::uint8_t { Apps, Fonts };
 
 // The one open modal dialog. Its identity is its kind word and key text; the rest of the payload
-// (an edited text) may change while it stays the same dialog.
+// (an edited text) may change while it stays the same dialog. Each payload names its kind's word.
 struct Dialog {
   struct Notes {
+    static constexpr std::string_view WORD = "notes";
     std::string app;
     bool operator==(const Notes&) const = default;
   };
   struct Uninstall {
+    static constexpr std::string_view WORD = "uninstall";
     std::string app;
     bool operator==(const Uninstall&) const = default;
   };
   struct UnlockVersion {
+    static constexpr std::string_view WORD = "unlock-version";
     std::string app;
     std::string version;  // the pinned version
     bool operator==(const UnlockVersion&) const = default;
   };
   struct Install {
+    static constexpr std::string_view WORD = "install";
     std::string app;
     std::string folder;  // being edited
     bool operator==(const Install&) const = default;
   };
   struct Replace {
+    static constexpr std::string_view WORD = "replace";
     std::string app;
     std::string path;  // what already exists there
     bool operator==(const Replace&) const = default;
   };
   struct GoBackFallback {
+    static constexpr std::string_view WORD = "go-back-fallback";
     std::string app;
     std::string installed;
     std::string chosen;
@@ -168,30 +174,33 @@ struct Dialog {
     bool operator==(const GoBackFallback&) const = default;
   };
   struct Settings {
+    static constexpr std::string_view WORD = "settings";
     bool operator==(const Settings&) const = default;
   };
   struct LauncherUpdate {
+    static constexpr std::string_view WORD = "launcher-update";
     Release release;
     bool operator==(const LauncherUpdate&) const = default;
   };
   struct Version {
+    static constexpr std::string_view WORD = "versions";
     std::string app;
     bool operator==(const Version&) const = default;
   };
   struct LaunchFlags {
+    static constexpr std::string_view WORD = "launch-flags";
     std::string app;
     std::string options;  // being edited
     bool operator==(const LaunchFlags&) const = default;
   };
-  std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings, LauncherUpdate, Version,
-               LaunchFlags>
-      value;
+  using Kinds = std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings,
+                             LauncherUpdate, Version, LaunchFlags>;
+  Kinds value;
   bool operator==(const Dialog&) const = default;
 
-  static constexpr std::size_t KINDS = 10;
+  static constexpr std::size_t KINDS = std::variant_size_v<Kinds>;
   std::size_t kind() const { return value.index(); }
-  // "notes", "uninstall", "unlock-version", "install", "replace", "go-back-fallback", "settings",
-  // "launcher-update", "versions", "launch-flags".
+  // The payload's `WORD`: a kind without one does not compile.
   std::string_view kind_word() const;
   // The app id; empty for Settings; the release's tag for LauncherUpdate.
   std::string_view key_text() const;
@@ -224,14 +233,53 @@ struct PinDrag {
   bool operator==(const PinDrag&) const = default;
 };
 
+// The apps and the settings: the entries the window lists, the release lists asked for, and what
+// this machine and its back end can do.
+struct Apps {
+  explicit Apps(settings::Settings settings) : settings(std::move(settings)) {}
+
+  model::AppEntry* entry(std::string_view app);
+  const model::AppEntry* entry(std::string_view app) const;
+  bool installs() const { return capabilities.installs; }
+  bool is_installed(std::string_view app) const;
+  bool in_filter(const model::AppEntry& entry, settings::Filter filter) const;
+
+  settings::Settings settings;
+  std::vector<model::AppEntry> entries;
+  std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
+  Capabilities capabilities;
+  std::optional<Os> os;
+  std::optional<Arch> arch;
+};
+
+// The one open dialog, where focus goes back to when it closes, and the modal shown this frame.
+struct OpenDialog {
+  std::optional<Dialog> dialog;
+  FocusReturns focus_returns;
+  // The modal shown this frame, which the toasts over it keep inside.
+  std::optional<gui::Rect> modal_rect;
+};
+
+// What a pass asks for: the user actions its end carries out and the toasts waiting for the frame
+// that first shows them.
+struct Queues {
+  // `app`: the display name of the app the toast concerns, its title.
+  void queue_toast(std::string text, ToastKind kind, std::string_view app = {});
+  void launch_app(std::string_view app);
+
+  std::vector<UiAction> actions;
+  std::vector<QueuedToast> toast_queue;
+};
+
 // The launcher's own app id, which has a record of its own outside the app table.
 inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;
 
 // The state the window's rooms share, and what any of them may ask of it. A room keeps what only it
-// reads; everything two rooms or the frame loop read lies here.
-struct WindowState {
+// reads; everything two rooms or the frame loop read lies here, the apps, the open dialog and the
+// queues in records of their own that a room is handed alone when it needs no more.
+struct WindowState : Apps, OpenDialog, Queues {
   WindowState(std::unique_ptr<Backend> backend, settings::Settings settings)
-      : backend(std::move(backend)), settings(std::move(settings)) {}
+      : Apps(std::move(settings)), backend(std::move(backend)) {}
   WindowState(const WindowState&) = delete;
   WindowState& operator=(const WindowState&) = delete;
   WindowState(WindowState&&) noexcept = default;
@@ -242,20 +290,12 @@ struct WindowState {
   void configure();
 
   // ---- the apps ----
-  model::AppEntry* entry(std::string_view app);
-  const model::AppEntry* entry(std::string_view app) const;
-  bool installs() const { return capabilities.installs; }
-  bool is_installed(std::string_view app) const;
-  bool in_filter(const model::AppEntry& entry, settings::Filter filter) const;
   // The apps the page lists, in display order.
   std::vector<std::string> visible_ids() const;
   // The same in storage kept from the last call, valid until the next one.
   const std::vector<std::string>& visible_ids_kept();
 
   // ---- what a pass asks for ----
-  // `app`: the display name of the app the toast concerns, its title.
-  void queue_toast(std::string text, ToastKind kind, std::string_view app = {});
-  void launch_app(std::string_view app);
   void install_app(std::string_view app);
   void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
   void request_versions(std::string_view app);
@@ -269,32 +309,20 @@ struct WindowState {
 
   // Heap-owning fields, in the order of the window's record.
   std::unique_ptr<Backend> backend;
-  settings::Settings settings;
-  std::vector<model::AppEntry> entries;
   nightly::NightlyState nightly;
   McpAgents agents;
   std::optional<Release> launcher_release;
-  std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
   std::set<std::string, std::less<>> versions_pending;
   std::map<std::string, Command, std::less<>> install_requests;
   std::vector<Notice> notices;
   std::vector<Notice> alerts;
   std::string search;
-  // The modal shown this frame, which the toasts over it keep inside.
-  std::optional<gui::Rect> modal_rect;
-  std::optional<Dialog> dialog;
   // The app whose details drawer is asked for: any room opens it, the drawer shows and closes it.
   std::optional<std::string> details_app;
-  std::optional<BackendOptions> sent_options;
   std::vector<std::string> visible;
   std::set<std::pair<std::string, std::string>> auto_attempts;
   framework::Framework framework;
-  std::vector<UiAction> actions;
-  std::vector<QueuedToast> toast_queue;
   std::optional<PinDrag> pin_drag;
-  // The app and track the "versions" dialog edits.
-  std::optional<std::pair<std::string, VersionTrack>> version_choice;
-  FocusReturns focus_returns;
   // The system's interface language, and whether a font for a language's script is found here.
   std::function<i18n::lang::Lang()> system_lang;
   std::function<bool(i18n::lang::Lang)> has_script_font;
@@ -302,18 +330,12 @@ struct WindowState {
   // Plain fields.
   std::optional<std::int64_t> next_check;
   std::optional<JobPhase> launcher_job;
-  Capabilities capabilities;
   std::string community_link;
-  std::optional<i18n::lang::Lang> script_lang;
   // The language whose script font was installed at start.
   std::optional<i18n::lang::Lang> start_lang;
-  std::int64_t last_refresh = 0;
-  std::optional<Os> os;
-  std::optional<Arch> arch;
   bool check_running = false;
   bool reduce_motion = false;
   Page page = Page::Apps;
-  std::optional<palevo_launcher_core::protocol::AnswerOrigin> check_outcome;
 
  private:
   // What the order compares of one entry, worked out once per call.
@@ -326,6 +348,8 @@ struct WindowState {
   void visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const;
   bool options_match(const BackendOptions& sent) const;
 
+  // The options last sent to the back end.
+  std::optional<BackendOptions> sent_options_;
   // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
   std::vector<std::size_t> order_scratch_;
   std::vector<ListKey> key_scratch_;

@@ -11,11 +11,11 @@
 #include <palevo_launcher_core/release.hpp>
 
 #include "app_actions/menu.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/links.hpp"
 #include "widgets/more_menu.hpp"
 #include "widgets/support.hpp"
@@ -29,7 +29,6 @@ using app::PackageKind;
 using app::Release;
 using app::TovrinApp;
 using app::UiAction;
-using app::VersionTrack;
 
 namespace translate = i18n::translate;
 namespace cmd = palevo_launcher_core::protocol::commands;
@@ -106,8 +105,6 @@ void menu(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, AppSta
     if (menu_entry(m, t("Choose version"))) {
       w.versions.erase(app);
       w.versions_pending.erase(app);
-      const auto track = w.settings.versions.find(app);
-      w.version_choice = {app, track == w.settings.versions.end() ? VersionTrack{} : track->second};
       w.dialog = Dialog{Dialog::Version{app}};
       w.request_versions(app);
     }

@@ -11,7 +11,7 @@
 #include <palevo_launcher_core/version.hpp>
 
 #include "app_actions/primary.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "versions/rules.hpp"
 #include "versions/sizes.hpp"

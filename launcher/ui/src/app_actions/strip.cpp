@@ -17,7 +17,7 @@
 #include "app_actions/strip.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/buttons.hpp"
 #include "widgets/glyph.hpp"
 #include "widgets/indicators.hpp"

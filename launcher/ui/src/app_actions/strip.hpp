@@ -13,7 +13,7 @@
 
 #include "palevo_launcher_ui/model.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 
 namespace gui {
 class Ui;

@@ -30,7 +30,7 @@
 #include "versions/picker.hpp"
 #include "versions/rules.hpp"
 #include "versions/sizes.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/indicators.hpp"
 #include "widgets/links.hpp"

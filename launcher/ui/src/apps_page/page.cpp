@@ -15,7 +15,7 @@
 #include "apps_page/page.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/caps.hpp"
 
 namespace palevo_launcher_ui::apps_page {

@@ -28,7 +28,7 @@
 #include "palevo_launcher_ui/theme.hpp"
 #include "versions/picker.hpp"
 #include "versions/rules.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/indicators.hpp"
 #include "widgets/support.hpp"

@@ -20,7 +20,7 @@
 #include "chrome/bell.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/buttons.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/focus.hpp"

@@ -17,13 +17,13 @@
 #include <gui/widgets.hpp>
 
 #include "chrome/footer.hpp"
-#include "local_time.hpp"
+#include "models/local_time.hpp"
 #include "nightly/overlays.hpp"
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/focus.hpp"
 #include "widgets/links.hpp"
@@ -188,7 +188,7 @@ const std::vector<widgets::IconLink>& footer_links_for(std::string_view communit
 
 }  // namespace
 
-std::optional<gui::Response> Footer::ui(gui::Ui& ui, app::WindowState& w) {
+std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::WindowState& w) {
   namespace ft = palevo_launcher_ui::footer;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);

@@ -27,7 +27,7 @@ namespace palevo_launcher_ui::footer {
 
 struct Footer {
   // The "Check details" button's response when it was drawn.
-  std::optional<gui::Response> ui(gui::Ui& ui, app::WindowState& w);
+  std::optional<gui::Response> ui(gui::Ui& ui, const app::WindowState& w);
 };
 
 inline constexpr float LINK_ICON = 13.0F;

@@ -26,11 +26,11 @@
 #include "details/parts.hpp"
 #include "dialogs/alert.hpp"
 #include "dialogs/kit.hpp"
-#include "install_target.hpp"
-#include "notes.hpp"
+#include "models/install_target.hpp"
+#include "layouts/notes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "sheet.hpp"
+#include "layouts/sheet.hpp"
 #include "versions/picker.hpp"
 #include "widgets/buttons.hpp"
 #include "widgets/caps.hpp"
@@ -315,7 +315,7 @@ void Drawer::lightbox(const gui::Context& ctx, const app::WindowState& w, const 
 
 // ---- the release section ----
 
-void Drawer::release_section(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, const AppDetails& d,
+void Drawer::release_section(gui::Ui& ui, const app::WindowState& w, const model::AppEntry& entry, const AppDetails& d,
                              const theme::Palette& p, std::size_t columns) {
   const auto t = translate::t;
   widgets::eyebrow(ui, "02", t("Latest release"));
@@ -453,7 +453,7 @@ bool Drawer::drawer_traps(const app::WindowState& w) const {
          dialogs::current_alert(w, w.backend->now()) == nullptr;
 }
 
-void Drawer::drawer_focus(const gui::Context& ctx, app::WindowState& w) {
+void Drawer::drawer_focus(const gui::Context& ctx, const app::WindowState& w) {
   DrawerFocus& focus = focus_;
   if (w.details_app && !focus.drawer_shown) {
     focus.drawer_shown = true;
@@ -466,7 +466,7 @@ void Drawer::drawer_focus(const gui::Context& ctx, app::WindowState& w) {
   }
 }
 
-void Drawer::lightbox_focus(const gui::Context& ctx, app::WindowState& w) {
+void Drawer::lightbox_focus(const gui::Context& ctx, const app::WindowState& w) {
   DrawerFocus& focus = focus_;
   if (lightbox_open && !focus.lightbox_shown) {
     focus.lightbox_shown = true;

@@ -40,7 +40,7 @@ class Drawer {
   void show(const gui::Context& ctx, app::WindowState& w);
 
   // "02 / Latest release": the facts in `columns` columns, then the notes.
-  void release_section(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry,
+  void release_section(gui::Ui& ui, const app::WindowState& w, const model::AppEntry& entry,
                        const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
                        std::size_t columns);
   // A ready picture's image name ("bytes://screenshots/{app}/{key}.jpg"), registered with the
@@ -83,8 +83,8 @@ class Drawer {
   bool drawer_traps(const app::WindowState& w) const;
   // Focus for the drawer and the lightbox as they open (their opener noted, their first control
   // owed focus) and close (focus back to the opener).
-  void drawer_focus(const gui::Context& ctx, app::WindowState& w);
-  void lightbox_focus(const gui::Context& ctx, app::WindowState& w);
+  void drawer_focus(const gui::Context& ctx, const app::WindowState& w);
+  void lightbox_focus(const gui::Context& ctx, const app::WindowState& w);
 
   // Where focus goes back to when the sheet or its lightbox closes, and the focus they owe their
   // first control.

@@ -18,7 +18,7 @@
 #include <palevo_launcher_core/platform.hpp>
 #include <palevo_launcher_core/release.hpp>
 
-#include "notes.hpp"
+#include "layouts/notes.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/model.hpp"

@@ -22,10 +22,10 @@
 #include "dialogs/install.hpp"
 #include "dialogs/kit.hpp"
 #include "dialogs/sizes.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "versions/rules.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::dialogs {

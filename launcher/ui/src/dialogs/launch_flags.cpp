@@ -50,7 +50,7 @@ constexpr std::string_view FLAGS_HINT = "--flag \"…\"";
 
 }  // namespace
 
-void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, Dialog::LaunchFlags& payload) {
+void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, Dialog::LaunchFlags& payload) {
   const std::string_view app = payload.app;
   std::string& options = payload.options;
   namespace tr = i18n::translate;

@@ -12,7 +12,7 @@ namespace palevo_launcher_ui::dialogs {
 
 struct LaunchFlagsDialog {
   // `payload.options` is the text being edited.
-  void ui(gui::Ui& ui, bool& close, app::WindowState& w, app::Dialog::LaunchFlags& payload);
+  void ui(gui::Ui& ui, bool& close, app::Apps& w, app::Dialog::LaunchFlags& payload);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -13,11 +13,11 @@
 #include "dialogs/kit.hpp"
 #include "dialogs/release_notes.hpp"
 #include "dialogs/sizes.hpp"
-#include "notes.hpp"
+#include "layouts/notes.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "sheet.hpp"
-#include "views.hpp"
+#include "layouts/sheet.hpp"
+#include "models/views.hpp"
 #include "widgets/links.hpp"
 
 namespace palevo_launcher_ui::dialogs {
@@ -35,7 +35,7 @@ constexpr float NOTES_MARGIN = 24.0F;
 
 }  // namespace
 
-void NotesDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::Notes& payload) {
+void NotesDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, const Dialog::Notes& payload) {
   const model::AppEntry* e = w.entry(payload.app);
   const Release* latest = e == nullptr ? nullptr : e->latest_release();
   if (latest == nullptr) {

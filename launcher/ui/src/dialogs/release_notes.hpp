@@ -13,7 +13,7 @@ namespace palevo_launcher_ui::dialogs {
 class NotesDialog {
  public:
   // Closes at once when the app has no latest release.
-  void ui(gui::Ui& ui, bool& close, app::WindowState& w, const app::Dialog::Notes& payload);
+  void ui(gui::Ui& ui, bool& close, const app::Apps& w, const app::Dialog::Notes& payload);
 
   // The notes' text scale: the window's zoom keys and pinch change it while the notes are open.
   float zoom = 1.0F;

@@ -14,11 +14,11 @@
 
 #include "artwork/icons.hpp"
 #include "dialogs/kit.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "launcher_update/launcher_update.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/buttons.hpp"
 #include "widgets/caps.hpp"
 #include "widgets/focus.hpp"

@@ -266,7 +266,7 @@ void Page::ui(gui::Ui& ui, app::WindowState& w) {
   });
 }
 
-void storage_notices(gui::Ui& ui, app::WindowState& w, bool skip_reported) {
+void storage_notices(gui::Ui& ui, const app::WindowState& w, bool skip_reported) {
   for (const auto& [app, reason] : w.nightly.notices) {
     if (skip_reported) {
       const auto status = w.nightly.statuses.find(app);

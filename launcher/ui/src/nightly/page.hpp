@@ -31,7 +31,7 @@ struct Page {
 
 // The notices about the channel's storage, each once; `skip_reported`: leave out a notice whose app's
 // status already reports the same reason.
-void storage_notices(gui::Ui& ui, app::WindowState& w, bool skip_reported);
+void storage_notices(gui::Ui& ui, const app::WindowState& w, bool skip_reported);
 // One developer build's card: its identity, its versions and the buttons of `card_view`.
 void card(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, bool active, std::int64_t now,
           const theme::Palette& palette);

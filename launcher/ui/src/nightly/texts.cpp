@@ -17,7 +17,7 @@
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::nightly {

@@ -53,26 +53,26 @@ std::string agents_named(std::string_view text, std::string_view name) {
 
 }  // namespace
 
-void SettingsDialog::settings_agents(gui::Ui& ui, app::WindowState& w, const theme::Palette& p) {
+void SettingsDialog::settings_agents(gui::Ui& ui, const app::McpAgents& agents, app::Queues& queues,
+                                     const theme::Palette& p) {
   widgets::setting_note(ui,
                         tr::t("While this is on, AI apps that use MCP, such as Claude, Cursor or LM Studio, can work "
                               "with every installed Tovrin app through one entry. While it is off, no agent can reach "
                               "them, and the entries added here are removed."));
   ui.add_space(8.0F);
-  if (!w.agents.gateway_found) {
+  if (!agents.gateway_found) {
     agents_small(ui, tr::t("The Tovrin gateway (tovrin-ai-mcp) is not installed beside the launcher."), p);
-    if (!w.agents.enabled) return;
+    if (!agents.enabled) return;
   }
-  bool on = w.agents.enabled;
+  bool on = agents.enabled;
   if (widgets::setting_check(ui, on, tr::t("Let AI agents use Tovrin apps")).changed()) {
-    w.actions.push_back({UiAction::Send{cmd::SetAgentsEnabled{on}}});
+    queues.actions.push_back({UiAction::Send{cmd::SetAgentsEnabled{on}}});
   }
-  if (!w.agents.enabled) return;
+  if (!agents.enabled) return;
 
   // Plain digits: a count of apps, never grouped.
   std::string reach(tr::t("Apps agents can reach: {count}"));
-  if (const auto at = reach.find("{count}"); at != std::string::npos)
-    reach.replace(at, 7, std::to_string(w.agents.apps));
+  if (const auto at = reach.find("{count}"); at != std::string::npos) reach.replace(at, 7, std::to_string(agents.apps));
   agents_small(ui, reach, p);
   ui.add_space(10.0F);
 
@@ -80,8 +80,8 @@ void SettingsDialog::settings_agents(gui::Ui& ui, app::WindowState& w, const the
   widgets::setting_note(ui, tr::t("Adds the Tovrin apps to that client. Restart the client afterwards."));
   ui.add_space(4.0F);
   // A copy: a click may clear the prompt while the list is drawn.
-  for (const auto& client : w.agents.clients) {
-    ui.horizontal([&](gui::Ui& row) { draw_client_row(row, w, client, p, w.agents.gateway_found); });
+  for (const auto& client : agents.clients) {
+    ui.horizontal([&](gui::Ui& row) { draw_client_row(row, queues, client, p, agents.gateway_found); });
     if (client.registered && client.restartable && restart_prompt == client.client) {
       widgets::setting_note(ui,
                             agents_named(TR("{client} loads its MCP servers only when it starts, so the Tovrin apps "
@@ -89,16 +89,16 @@ void SettingsDialog::settings_agents(gui::Ui& ui, app::WindowState& w, const the
                                             "it is still writing."),
                                          client.name));
       if (agents_button(ui, agents_named(TR("Restart {client}"), client.name)).clicked()) {
-        w.actions.push_back({UiAction::Send{cmd::RestartAgentClient{client.client}}});
+        queues.actions.push_back({UiAction::Send{cmd::RestartAgentClient{client.client}}});
         restart_prompt.reset();
-        w.actions.push_back(
+        queues.actions.push_back(
             {UiAction::QueueToast{ToastKind::Info, agents_named(TR("Restarting {client}…"), client.name)}});
       }
       ui.add_space(4.0F);
     }
   }
 
-  if (!w.agents.gateway) return;
+  if (!agents.gateway) return;
   ui.add_space(10.0F);
   agents_strong(ui, tr::t("Other clients"), p);
   widgets::setting_note(ui, tr::t("Copy the configuration and paste it into the client's MCP settings."));
@@ -110,14 +110,14 @@ void SettingsDialog::settings_agents(gui::Ui& ui, app::WindowState& w, const the
                                                                             {TR("Copy for Codex (TOML)"), ConfigFormat::Toml}};
     for (const auto& [label, format] : FORMATS) {
       if (agents_button(row, tr::t(label)).clicked()) {
-        row.ctx().copy_text(palevo_launcher_core::mcp_config::mcp_config(format, *w.agents.gateway));
-        w.actions.push_back({UiAction::QueueToast{ToastKind::Info, std::string(tr::t("Configuration copied."))}});
+        row.ctx().copy_text(palevo_launcher_core::mcp_config::mcp_config(format, *agents.gateway));
+        queues.actions.push_back({UiAction::QueueToast{ToastKind::Info, std::string(tr::t("Configuration copied."))}});
       }
     }
   });
 }
 
-void SettingsDialog::draw_client_row(gui::Ui& ui, app::WindowState& w, const McpClientState& client,
+void SettingsDialog::draw_client_row(gui::Ui& ui, app::Queues& queues, const McpClientState& client,
                                      const theme::Palette& p, bool gateway_found) {
   const gui::Response name = ui.label(client.name);
   widgets::support::report_label(name, client.name);
@@ -125,14 +125,14 @@ void SettingsDialog::draw_client_row(gui::Ui& ui, app::WindowState& w, const Mcp
     agents_small(ui, tr::t("Added"), p);
     // Named with the client: every row has its own "Remove".
     if (agents_button(ui, tr::t("Remove"), agents_named(TR("Remove from {client}"), client.name)).clicked()) {
-      w.actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, false}}});
+      queues.actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, false}}});
       restart_prompt.reset();
     }
   } else if (!client.present) {
     agents_small(ui, tr::t("Not installed"), p);
   } else if (gateway_found) {
     if (agents_button(ui, tr::t("Add"), agents_named(TR("Add to {client}"), client.name)).clicked()) {
-      w.actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, true}}});
+      queues.actions.push_back({UiAction::Send{cmd::SetAgentClient{client.client, true}}});
       if (client.restartable) restart_prompt = client.client;
     }
   }

@@ -23,13 +23,13 @@
 #include "artwork/icons.hpp"
 #include "dialogs/kit.hpp"
 #include "fonts/tab.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/settings.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "settings_dialog/dialog.hpp"
-#include "sheet.hpp"
+#include "layouts/sheet.hpp"
 #include "versions/picker.hpp"
 #include "versions/rules.hpp"
 #include "widgets/buttons.hpp"
@@ -112,8 +112,9 @@ void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
     sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page, w); });
     sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, pages.w, pages.host); });
     if (w.installs() && w.agents.feature_on) {
-      sheet::panel(col, tr::t("AI agents"),
-                   [&](gui::Ui& page) { pages.dialog.settings_agents(page, pages.w, theme::palette(page.ctx())); });
+      sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) {
+        pages.dialog.settings_agents(page, pages.w.agents, pages.w, theme::palette(page.ctx()));
+      });
     }
   };
   const auto second = [&](gui::Ui& col) {
@@ -129,7 +130,7 @@ void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
     if (!w.installs()) return;
     if (pages.host.has_tray() || pages.host.has_desktops() || pages.host.login_item_known()) {
       sheet::panel(col, tr::t("Running in the background"),
-                   [&](gui::Ui& page) { settings_background(page, pages.w, pages.host); });
+                   [&](gui::Ui& page) { settings_background(page, pages.w, pages.w, pages.host); });
     }
   };
   if (two_columns) {
@@ -260,7 +261,7 @@ void settings_language_after(gui::Ui& ui, app::WindowState& w, const std::option
   }
 }
 
-void settings_appearance(gui::Ui& ui, app::WindowState& w, theme::ThemeChoice& choice) {
+void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice) {
   using theme::ThemeChoice;
   const std::array<widgets::ChoiceCell<ThemeChoice>, 3> cells{{
       {ThemeChoice::System, tr::t("Match system"), tr::t("Match system")},
@@ -382,7 +383,7 @@ void settings_nightly(gui::Ui& ui, app::WindowState& w) {
 
 // ---- Community and running in the background ----
 
-void settings_community(gui::Ui& ui, app::WindowState& w, Host&) {
+void settings_community(gui::Ui& ui, const app::WindowState& w, Host&) {
   pages_muted_label(ui, tr::t("Questions, ideas and news from the Palevo team"), PAGES_BODY_SIZE);
   ui.add_space(6.0F);
   const gui::Context& ctx = ui.ctx();
@@ -402,7 +403,7 @@ void settings_community(gui::Ui& ui, app::WindowState& w, Host&) {
   });
 }
 
-void settings_background(gui::Ui& ui, app::WindowState& w, Host& host) {
+void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, Host& host) {
   const bool tray = host.has_tray();
   if (tray) pages_check(ui, w.settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
   if (host.has_desktops()) {
@@ -418,7 +419,7 @@ void settings_background(gui::Ui& ui, app::WindowState& w, Host& host) {
   bool login = host.login_item();
   if (pages_check(ui, login, tr::t("Start Palevo Launcher when I log in"))) {
     if (auto changed = host.set_login_item(login); !changed) {
-      w.actions.push_back({UiAction::QueueToast{
+      queues.actions.push_back({UiAction::QueueToast{
           ToastKind::Error, tr::fmt(tr::t("Couldn't change the login item: {e}"), {{"e", changed.error()}})}});
     }
   }

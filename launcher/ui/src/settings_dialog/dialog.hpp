@@ -53,14 +53,14 @@ class SettingsDialog {
   bool ui(gui::Ui& ui, app::WindowState& w, app::Host& host, fonts::FontsTab& fonts);
 
   // The AI agents page: the switch, one row per known client and the snippets for any other.
-  void settings_agents(gui::Ui& ui, app::WindowState& w, const theme::Palette& palette);
+  void settings_agents(gui::Ui& ui, const app::McpAgents& agents, app::Queues& queues, const theme::Palette& palette);
 
   // The client whose entry was just added and that loads it only when it starts: the page offers
   // its restart.
   std::optional<app::McpClient> restart_prompt;
 
  private:
-  void draw_client_row(gui::Ui& ui, app::WindowState& w, const app::McpClientState& client,
+  void draw_client_row(gui::Ui& ui, app::Queues& queues, const app::McpClientState& client,
                        const theme::Palette& palette, bool gateway_found);
 };
 
@@ -68,22 +68,22 @@ class SettingsDialog {
 // The language picked this pass, if any; applied after the page by `settings_language_after`.
 std::optional<std::string> settings_language(gui::Ui& ui, app::WindowState& w, gui::Id heading);
 void settings_language_after(gui::Ui& ui, app::WindowState& w, const std::optional<std::string>& picked);
-void settings_appearance(gui::Ui& ui, app::WindowState& w, theme::ThemeChoice& choice);
+void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice);
 void settings_updates(gui::Ui& ui, app::WindowState& w);
 // The launcher's published release with this tag and a download here.
 const app::Release* pinned_launcher_release(const app::WindowState& w, std::string_view tag);
 void settings_nightly(gui::Ui& ui, app::WindowState& w);
-void settings_community(gui::Ui& ui, app::WindowState& w, app::Host& host);
-void settings_background(gui::Ui& ui, app::WindowState& w, app::Host& host);
+void settings_community(gui::Ui& ui, const app::WindowState& w, app::Host& host);
+void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, app::Host& host);
 // The font manager's shared settings: downloads, previews and the index sources.
 void settings_fonts(gui::Ui& ui, app::WindowState& w, fonts::FontsTab& fonts);
 
 // ---- the install pages (install_page.cpp) ----
-void settings_install(gui::Ui& ui, app::WindowState& w, app::Host& host);
-void windows_kinds(gui::Ui& ui, app::WindowState& w);
-void linux_kinds(gui::Ui& ui, app::WindowState& w);
+void settings_install(gui::Ui& ui, app::Apps& w, app::Host& host);
+void windows_kinds(gui::Ui& ui, app::Apps& w);
+void linux_kinds(gui::Ui& ui, app::Apps& w);
 // The folder every listed app's fresh install would go to by default; none when apps disagree,
 // the host has no answer, or no app's latest release is known.
-std::optional<std::string> system_install_folder(const app::WindowState& w, app::Host& host);
+std::optional<std::string> system_install_folder(const app::Apps& w, app::Host& host);
 
 }  // namespace palevo_launcher_ui::settings_dialog

@@ -14,11 +14,11 @@
 #include <gui/widgets.hpp>
 
 #include "dialogs/kit.hpp"
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "versions/rules.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/rows.hpp"
 #include "widgets/support.hpp"
 
@@ -76,7 +76,7 @@ OfferedKinds offered_kinds(Os os, bool automatic) {
 
 }  // namespace
 
-std::optional<std::string> system_install_folder(const app::WindowState& w, Host& host) {
+std::optional<std::string> system_install_folder(const app::Apps& w, Host& host) {
   std::optional<std::string> candidate;
   for (const model::AppEntry& e : w.entries) {
     if (e.latest_release() == nullptr) continue;
@@ -94,8 +94,8 @@ std::optional<std::string> system_install_folder(const app::WindowState& w, Host
   return candidate;
 }
 
-void settings_install(gui::Ui& ui, app::WindowState& w, Host& host) {
-  if (!w.installs() || w.os == Os::FreeBsd) {
+void settings_install(gui::Ui& ui, app::Apps& w, Host& host) {
+  if (!w.installs() || (w.os && !install_target::chosen_folder(*w.os))) {
     dialog_kit::line(ui, tr::t("The system manages install locations here."));
     return;
   }
@@ -112,7 +112,7 @@ void settings_install(gui::Ui& ui, app::WindowState& w, Host& host) {
   if (w.os == Os::Linux) widgets::setting_note(ui, tr::t("On Linux, custom folders use AppImage format."));
 }
 
-void windows_kinds(gui::Ui& ui, app::WindowState& w) {
+void windows_kinds(gui::Ui& ui, app::Apps& w) {
   auto& kinds = w.settings.preferred_kinds;
   const std::span<const PackageKind> choices = install_target::choice_kinds(Os::Windows);
   if (choices.empty()) return;
@@ -128,7 +128,7 @@ void windows_kinds(gui::Ui& ui, app::WindowState& w) {
   widgets::setting_note(ui, tr::t("Updates always use the format an app was installed with."));
 }
 
-void linux_kinds(gui::Ui& ui, app::WindowState& w) {
+void linux_kinds(gui::Ui& ui, app::Apps& w) {
   auto& kinds = w.settings.preferred_kinds;
   std::optional<PackageKind> shown;
   if (!kinds.empty() && w.settings.preferred_kinds_explicit != false) shown = kinds.front();

@@ -69,7 +69,7 @@ std::optional<int> missing_last(const T* a, const T* b, Cmp cmp, bool descending
 
 }  // namespace
 
-bool WindowState::in_filter(const model::AppEntry& e, Filter filter) const {
+bool Apps::in_filter(const model::AppEntry& e, Filter filter) const {
   if (settings.hidden.contains(std::string(e.app->id))) return filter == Filter::Hidden;
   if (e.is_nightly_only(os, arch, installs())) return false;
   const Status s = e.status(os, arch, installs());

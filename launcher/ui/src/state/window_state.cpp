@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -37,10 +40,10 @@ bool WindowState::options_match(const BackendOptions& sent) const {
 }
 
 void WindowState::configure() {
-  if (!sent_options || !options_match(*sent_options)) {
+  if (!sent_options_ || !options_match(*sent_options_)) {
     BackendOptions options = backend_options(settings);
     backend->send(palevo_launcher_core::protocol::commands::Configure{options});
-    sent_options = std::move(options);
+    sent_options_ = std::move(options);
   }
   visible_order(order_scratch_, key_scratch_);
   const bool same = order_scratch_.size() == visible.size() &&
@@ -52,20 +55,15 @@ void WindowState::configure() {
   backend->send(palevo_launcher_core::protocol::commands::SetDownloadOrder{visible});
 }
 
-model::AppEntry* WindowState::entry(std::string_view app) {
+model::AppEntry* Apps::entry(std::string_view app) {
   const auto it = std::ranges::find_if(entries, [&](const model::AppEntry& e) { return e.app->id == app; });
   return it == entries.end() ? nullptr : &*it;
 }
 
-const model::AppEntry* WindowState::entry(std::string_view app) const {
-  return const_cast<WindowState*>(this)->entry(app);
-}
+const model::AppEntry* Apps::entry(std::string_view app) const { return const_cast<Apps*>(this)->entry(app); }
 
 std::string_view Dialog::kind_word() const {
-  static constexpr std::string_view WORDS[KINDS] = {"notes",    "uninstall",        "unlock-version", "install",
-                                                    "replace",  "go-back-fallback", "settings",       "launcher-update",
-                                                    "versions", "launch-flags"};
-  return WORDS[kind()];
+  return std::visit([](const auto& d) -> std::string_view { return std::decay_t<decltype(d)>::WORD; }, value);
 }
 
 std::string_view Dialog::key_text() const {
@@ -83,16 +81,16 @@ std::string_view Dialog::key_text() const {
       value);
 }
 
-void WindowState::queue_toast(std::string text, ToastKind kind, std::string_view app) {
+void Queues::queue_toast(std::string text, ToastKind kind, std::string_view app) {
   if (toast_queue.size() >= MAX_TOASTS) toast_queue.erase(toast_queue.begin(), toast_queue.end() - (MAX_TOASTS - 1));
   toast_queue.push_back({std::move(text), kind, std::string(app)});
 }
 
-void WindowState::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
+void Queues::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
 
 void WindowState::install_app(std::string_view app) {
   const model::AppEntry* e = entry(app);
-  const bool acts_here = installs() && os.has_value() && *os <= Os::Linux;
+  const bool acts_here = installs() && os.has_value() && install_target::chosen_folder(*os);
   if (acts_here && (e == nullptr || !e->installed)) {
     const auto folder = settings.install_locations.per_app.find(std::string(app));
     dialog = Dialog{Dialog::Install{
@@ -114,7 +112,7 @@ void WindowState::request_versions(std::string_view app) {
   actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
 }
 
-bool WindowState::is_installed(std::string_view app) const {
+bool Apps::is_installed(std::string_view app) const {
   const model::AppEntry* e = entry(app);
   if (e == nullptr || (installs() && !e->detected)) return false;
   return palevo_launcher_core::status::is_installed(e->status(os, arch, installs()));

@@ -9,7 +9,7 @@
 
 namespace palevo_launcher_ui::toasts {
 
-void Notifications::notify_updates(app::WindowState& w, app::Host& host) {
+void Notifications::notify_updates(app::Apps& w, app::Host& host) {
   namespace tr = i18n::translate;
   scratch_.clear();
   for (std::size_t i = 0; i < w.entries.size(); ++i) {

@@ -157,10 +157,10 @@ void take_toasts(std::vector<app::Toast>& toasts, std::vector<app::QueuedToast>&
   std::erase_if(toasts, [&](const app::Toast& toast) { return !(toast.expires > now); });
 }
 
-void Toasts::show(const gui::Context& ctx, app::WindowState& w) {
+void Toasts::show(const gui::Context& ctx, app::Queues& queues, app::OpenDialog& open) {
   const auto [now, screen] = ctx.input([](const gui::InputState& in) { return std::pair{in.time, in.screen_rect}; });
-  const std::optional<gui::Rect> modal = std::exchange(w.modal_rect, std::nullopt);
-  take_toasts(shown, w.toast_queue, now);
+  const std::optional<gui::Rect> modal = std::exchange(open.modal_rect, std::nullopt);
+  take_toasts(shown, queues.toast_queue, now);
   if (shown.empty()) return;
   ctx.request_repaint_after(TOAST_REPAINT);
 

@@ -13,12 +13,12 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 #include "versions/picker.hpp"
 #include "versions/rules.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 #include "widgets/glyph.hpp"
 #include "widgets/rows.hpp"
 #include "widgets/support.hpp"

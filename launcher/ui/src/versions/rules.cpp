@@ -8,7 +8,7 @@
 #include <palevo_launcher_core/rollback.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "versions/rules.hpp"
 
@@ -21,7 +21,7 @@ namespace version = palevo_launcher_core::version;
 
 }  // namespace
 
-std::optional<std::string_view> pinned_version(const app::WindowState& w, std::string_view app) {
+std::optional<std::string_view> pinned_version(const app::Apps& w, std::string_view app) {
   const VersionTrack* track = nullptr;
   if (app == app::LAUNCHER_ID) {
     track = &w.settings.launcher_version;
@@ -32,7 +32,7 @@ std::optional<std::string_view> pinned_version(const app::WindowState& w, std::s
   return std::string_view(track->pinned()->version);
 }
 
-std::optional<std::string> chosen_tag(const app::WindowState& w, const model::AppEntry& entry) {
+std::optional<std::string> chosen_tag(const app::Apps& w, const model::AppEntry& entry) {
   const auto it = w.settings.versions.find(std::string(entry.app->id));
   if (it != w.settings.versions.end()) {
     if (const auto* pinned = it->second.pinned()) return pinned->version;
@@ -48,7 +48,7 @@ std::optional<std::string> chosen_tag(const app::WindowState& w, const model::Ap
   return latest->tag;
 }
 
-std::optional<std::string> listed_latest(const app::WindowState& w, const TovrinApp& app) {
+std::optional<std::string> listed_latest(const app::Apps& w, const TovrinApp& app) {
   const auto it = w.versions.find(app.id);
   if (it == w.versions.end() || !it->second) return std::nullopt;
   // Build metadata takes part: of two equal precedences the later build wins.
@@ -72,7 +72,7 @@ bool has_version_download(std::optional<Os> os, std::optional<Arch> arch, const 
   });
 }
 
-std::optional<std::string> out_of_reach(const app::WindowState& w, const model::AppEntry& entry) {
+std::optional<std::string> out_of_reach(const app::Apps& w, const model::AppEntry& entry) {
   const auto track = w.settings.versions.find(std::string(entry.app->id));
   if (track != w.settings.versions.end() && !track->second.is_stable()) return std::nullopt;
   const Release* latest = entry.latest_release();
@@ -87,7 +87,7 @@ std::optional<std::string> out_of_reach(const app::WindowState& w, const model::
   return latest->version_label();
 }
 
-std::optional<std::string> behind_latest(const app::WindowState& w, const model::AppEntry& entry) {
+std::optional<std::string> behind_latest(const app::Apps& w, const model::AppEntry& entry) {
   const auto track = w.settings.versions.find(std::string(entry.app->id));
   const auto list = w.versions.find(entry.app->id);
   if (track != w.settings.versions.end() && track->second.pinned() != nullptr && list != w.versions.end() &&
@@ -101,8 +101,7 @@ std::optional<std::string> behind_latest(const app::WindowState& w, const model:
   return out_of_reach(w, entry);
 }
 
-std::optional<std::string> version_refusal(const app::WindowState& w, const model::AppEntry& entry,
-                                           std::string_view wanted) {
+std::optional<std::string> version_refusal(const app::Apps& w, const model::AppEntry& entry, std::string_view wanted) {
   if (!entry.installed) return std::nullopt;
   const Release* latest = entry.latest_release();
   if (latest != nullptr && latest->tag == wanted) {
@@ -135,7 +134,7 @@ std::optional<std::string> version_refusal(const app::WindowState& w, const mode
   return no_way_back(entry.app->name, installed.version->to_string());
 }
 
-std::optional<std::pair<PackageKind, std::optional<Arch>>> fresh_package(const app::WindowState& w,
+std::optional<std::pair<PackageKind, std::optional<Arch>>> fresh_package(const app::Apps& w,
                                                                          const model::AppEntry& entry) {
   if (!w.os) return std::nullopt;
   const auto kinds = install_target::fresh_kinds(entry.app->mac_team, *w.os, w.settings.preferred_kinds);

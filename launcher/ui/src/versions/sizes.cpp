@@ -6,10 +6,10 @@
 #include <gui/response.hpp>
 #include <gui/widgets.hpp>
 
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "versions/sizes.hpp"
-#include "views.hpp"
+#include "models/views.hpp"
 
 namespace palevo_launcher_ui::versions {
 

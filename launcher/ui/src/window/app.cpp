@@ -33,7 +33,7 @@
 
 #include "apps_page/toolbar.hpp"
 #include "artwork/icons.hpp"
-#include "font_lookup.hpp"
+#include "look/font_lookup.hpp"
 #include "palevo_launcher_ui/build_settings.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/detect.hpp"
@@ -349,7 +349,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   dialogs(ctx, host);
   rooms_->nightly_overlays.consent_modal(ctx, *this);
   flush_actions();
-  rooms_->toasts.show(ctx, *this);
+  rooms_->toasts.show(ctx, *this, *this);
 
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
   const gui::Rect bands[] = {header_rect, footer_rect};

@@ -1,7 +1,9 @@
 // The dialog dispatcher: the one open dialog as a modal over the window, its body run inside one
 // shared frame, and what closing it does.
 
+#include <cstddef>
 #include <utility>
+#include <variant>
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
@@ -20,39 +22,51 @@ namespace cmd = palevo_launcher_core::protocol::commands;
 
 const gui::Id DIALOG_BASE_ID = gui::Id::make("palevo-launcher-dialog");
 
+// Each kind's room. A kind without one leaves `BODIES` below without a body to take, and does not
+// compile.
+namespace dialog_dispatch {
+
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Notes& d, Host&) { w.rooms().notes.ui(ui, close, w, d); }
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Uninstall& d, Host&) {
+  w.rooms().uninstall.ui(ui, close, w, d);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::UnlockVersion& d, Host&) {
+  w.rooms().unlock.ui(ui, close, w, d);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Install& d, Host& host) {
+  w.rooms().install.ui(ui, close, w, d, host);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Replace& d, Host&) { w.rooms().replace.ui(ui, close, w, d); }
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::GoBackFallback& d, Host&) {
+  w.rooms().go_back.ui(ui, close, w, d);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Settings&, Host& host) {
+  if (w.rooms().settings.ui(ui, w, host, w.rooms().fonts.tab)) close = true;
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::LauncherUpdate& d, Host&) {
+  w.rooms().launcher_update.dialog(ui, close, w, d.release);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Version& d, Host&) {
+  w.rooms().version.ui(ui, close, w, d.app);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::LaunchFlags& d, Host&) {
+  w.rooms().launch_flags.ui(ui, close, w, d);
+}
+
+template <std::size_t KIND>
+void body(gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host& host) {
+  draw(ui, close, w, std::get<KIND>(d.value), host);
+}
+
+template <std::size_t... KIND>
+constexpr DialogBodies bodies_of(std::index_sequence<KIND...>) {
+  return DialogBodies{&body<KIND>...};
+}
+
+}  // namespace dialog_dispatch
+
 // One body per kind, in `Dialog`'s order.
-constexpr DialogBodies BODIES{
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().notes.ui(ui, close, w, std::get<Dialog::Notes>(d.value));
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().uninstall.ui(ui, close, w, std::get<Dialog::Uninstall>(d.value));
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().unlock.ui(ui, close, w, std::get<Dialog::UnlockVersion>(d.value));
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host& host) {
-      w.rooms().install.ui(ui, close, w, std::get<Dialog::Install>(d.value), host);
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().replace.ui(ui, close, w, std::get<Dialog::Replace>(d.value));
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().go_back.ui(ui, close, w, std::get<Dialog::GoBackFallback>(d.value));
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog&, Host& host) {
-      if (w.rooms().settings.ui(ui, w, host, w.rooms().fonts.tab)) close = true;
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().launcher_update.dialog(ui, close, w, std::get<Dialog::LauncherUpdate>(d.value).release);
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().version.ui(ui, close, w, std::get<Dialog::Version>(d.value).app);
-    },
-    [](gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host&) {
-      w.rooms().launch_flags.ui(ui, close, w, std::get<Dialog::LaunchFlags>(d.value));
-    },
-};
+constexpr DialogBodies BODIES = dialog_dispatch::bodies_of(std::make_index_sequence<Dialog::KINDS>{});
 
 }  // namespace
 
@@ -89,6 +103,11 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
     }
     focus.shown_kind = open.kind();
     focus.shown_key.assign(open.key_text());
+    // The track the version dialog may change, put back when it closes without an install.
+    if (const auto* version = std::get_if<Dialog::Version>(&open.value)) {
+      const auto track = settings.versions.find(version->app);
+      rooms_->version.track_before = {version->app, track == settings.versions.end() ? VersionTrack{} : track->second};
+    }
   }
   const bool is_settings = std::holds_alternative<Dialog::Settings>(open.value);
   if (is_settings && !settings_announced) {

@@ -158,7 +158,6 @@ void LauncherUi::handle_event(Event& event) {
           check_running = false;
           settings.last_check = e.at;
           next_check = e.retry_at;
-          check_outcome = e.outcome;
           changed_ = true;
         } else if constexpr (std::is_same_v<E, ev::Agents>) {
           agents = std::move(e.agents);

@@ -1,7 +1,7 @@
 // Release notes: the line classes, the change lines' links, the fold after the sixth change, and
 // the drawing of each line at a scale.
 
-#include "notes.hpp"
+#include "layouts/notes.hpp"
 
 #include <algorithm>
 #include <cstdint>

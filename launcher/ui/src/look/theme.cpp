@@ -1,14 +1,14 @@
 #include "palevo_launcher_ui/theme.hpp"
 
 #include <array>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gui/context.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
-
-#include "cjk_font.hpp"
 
 namespace palevo_launcher_ui::theme {
 
@@ -133,10 +133,6 @@ void apply(const gui::Context& ctx, ThemeChoice choice) {
   gui::all_styles_mut(ctx, apply_launcher_style);
 }
 
-gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang) {
-  return font_definitions(gui::default_font_definitions(), lang ? cjk_font(*lang) : nullptr);
-}
-
 gui::FontDefinitions font_definitions(const gui::FontDefinitions& toolkit,
                                       std::shared_ptr<const gui::FontData> script) {
   gui::FontDefinitions defs = toolkit;
@@ -164,16 +160,10 @@ gui::FontDefinitions font_definitions(const gui::FontDefinitions& toolkit,
   return defs;
 }
 
-void install_fonts(const gui::Context& ctx, std::optional<i18n::lang::Lang> lang) {
-  // Through the framework's font layer, which also measures the stack facts its text uses.
-  tovrin_ui_contract::fonts::load_with(ctx, font_definitions(lang), {});
-}
-
 void install_fonts(const gui::Context& ctx, const gui::FontDefinitions& toolkit,
                    std::shared_ptr<const gui::FontData> script) {
+  // Through the framework's font layer, which also measures the stack facts its text uses.
   tovrin_ui_contract::fonts::load_with(ctx, font_definitions(toolkit, std::move(script)), {});
 }
-
-std::shared_ptr<const gui::FontData> cjk_font(i18n::lang::Lang lang) { return CJK_FONTS.find(lang); }
 
 }  // namespace palevo_launcher_ui::theme

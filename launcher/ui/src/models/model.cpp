@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 
 namespace palevo_launcher_ui::model {

@@ -1,7 +1,7 @@
 #pragma once
-// Which package kinds each system's rules look at, the kind an installed copy came from, and the
-// kinds a fresh install of an app would take, in order: all read from the one table of package
-// formats (tovrin_platform_names/formats.hpp).
+// Which package kinds each system's rules look at and whether its fresh installs may go to a chosen
+// folder, the kind an installed copy came from, and the kinds a fresh install of an app would take,
+// in order: all read from the one table of package formats (tovrin_platform_names/formats.hpp).
 
 #include <array>
 #include <cstdint>
@@ -30,6 +30,9 @@ std::span<const PackageKind> facts_kinds(Os os);
 std::span<const PackageKind> fresh_base_kinds(Os os);
 // What "Install new apps as" offers.
 std::span<const PackageKind> choice_kinds(Os os);
+// Whether a fresh install there may go to a folder the user chose, as a format of the system's own
+// may: the window then asks for the folder, and the settings offer a default one.
+bool chosen_folder(Os os);
 
 // Whether an app is offered in that kind at all: a disk image only with a signing team, since
 // without one it couldn't pass the signature check.

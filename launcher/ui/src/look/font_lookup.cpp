@@ -1,4 +1,4 @@
-#include "font_lookup.hpp"
+#include "look/font_lookup.hpp"
 
 #include <utility>
 

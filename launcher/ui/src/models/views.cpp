@@ -1,4 +1,4 @@
-#include "views.hpp"
+#include "models/views.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include <gui/text.hpp>
 #include <palevo_launcher_core/time.hpp>
 
-#include "local_time.hpp"
+#include "models/local_time.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
 #include "widgets/buttons.hpp"
 

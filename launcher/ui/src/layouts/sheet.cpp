@@ -1,4 +1,4 @@
-#include "sheet.hpp"
+#include "layouts/sheet.hpp"
 
 #include <algorithm>
 #include <cmath>

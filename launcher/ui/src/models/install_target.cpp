@@ -1,4 +1,4 @@
-#include "install_target.hpp"
+#include "models/install_target.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,6 +28,15 @@ constexpr PerSystem FACTS_KINDS = per_system(formats::kinds_on, formats::use::FA
 constexpr PerSystem FRESH_BASE_KINDS = per_system(formats::kinds_on, formats::use::FRESH);
 constexpr PerSystem CHOICE_KINDS = per_system(choices, 0);
 
+constexpr std::array<bool, std::size(formats::ALL_OSES)> CHOSEN_FOLDER = [] {
+  std::array<bool, std::size(formats::ALL_OSES)> chosen{};
+  for (const Os os : formats::ALL_OSES)
+    for (const formats::PackageFormat& format : formats::FORMATS)
+      if (format.chosen_folder && (formats::on_system(format, os).uses & formats::use::ASSETS) != 0)
+        chosen[static_cast<std::size_t>(os)] = true;
+  return chosen;
+}();
+
 std::span<const PackageKind> on(const PerSystem& lists, Os os) {
   const auto at = static_cast<std::size_t>(os);
   return at < lists.size() ? lists[at].view() : std::span<const PackageKind>();
@@ -40,6 +49,11 @@ std::span<const PackageKind> launcher_kinds(Os os) { return on(LAUNCHER_KINDS, o
 std::span<const PackageKind> facts_kinds(Os os) { return on(FACTS_KINDS, os); }
 std::span<const PackageKind> fresh_base_kinds(Os os) { return on(FRESH_BASE_KINDS, os); }
 std::span<const PackageKind> choice_kinds(Os os) { return on(CHOICE_KINDS, os); }
+
+bool chosen_folder(Os os) {
+  const auto at = static_cast<std::size_t>(os);
+  return at < CHOSEN_FOLDER.size() && CHOSEN_FOLDER[at];
+}
 
 bool offered(PackageKind kind, std::optional<std::string_view> mac_team) {
   return mac_team || !formats::format_of(kind).signing_team;

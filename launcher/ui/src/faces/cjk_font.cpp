@@ -1,4 +1,4 @@
-#include "cjk_font.hpp"
+#include "faces/cjk_font.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,6 +9,8 @@
 #include <system_error>
 #include <tuple>
 
+#include <gui/fonts.hpp>
+#include <tovrin_glyph_work/freetype.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_utf8/decode.hpp>
 
@@ -22,6 +24,17 @@ std::span<const std::uint8_t> font_file(std::string_view name);
 }  // namespace embedded
 
 cjk_font::ScriptFonts CJK_FONTS;
+
+// The look's fonts for a language: the script face is searched here and handed to the theme.
+std::shared_ptr<const gui::FontData> cjk_font(i18n::lang::Lang lang) { return CJK_FONTS.find(lang); }
+
+gui::FontDefinitions font_definitions(std::optional<i18n::lang::Lang> lang) {
+  return font_definitions(gui::default_font_definitions(), lang ? cjk_font(*lang) : nullptr);
+}
+
+void install_fonts(const gui::Context& ctx, std::optional<i18n::lang::Lang> lang) {
+  install_fonts(ctx, gui::default_font_definitions(), lang ? cjk_font(*lang) : nullptr);
+}
 
 }  // namespace palevo_launcher_ui::theme
 
@@ -397,8 +410,8 @@ Metrics face_metrics(std::span<const std::uint8_t> bytes, std::uint32_t index) {
 }
 
 bool has_mtavruli(const std::shared_ptr<const gui::FontBytes>& bytes, std::uint32_t index) {
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib) != 0) return false;
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  if (lib == nullptr) return false;
   FT_Face face = nullptr;
   bool all = false;
   if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), static_cast<FT_Long>(index), &face) == 0) {
@@ -409,7 +422,6 @@ bool has_mtavruli(const std::shared_ptr<const gui::FontBytes>& bytes, std::uint3
     }
     FT_Done_Face(face);
   }
-  FT_Done_FreeType(lib);
   return all;
 }
 

@@ -1,4 +1,4 @@
-#include "local_time.hpp"
+#include "models/local_time.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
