@@ -342,6 +342,30 @@ TEST(KindLists, AChosenFolderWhereAFormatTakesOne) {
     EXPECT_EQ(palevo_launcher_ui::install_target::chosen_folder(c.os), c.chosen) << core::platform::name(c.os);
 }
 
+// The systems' other rules come from the same table: where a chosen folder holds a fresh install to
+// one kind, which kinds page the settings show, and where only the back end tells the launcher's kind.
+TEST(KindLists, TheSystemsRulesReadFromTheFormats) {
+  namespace target = palevo_launcher_ui::install_target;
+  using Page = target::KindsPage;
+  struct Case {
+    Os os;
+    std::optional<PackageKind> folder_kind;
+    Page page;
+    bool launcher_told;
+  };
+  const Case cases[] = {
+      {Os::Windows, std::nullopt, Page::OneKind, false},
+      {Os::MacOs, std::nullopt, Page::None, false},
+      {Os::Linux, PackageKind::AppImage, Page::SystemPick, true},
+      {Os::FreeBsd, std::nullopt, Page::None, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(target::chosen_folder_kind(c.os), c.folder_kind) << core::platform::name(c.os);
+    EXPECT_EQ(target::kinds_page(c.os), c.page) << core::platform::name(c.os);
+    EXPECT_EQ(target::launcher_kind_told(c.os), c.launcher_told) << core::platform::name(c.os);
+  }
+}
+
 TEST(KindLists, AnInstalledCopysKindByItsOrigin) {
   using K = PackageKind;
   struct Known {

@@ -59,7 +59,8 @@ void InstallDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, Dialog::In
     }
   }
   dialog_kit::folder_field(ui, payload.folder, shown_default, host);
-  if (w.os == Os::Linux) dialog_kit::line(ui, tr::t("Custom folders use AppImage on Linux."));
+  if (w.os && install_target::chosen_folder_kind(*w.os))
+    dialog_kit::line(ui, tr::t("Custom folders use AppImage on Linux."));
   ui.add_space(14);
   bool confirmed = false;
   dialog_kit::button_row(ui, false, [&](gui::Ui& row) {

@@ -55,6 +55,31 @@ bool chosen_folder(Os os) {
   return at < CHOSEN_FOLDER.size() && CHOSEN_FOLDER[at];
 }
 
+std::optional<PackageKind> chosen_folder_kind(Os os) {
+  std::optional<PackageKind> only;
+  bool others = false;
+  for (const PackageKind kind : asset_kinds(os)) {
+    if (!formats::format_of(kind).chosen_folder) {
+      others = true;
+    } else if (only) {
+      return std::nullopt;
+    } else {
+      only = kind;
+    }
+  }
+  return others ? only : std::nullopt;
+}
+
+KindsPage kinds_page(Os os) {
+  if (choice_kinds(os).empty()) return KindsPage::None;
+  return fresh_base_kinds(os).empty() ? KindsPage::SystemPick : KindsPage::OneKind;
+}
+
+bool launcher_kind_told(Os os) {
+  return std::ranges::any_of(launcher_kinds(os),
+                             [](PackageKind kind) { return formats::format_of(kind).system_package; });
+}
+
 bool offered(PackageKind kind, std::optional<std::string_view> mac_team) {
   return mac_team || !formats::format_of(kind).signing_team;
 }

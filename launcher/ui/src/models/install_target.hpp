@@ -33,6 +33,18 @@ std::span<const PackageKind> choice_kinds(Os os);
 // Whether a fresh install there may go to a folder the user chose, as a format of the system's own
 // may: the window then asks for the folder, and the settings offer a default one.
 bool chosen_folder(Os os);
+// The one kind a fresh install to a chosen folder is held to there, when the system's other formats
+// can't go to one; none where every format that may goes.
+std::optional<PackageKind> chosen_folder_kind(Os os);
+
+// Which "Install new apps as" page the settings show: none where nothing is offered, one kind
+// always where fresh installs take a kind of their own, or the system's own pick by default.
+enum class KindsPage : std::uint8_t { None, OneKind, SystemPick };
+KindsPage kinds_page(Os os);
+
+// Whether the launcher's own copy there may be a system package, so that only the kind its back
+// end names tells which release file is its own.
+bool launcher_kind_told(Os os);
 
 // Whether an app is offered in that kind at all: a disk image only with a signing team, since
 // without one it couldn't pass the signature check.

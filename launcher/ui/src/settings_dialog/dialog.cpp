@@ -121,9 +121,10 @@ void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
     if (w.installs()) {
       sheet::panel(col, tr::t("Default install folder"),
                    [&](gui::Ui& page) { settings_install(page, pages.w, pages.host); });
-      if (w.os == Os::Windows)
+      const auto kinds = w.os ? install_target::kinds_page(*w.os) : install_target::KindsPage::None;
+      if (kinds == install_target::KindsPage::OneKind)
         sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page, w); });
-      if (w.os == Os::Linux)
+      if (kinds == install_target::KindsPage::SystemPick)
         sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, w); });
     }
     sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page, pages.w, pages.fonts); });

@@ -109,7 +109,8 @@ void settings_install(gui::Ui& ui, app::Apps& w, Host& host) {
     root = std::move(folder);
   }
   widgets::setting_note(ui, tr::t("New installs use this folder. Updates stay in their current location."));
-  if (w.os == Os::Linux) widgets::setting_note(ui, tr::t("On Linux, custom folders use AppImage format."));
+  if (w.os && install_target::chosen_folder_kind(*w.os))
+    widgets::setting_note(ui, tr::t("On Linux, custom folders use AppImage format."));
 }
 
 void windows_kinds(gui::Ui& ui, app::Apps& w) {

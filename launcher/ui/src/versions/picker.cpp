@@ -179,7 +179,7 @@ VersionPackage version_package(const app::WindowState& w, std::string_view app) 
     out.names = {app::LAUNCHER_ID};
     if (const auto own = w.backend->launcher_kind()) {
       out.kinds = {*own};
-    } else if (!(*w.os == app::Os::Linux && w.installs())) {
+    } else if (!(install_target::launcher_kind_told(*w.os) && w.installs())) {
       const auto kinds = install_target::launcher_kinds(*w.os);
       out.kinds.assign(kinds.begin(), kinds.end());
     }
