@@ -56,7 +56,7 @@ std::string menu_repo_url(const TovrinApp& app) {
 
 }  // namespace
 
-std::vector<MenuDownload> menu_downloads(const app::WindowState& w, const model::AppEntry& entry) {
+std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEntry& entry) {
   std::vector<MenuDownload> out;
   const Release* latest = entry.latest_release();
   if (latest == nullptr || !w.os || !w.arch) return out;

@@ -26,7 +26,7 @@ struct MenuDownload {
   bool operator==(const MenuDownload&) const = default;
 };
 // The release's files for this system, kind by kind, when the back end doesn't install.
-std::vector<MenuDownload> menu_downloads(const app::WindowState& w, const model::AppEntry& entry);
+std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEntry& entry);
 void menu_pin(gui::Ui& ui, app::WindowState& w, std::string_view app, bool reorder);
 
 }  // namespace palevo_launcher_ui::app_actions

@@ -68,7 +68,7 @@ std::pair<gui::Response, gui::Response> primary_split(gui::Ui& ui, const widgets
 
 }  // namespace
 
-Primary primary_action(const app::WindowState& w, const model::AppEntry& entry, AppStatus status) {
+Primary primary_action(const app::Apps& w, const model::AppEntry& entry, AppStatus status) {
   const auto t = translate::t;
   if (entry.is_nightly_only(w.os, w.arch, w.installs())) return {Primary::Note{t("Nightly only")}};
 

@@ -172,7 +172,7 @@ struct TableVersion {
   gui::Color32 suffix_color;
 };
 
-TableVersion table_version(const app::WindowState& w, const model::AppEntry& e, AppStatus status,
+TableVersion table_version(const app::Apps& w, const model::AppEntry& e, AppStatus status,
                            const theme::Palette& palette) {
   const auto installed = e.installed_label();
   const Release* latest = e.latest_release();
@@ -322,12 +322,11 @@ void table_rows(const RowContext& row, gui::TableRow& cells) {
 
 }  // namespace
 
-AppStatus table_status(const app::WindowState& w, const model::AppEntry& entry) {
+AppStatus table_status(const app::Apps& w, const model::AppEntry& entry) {
   return entry.status(w.os, w.arch, w.installs());
 }
 
-float table_row_height(const gui::Context& ctx, const app::WindowState& w, const model::AppEntry& entry,
-                       AppStatus status) {
+float table_row_height(const gui::Context& ctx, const app::Apps& w, const model::AppEntry& entry, AppStatus status) {
   if (entry.job || (entry.paused && w.installs())) return TABLE_ROW_HEIGHT;
   const views::Primary primary = app_actions::primary_action(w, entry, status);
   const auto labels = views::UpdateLabels::of(primary);
@@ -454,7 +453,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::WindowState& w, std::span<con
   return clicked;
 }
 
-void Table::measure(const gui::Ui& ui, const app::WindowState& w, const theme::Palette& palette) {
+void Table::measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette& palette) {
   auto& [listed, statuses, heights, focus_app, needs, needs_stamp] = kept;
   // What the columns hold changes with the language, the fonts and the rows' own facts: only a
   // new stamp measures them again.

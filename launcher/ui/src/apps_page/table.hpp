@@ -75,13 +75,13 @@ class Table {
   };
   Rows kept;
   // Measures what the columns hold (`kept.needs`) for the listed rows.
-  void measure(const gui::Ui& ui, const app::WindowState& w, const theme::Palette& palette);
+  void measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette& palette);
 };
 
 // 83 points for a row whose update and open buttons stack, else 62.
-float table_row_height(const gui::Context& ctx, const app::WindowState& w, const model::AppEntry& entry,
+float table_row_height(const gui::Context& ctx, const app::Apps& w, const model::AppEntry& entry,
                        model::AppStatus status);
 // The status the table shows: checking until the first detection.
-model::AppStatus table_status(const app::WindowState& w, const model::AppEntry& entry);
+model::AppStatus table_status(const app::Apps& w, const model::AppEntry& entry);
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -139,7 +139,7 @@ void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
 
 // ---- pictures ----
 
-void Drawer::request_pictures(app::WindowState& w, const AppDetails& d) {
+void Drawer::request_pictures(app::Queues& w, const AppDetails& d) {
   bool stored = false;
   for (const auto& shot : d.shots) {
     auto [it, added] = pictures.try_emplace({std::string(d.id), std::string(shot.key)});
@@ -315,7 +315,7 @@ void Drawer::lightbox(const gui::Context& ctx, const app::WindowState& w, const 
 
 // ---- the release section ----
 
-void Drawer::release_section(gui::Ui& ui, const app::WindowState& w, const model::AppEntry& entry, const AppDetails& d,
+void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEntry& entry, const AppDetails& d,
                              const theme::Palette& p, std::size_t columns) {
   const auto t = translate::t;
   widgets::eyebrow(ui, "02", t("Latest release"));

@@ -40,7 +40,7 @@ class Drawer {
   void show(const gui::Context& ctx, app::WindowState& w);
 
   // "02 / Latest release": the facts in `columns` columns, then the notes.
-  void release_section(gui::Ui& ui, const app::WindowState& w, const model::AppEntry& entry,
+  void release_section(gui::Ui& ui, const app::Apps& w, const model::AppEntry& entry,
                        const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
                        std::size_t columns);
   // A ready picture's image name ("bytes://screenshots/{app}/{key}.jpg"), registered with the
@@ -73,7 +73,7 @@ class Drawer {
   void hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& hero, float width);
   // Marks the app's missing and failed pictures as loading and, when it marked any, asks the back
   // end for them once.
-  void request_pictures(app::WindowState& w, const palevo_launcher_core::details::AppDetails& details);
+  void request_pictures(app::Queues& w, const palevo_launcher_core::details::AppDetails& details);
   // The large picture with its arrows and caption, and the thumbnails; nothing without pictures.
   void gallery(gui::Ui& ui, const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
                gui::Color32 app_color);

@@ -189,7 +189,7 @@ LauncherJobBar launcher_job_bar(const app::JobPhase& phase) {
   return bar;
 }
 
-std::string download_link(const app::WindowState& w, const Release& release) {
+std::string download_link(const app::Apps& w, const Release& release) {
   if (w.os && w.arch) {
     const std::string_view names[] = {LAUNCHER_ID};
     const auto picked = palevo_launcher_core::platform::pick_asset(release, names, *w.os, *w.arch,

@@ -35,6 +35,6 @@ struct LauncherJobBar {
 LauncherJobBar launcher_job_bar(const app::JobPhase& phase);
 
 // This machine's launcher package in the release, else the release's page.
-std::string download_link(const app::WindowState& w, const app::Release& release);
+std::string download_link(const app::Apps& w, const app::Release& release);
 
 }  // namespace palevo_launcher_ui::launcher_update

@@ -351,7 +351,7 @@ void settings_updates(gui::Ui& ui, app::WindowState& w) {
   }
 }
 
-const Release* pinned_launcher_release(const app::WindowState& w, std::string_view tag) {
+const Release* pinned_launcher_release(const app::Apps& w, std::string_view tag) {
   const auto known = w.versions.find(LAUNCHER_ID);
   if (known == w.versions.end() || !known->second) return nullptr;
   for (const Release& release : *known->second) {

@@ -71,7 +71,7 @@ void settings_language_after(gui::Ui& ui, app::WindowState& w, const std::option
 void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice);
 void settings_updates(gui::Ui& ui, app::WindowState& w);
 // The launcher's published release with this tag and a download here.
-const app::Release* pinned_launcher_release(const app::WindowState& w, std::string_view tag);
+const app::Release* pinned_launcher_release(const app::Apps& w, std::string_view tag);
 void settings_nightly(gui::Ui& ui, app::WindowState& w);
 void settings_community(gui::Ui& ui, const app::WindowState& w, app::Host& host);
 void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, app::Host& host);

@@ -199,7 +199,7 @@ VersionPackage version_package(const app::WindowState& w, std::string_view app) 
   return out;
 }
 
-std::optional<VersionTrack> version_row(gui::Ui& ui, const app::WindowState& w, const Release& r,
+std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const Release& r,
                                         const std::optional<std::string>& listed, const VersionTrack& current,
                                         const VersionPackage& package) {
   const bool latest = listed && r.tag == *listed;

@@ -37,7 +37,7 @@ struct VersionPackage {
 };
 VersionPackage version_package(const app::WindowState& w, std::string_view app);
 // One release row of the open picker; the track it sets when chosen.
-std::optional<VersionTrack> version_row(gui::Ui& ui, const app::WindowState& w, const Release& release,
+std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const Release& release,
                                         const std::optional<std::string>& listed, const VersionTrack& current,
                                         const VersionPackage& package);
 
