@@ -86,10 +86,10 @@ TEST(DownloadSizes, FromTheReleaseWhenTheBackEndDoesNotInstall) {
   script->capabilities.installs = false;
   launcher_ui_support::Window w({}, script);
   auto& e = w.entry("lumetto");
-  EXPECT_TRUE(versions::download_sizes(w.ui, e).empty());
+  EXPECT_TRUE(versions::download_sizes(w.ui, w.ui, e).empty());
   e.latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-macos-aarch64.dmg", 104'857'600}}));
   const versions::SizeList mac{{PackageKind::Dmg, 104'857'600}};
-  EXPECT_EQ(versions::download_sizes(w.ui, e), mac);
+  EXPECT_EQ(versions::download_sizes(w.ui, w.ui, e), mac);
   EXPECT_EQ(versions::sizes_text(mac), "Disk image (.dmg) · 100 MB");
 
   // The system's kinds in their order, whatever the release's order.
@@ -100,14 +100,14 @@ TEST(DownloadSizes, FromTheReleaseWhenTheBackEndDoesNotInstall) {
                                              {"lumetto-1.0.0-linux-x86_64.AppImage", 90'000'000}}));
   const versions::SizeList on_linux{
       {PackageKind::AppImage, 90'000'000}, {PackageKind::Deb, 3'000'000}, {PackageKind::TarGz, 0}};
-  EXPECT_EQ(versions::download_sizes(w.ui, e), on_linux);
+  EXPECT_EQ(versions::download_sizes(w.ui, w.ui, e), on_linux);
   EXPECT_EQ(versions::sizes_text(on_linux), "AppImage · 86 MB\nDebian package (.deb) · 3 MB");
 
   w.ui.os.reset();
-  EXPECT_TRUE(versions::download_sizes(w.ui, e).empty());
+  EXPECT_TRUE(versions::download_sizes(w.ui, w.ui, e).empty());
   w.ui.os = Os::Linux;
   e.latest = palevo_launcher_core::protocol::LatestRelease{palevo_launcher_core::protocol::LatestRelease::Failed{"offline"}};
-  EXPECT_TRUE(versions::download_sizes(w.ui, e).empty());
+  EXPECT_TRUE(versions::download_sizes(w.ui, w.ui, e).empty());
 }
 
 TEST(DownloadSizes, TheInstallingBackEndSaysWhatItWouldDownload) {
@@ -116,8 +116,8 @@ TEST(DownloadSizes, TheInstallingBackEndSaysWhatItWouldDownload) {
   launcher_ui_support::Window w({}, script);
   // Its own answer, not the release's assets.
   w.entry("lumetto").latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-macos-aarch64.dmg", 104'857'600}}));
-  EXPECT_EQ(versions::download_sizes(w.ui, w.entry("lumetto")), (versions::SizeList{{PackageKind::Dmg, 2'560}}));
-  EXPECT_TRUE(versions::download_sizes(w.ui, w.entry("nodric")).empty());
+  EXPECT_EQ(versions::download_sizes(w.ui, w.ui, w.entry("lumetto")), (versions::SizeList{{PackageKind::Dmg, 2'560}}));
+  EXPECT_TRUE(versions::download_sizes(w.ui, w.ui, w.entry("nodric")).empty());
 }
 
 }  // namespace

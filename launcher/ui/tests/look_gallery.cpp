@@ -128,11 +128,11 @@ std::vector<look_scenes::Scene> developer_scenes() {
   };
   const auto consent = [](app::LauncherUi& w, gui::Ui& ui) {
     w.nightly.consent_open = true;
-    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w);
+    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w, w, w.nightly);
   };
   const auto uninstall = [](app::LauncherUi& w, gui::Ui& ui) {
     w.nightly.uninstall_confirm = "lumetto";
-    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w);
+    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w, w, w.nightly);
   };
   const auto details = [](app::LauncherUi& w, gui::Ui& ui) {
     w.nightly.notices = {{"cinvara", "the disk is full"}};
@@ -143,7 +143,8 @@ std::vector<look_scenes::Scene> developer_scenes() {
     footer.painter().rect_filled(footer.max_rect(), {}, palevo_launcher_ui::theme::palette(ui.ctx()).well);
     const gui::Response trigger = palevo_launcher_ui::nightly::check_details_trigger(footer);
     gui::popup::open(ui.ctx(), gui::Id::make("palevo-launcher-nightly-check-details"));
-    w.rooms().nightly_overlays.check_details_popup(ui.ctx(), w, &trigger, w.rooms().header.bell.panel_open);
+    w.rooms().nightly_overlays.check_details_popup(ui.ctx(), w, w, w, w.nightly, &trigger,
+                                                   w.rooms().header.bell.panel_open);
   };
   return {
       {"developer-page-light", {720, 560}, std::nullopt, ThemeChoice::Light, nightly_scenes::page_scene(with_switch)},

@@ -81,9 +81,9 @@ struct Overlays {
       ui.add_space(trigger_y - ui.cursor().min.y);
       trigger.reset();
       if (show_trigger) trigger = palevo_launcher_ui::nightly::check_details_trigger(ui);
-      w.ui.rooms().nightly_overlays.check_details_popup(c, w.ui, trigger ? &*trigger : nullptr,
-                                                        w.ui.rooms().header.bell.panel_open);
-      w.ui.rooms().nightly_overlays.consent_modal(c, w.ui);
+      w.ui.rooms().nightly_overlays.check_details_popup(
+          c, w.ui, w.ui, w.ui, w.ui.nightly, trigger ? &*trigger : nullptr, w.ui.rooms().header.bell.panel_open);
+      w.ui.rooms().nightly_overlays.consent_modal(c, w.ui, w.ui, w.ui.nightly);
       w.ui.flush_actions();
     });
     return out;

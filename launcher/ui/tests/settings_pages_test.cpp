@@ -272,7 +272,9 @@ TEST(SettingsDialog, QuitAsksTheHost) {
 
 TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
   Sheet s;
-  const auto nightly = [&](gui::Ui& ui) { settings_dialog::settings_nightly(ui, s.w.ui); };
+  const auto nightly = [&](gui::Ui& ui) {
+    settings_dialog::settings_nightly(ui, s.w.ui, s.w.ui, s.w.ui, s.w.ui.nightly);
+  };
   s.page(nightly);
   s.page(nightly);
   s.click_page("Discover nightly builds (Developer Builds page)", nightly);
@@ -290,7 +292,9 @@ TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
   // Turning it off needs no consent.
   Sheet off;
   off.w.ui.settings.nightly_enabled = true;
-  const auto off_page = [&](gui::Ui& ui) { settings_dialog::settings_nightly(ui, off.w.ui); };
+  const auto off_page = [&](gui::Ui& ui) {
+    settings_dialog::settings_nightly(ui, off.w.ui, off.w.ui, off.w.ui, off.w.ui.nightly);
+  };
   off.page(off_page);
   off.page(off_page);
   off.click_page("Discover nightly builds (Developer Builds page)", off_page);
@@ -445,7 +449,7 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
 
   // Japanese was not the start language: stored, but the interface stays English.
   const auto pick = [&](std::string code) {
-    s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, s.w.ui, code); });
+    s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, s.w.ui, s.w.ui, code); });
   };
   pick("ja");
   EXPECT_EQ(s.w.ui.settings.language, "ja");

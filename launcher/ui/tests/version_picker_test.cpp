@@ -92,7 +92,7 @@ struct Picker {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         versions::version_combo(row, w.ui, app, record, CAPTION, 440);
-        versions::version_lock(row, w.ui, app);
+        versions::version_lock(row, w.ui, w.ui, app);
       });
     });
     w.ui.flush_actions();

@@ -271,15 +271,60 @@ struct Queues {
   std::vector<QueuedToast> toast_queue;
 };
 
+// The main back end and what it reported that the rooms read: the launcher's own release and its
+// update, the lists and installs asked for, the notices and alerts, and the update checks.
+struct Reports {
+  explicit Reports(std::unique_ptr<Backend> backend) : backend(std::move(backend)) {}
+
+  std::unique_ptr<Backend> backend;
+  std::optional<Release> launcher_release;
+  std::set<std::string, std::less<>> versions_pending;
+  std::map<std::string, Command, std::less<>> install_requests;
+  std::vector<Notice> notices;
+  std::vector<Notice> alerts;
+  std::set<std::pair<std::string, std::string>> auto_attempts;
+  std::optional<std::int64_t> next_check;
+  std::optional<JobPhase> launcher_job;
+  bool check_running = false;
+};
+
+// What the window shows: the page, the search, the apps listed, a pin drag and the app whose
+// details drawer is asked for.
+struct View {
+  std::string search;
+  // The app whose details drawer is asked for: any room opens it, the drawer shows and closes it.
+  std::optional<std::string> details_app;
+  std::vector<std::string> visible;
+  std::optional<PinDrag> pin_drag;
+  Page page = Page::Apps;
+};
+
+// How the window draws: its framework, the languages and fonts found at start, motion and the
+// community link.
+struct Look {
+  framework::Framework framework;
+  // The system's interface language, and whether a font for a language's script is found here.
+  std::function<i18n::lang::Lang()> system_lang;
+  std::function<bool(i18n::lang::Lang)> has_script_font;
+  std::string community_link;
+  // The language whose script font was installed at start.
+  std::optional<i18n::lang::Lang> start_lang;
+  bool reduce_motion = false;
+};
+
+// The language the interface shows: a script's language only when its font was installed at start.
+i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
+
 // The launcher's own app id, which has a record of its own outside the app table.
 inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;
 
 // The state the window's rooms share, and what any of them may ask of it. A room keeps what only it
-// reads; everything two rooms or the frame loop read lies here, the apps, the open dialog and the
-// queues in records of their own that a room is handed alone when it needs no more.
-struct WindowState : Apps, OpenDialog, Queues {
+// reads; everything two rooms or the frame loop read lies here, in records of their own that a room
+// is handed alone: the apps, the open dialog, the queues, the back end's reports, the view and the
+// look, with the developer channel and the agents beside them.
+struct WindowState : Apps, OpenDialog, Queues, Reports, View, Look {
   WindowState(std::unique_ptr<Backend> backend, settings::Settings settings)
-      : Apps(std::move(settings)), backend(std::move(backend)) {}
+      : Apps(std::move(settings)), Reports(std::move(backend)) {}
   WindowState(const WindowState&) = delete;
   WindowState& operator=(const WindowState&) = delete;
   WindowState(WindowState&&) noexcept = default;
@@ -307,35 +352,9 @@ struct WindowState : Apps, OpenDialog, Queues {
   // The language the interface shows: a script's language only when its font was installed at start.
   i18n::lang::Lang interface_lang() const;
 
-  // Heap-owning fields, in the order of the window's record.
-  std::unique_ptr<Backend> backend;
+  // The developer channel and the agents, records of their own that their rooms are handed as they are.
   nightly::NightlyState nightly;
   McpAgents agents;
-  std::optional<Release> launcher_release;
-  std::set<std::string, std::less<>> versions_pending;
-  std::map<std::string, Command, std::less<>> install_requests;
-  std::vector<Notice> notices;
-  std::vector<Notice> alerts;
-  std::string search;
-  // The app whose details drawer is asked for: any room opens it, the drawer shows and closes it.
-  std::optional<std::string> details_app;
-  std::vector<std::string> visible;
-  std::set<std::pair<std::string, std::string>> auto_attempts;
-  framework::Framework framework;
-  std::optional<PinDrag> pin_drag;
-  // The system's interface language, and whether a font for a language's script is found here.
-  std::function<i18n::lang::Lang()> system_lang;
-  std::function<bool(i18n::lang::Lang)> has_script_font;
-
-  // Plain fields.
-  std::optional<std::int64_t> next_check;
-  std::optional<JobPhase> launcher_job;
-  std::string community_link;
-  // The language whose script font was installed at start.
-  std::optional<i18n::lang::Lang> start_lang;
-  bool check_running = false;
-  bool reduce_motion = false;
-  Page page = Page::Apps;
 
  private:
   // What the order compares of one entry, worked out once per call.

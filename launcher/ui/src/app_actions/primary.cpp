@@ -134,7 +134,7 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
         using A = std::decay_t<decltype(action)>;
         if constexpr (std::is_same_v<A, Primary::Install>) {
           const auto r = primary_single(ui, t("Install"), t("Install"), width, ButtonTone::Solid, true);
-          versions::size_hint(w, r, entry);
+          versions::size_hint(w, w, r, entry);
           if (r.clicked()) w.install_app(app);
         } else if constexpr (std::is_same_v<A, Primary::Update> || std::is_same_v<A, Primary::Retry>) {
           const auto labels = *views::UpdateLabels::of(primary);
@@ -146,7 +146,7 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
                                                           {labels.label, ButtonTone::Solid, true}, layout);
             primary_hover(open_r, open->hover);
             if (labels.hint) primary_hover(update_r, *labels.hint);
-            versions::size_hint(w, update_r, entry);
+            versions::size_hint(w, w, update_r, entry);
             if (open_r.clicked()) w.launch_app(app);
             if (update_r.clicked()) w.install_app(app);
             return;
@@ -154,7 +154,7 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
           const std::string_view shown = views::fitted(ui.ctx(), labels.label, labels.shorter, width);
           const auto r = primary_single(ui, shown, labels.label, width, ButtonTone::Solid, true);
           if (labels.hint) primary_hover(r, *labels.hint);
-          versions::size_hint(w, r, entry);
+          versions::size_hint(w, w, r, entry);
           if (r.clicked()) w.install_app(app);
         } else if constexpr (std::is_same_v<A, Primary::PinnedVersion>) {
           const std::string install = translate::fmt(t("Install version {version}"), {{"version", action.tag}});
@@ -162,7 +162,7 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
           if (!entry.installed) {
             const auto r = primary_single(ui, install, install, width, ButtonTone::Solid, action.ready);
             primary_disabled_hover(r, refusal);
-            if (action.ready) versions::size_hint(w, r, entry);
+            if (action.ready) versions::size_hint(w, w, r, entry);
             if (r.clicked()) w.install_app(app);
             return;
           }
@@ -176,7 +176,7 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
             const auto [open_r, install_r] = primary_split(ui, {open, ButtonTone::Outline, true},
                                                            {install, ButtonTone::Solid, action.ready}, layout);
             primary_disabled_hover(install_r, refusal);
-            if (action.ready) versions::size_hint(w, install_r, entry);
+            if (action.ready) versions::size_hint(w, w, install_r, entry);
             if (open_r.clicked()) w.launch_app(app);
             if (install_r.clicked()) w.install_app(app);
             return;
@@ -186,7 +186,7 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
           if (action.ready) {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), install, install_short, width), install, width,
                                           ButtonTone::Solid, true);
-            versions::size_hint(w, r, entry);
+            versions::size_hint(w, w, r, entry);
             if (r.clicked()) w.install_app(app);
           } else {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), open, open_short, width), open, width,
@@ -201,7 +201,7 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
               w.os ? translate::fmt(t("Download for {os}"), {{"os", palevo_launcher_core::platform::label(*w.os)}})
                    : std::string(t("Download"));
           const auto r = primary_single(ui, label, label, width, ButtonTone::Solid, true);
-          versions::size_hint(w, r, entry);
+          versions::size_hint(w, w, r, entry);
           if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, w.community_link);
         } else {
           // A note takes no clicks: it is drawn disabled.

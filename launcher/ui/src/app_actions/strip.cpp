@@ -220,7 +220,7 @@ void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, 
   } else {
     primary_button(ui, w, entry, id, status, widths.primary, place);
   }
-  if (toggle) pin_toggle_button(ui, w, *entry.app);
+  if (toggle) pin_toggle_button(ui, w, w, *entry.app);
   menu(ui, w, entry, status, place != views::ActionsPlace::Details, place != views::ActionsPlace::Details);
 }
 

@@ -172,7 +172,7 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
   const gui::Context& ctx = ui.ctx();
   const gui::Rect clip = ui.clip_rect();
 
-  app_actions::pin_drop_target(ctx, w, app, rect, clip, false);
+  app_actions::pin_drop_target(ctx, w, w, app, rect, clip, false);
 
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   bool over = pointer && rect.contains(*pointer) && clip.contains(*pointer);
@@ -260,7 +260,7 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
     if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(w, e)))
       widgets::support::tooltip(versions, *tip);
   }
-  versions::version_lock(band, w, app);
+  versions::version_lock(band, w, w, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     widgets::hud_link(
         right, t("GitHub"),
@@ -364,7 +364,7 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);
     if (fetches) {
-      const versions::SizeList sizes = versions::download_sizes(w, e);
+      const versions::SizeList sizes = versions::download_sizes(w, w, e);
       if (const auto size = card_size_text(sizes)) {
         const gui::Response r = card_text(body, translate::fmt(t("Download size: {size}"), {{"size", *size}}),
                                           CARD_SMALL_SIZE, p.ink_muted, 1);

@@ -229,7 +229,7 @@ void table_version_cell(gui::Ui& ui, const RowContext& row) {
       widgets::support::tooltip(text, *tip);
       widgets::support::describe(text, *tip);
     }
-    versions::version_lock(line, row.w, row.app);
+    versions::version_lock(line, row.w, row.w, row.app);
   });
 }
 
@@ -274,7 +274,7 @@ void table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight
     const gui::Rect cell = c.max_rect();
     if (in_sight) {
       if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-      app_actions::pin_drop_target(c.ctx(), row.w, app,
+      app_actions::pin_drop_target(c.ctx(), row.w, row.w, app,
                                    gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
                                    row.frame.clip, true);
     }

@@ -183,12 +183,12 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
   return dismissed;
 }
 
-void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
+void Bell::ui(gui::Ui& ui, app::Apps& w, const app::Reports& reports, const app::Look& look, float size) {
   namespace tr = i18n::translate;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const std::int64_t now = w.backend->now();
-  std::size_t unread = bell::unread_count(w.notices, w.settings, now);
+  const std::int64_t now = reports.backend->now();
+  std::size_t unread = bell::unread_count(reports.notices, w.settings, now);
   const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
   // A dialog over the window covers the panel, which then closes: opened without a click outside
   // the panel (a screen reader's press, the keyboard), the dialog left it open beneath it, where it
@@ -220,7 +220,7 @@ void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
   if (button.clicked()) {
     panel_open = !panel_open;
     if (panel_open) {
-      unread_marks = bell::unread_snapshot(w.notices, w.settings, now);
+      unread_marks = bell::unread_snapshot(reports.notices, w.settings, now);
       opening = true;
       auto replaced = ctx.data_mut([&](gui::IdTypeMap& d) {
         return d.insert_temp(bell::BELL_OPENING_ID, bell::BellOpening{frame_nr, unread});
@@ -230,8 +230,8 @@ void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
   }
   const bool was_open = panel_open;
   if (panel_open) {
-    const std::int64_t again = w.backend->now();
-    for (const Notice& n : w.notices)
+    const std::int64_t again = reports.backend->now();
+    for (const Notice& n : reports.notices)
       if (bell::listed(n, again) && !w.settings.dismissed_notices.contains(n.id)) w.settings.read_notices.insert(n.id);
   }
 
@@ -239,7 +239,7 @@ void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
   bool escaped = false;
   std::optional<std::string> dismissed;
   if (open) {
-    const std::vector<Notice> list = bell::shown(w.notices, w.settings, now);
+    const std::vector<Notice> list = bell::shown(reports.notices, w.settings, now);
     const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     const gui::Rect at = button.rect();
     // Right edges aligned, else left edges aligned when that leaves the window on the left.
@@ -253,7 +253,7 @@ void Bell::ui(gui::Ui& ui, app::WindowState& w, float size) {
     bool focus_given = !opening;
     const auto shown = area.show(ctx, [&](gui::Ui& popup) {
       frame.show(popup, [&](gui::Ui& body) {
-        dismissed = bell::panel(body, list, unread_marks, p, focus_given, w.community_link);
+        dismissed = bell::panel(body, list, unread_marks, p, focus_given, look.community_link);
       });
     });
     ctx.move_to_top(area.layer());

@@ -188,14 +188,15 @@ const std::vector<widgets::IconLink>& footer_links_for(std::string_view communit
 
 }  // namespace
 
-std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::WindowState& w) {
+std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::Apps& w, const app::Reports& reports,
+                                        const app::Look& look, const nightly::NightlyState& channel) {
   namespace ft = palevo_launcher_ui::footer;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const std::vector<widgets::IconLink>& links = footer_links_for(w.community_link);
+  const std::vector<widgets::IconLink>& links = footer_links_for(look.community_link);
   std::optional<gui::Response> trigger;
 
-  if (w.nightly.channel) {
+  if (channel.channel) {
     const float n = static_cast<float>(links.size());
     const float links_width = n * (ft::LINK_ICON + ft::LINK_PADDING) + std::max(n - 1.0F, 0.0F) * ft::LINK_GAP;
     const float status_width = std::max(ui.available_width() - links_width - ui.spacing().item_spacing.x, 0.0F);
@@ -203,7 +204,7 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::WindowState& w) 
       row.allocate_ui_with_layout(
           {status_width, row.available_height()}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& status) {
             status.set_min_width(status_width);
-            const ft::NightlyStatusLine line = ft::nightly_status_line(w.nightly, w.settings.nightly_enabled, p);
+            const ft::NightlyStatusLine line = ft::nightly_status_line(channel, w.settings.nightly_enabled, p);
             if (line.attention) trigger = nightly::check_details_trigger(status);
             if (line.text.empty()) return;
             const gui::Response text =
@@ -211,17 +212,17 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::WindowState& w) 
             gui::access::with_node(ctx, text.id(),
                                    [](gui::access::Node& node) { node.live = gui::access::Live::Polite; });
           });
-      widgets::icon_links(row, links, ft::LINK_ICON, w.community_link);
+      widgets::icon_links(row, links, ft::LINK_ICON, look.community_link);
     });
     return trigger;
   }
 
-  const std::int64_t now = w.backend->now();
-  const std::string_view status = ft::update_status(w.check_running, w.settings.last_check, w.entries, now);
-  const auto note = ft::next_check_note(w.next_check, now);
+  const std::int64_t now = reports.backend->now();
+  const std::string_view status = ft::update_status(reports.check_running, w.settings.last_check, w.entries, now);
+  const auto note = ft::next_check_note(reports.next_check, now);
   const std::size_t stops = ctx.focus_interest_count();
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& row) {
-    widgets::icon_links(row, links, ft::LINK_ICON, w.community_link);
+    widgets::icon_links(row, links, ft::LINK_ICON, look.community_link);
     row.add_space(ft::LINKS_GAP);
     row.with_layout(gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& rest) {
       const float width = rest.available_width();

@@ -108,7 +108,8 @@ bool compact(app::TitleBar bar, std::optional<float> switch_width, float availab
 
 bool caption_fits(float available, float caption_width) { return available >= caption_width + CAPTION_ROOM; }
 
-void Header::ui(gui::Ui& ui, app::WindowState& w, app::Host& host) {
+void Header::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, const app::Reports& reports, const app::Look& look,
+                nightly::NightlyState& channel, app::Host& host) {
   namespace tr = i18n::translate;
   namespace hd = palevo_launcher_ui::header;
   const gui::Context& ctx = ui.ctx();
@@ -117,8 +118,8 @@ void Header::ui(gui::Ui& ui, app::WindowState& w, app::Host& host) {
   const gui::Rect whole = ui.available_rect_before_wrap();
 
   const bool switch_shown =
-      (w.settings.nightly_enabled && w.nightly.available) ||
-      std::ranges::any_of(w.nightly.entries, [](const model::AppEntry& e) { return e.installed.has_value(); });
+      (w.settings.nightly_enabled && channel.available) ||
+      std::ranges::any_of(channel.entries, [](const model::AppEntry& e) { return e.installed.has_value(); });
   const std::string_view stable = tr::t("Stable");
   const std::string_view developer = tr::t("Developer Builds");
   std::optional<float> switch_width;
@@ -126,8 +127,8 @@ void Header::ui(gui::Ui& ui, app::WindowState& w, app::Host& host) {
     switch_width = nightly::channel_label_width(ctx, stable) + nightly::channel_label_width(ctx, developer);
   } else {
     // Developer builds were turned off with none installed: the page can't stay.
-    w.nightly.channel = false;
-    w.nightly.focus_switch = false;
+    channel.channel = false;
+    channel.focus_switch = false;
   }
   const bool compact = hd::compact(bar, switch_width, whole.width());
 
@@ -148,15 +149,15 @@ void Header::ui(gui::Ui& ui, app::WindowState& w, app::Host& host) {
           }
           const std::string_view settings_label = tr::t("Settings");
           if (widgets::nav_icon(end, icons::SETTINGS_ICON, settings_label, hd::HEIGHT).clicked()) {
-            w.dialog = Dialog{Dialog::Settings{}};
+            open.dialog = Dialog{Dialog::Settings{}};
           }
-          bell.ui(end, w, hd::HEIGHT);
+          bell.ui(end, w, reports, look, hd::HEIGHT);
           if (switch_width) {
             end.add_space(hd::SWITCH_GAP);
             end.allocate_ui_with_layout(
                 {*switch_width, hd::HEIGHT}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& cell) {
-                  const gui::Response sw = nightly::channel_switch(cell, w.nightly.channel, stable, developer, p);
-                  if (std::exchange(w.nightly.focus_switch, false)) sw.request_focus();
+                  const gui::Response sw = nightly::channel_switch(cell, channel.channel, stable, developer, p);
+                  if (std::exchange(channel.focus_switch, false)) sw.request_focus();
                 });
             end.add_space(hd::SWITCH_GAP);
           }

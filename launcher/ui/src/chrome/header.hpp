@@ -16,7 +16,8 @@ namespace palevo_launcher_ui::header {
 
 class Header {
  public:
-  void ui(gui::Ui& ui, app::WindowState& w, app::Host& host);
+  void ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, const app::Reports& reports, const app::Look& look,
+          nightly::NightlyState& channel, app::Host& host);
 
   // The announcements bell, which the header draws among its controls.
   bell::Bell bell;

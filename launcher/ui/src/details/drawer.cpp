@@ -250,7 +250,8 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
   });
 }
 
-void Drawer::lightbox(const gui::Context& ctx, const app::WindowState& w, const AppDetails& d,
+void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& open,
+                      const app::Reports& reports, const nightly::NightlyState& channel, const AppDetails& d,
                       const theme::Palette& p) {
   const std::size_t n = d.shots.size();
   const std::size_t i = n == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
@@ -266,7 +267,7 @@ void Drawer::lightbox(const gui::Context& ctx, const app::WindowState& w, const 
   const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
   bool close = false;
   // Tab stays among its buttons while it covers the drawer.
-  if (drawer_traps(w)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
+  if (drawer_traps(w, open, reports, channel)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     // Allocated, not only sensed, so that the layer covers the window for the pointer; no Tab stop.
@@ -369,12 +370,12 @@ void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEn
 
 // ---- the hero ----
 
-void Drawer::hero_top_row(gui::Ui& ui, app::WindowState& w, const std::optional<std::string>& previous,
+void Drawer::hero_top_row(gui::Ui& ui, app::View& view, const std::optional<std::string>& previous,
                           const std::optional<std::string>& next, const theme::Palette& p) {
   const auto t = translate::t;
-  if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Close (Esc)")).clicked()) w.details_app.reset();
-  if (next && step_button(ui, false, t("Next app"), p)) w.details_app = *next;
-  if (previous && step_button(ui, true, t("Previous app"), p)) w.details_app = *previous;
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Close (Esc)")).clicked()) view.details_app.reset();
+  if (next && step_button(ui, false, t("Next app"), p)) view.details_app = *next;
+  if (previous && step_button(ui, true, t("Previous app"), p)) view.details_app = *previous;
 }
 
 void Drawer::hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& hero, float width) {
@@ -408,7 +409,7 @@ void Drawer::hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& 
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
           v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
-          versions::version_lock(v, w, app.id);
+          versions::version_lock(v, w, w, app.id);
         });
       }
     });
@@ -447,37 +448,38 @@ void Drawer::details_hero(gui::Ui& ui, app::WindowState& w, const HeroContext& h
 
 // ---- the drawer ----
 
-bool Drawer::drawer_traps(const app::WindowState& w) const {
+bool Drawer::drawer_traps(const app::Apps& w, const app::OpenDialog& open, const app::Reports& reports,
+                          const nightly::NightlyState& channel) const {
   // A dialog or modal above the drawer keeps Tab to itself.
-  return !w.dialog && !w.nightly.consent_open && !w.nightly.uninstall_confirm &&
-         dialogs::current_alert(w, w.backend->now()) == nullptr;
+  return !open.dialog && !channel.consent_open && !channel.uninstall_confirm &&
+         dialogs::current_alert(w, reports, reports.backend->now()) == nullptr;
 }
 
-void Drawer::drawer_focus(const gui::Context& ctx, const app::WindowState& w) {
+void Drawer::drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view) {
   DrawerFocus& focus = focus_;
-  if (w.details_app && !focus.drawer_shown) {
+  if (view.details_app && !focus.drawer_shown) {
     focus.drawer_shown = true;
-    focus.drawer_opener = w.focus_returns.frame_start;
+    focus.drawer_opener = open.focus_returns.frame_start;
     focus.drawer_first = true;
-  } else if (!w.details_app && focus.drawer_shown) {
+  } else if (!view.details_app && focus.drawer_shown) {
     focus.drawer_shown = false;
     focus.drawer_first = false;
     dialog_kit::focus_back(ctx, std::exchange(focus.drawer_opener, std::nullopt));
   }
 }
 
-void Drawer::lightbox_focus(const gui::Context& ctx, const app::WindowState& w) {
+void Drawer::lightbox_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view) {
   DrawerFocus& focus = focus_;
   if (lightbox_open && !focus.lightbox_shown) {
     focus.lightbox_shown = true;
-    focus.lightbox_opener = w.focus_returns.frame_start;
+    focus.lightbox_opener = open.focus_returns.frame_start;
     focus.lightbox_first = true;
   } else if (!lightbox_open && focus.lightbox_shown) {
     focus.lightbox_shown = false;
     focus.lightbox_first = false;
     // The drawer's own way back wins when both close at once.
     const auto opener = std::exchange(focus.lightbox_opener, std::nullopt);
-    if (w.details_app) dialog_kit::focus_back(ctx, opener);
+    if (view.details_app) dialog_kit::focus_back(ctx, opener);
   }
 }
 
@@ -491,7 +493,7 @@ void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
     if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(w, *d);
   }
   const bool open = w.details_app.has_value();
-  drawer_focus(ctx, w);
+  drawer_focus(ctx, w, w);
   const float linear = gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, w.reduce_motion ? 0.0F : DRAWER_SECONDS);
   const float t = ease_out_cubic(linear);
   if (!details_shown) return;
@@ -531,13 +533,14 @@ void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
     }
   }
   if (!open) lightbox_open = false;
-  lightbox_focus(ctx, w);
+  lightbox_focus(ctx, w, w);
 
   const theme::Palette p = theme::palette(ctx);
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   // While it is open, Tab goes round the sheet's controls only.
-  if (open && drawer_traps(w)) ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
+  if (open && drawer_traps(w, w, w, w.nightly))
+    ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
@@ -629,7 +632,7 @@ void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
     node.label = label;
   });
   if (open && focus_.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.drawer_first = false;
-  if (open && lightbox_open) lightbox(ctx, w, *d, p);
+  if (open && lightbox_open) lightbox(ctx, w, w, w, w.nightly, *d, p);
 }
 
 }  // namespace palevo_launcher_ui::details

@@ -68,7 +68,7 @@ class Drawer {
   };
   void details_hero(gui::Ui& ui, app::WindowState& w, const HeroContext& hero);
   // Previous, next and close, reading left to right in a right-to-left `ui`.
-  void hero_top_row(gui::Ui& ui, app::WindowState& w, const std::optional<std::string>& previous,
+  void hero_top_row(gui::Ui& ui, app::View& view, const std::optional<std::string>& previous,
                     const std::optional<std::string>& next, const theme::Palette& palette);
   void hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& hero, float width);
   // Marks the app's missing and failed pictures as loading and, when it marked any, asks the back
@@ -77,14 +77,16 @@ class Drawer {
   // The large picture with its arrows and caption, and the thumbnails; nothing without pictures.
   void gallery(gui::Ui& ui, const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
                gui::Color32 app_color);
-  void lightbox(const gui::Context& ctx, const app::WindowState& w,
-                const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette);
+  void lightbox(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& open, const app::Reports& reports,
+                const nightly::NightlyState& channel, const palevo_launcher_core::details::AppDetails& details,
+                const theme::Palette& palette);
   // Whether the drawer keeps Tab among its controls: no dialog or other modal lies above it.
-  bool drawer_traps(const app::WindowState& w) const;
+  bool drawer_traps(const app::Apps& w, const app::OpenDialog& open, const app::Reports& reports,
+                    const nightly::NightlyState& channel) const;
   // Focus for the drawer and the lightbox as they open (their opener noted, their first control
   // owed focus) and close (focus back to the opener).
-  void drawer_focus(const gui::Context& ctx, const app::WindowState& w);
-  void lightbox_focus(const gui::Context& ctx, const app::WindowState& w);
+  void drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view);
+  void lightbox_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view);
 
   // Where focus goes back to when the sheet or its lightbox closes, and the focus they owe their
   // first control.

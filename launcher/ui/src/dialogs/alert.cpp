@@ -30,8 +30,8 @@ constexpr std::size_t ALERT_SHOWN = app::Dialog::KINDS + 1;
 
 }  // namespace
 
-const Notice* current_alert(const app::WindowState& w, std::int64_t now) {
-  for (const Notice& alert : w.alerts) {
+const Notice* current_alert(const app::Apps& w, const app::Reports& reports, std::int64_t now) {
+  for (const Notice& alert : reports.alerts) {
     if (alert.expires && *alert.expires <= now) continue;
     if (w.settings.dismissed_notices.contains(alert.id)) continue;
     return &alert;
@@ -39,10 +39,10 @@ const Notice* current_alert(const app::WindowState& w, std::int64_t now) {
   return nullptr;
 }
 
-void AlertPopup::show(const gui::Context& ctx, app::WindowState& w) {
+void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, const app::Reports& reports) {
   namespace tr = i18n::translate;
-  app::FocusReturns& focus = w.focus_returns;
-  const Notice* current = current_alert(w, w.backend->now());
+  app::FocusReturns& focus = open.focus_returns;
+  const Notice* current = current_alert(w, reports, reports.backend->now());
   if (current == nullptr) {
     if (focus.shown_kind == ALERT_SHOWN) {
       focus.shown_kind = app::Dialog::KINDS;
@@ -65,7 +65,7 @@ void AlertPopup::show(const gui::Context& ctx, app::WindowState& w) {
   const std::size_t stops = ctx.focus_interest_count();
   // Only "OK" closes it: Escape and the backdrop are ignored.
   const gui::Id alert_id = gui::Id::make("palevo-launcher-alert").with(alert.id);
-  w.modal_rect =
+  open.modal_rect =
       gui::Modal(alert_id)
           .with_frame(dialog_kit::modal_frame(p, false))
           .backdrop_color(dialog_kit::BACKDROP)
@@ -104,7 +104,7 @@ void AlertPopup::show(const gui::Context& ctx, app::WindowState& w) {
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops, ok_button)) focus.dialog_first = false;
   if (!confirmed) return;
   w.settings.dismissed_notices.insert(alert.id);
-  if (current_alert(w, w.backend->now()) != nullptr) return;
+  if (current_alert(w, reports, reports.backend->now()) != nullptr) return;
   dialog_kit::focus_back(ctx, focus.dialog_opener);
   focus.dialog_opener.reset();
   focus.shown_kind = app::Dialog::KINDS;

@@ -13,12 +13,12 @@ class Context;
 namespace palevo_launcher_ui::dialogs {
 
 // The first alert that is unexpired at `now` and not dismissed; none when there is none.
-const app::Notice* current_alert(const app::WindowState& w, std::int64_t now);
+const app::Notice* current_alert(const app::Apps& w, const app::Reports& reports, std::int64_t now);
 
 struct AlertPopup {
   // Focus goes to "OK" as the popup opens from the keyboard, and back to where it was when the
   // last alert is confirmed.
-  void show(const gui::Context& ctx, app::WindowState& w);
+  void show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, const app::Reports& reports);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -80,7 +80,7 @@ void InstallDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, Dialog::In
   close = true;
 }
 
-void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::Replace& payload) {
+void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, const Dialog::Replace& payload) {
   const model::AppEntry* e = w.entry(payload.app);
   if (e == nullptr) {
     close = true;
@@ -94,14 +94,15 @@ void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dial
   ui.add_space(20);
   dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
     if (dialog_kit::button(row, tr::t("Replace"), 110, ButtonTone::Danger).clicked()) {
-      w.actions.push_back({UiAction::Send{cmd::InstallReplacing{payload.app, payload.path}}});
+      queues.actions.push_back({UiAction::Send{cmd::InstallReplacing{payload.app, payload.path}}});
       close = true;
     }
     if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
   });
 }
 
-void UninstallDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::Uninstall& payload) {
+void UninstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues,
+                         const Dialog::Uninstall& payload) {
   const model::AppEntry* e = w.entry(payload.app);
   if (e == nullptr) {
     close = true;
@@ -119,7 +120,7 @@ void UninstallDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Di
   ui.add_space(20);
   dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
     if (dialog_kit::button(row, tr::t("Uninstall"), 110, ButtonTone::Danger).clicked()) {
-      w.actions.push_back({UiAction::Send{cmd::Uninstall{payload.app}}});
+      queues.actions.push_back({UiAction::Send{cmd::Uninstall{payload.app}}});
       close = true;
     }
     if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;

@@ -18,12 +18,12 @@ struct InstallDialog {
 
 // "Replace what's there?": the install goes on over what its path holds, or not at all.
 struct ReplaceDialog {
-  void ui(gui::Ui& ui, bool& close, app::WindowState& w, const app::Dialog::Replace& payload);
+  void ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, const app::Dialog::Replace& payload);
 };
 
 // "Uninstall {name}?", with what removing this kind of install takes away.
 struct UninstallDialog {
-  void ui(gui::Ui& ui, bool& close, app::WindowState& w, const app::Dialog::Uninstall& payload);
+  void ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, const app::Dialog::Uninstall& payload);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -15,11 +15,11 @@
 
 namespace palevo_launcher_ui::fonts {
 
-void FontsPage::ui(gui::Ui& ui, app::WindowState& w) {
+void FontsPage::ui(gui::Ui& ui, app::Apps& w, const app::Look& look) {
   tab.watch_catalog(ui.ctx());
   const bool first_visit = !std::exchange(tab.defaults_applied, true);
-  FontsPanel& panel = tab.panel_mut(*w.framework.host->sections, w.settings.fonts);
-  if (first_visit) panel.use_default_filters(w.interface_lang()->code);
+  FontsPanel& panel = tab.panel_mut(*look.framework.host->sections, w.settings.fonts);
+  if (first_visit) panel.use_default_filters(app::interface_lang(w, look)->code);
   // The panel's dialogs (a family's details, the download question) stand on the page between the
   // window's header and footer: the window's own buttons above stay clear of them.
   using tovrin_ui_contract::widget::Env;

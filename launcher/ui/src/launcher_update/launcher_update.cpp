@@ -82,10 +82,10 @@ bool update_button(gui::Ui& ui, bool self_update) {
 }
 
 // What the action area needs beside the banner's text.
-float banner_actions_width(const app::WindowState& w, const gui::Ui& ui) {
+float banner_actions_width(const app::Apps& w, const app::Reports& reports, const gui::Ui& ui) {
   const float spacing = ui.spacing().item_spacing.x;
-  if (w.launcher_job) {
-    const bool cancel = launcher_job_bar(*w.launcher_job).cancel;
+  if (reports.launcher_job) {
+    const bool cancel = launcher_job_bar(*reports.launcher_job).cancel;
     return BANNER_BAR_WIDTH + (cancel ? BANNER_GLYPH + spacing : 0.0F);
   }
   const std::string_view label = w.capabilities.launcher_updates ? tr::t("Update and restart") : tr::t("Download");
@@ -96,22 +96,23 @@ float banner_actions_width(const app::WindowState& w, const gui::Ui& ui) {
 }
 
 // The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
-void banner_actions(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, const Release& release) {
-  if (w.launcher_job) {
-    const LauncherJobBar bar = launcher_job_bar(*w.launcher_job);
+void banner_actions(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+                    const theme::Palette& p, const Release& release) {
+  if (reports.launcher_job) {
+    const LauncherJobBar bar = launcher_job_bar(*reports.launcher_job);
     if (bar.cancel) {
       const gui::Response cancel = widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Cancel update"));
       widgets::support::tooltip(cancel, tr::t("Stop waiting; the update can be started again later"));
-      if (cancel.clicked()) w.actions.push_back({UiAction::Send{cmd::Cancel{std::string(LAUNCHER_ID)}}});
+      if (cancel.clicked()) queues.actions.push_back({UiAction::Send{cmd::Cancel{std::string(LAUNCHER_ID)}}});
     }
     widgets::progress(ui, bar.fraction, bar.text, p.accent,
                       std::min(BANNER_BAR_WIDTH, std::max(0.0F, ui.available_width())));
     return;
   }
-  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked()) w.launcher_release.reset();
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked()) reports.launcher_release.reset();
   if (update_button(ui, w.capabilities.launcher_updates)) {
     if (w.capabilities.launcher_updates) {
-      w.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
+      queues.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
     } else {
       widgets::open_external_link(ui.ctx(), download_link(w, release));
     }
@@ -121,7 +122,8 @@ void banner_actions(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, c
 }
 
 // Inside the banner's frame: the badge, the line and the actions.
-void banner_body(gui::Ui& inner, app::WindowState& w, const theme::Palette& p, const Release& release) {
+void banner_body(gui::Ui& inner, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+                 const theme::Palette& p, const Release& release) {
   inner.set_min_width(inner.available_width());
   const std::string_view text =
       tr::fmt_frame(tr::t("Palevo Launcher {version} is available."), {{"version", release.version_label()}});
@@ -136,7 +138,7 @@ void banner_body(gui::Ui& inner, app::WindowState& w, const theme::Palette& p, c
   const float badge = banner_badge_width(inner.ctx());
   // A window too narrow for one row puts the actions on a row of their own rather than over the text.
   const bool one_row =
-      badge + 4.0F + label + 2.0F * spacing + banner_actions_width(w, inner) <= inner.available_width();
+      badge + 4.0F + label + 2.0F * spacing + banner_actions_width(w, reports, inner) <= inner.available_width();
   inner.horizontal([&](gui::Ui& row) {
     banner_badge(row, p);
     row.add_space(4.0F);
@@ -144,7 +146,7 @@ void banner_body(gui::Ui& inner, app::WindowState& w, const theme::Palette& p, c
     if (one_row) {
       row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
         const std::size_t stops = right.ctx().focus_interest_count();
-        banner_actions(right, w, p, release);
+        banner_actions(right, w, queues, reports, p, release);
         widgets::stops_left_to_right(right, stops);
       });
     }
@@ -153,7 +155,7 @@ void banner_body(gui::Ui& inner, app::WindowState& w, const theme::Palette& p, c
     inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
                                   gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
                                     const std::size_t stops = right.ctx().focus_interest_count();
-                                    banner_actions(right, w, p, release);
+                                    banner_actions(right, w, queues, reports, p, release);
                                     widgets::stops_left_to_right(right, stops);
                                   });
   }
@@ -199,22 +201,25 @@ std::string download_link(const app::Apps& w, const Release& release) {
   return release.html_url;
 }
 
-void LauncherUpdate::banner(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, const Release& release) {
+void LauncherUpdate::banner(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+                            const theme::Palette& p, const Release& release) {
   gui::Frame frame;
   frame.fill = banner_accent(p, p.dark ? 26 : 18);
   frame.stroke = {1.0F, banner_accent(p, 153)};
   frame.inner_margin = gui::Margin{16.0F, 16.0F, 10.0F, 10.0F};
   // One pointer captured, so std::function holds the callback without allocating.
   const struct {
-    app::WindowState& w;
+    const app::Apps& w;
+    app::Queues& queues;
+    app::Reports& reports;
     const theme::Palette& p;
     const Release& release;
-  } held{w, p, release};
-  frame.show(ui, [h = &held](gui::Ui& inner) { banner_body(inner, h->w, h->p, h->release); });
+  } held{w, queues, reports, p, release};
+  frame.show(ui, [h = &held](gui::Ui& inner) { banner_body(inner, h->w, h->queues, h->reports, h->p, h->release); });
   ui.add_space(BANNER_AFTER);
 }
 
-void LauncherUpdate::dialog(gui::Ui& ui, bool& close, app::WindowState& w, const Release& release) {
+void LauncherUpdate::dialog(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, const Release& release) {
   const float window = dialog_kit::window_size(ui.ctx()).x;
   dialog_kit::set_width(ui, std::max(0.0F, std::min(window - UPDATE_DIALOG_SIDE, UPDATE_DIALOG_WIDTH)));
   const gui::Image mark{std::string(icons::BRAND_MARK)};
@@ -229,7 +234,7 @@ void LauncherUpdate::dialog(gui::Ui& ui, bool& close, app::WindowState& w, const
       const std::size_t stops = right.ctx().focus_interest_count();
       if (update_button(right, self_update)) {
         if (self_update) {
-          w.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
+          queues.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
         } else {
           widgets::open_external_link(right.ctx(), download_link(w, release));
         }

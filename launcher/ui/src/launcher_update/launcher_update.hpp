@@ -19,9 +19,10 @@ namespace palevo_launcher_ui::launcher_update {
 
 struct LauncherUpdate {
   // The banner of `release`; its dismiss button clears `w.launcher_release`.
-  void banner(gui::Ui& ui, app::WindowState& w, const theme::Palette& palette, const app::Release& release);
+  void banner(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+              const theme::Palette& palette, const app::Release& release);
   // "Update and restart" where the launcher updates itself, else "Download"; "Later" closes it.
-  void dialog(gui::Ui& ui, bool& close, app::WindowState& w, const app::Release& release);
+  void dialog(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, const app::Release& release);
 };
 
 // The bar of the launcher's own update job: how full it is, what it says, and whether "Cancel

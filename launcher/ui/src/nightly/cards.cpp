@@ -150,10 +150,10 @@ bool card_button_strong(CardButton button) { return button == CardButton::Open |
 
 }  // namespace
 
-void card(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, bool active, std::int64_t now,
-          const theme::Palette& palette) {
+void card(gui::Ui& ui, const app::Apps& w, app::Queues& queues, nightly::NightlyState& channel,
+          const model::AppEntry& entry, bool active, std::int64_t now, const theme::Palette& palette) {
   const std::string id(entry.app->id);
-  const nightly::CardView view = nightly::card_view(w.nightly, entry, active, now, w.is_installed(id));
+  const nightly::CardView view = nightly::card_view(channel, entry, active, now, w.is_installed(id));
 
   // Title row: icon, name and channel badge.
   ui.horizontal([&](gui::Ui& row) {
@@ -215,19 +215,19 @@ void card(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, bool a
         if (!response.clicked()) continue;
         const auto* release = entry.latest_release();
         switch (button) {
-          case CardButton::Open: w.actions.push_back({UiAction::SendNightly{cmd::Launch{id, {}}}}); break;
+          case CardButton::Open: queues.actions.push_back({UiAction::SendNightly{cmd::Launch{id, {}}}}); break;
           case CardButton::Update:
           case CardButton::Install:
             if (release != nullptr)
-              w.actions.push_back({UiAction::SendNightly{cmd::InstallDeveloperBuild{id, *release}}});
+              queues.actions.push_back({UiAction::SendNightly{cmd::InstallDeveloperBuild{id, *release}}});
             break;
-          case CardButton::ShowInFolder: w.actions.push_back({UiAction::SendNightly{cmd::Reveal{id}}}); break;
+          case CardButton::ShowInFolder: queues.actions.push_back({UiAction::SendNightly{cmd::Reveal{id}}}); break;
           case CardButton::Uninstall:
-            w.nightly.uninstall_confirm = id;
-            w.nightly.return_focus = response.id();
-            w.nightly.uninstall_focus = true;
+            channel.uninstall_confirm = id;
+            channel.return_focus = response.id();
+            channel.uninstall_focus = true;
             break;
-          case CardButton::OpenStable: w.launch_app(id); break;
+          case CardButton::OpenStable: queues.launch_app(id); break;
         }
       }
     });

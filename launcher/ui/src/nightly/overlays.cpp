@@ -155,8 +155,8 @@ void popup_problem_line(gui::Ui& ui, const nightly::ProblemLine& problem, const 
 }
 
 // The popup's contents: notices, the channel's failure and each app with a problem.
-void check_details(gui::Ui& ui, app::WindowState& w, float width, float max_height) {
-  const std::int64_t now = w.nightly.now();
+void check_details(gui::Ui& ui, const nightly::NightlyState& channel, float width, float max_height) {
+  const std::int64_t now = channel.now();
   const theme::Palette p = theme::palette(ui.ctx());
   const gui::FontId body_font = ui.style().font_of(gui::TextStyle::body());
   const float row_unit = gui::layout(ui.ctx(), gui::LayoutJob::single_line(" ", body_font, p.ink))->rect.height() +
@@ -182,19 +182,19 @@ void check_details(gui::Ui& ui, app::WindowState& w, float width, float max_heig
   const gui::ScrollAreaOutput shown =
       area.id_salt("nightly-check-details").max_height(list_height).show(ui, [&](gui::Ui& list) {
         list.set_min_width(width);
-        storage_notices(list, w, true);
-        bool drawn = !w.nightly.notices.empty();
-        if (w.nightly.last_failure) {
-          list.add(gui::Label(gui::RichText(nightly::nightly_failure(w.nightly.last_failure->first,
-                                                                     w.nightly.last_failure->second,
-                                                                     tr::t("{app} developer build: {reason}"))))
+        storage_notices(list, channel, true);
+        bool drawn = !channel.notices.empty();
+        if (channel.last_failure) {
+          list.add(gui::Label(
+                       gui::RichText(nightly::nightly_failure(channel.last_failure->first, channel.last_failure->second,
+                                                              tr::t("{app} developer build: {reason}"))))
                        .wrap());
           drawn = true;
         }
-        for (const model::AppEntry& e : w.nightly.entries) {
-          if (w.nightly.is_hidden_uncatalogued(e, now)) continue;
-          const auto status = w.nightly.statuses.find(std::string(e.app->id));
-          if (status == w.nightly.statuses.end()) continue;
+        for (const model::AppEntry& e : channel.entries) {
+          if (channel.is_hidden_uncatalogued(e, now)) continue;
+          const auto status = channel.statuses.find(std::string(e.app->id));
+          if (status == channel.statuses.end()) continue;
           const auto problem = nightly::check_problem(e, status->second, now, p);
           if (!problem) continue;
           if (drawn) {
@@ -232,26 +232,27 @@ void check_details(gui::Ui& ui, app::WindowState& w, float width, float max_heig
 
 }  // namespace
 
-void Overlays::consent_modal(const gui::Context& ctx, app::WindowState& w) {
+void Overlays::consent_modal(const gui::Context& ctx, app::OpenDialog& open, app::Queues& queues,
+                             nightly::NightlyState& channel) {
   const theme::Palette p = theme::palette(ctx);
-  if (w.nightly.uninstall_confirm) {
-    const std::string app = *w.nightly.uninstall_confirm;
+  if (channel.uninstall_confirm) {
+    const std::string app = *channel.uninstall_confirm;
     const std::string_view paragraphs[] = {
         tr::t("Only this developer build will be removed. Stable copies and user data are kept.")};
     const Answer answer = confirmation(ctx, UNINSTALL_MODAL_ID, p, tr::t("Uninstall developer build?"), paragraphs,
-                                       false, tr::t("Uninstall developer build"), w.nightly.uninstall_focus);
-    w.modal_rect = answer.rect;
+                                       false, tr::t("Uninstall developer build"), channel.uninstall_focus);
+    open.modal_rect = answer.rect;
     if (answer.accepted) {
-      w.actions.push_back({UiAction::SendNightly{cmd::Uninstall{app}}});
-      w.nightly.return_focus.reset();
-      w.nightly.uninstall_confirm.reset();
+      queues.actions.push_back({UiAction::SendNightly{cmd::Uninstall{app}}});
+      channel.return_focus.reset();
+      channel.uninstall_confirm.reset();
     } else if (answer.cancelled) {
       // Focus goes back to the card's "Uninstall…" on the next frame.
-      w.nightly.uninstall_confirm.reset();
+      channel.uninstall_confirm.reset();
     }
     return;
   }
-  if (w.nightly.consent_open) {
+  if (channel.consent_open) {
     const std::string_view paragraphs[] = {
         tr::t("Developer builds let you try new work early, but they will have bugs and may lose unsaved work."),
         tr::t("They install alongside your stable apps with their own settings and data, leaving your stable setup "
@@ -259,21 +260,21 @@ void Overlays::consent_modal(const gui::Context& ctx, app::WindowState& w) {
               "may not open in stable versions."),
         tr::t("You can turn this off at any time without deleting your installed developer builds or their data.")};
     const Answer answer = confirmation(ctx, CONSENT_MODAL_ID, p, tr::t("Enable developer builds?"), paragraphs, true,
-                                       tr::t("Enable developer builds"), w.nightly.consent_focus);
-    w.modal_rect = answer.rect;
+                                       tr::t("Enable developer builds"), channel.consent_focus);
+    open.modal_rect = answer.rect;
     if (answer.accepted) {
-      w.actions.push_back({UiAction::SetNightly{true}});
-      w.nightly.return_focus.reset();
-      w.nightly.focus_switch = true;
+      queues.actions.push_back({UiAction::SetNightly{true}});
+      channel.return_focus.reset();
+      channel.focus_switch = true;
       // The settings dialog stays closed, and a later consent opened elsewhere won't bring it back.
-      w.nightly.consent_from_settings = false;
+      channel.consent_from_settings = false;
     } else if (answer.cancelled) {
-      w.nightly.consent_open = false;
-      if (std::exchange(w.nightly.consent_from_settings, false)) w.dialog = Dialog{Dialog::Settings{}};
+      channel.consent_open = false;
+      if (std::exchange(channel.consent_from_settings, false)) open.dialog = Dialog{Dialog::Settings{}};
     }
     return;
   }
-  if (auto back = std::exchange(w.nightly.return_focus, std::nullopt)) ctx.request_focus(*back);
+  if (auto back = std::exchange(channel.return_focus, std::nullopt)) ctx.request_focus(*back);
 }
 
 gui::Response check_details_trigger(gui::Ui& ui) {
@@ -302,16 +303,17 @@ gui::Response check_details_trigger(gui::Ui& ui) {
   return response;
 }
 
-void Overlays::check_details_popup(const gui::Context& ctx, app::WindowState& w, const gui::Response* trigger,
-                                   bool bell_open) {
+void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& opened,
+                                   const app::View& view, const nightly::NightlyState& channel,
+                                   const gui::Response* trigger, bool bell_open) {
   if (trigger == nullptr) {
     gui::popup::close(ctx, DETAILS_POPUP_ID);
     return;
   }
   const gui::Rect content = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
   const auto place = nightly::details_popup_place(content, trigger->rect());
-  const bool may_stay = place && w.nightly.channel && w.settings.nightly_enabled && w.nightly.available && !w.dialog &&
-                        !w.nightly.uninstall_confirm && !w.nightly.consent_open && !w.details_app && !bell_open;
+  const bool may_stay = place && channel.channel && w.settings.nightly_enabled && channel.available && !opened.dialog &&
+                        !channel.uninstall_confirm && !channel.consent_open && !view.details_app && !bell_open;
   if (may_stay && gui::popup::is_open(ctx, DETAILS_POPUP_ID) && consume_plain_key(ctx, gui::Key::Escape)) {
     gui::popup::close(ctx, DETAILS_POPUP_ID);
     trigger->request_focus();
@@ -344,7 +346,7 @@ void Overlays::check_details_popup(const gui::Context& ctx, app::WindowState& w,
         overlay_frame(p, gui::Margin{15.0F, 15.0F, 13.0F, 13.0F}).show(ui, [&](gui::Ui& body) {
           body.set_min_width(inner);
           body.set_max_width(inner);
-          check_details(body, w, inner, place->max_height);
+          check_details(body, channel, inner, place->max_height);
         });
       });
       ctx.move_to_top(area.layer());

@@ -19,10 +19,13 @@ namespace palevo_launcher_ui::nightly {
 
 struct Overlays {
   // The uninstall confirmation, else the consent; with neither, focus back to their opener.
-  void consent_modal(const gui::Context& ctx, app::WindowState& w);
+  void consent_modal(const gui::Context& ctx, app::OpenDialog& open, app::Queues& queues,
+                     nightly::NightlyState& channel);
   // The popup above `trigger` (the footer's button, none when it is not drawn); a dialog, the details
   // sheet, the other overlays and the open bell close it, as does Escape.
-  void check_details_popup(const gui::Context& ctx, app::WindowState& w, const gui::Response* trigger, bool bell_open);
+  void check_details_popup(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& opened,
+                           const app::View& view, const nightly::NightlyState& channel, const gui::Response* trigger,
+                           bool bell_open);
 };
 
 // The footer's "Check details" button.

@@ -125,22 +125,22 @@ bool page_panel(gui::Ui& ui, const theme::Palette& p, std::string_view title, st
 }
 
 // "Check for updates" and "Turn off developer builds", each at least `width` wide.
-void page_actions(gui::Ui& ui, app::WindowState& w, float width) {
-  const bool can_check = nightly::check_allowed(w.nightly, w.nightly.now());
+void page_actions(gui::Ui& ui, app::Queues& queues, const nightly::NightlyState& channel, float width) {
+  const bool can_check = nightly::check_allowed(channel, channel.now());
   const gui::Response check = ui.add_enabled(
       can_check, gui::Button(gui::RichText(std::string(tr::t("Check for updates")))).with_min_size({width, 0.0F}));
   widgets::support::report_button(check, tr::t("Check for updates"));
-  if (check.clicked()) w.actions.push_back({UiAction::SendNightly{cmd::Check{true}}});
+  if (check.clicked()) queues.actions.push_back({UiAction::SendNightly{cmd::Check{true}}});
   const gui::Response off =
       ui.add(gui::Button(gui::RichText(std::string(tr::t("Turn off developer builds")))).with_min_size({width, 0.0F}));
   widgets::support::report_button(off, tr::t("Turn off developer builds"));
-  if (off.clicked()) w.actions.push_back({UiAction::SetNightly{false}});
+  if (off.clicked()) queues.actions.push_back({UiAction::SetNightly{false}});
 }
 
 // The heading block, beside the page actions when both fit, else above them.
-void page_heading(gui::Ui& ui, app::WindowState& w) {
+void page_heading(gui::Ui& ui, const app::Apps& w, app::Queues& queues, const nightly::NightlyState& channel) {
   const theme::Palette p = theme::palette(ui.ctx());
-  if (!(w.settings.nightly_enabled && w.nightly.available)) {
+  if (!(w.settings.nightly_enabled && channel.available)) {
     page_heading_block(ui, p);
     return;
   }
@@ -150,7 +150,7 @@ void page_heading(gui::Ui& ui, app::WindowState& w) {
   const float available = ui.available_width();
   if (!nightly::heading_beside_actions(available, actions_width)) {
     page_heading_block(ui, p);
-    page_actions(ui, w, std::min(actions_width, available));
+    page_actions(ui, queues, channel, std::min(actions_width, available));
     return;
   }
   const float heading_width = available - nightly::HEADING_ACTIONS_GAP - actions_width;
@@ -171,45 +171,46 @@ void page_heading(gui::Ui& ui, app::WindowState& w) {
       const float buttons = 2.0F * side.spacing().interact_size.y + side.spacing().item_spacing.y;
       const float down = std::round(std::max(0.0F, (block_height - buttons) / 2.0F) * 32.0F) / 32.0F;
       side.add_space(down);
-      page_actions(side, w, actions_width);
+      page_actions(side, queues, channel, actions_width);
     });
   });
 }
 
 }  // namespace
 
-void Page::ui(gui::Ui& ui, app::WindowState& w) {
+void Page::ui(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queues& queues,
+              nightly::NightlyState& channel) {
   ui.add_space(PAGE_TOP_GAP);
   const theme::Palette p = theme::palette(ui.ctx());
-  page_heading(ui, w);
+  page_heading(ui, w, queues, channel);
   ui.add_space(PAGE_HEADING_GAP);
 
-  if (w.settings.nightly_enabled && !w.nightly.available) {
+  if (w.settings.nightly_enabled && !channel.available) {
     if (page_panel(ui, p, tr::t("Developer builds aren't available on this platform yet."),
                    tr::t("Separate installs, settings and data. Turning this off keeps installed copies and their data."),
                    tr::t("Turn off developer builds"))) {
-      w.actions.push_back({UiAction::SetNightly{false}});
+      queues.actions.push_back({UiAction::SetNightly{false}});
     }
   } else if (!w.settings.nightly_enabled) {
     if (page_panel(ui, p, tr::t("Developer builds are off."),
                    tr::t("Installed copies and their data are kept. To discover new builds, enable developer builds "
                          "in Settings."),
                    tr::t("Settings"))) {
-      w.dialog = Dialog{Dialog::Settings{}};
+      open.dialog = Dialog{Dialog::Settings{}};
     }
   }
-  if (!w.nightly.backend) {
+  if (!channel.backend) {
     const std::string_view line = tr::t("Developer build installation is unavailable on this platform.");
     widgets::support::report_label(ui.label(std::string(line)), line);
   }
-  const std::int64_t now = w.nightly.now();
-  const bool active = w.settings.nightly_enabled && w.nightly.available;
-  const std::vector<std::size_t> cards = nightly::card_indices(w.nightly, active);
+  const std::int64_t now = channel.now();
+  const bool active = w.settings.nightly_enabled && channel.available;
+  const std::vector<std::size_t> cards = nightly::card_indices(channel, active);
 
   const float spacing_before = ui.spacing().item_spacing.y;
   const float spacing_x_before = ui.spacing().item_spacing.x;
   gui::ScrollArea::vertical().id_salt("nightly-page").show(ui, [&](gui::Ui& body) {
-    if (!active) storage_notices(body, w, false);
+    if (!active) storage_notices(body, channel, false);
     body.add_space(PAGE_GRID_GAP);
     if (cards.empty()) return;
     const nightly::CardGrid grid = nightly::card_grid(body.available_width());
@@ -227,7 +228,7 @@ void Page::ui(gui::Ui& ui, app::WindowState& w) {
         std::vector<Placed> placed;
         float tallest = 0.0F;
         for (std::size_t i = first; i < last; ++i) {
-          const model::AppEntry& e = w.nightly.entries[cards[i]];
+          const model::AppEntry& e = channel.entries[cards[i]];
           const gui::ShapeIdx frame = row.painter().add(gui::Shape{gui::shape::Noop{}});
           const auto shown = row.allocate_ui_with_layout(
               {grid.card_width, 0.0F}, gui::Layout::top_down(gui::Align::Min), [&](gui::Ui& card) {
@@ -243,8 +244,9 @@ void Page::ui(gui::Ui& ui, app::WindowState& w) {
                     content.set_min_width(inner);
                     content.set_max_width(inner);
                     content.spacing_mut().item_spacing = {spacing_x_before, spacing_before};
-                    content.scope_builder(gui::UiBuilder{}.id("nightly-card-" + std::string(e.app->id)),
-                                          [&](gui::Ui& scoped) { nightly::card(scoped, w, e, active, now, p); });
+                    content.scope_builder(
+                        gui::UiBuilder{}.id("nightly-card-" + std::string(e.app->id)),
+                        [&](gui::Ui& scoped) { nightly::card(scoped, w, queues, channel, e, active, now, p); });
                   });
                 });
                 card.add_space(inset);
@@ -266,11 +268,11 @@ void Page::ui(gui::Ui& ui, app::WindowState& w) {
   });
 }
 
-void storage_notices(gui::Ui& ui, const app::WindowState& w, bool skip_reported) {
-  for (const auto& [app, reason] : w.nightly.notices) {
+void storage_notices(gui::Ui& ui, const nightly::NightlyState& channel, bool skip_reported) {
+  for (const auto& [app, reason] : channel.notices) {
     if (skip_reported) {
-      const auto status = w.nightly.statuses.find(app);
-      if (status != w.nightly.statuses.end() && status->second.problem == reason) continue;
+      const auto status = channel.statuses.find(app);
+      if (status != channel.statuses.end() && status->second.problem == reason) continue;
     }
     const std::string line = nightly::nightly_failure(app, reason, tr::t("{app} developer build: {reason}"));
     widgets::support::report_label(ui.add(gui::Label(gui::RichText(line)).wrap()), line);

@@ -102,14 +102,14 @@ void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
   const auto first = [&](gui::Ui& col) {
     std::optional<std::string> picked;
     sheet::panel_with_heading(col, tr::t("Language"),
-                              [&](gui::Ui& page, gui::Id heading) { picked = settings_language(page, w, heading); });
-    settings_language_after(col, w, picked);
+                              [&](gui::Ui& page, gui::Id heading) { picked = settings_language(page, w, w, heading); });
+    settings_language_after(col, w, w, picked);
     w.request_versions(LAUNCHER_ID);
     sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, w); });
     theme::ThemeChoice theme_copy = w.settings.theme;
     sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, w, theme_copy); });
     w.settings.theme = theme_copy;
-    sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page, w); });
+    sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page, w, w, w, w.nightly); });
     sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, pages.w, pages.host); });
     if (w.installs() && w.agents.feature_on) {
       sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) {
@@ -127,7 +127,8 @@ void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
       if (kinds == install_target::KindsPage::SystemPick)
         sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, w); });
     }
-    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page, pages.w, pages.fonts); });
+    sheet::panel(col, tr::t("Fonts"),
+                 [&](gui::Ui& page) { settings_fonts(page, pages.w, pages.w, pages.w, pages.fonts); });
     if (!w.installs()) return;
     if (pages.host.has_tray() || pages.host.has_desktops() || pages.host.login_item_known()) {
       sheet::panel(col, tr::t("Running in the background"),
@@ -225,10 +226,10 @@ bool SettingsDialog::ui(gui::Ui& ui, app::WindowState& w, Host& host, fonts::Fon
 
 // ---- Language and appearance ----
 
-std::optional<std::string> settings_language(gui::Ui& ui, app::WindowState& w, gui::Id heading) {
+std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& w, const app::Look& look, gui::Id heading) {
   std::optional<std::string> picked;
   const std::string& current = w.settings.language;
-  const std::string face = settings::language_label(current, w.start_lang);
+  const std::string face = settings::language_label(current, look.start_lang);
   const auto out = gui::ComboBox::from_id_salt("language")
                        .selected_text(face)
                        .width(ui.available_width())
@@ -236,7 +237,7 @@ std::optional<std::string> settings_language(gui::Ui& ui, app::WindowState& w, g
                          if (pages_entry(list, tr::t("Auto"), current == "auto")) picked = "auto";
                          for (const i18n::lang::Lang lang : i18n::lang::Lang::for_picker()) {
                            const std::string_view code = lang->code;
-                           if (pages_entry(list, settings::language_label(code, w.start_lang), code == current)) {
+                           if (pages_entry(list, settings::language_label(code, look.start_lang), code == current)) {
                              picked = std::string(code);
                            }
                          }
@@ -245,15 +246,16 @@ std::optional<std::string> settings_language(gui::Ui& ui, app::WindowState& w, g
   return picked;
 }
 
-void settings_language_after(gui::Ui& ui, app::WindowState& w, const std::optional<std::string>& picked) {
+void settings_language_after(gui::Ui& ui, app::Apps& w, const app::Look& look,
+                             const std::optional<std::string>& picked) {
   if (picked && *picked != w.settings.language) {
     w.settings.language = *picked;
-    i18n::translate::set_current(w.interface_lang());
+    i18n::translate::set_current(app::interface_lang(w, look));
     ui.ctx().request_repaint();
   }
   const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(w.settings.language);
-  const i18n::lang::Lang lang = named ? *named : w.system_lang();
-  if (lang->script && !w.has_script_font(lang)) {
+  const i18n::lang::Lang lang = named ? *named : look.system_lang();
+  if (lang->script && !look.has_script_font(lang)) {
     const theme::Palette p = theme::palette(ui.ctx());
     const std::string_view text = tr::t(settings::NO_FONT_NOTE);
     const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(PAGES_SMALL).with_color(p.warn)).wrap());
@@ -322,7 +324,7 @@ void settings_updates(gui::Ui& ui, app::WindowState& w) {
 
   widgets::setting_row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
     versions::version_combo(box, w, LAUNCHER_ID, app::launcher_record(), label, PAGES_VERSION_WIDTH);
-    versions::version_lock(box, w, LAUNCHER_ID);
+    versions::version_lock(box, w, w, LAUNCHER_ID);
   });
 
   const theme::Palette p = theme::palette(ui.ctx());
@@ -361,21 +363,22 @@ const Release* pinned_launcher_release(const app::Apps& w, std::string_view tag)
   return nullptr;
 }
 
-void settings_nightly(gui::Ui& ui, app::WindowState& w) {
+void settings_nightly(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queues& queues,
+                      nightly::NightlyState& channel) {
   bool on = w.settings.nightly_enabled;
-  const bool available = w.nightly.available;
+  const bool available = channel.available;
   const gui::Response box =
       widgets::setting_check(ui, on, tr::t("Discover nightly builds (Developer Builds page)"), on || available);
   if (!available) widgets::setting_note(ui, tr::t("Developer builds aren't available on this platform yet."));
   if (box.changed()) {
     if (on) {
-      w.nightly.consent_open = true;
-      w.nightly.consent_focus = true;
-      w.nightly.return_focus = box.id();
-      w.nightly.consent_from_settings = w.dialog && std::holds_alternative<Dialog::Settings>(w.dialog->value);
-      w.dialog.reset();
+      channel.consent_open = true;
+      channel.consent_focus = true;
+      channel.return_focus = box.id();
+      channel.consent_from_settings = open.dialog && std::holds_alternative<Dialog::Settings>(open.dialog->value);
+      open.dialog.reset();
     } else {
-      w.actions.push_back({UiAction::SetNightly{false}});
+      queues.actions.push_back({UiAction::SetNightly{false}});
     }
   }
   widgets::setting_note(
@@ -384,7 +387,7 @@ void settings_nightly(gui::Ui& ui, app::WindowState& w) {
 
 // ---- Community and running in the background ----
 
-void settings_community(gui::Ui& ui, const app::WindowState& w, Host&) {
+void settings_community(gui::Ui& ui, const app::Look& look, Host&) {
   pages_muted_label(ui, tr::t("Questions, ideas and news from the Palevo team"), PAGES_BODY_SIZE);
   ui.add_space(6.0F);
   const gui::Context& ctx = ui.ctx();
@@ -392,15 +395,15 @@ void settings_community(gui::Ui& ui, const app::WindowState& w, Host&) {
     const auto link_button = [&](std::string_view text, ButtonTone tone, std::string_view address) {
       const gui::Response r = widgets::labelled_button(row, text, text, 0.0F, tone);
       widgets::support::tooltip(r, address);
-      if (r.clicked()) widgets::open_external_link(ctx, address, w.community_link);
+      if (r.clicked()) widgets::open_external_link(ctx, address, look.community_link);
     };
-    link_button(tr::t("Join the Discord"), ButtonTone::Solid, w.community_link);
+    link_button(tr::t("Join the Discord"), ButtonTone::Solid, look.community_link);
     link_button(tr::t("Website"), ButtonTone::Outline, build_settings::WEBSITE);
     link_button(tr::t("GitHub"), ButtonTone::Outline, build_settings::GITHUB_PAGE);
-    const auto links = widgets::community_links(widgets::CommunityRow::SettingsPage, w.community_link);
+    const auto links = widgets::community_links(widgets::CommunityRow::SettingsPage, look.community_link);
     row.allocate_ui_with_layout(
         {PAGES_ICON_BOX_WIDTH, PAGES_CONTROL_HEIGHT}, gui::Layout::left_to_right(gui::Align::Center),
-        [&](gui::Ui& box) { widgets::icon_links(box, links, PAGES_SOCIAL_ICON, w.community_link); });
+        [&](gui::Ui& box) { widgets::icon_links(box, links, PAGES_SOCIAL_ICON, look.community_link); });
   });
 }
 
@@ -428,14 +431,15 @@ void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, Host& h
 
 // ---- Fonts ----
 
-void settings_fonts(gui::Ui& ui, app::WindowState& w, fonts::FontsTab& fonts) {
+void settings_fonts(gui::Ui& ui, const app::Apps& w, app::Queues& queues, const app::Look& look,
+                    fonts::FontsTab& fonts) {
   if (auto failed = fonts.downloads_ui(ui))
-    w.actions.push_back({UiAction::QueueToast{ToastKind::Error, std::move(*failed)}});
+    queues.actions.push_back({UiAction::QueueToast{ToastKind::Error, std::move(*failed)}});
   fonts.preview_settings_ui(ui);
   widgets::hud(ui, tr::t("Sources"), theme::palette(ui.ctx()).ink_faint);
   ui.add_space(2.0F);
-  fonts::FontsPanel& panel = fonts.panel_mut(*w.framework.host->sections, w.settings.fonts);
-  (void)tovrin_font_manager::panel::sources::FontSources::show(panel, ui, w.framework.host.get());
+  fonts::FontsPanel& panel = fonts.panel_mut(*look.framework.host->sections, w.settings.fonts);
+  (void)tovrin_font_manager::panel::sources::FontSources::show(panel, ui, look.framework.host.get());
 }
 
 }  // namespace palevo_launcher_ui::settings_dialog

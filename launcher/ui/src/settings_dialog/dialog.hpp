@@ -66,17 +66,20 @@ class SettingsDialog {
 
 // ---- the pages ----
 // The language picked this pass, if any; applied after the page by `settings_language_after`.
-std::optional<std::string> settings_language(gui::Ui& ui, app::WindowState& w, gui::Id heading);
-void settings_language_after(gui::Ui& ui, app::WindowState& w, const std::optional<std::string>& picked);
+std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& w, const app::Look& look, gui::Id heading);
+void settings_language_after(gui::Ui& ui, app::Apps& w, const app::Look& look,
+                             const std::optional<std::string>& picked);
 void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice);
 void settings_updates(gui::Ui& ui, app::WindowState& w);
 // The launcher's published release with this tag and a download here.
 const app::Release* pinned_launcher_release(const app::Apps& w, std::string_view tag);
-void settings_nightly(gui::Ui& ui, app::WindowState& w);
-void settings_community(gui::Ui& ui, const app::WindowState& w, app::Host& host);
+void settings_nightly(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queues& queues,
+                      nightly::NightlyState& channel);
+void settings_community(gui::Ui& ui, const app::Look& look, app::Host& host);
 void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, app::Host& host);
 // The font manager's shared settings: downloads, previews and the index sources.
-void settings_fonts(gui::Ui& ui, app::WindowState& w, fonts::FontsTab& fonts);
+void settings_fonts(gui::Ui& ui, const app::Apps& w, app::Queues& queues, const app::Look& look,
+                    fonts::FontsTab& fonts);
 
 // ---- the install pages (install_page.cpp) ----
 void settings_install(gui::Ui& ui, app::Apps& w, app::Host& host);

@@ -118,13 +118,15 @@ bool Apps::is_installed(std::string_view app) const {
   return palevo_launcher_core::status::is_installed(e->status(os, arch, installs()));
 }
 
-i18n::lang::Lang WindowState::interface_lang() const {
-  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
-  const i18n::lang::Lang lang = named ? *named : system_lang();
+i18n::lang::Lang interface_lang(const Apps& apps, const Look& look) {
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(apps.settings.language);
+  const i18n::lang::Lang lang = named ? *named : look.system_lang();
   // A script's font is installed at start only: until a restart such a language shows in English.
-  if (lang->script && start_lang != lang) return {};
+  if (lang->script && look.start_lang != lang) return {};
   return lang;
 }
+
+i18n::lang::Lang WindowState::interface_lang() const { return app::interface_lang(*this, *this); }
 
 const TovrinApp& launcher_record() {
   static const TovrinApp RECORD = [] {

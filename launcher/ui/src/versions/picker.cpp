@@ -150,7 +150,7 @@ void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const
                                                             t("No release published yet"));
                              return;
                            }
-                           const auto package = version_package(w, app);
+                           const auto package = version_package(w, w, app);
                            for (const Release& r : **list) {
                              if (!nightly_line && picker_is_nightly_build(r)) continue;
                              if (!has_version_download(w.os, w.arch, record, r)) continue;
@@ -172,12 +172,12 @@ void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const
   w.actions.push_back({app::UiAction::CheckNow{}});
 }
 
-VersionPackage version_package(const app::WindowState& w, std::string_view app) {
+VersionPackage version_package(const app::Apps& w, const app::Reports& reports, std::string_view app) {
   VersionPackage out;
   if (!w.os || !w.arch) return out;
   if (app == app::LAUNCHER_ID) {
     out.names = {app::LAUNCHER_ID};
-    if (const auto own = w.backend->launcher_kind()) {
+    if (const auto own = reports.backend->launcher_kind()) {
       out.kinds = {*own};
     } else if (!(install_target::launcher_kind_told(*w.os) && w.installs())) {
       const auto kinds = install_target::launcher_kinds(*w.os);
@@ -223,7 +223,7 @@ std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const R
   return VersionTrack{Pinned{r.tag}};
 }
 
-void version_lock(gui::Ui& ui, app::WindowState& w, std::string_view app) {
+void version_lock(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, std::string_view app) {
   const auto pinned = pinned_version(w, app);
   if (!pinned) return;
   const std::string tip = translate::fmt(translate::t("Version pinned to {version}. Click to unlock."), {{"version", *pinned}});
@@ -236,7 +236,7 @@ void version_lock(gui::Ui& ui, app::WindowState& w, std::string_view app) {
   widgets::support::report_button(response, tip);
   widgets::support::tooltip(response, tip);
   response.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (response.clicked()) w.dialog = app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}};
+  if (response.clicked()) open.dialog = app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}};
 }
 
 }  // namespace palevo_launcher_ui::versions

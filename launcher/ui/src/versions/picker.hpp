@@ -28,14 +28,14 @@ using app::VersionTrack;
 void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const TovrinApp& record, gui::Id label,
                    float width);
 // The lock of a pinned app, which asks to unlock it; nothing for an app that follows a line.
-void version_lock(gui::Ui& ui, app::WindowState& w, std::string_view app);
+void version_lock(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, std::string_view app);
 
 // The names and kinds a release row's size is looked for under.
 struct VersionPackage {
   std::vector<std::string_view> names;
   std::vector<PackageKind> kinds;
 };
-VersionPackage version_package(const app::WindowState& w, std::string_view app);
+VersionPackage version_package(const app::Apps& w, const app::Reports& reports, std::string_view app);
 // One release row of the open picker; the track it sets when chosen.
 std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const Release& release,
                                         const std::optional<std::string>& listed, const VersionTrack& current,

@@ -16,10 +16,10 @@ namespace palevo_launcher_ui::versions {
 using app::PackageKind;
 using app::Release;
 
-SizeList download_sizes(const app::WindowState& w, const model::AppEntry& entry) {
+SizeList download_sizes(const app::Apps& w, const app::Reports& reports, const model::AppEntry& entry) {
   SizeList out;
   if (w.installs()) {
-    if (const auto size = w.backend->download_size(entry.app->id)) out.push_back(*size);
+    if (const auto size = reports.backend->download_size(entry.app->id)) out.push_back(*size);
     return out;
   }
   const Release* latest = entry.latest_release();
@@ -44,10 +44,11 @@ std::string sizes_text(const SizeList& sizes) {
   return out;
 }
 
-const gui::Response& size_hint(const app::WindowState& w, const gui::Response& response, const model::AppEntry& entry) {
+const gui::Response& size_hint(const app::Apps& w, const app::Reports& reports, const gui::Response& response,
+                               const model::AppEntry& entry) {
   // Only while the pointer is over it: the back end is asked once a frame at most.
   if (!response.contains_pointer()) return response;
-  std::string text = sizes_text(download_sizes(w, entry));
+  std::string text = sizes_text(download_sizes(w, reports, entry));
   if (!text.empty()) gui::on_hover_text(response, std::move(text));
   return response;
 }

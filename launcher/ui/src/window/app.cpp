@@ -324,30 +324,32 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
 
   gui::Frame band;
   band.fill = p.canvas;
-  const gui::Rect header_rect = gui::Panel::top("palevo-header")
-                                    .exact_size(HEADER_HEIGHT)
-                                    .with_frame(band)
-                                    .show(ctx, [&](gui::Ui& bar) { rooms_->header.ui(bar, *this, host); })
-                                    .response.rect();
+  const gui::Rect header_rect =
+      gui::Panel::top("palevo-header")
+          .exact_size(HEADER_HEIGHT)
+          .with_frame(band)
+          .show(ctx, [&](gui::Ui& bar) { rooms_->header.ui(bar, *this, *this, *this, *this, nightly, host); })
+          .response.rect();
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
   std::optional<gui::Response> check_details;
   const std::size_t footer_stops = ctx.focus_interest_count();
-  const gui::Rect footer_rect = gui::Panel::bottom("palevo-footer")
-                                    .exact_size(FOOTER_HEIGHT)
-                                    .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
-                                    .show(ctx, [&](gui::Ui& bar) { check_details = rooms_->footer.ui(bar, *this); })
-                                    .response.rect();
+  const gui::Rect footer_rect =
+      gui::Panel::bottom("palevo-footer")
+          .exact_size(FOOTER_HEIGHT)
+          .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
+          .show(ctx, [&](gui::Ui& bar) { check_details = rooms_->footer.ui(bar, *this, *this, *this, nightly); })
+          .response.rect();
   const std::size_t page_stops = ctx.focus_interest_count();
   gui::CentralPanel().with_frame(band).show(ctx, [&](gui::Ui& page_ui) { body(page_ui); });
   // The footer takes its room before the page, but Tab reaches it after the page.
   widgets::stops_after(ctx, footer_stops, page_stops);
 
-  rooms_->nightly_overlays.check_details_popup(ctx, *this, check_details ? &*check_details : nullptr,
-                                               rooms_->header.bell.panel_open);
+  rooms_->nightly_overlays.check_details_popup(
+      ctx, *this, *this, *this, nightly, check_details ? &*check_details : nullptr, rooms_->header.bell.panel_open);
   rooms_->details.show(ctx, *this);
   dialogs(ctx, host);
-  rooms_->nightly_overlays.consent_modal(ctx, *this);
+  rooms_->nightly_overlays.consent_modal(ctx, *this, *this, nightly);
   flush_actions();
   rooms_->toasts.show(ctx, *this, *this);
 
@@ -468,12 +470,13 @@ gui::Frame body_frame(float top) {
 void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
     rooms_->fonts.tab.stop_watch();
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, *this); });
+    body_frame(BODY_TOP).show(ui,
+                              [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, *this, *this, *this, nightly); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
   if (page == Page::Fonts) {
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, *this); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, *this, *this); });
     return;
   }
   rooms_->fonts.tab.stop_watch();
@@ -485,7 +488,7 @@ void LauncherUi::page_head(gui::Ui& ui) {
   if (!dialog && launcher_release) {
     // Moved out and back rather than copied: the banner's dismiss button clears the record it shows.
     Release release = std::move(*launcher_release);
-    rooms_->launcher_update.banner(ui, *this, theme::palette(ui.ctx()), release);
+    rooms_->launcher_update.banner(ui, *this, *this, *this, theme::palette(ui.ctx()), release);
     if (launcher_release) *launcher_release = std::move(release);
   }
   apps_page::toolbar(ui, *this, false);
@@ -493,7 +496,7 @@ void LauncherUi::page_head(gui::Ui& ui) {
 
 void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   if (nightly.channel) {
-    rooms_->nightly_page.ui(ui, *this);
+    rooms_->nightly_page.ui(ui, *this, *this, *this, nightly);
     return;
   }
   gui::Frame toolbar_frame;

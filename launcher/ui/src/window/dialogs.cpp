@@ -28,7 +28,7 @@ namespace dialog_dispatch {
 
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Notes& d, Host&) { w.rooms().notes.ui(ui, close, w, d); }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Uninstall& d, Host&) {
-  w.rooms().uninstall.ui(ui, close, w, d);
+  w.rooms().uninstall.ui(ui, close, w, w, d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::UnlockVersion& d, Host&) {
   w.rooms().unlock.ui(ui, close, w, d);
@@ -36,7 +36,9 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::UnlockVersion& d, Hos
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Install& d, Host& host) {
   w.rooms().install.ui(ui, close, w, d, host);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Replace& d, Host&) { w.rooms().replace.ui(ui, close, w, d); }
+void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Replace& d, Host&) {
+  w.rooms().replace.ui(ui, close, w, w, d);
+}
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::GoBackFallback& d, Host&) {
   w.rooms().go_back.ui(ui, close, w, d);
 }
@@ -44,7 +46,7 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Settings&, Host& host
   if (w.rooms().settings.ui(ui, w, host, w.rooms().fonts.tab)) close = true;
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::LauncherUpdate& d, Host&) {
-  w.rooms().launcher_update.dialog(ui, close, w, d.release);
+  w.rooms().launcher_update.dialog(ui, close, w, w, d.release);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Version& d, Host&) {
   w.rooms().version.ui(ui, close, w, d.app);
@@ -89,7 +91,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
       focus.back_to_settings = false;
       focus.dialog_first = false;
     }
-    rooms_->alert.show(ctx, *this);
+    rooms_->alert.show(ctx, *this, *this, *this);
     return;
   }
   Dialog open = *dialog;
