@@ -540,6 +540,88 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   screenshot("filters-end");
 }
 
+// Every family of the built-in index in any language, walked down the Browse list: each card's
+// sample line stays within its own box, so that a line too long for the card is cut there, with
+// "…", and never runs on to the card's edge. Beside the box, up to the card's edge, the screen shows
+// the card's plain ground: one colour.
+TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  EXPECT_EQ(assist("do", "radio button", "All categories").substr(0, 5), "done\t");
+  controls.drain(1s);
+  const auto view = filters_view();
+  ASSERT_TRUE(view);
+  wheel_filters_to_end(controls, *view);
+  EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
+  controls.drain(2s);
+  const auto shot = dir_ / "browse.png";
+  // The count of colours the screen shows in a box of the last shot; none for an empty box.
+  const auto colours = [&](int x, int y, int w, int h) -> std::optional<int> {
+    if (w <= 0 || h <= 0) return std::nullopt;
+    const auto n =
+        tool({"convert", shot.string(), "-crop",
+              std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y),
+              "+repage", "-unique-colors", "-format", "%w", "info:"});
+    return n ? std::optional<int>(std::stoi(*n)) : std::nullopt;
+  };
+  std::set<std::string> checked;
+  std::string faults;
+  int unchanged = 0;
+  for (int step = 0; step < 80 && unchanged < 3; ++step) {
+    const std::vector<Stated> nodes = stated(states("Sample"));
+    ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
+    // The list around the cards: those shown whole lie inside its box. The wheel turns it by less
+    // than its height less a card's, so every card shows whole at some step.
+    std::optional<Stated> list;
+    const std::size_t before = checked.size();
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+      const Stated& card = nodes[i];
+      if (card.role == "list") list = card;
+      if (card.role != "list item" || !card.name.starts_with("Noto ") || !card.showing || !list) continue;
+      // Clear of the list's ends too, where the view fades what it scrolls away.
+      constexpr int FADE = 24;
+      if (card.y < list->y + FADE || card.y + card.h > list->y + list->h - FADE) continue;
+      const std::string family = card.name.substr(0, card.name.find(','));
+      if (checked.contains(family)) continue;
+      // The card's sample: a label of its own, below it in the tree.
+      const auto sample = std::find_if(nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, nodes.end(),
+                                       [&](const Stated& n) { return n.depth <= card.depth || n.name == "Sample"; });
+      if (sample == nodes.end() || sample->depth <= card.depth) continue;
+      checked.insert(family);
+      if (sample->x < card.x || sample->x + sample->w > card.x + card.w) {
+        faults += family + ": its sample's box leaves the card\n";
+        continue;
+      }
+      // Both sides, a pixel clear of the box for a glyph's ink that overhangs its advance: a
+      // right-to-left line ends at its left. The list's scroll bar stands over the card's right edge.
+      const int y = sample->y + 1;
+      const int h = sample->h - 2;
+      const int right_from = sample->x + sample->w + 2;
+      const auto left = colours(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
+      const auto right = colours(right_from, y, card.x + card.w - 4 - right_from, h);
+      if (left.value_or(1) != 1 || right.value_or(1) != 1) {
+        faults += family + ": its line runs past its box at " + (left.value_or(1) != 1 ? "the left" : "the right") +
+                  " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
+                  std::to_string(sample->x) + "+" + std::to_string(sample->w) + " at " + std::to_string(sample->y) +
+                  "+" + std::to_string(sample->h) + ", shot " + std::to_string(step) + ")\n";
+        screenshot("browse-fault-" + std::to_string(step));
+      }
+    }
+    // Three reads that found no new card: the list's end.
+    unchanged = checked.size() == before ? unchanged + 1 : 0;
+    ASSERT_TRUE(list) << "no list of families";
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(list->x + list->w / 2),
+          std::to_string(list->y + list->h / 2), "click", "--repeat", "5", "5"});
+    // The frames of the turn, so that the walk reads the list at rest.
+    controls.drain(700ms);
+  }
+  screenshot("browse-walked-to-the-end");
+  EXPECT_EQ(faults, "");
+  // The index's families in any language, each walked past whole.
+  EXPECT_GT(checked.size(), 150U) << checked.size();
+}
+
 // With the fonts of seconds of work in the user's font folder (a composite chain, a collection of
 // 256 offsets to one slow CFF face, a variable font whose "Black" applies thousands of tuples), the
 // Installed tab lists the other families, the two whose glyphs are past the work budget are not

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -96,12 +97,18 @@ class SettingsDialog : public program_fixture::Program {
   }
 
   // A screen reader's rounds of opening the dialog by `opener`'s action and closing it by
-  // `closer`'s, as access_press_loop writes them.
-  std::string press_rounds(const std::string& opener, const std::string& closer, int rounds) {
+  // `closer`'s, as access_press_loop writes them; with `leave_open`, a last round leaves it open.
+  std::string press_rounds(const std::string& opener, const std::string& closer, int rounds, bool leave_open = false) {
     const auto out = dir_ / "presses.txt";
-    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                            tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
-                            out.string(), opener, closer, std::to_string(rounds)});
+    std::vector<std::string> argv{tovrin_test_support::test_path("python3").string(),
+                                  tovrin_test_support::test_path("access_press_loop").string(),
+                                  "Palevo Launcher",
+                                  out.string(),
+                                  opener,
+                                  closer,
+                                  std::to_string(rounds)};
+    if (leave_open) argv.emplace_back("open");
+    private_bus::run(bus_, argv);
     return std::filesystem::exists(out) ? slurp(out) : "no rounds";
   }
 };
@@ -252,11 +259,33 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   Controls controls(child, nudger());
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
   const std::string rounds = press_rounds("Settings", "Done", 20);
-  EXPECT_EQ(rounds, [] {
-    std::string all;
-    for (int i = 0; i < 20; ++i) all += "opened\tTrue\n";
-    return all;
-  }());
+  std::istringstream lines(rounds);
+  int opened = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.starts_with("opened\tTrue\t")) << line;
+    ++opened;
+  }
+  EXPECT_EQ(opened, 20) << rounds;
+}
+
+// Twenty rounds of a screen reader's Done and Settings, by their actions, with nothing typed
+// before: every time the dialog opens on its first control, the language picker, as it does for
+// the keyboard; then one Escape closes the dialog the last round left open.
+TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEscapeCloses) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_TRUE(controls.settled("Settings")) << controls.log();
+  const std::string rounds = press_rounds("Settings", "Done", 20, true);
+  std::istringstream lines(rounds);
+  int round = 0;
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(line, (++round <= 20 ? "opened" : "left open") + std::string("\tTrue\tcombo box:Language"));
+  }
+  ASSERT_EQ(round, 21) << rounds;
+  ASSERT_TRUE(tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", "Escape"}));
+  EXPECT_TRUE(eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
+      << "one Escape closed the dialog";
 }
 
 // After twenty rounds of a screen reader's Settings and Done, one Escape closes the dialog, with
