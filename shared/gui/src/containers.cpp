@@ -349,12 +349,14 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   const Rect inner_rect = Rect::from_min_size(avail.min, inner);
   const Vec2 max_offset{std::max(0.0F, content_size.x - inner.x), std::max(0.0F, content_size.y - inner.y)};
 
-  // The wheel over the area scrolls it; what it used is taken from the pass's scroll so that an
-  // outer area does not scroll too.
+  // The wheel over the area scrolls it when the area's layer is drawn on top there, by the hit
+  // test the hover comes from: a popup over the area takes it wherever it was opened, and the
+  // order layers are moved into while this pass runs decides nothing. What the area used is taken
+  // from the pass's scroll so that an outer area does not scroll too.
   Vec2 offset = state.offset;
   const auto pointer = ctx.input([](const InputState& in) { return in.pointer.hover_pos(); });
   if (pointer && inner_rect.contains(*pointer) && ui.clip_rect().contains(*pointer) &&
-      ctx.layer_id_at(*pointer).value_or(ui.layer_id()) == ui.layer_id()) {
+      ctx.pointer_layer_is(ui.layer_id())) {
     ctx.write([&](ContextState& s) {
       Vec2& delta = s.viewport().input.raw_scroll_delta;
       if (scroll_x_ && delta.x != 0.0F) {

@@ -222,6 +222,84 @@ TEST(GuiWidgets, InnerScrollAreasTakeTheWheelBeforeOuterOnes) {
   EXPECT_EQ(outer.state.offset.y, 0.0F);
 }
 
+// The wheel over an open popup goes to the popup, drawn on top, and to nothing beneath it, wherever
+// the popup was opened: a combo box's list in a modal's scrolled body, on a scrolled page, and a
+// menu that the screen's bottom edge pushed up over the page.
+TEST(GuiWidgets, TheWheelOverAnOpenPopupTurnsItAndNothingBeneath) {
+  struct Case {
+    const char* name;
+    bool modal;
+    bool menu;   // a menu of buttons, which does not scroll, else a combo box's list
+    int before;  // rows of the body above the opener
+  };
+  for (const Case& c : {Case{"list in a modal", true, false, 0}, Case{"list on a page", false, false, 2},
+                        Case{"menu pushed up", false, true, 13}}) {
+    SCOPED_TRACE(c.name);
+    Frames f;
+    std::size_t choice = 0;
+    Rect opener{};
+    Rect first{};
+    gui::ScrollAreaOutput body;
+    const auto content = [&](gui::Ui& ui) {
+      body = gui::ScrollArea::vertical().id_salt("body").max_height(280).show(ui, [&](gui::Ui& b) {
+        for (int i = 0; i < c.before; ++i) b.label(fmt::format("above {}", i));
+        if (c.menu) {
+          opener = b.menu_button("More", [&](gui::Ui& m) {
+                      for (int i = 0; i < 4; ++i) {
+                        const Rect r = m.button(fmt::format("action {}", i)).rect();
+                        if (i == 0) first = r;
+                      }
+                    }).rect();
+        } else {
+          opener = gui::ComboBox::from_id_salt("lang")
+                       .selected_text("x")
+                       .height(100)
+                       .show_ui(b,
+                                [&](gui::Ui& list) {
+                                  for (std::size_t i = 0; i < 16; ++i) {
+                                    const Rect r = list.selectable_value(choice, i, fmt::format("entry {}", i)).rect();
+                                    if (i == 0) first = r;
+                                  }
+                                })
+                       .response.rect();
+        }
+        for (int i = 0; i < 40; ++i) b.label(fmt::format("row {}", i));
+      });
+    };
+    const auto run = [&](const gui::Context& ctx) {
+      if (c.modal) {
+        gui::Modal(gui::Id::make("settings")).show(ctx, [&](gui::Ui& ui) {
+          ui.set_min_width(300);
+          content(ui);
+        });
+        return;
+      }
+      gui::UiBuilder b;
+      b.max_rect = rect(0, 0, 400, 300);
+      gui::Ui ui(ctx, Frames::PAGE, gui::Id::make("page"), std::move(b));
+      content(ui);
+    };
+    f.frame_ctx(run);
+    f.frame_ctx(run);
+    f.frame_ctx(run, Frames::click_at(opener.center()));
+    f.frame_ctx(run);
+    f.frame_ctx(run);
+    ASSERT_NE(first, Rect{}) << "the popup opened";
+    if (c.menu) {
+      EXPECT_LT(first.max.y, opener.max.y) << "the screen's edge pushed the menu up over its opener";
+    }
+    const Rect was = first;
+    f.frame_ctx(run, Frames::wheel_at({first.center().x, first.center().y}, -30));
+    f.frame_ctx(run);
+    EXPECT_EQ(body.state.offset.y, 0.0F) << "the body beneath scrolled";
+    if (c.menu) {
+      EXPECT_EQ(first, was);
+    } else {
+      EXPECT_EQ(first.min.y, was.min.y - 30.0F) << "the list turned";
+    }
+  }
+}
+
 TEST(GuiWidgets, DraggingTheSolidBarScrollsByTheContentsProportion) {
   Frames f;
   gui::ScrollAreaOutput out;
