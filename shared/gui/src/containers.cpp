@@ -594,6 +594,16 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
       }
     }
   }
+  // The pointer moving onto an entry makes it the current one, as the arrows do: the popup shows
+  // one current entry, the one the keyboard or the pointer came to last.
+  const std::optional<Id> pointed = ctx.read([&](const ContextState& s) -> std::optional<Id> {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr || vs->input.pointer.delta() == Vec2{}) return std::nullopt;
+    const auto& hit = vs->interaction.hits.click;
+    if (!hit || hit->layer_id != area.layer() || !hit->enabled || !hit->sense.is_focusable()) return std::nullopt;
+    return hit->id;
+  });
+  if (pointed && !ctx.has_focus(*pointed)) ctx.request_focus(*pointed);
   const auto click = click_pos(ctx);
   const Rect popup_rect = shown.response.rect();
   if (click && !widget.rect().contains(*click) && !popup_rect.contains(*click)) close(ctx, popup_id);

@@ -112,6 +112,59 @@ TEST(GuiWidgets, MenusTakeTheKeyboardArrowsMoveAndEnterActivates) {
   EXPECT_TRUE(focused.empty()) << "activating an entry closes the menu";
 }
 
+// An open menu shades one entry, the one the keyboard or the pointer came to last: opened by a
+// click it starts on its first entry; the pointer moving onto the third makes that one current,
+// and the arrows move on from there.
+TEST(GuiWidgets, AMenuShadesOneEntryTheOneTheKeyboardOrThePointerIsOn) {
+  Frames f;
+  Rect menu{};
+  std::vector<Rect> entries;
+  std::vector<gui::Id> ids;
+  auto page = [&](gui::Ui& ui) {
+    entries.clear();
+    ids.clear();
+    menu = ui.menu_button("File", [&](gui::Ui& m) {
+               for (const char* item : {"Open", "Save", "Export", "Quit"}) {
+                 const auto r = m.add(gui::SelectableLabel(false, gui::RichText(item)));
+                 entries.push_back(r.rect());
+                 ids.push_back(r.id());
+               }
+             }).rect();
+  };
+  // The entries painted with a fill over them in the last frame.
+  const auto shaded = [&](const gui::FullOutput& out) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      for (const auto& layer : out.layers) {
+        for (const auto& s : layer.shapes) {
+          const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v);
+          if (r != nullptr && r->fill.a > 0 && r->rect.contains(entries[i].center()) &&
+              r->rect.height() <= entries[i].height() + 4.0F) {
+            found.push_back(i);
+          }
+        }
+      }
+    }
+    return found;
+  };
+  const auto focused = [&] {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (f.ctx.has_focus(ids[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  f.frame(page);
+  f.frame(page, Frames::click_at(menu.center()));
+  f.frame(page);
+  EXPECT_EQ(shaded(f.frame(page)), std::vector<std::size_t>{0}) << "opened on its first entry";
+  f.frame(page, {gui::event::PointerMoved{entries[2].center()}});
+  EXPECT_EQ(focused(), 2) << "the pointer's entry is the current one";
+  EXPECT_EQ(shaded(f.frame(page)), std::vector<std::size_t>{2});
+  f.frame(page, Frames::key(gui::Key::ArrowDown));
+  EXPECT_EQ(focused(), 3);
+  EXPECT_EQ(shaded(f.frame(page)), std::vector<std::size_t>{3}) << "the arrows moved on, the pointer rests";
+}
+
 TEST(GuiWidgets, TheWheelScrollsTheAreaUnderThePointerWithinItsContent) {
   Frames f;
   gui::ScrollAreaOutput out;
