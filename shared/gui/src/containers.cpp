@@ -603,7 +603,11 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
     if (!hit || hit->layer_id != area.layer() || !hit->enabled || !hit->sense.is_focusable()) return std::nullopt;
     return hit->id;
   });
-  if (pointed && !ctx.has_focus(*pointed)) ctx.request_focus(*pointed);
+  if (pointed && !ctx.has_focus(*pointed)) {
+    ctx.request_focus(*pointed);
+    // The entry shows as current in the next pass, which the pointer at rest would not bring.
+    ctx.request_repaint();
+  }
   const auto click = click_pos(ctx);
   const Rect popup_rect = shown.response.rect();
   if (click && !widget.rect().contains(*click) && !popup_rect.contains(*click)) close(ctx, popup_id);
