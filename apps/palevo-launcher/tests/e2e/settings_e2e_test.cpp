@@ -69,6 +69,12 @@ class SettingsDialog : public program_fixture::Program {
       controls.drain(300ms);
     }
   }
+  // Kept in the build folder for a person to look at.
+  void screenshot(const std::string& what) {
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "settings-screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
+  }
   std::filesystem::path autostart() const { return dir_ / "home/.config/autostart"; }
   // A stored light look: the system's own may be dark already.
   bool store_light_look() {
@@ -311,6 +317,39 @@ TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpe
         eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
         << "one Escape closed the dialog";
   }
+}
+
+// The wheel over the open Language list turns that list, drawn on top of the dialog, and nothing
+// beneath it: the dialog's body keeps its place, and the list with it under its box.
+TEST_F(SettingsDialog, TheWheelOverTheOpenLanguageListTurnsItAndNotTheBody) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  ASSERT_TRUE(controls.settled("Button:Done")) << controls.log();
+  const auto language = controls.settled("ComboBox:Language");
+  ASSERT_TRUE(language) << controls.log();
+  ASSERT_TRUE(click(*language));
+  const auto english = controls.settled("Button:English");
+  ASSERT_TRUE(english) << controls.log();
+  screenshot("language-list-open");
+
+  // Four notches down over the list's first entries.
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(english->x),
+                    std::to_string(english->y), "click", "--repeat", "4", "5"}));
+  const bool turned = eventually(
+      [&] {
+        controls.drain(100ms);
+        const auto now = controls.last("Button:English");
+        return now && now->y < english->y - english->h;
+      },
+      10s);
+  EXPECT_TRUE(turned) << "the list's English entry stayed at " << english->y << "\n" << controls.log();
+  const auto combo = controls.still("ComboBox:Language", 5s);
+  ASSERT_TRUE(combo) << controls.log();
+  EXPECT_EQ(combo->y, language->y) << "the body beneath the list scrolled";
+  screenshot("language-list-wheeled");
 }
 
 // The framework's handling of a root window's close lets the window's own close button put the
