@@ -475,6 +475,44 @@ TEST(VersionDialog, ThePickerReportsItsChoice) {
   EXPECT_EQ(caption->label, std::optional<std::string>("Version"));
 }
 
+// The version dialog's open list covers the sentences it lies over whole, at the dialog's widest,
+// its narrowest and between: no letter of them shows beside it.
+TEST(VersionDialog, TheOpenListCoversTheSentencesUnderIt) {
+  for (const gui::Vec2 screen : {gui::Vec2{560, 300}, gui::Vec2{960, 640}, gui::Vec2{300, 420}}) {
+    SCOPED_TRACE(screen.x);
+    Dialogs d({}, screen);
+    d.open(Dialog{Dialog::Version{"lumetto"}});
+    d.frame();
+    d.click("Latest release");
+    d.frame();
+    d.frame();
+    ASSERT_FALSE(d.out.layers.empty());
+    // The list: the frame drawn on top.
+    std::optional<gui::Rect> list;
+    for (const auto& s : d.out.layers.back().shapes) {
+      const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v);
+      if (r != nullptr && r->fill.a > 0 &&
+          (!list || r->rect.width() * r->rect.height() > list->width() * list->height()))
+        list = r->rect;
+    }
+    ASSERT_TRUE(list) << "the list opened";
+    int under = 0;
+    for (std::size_t i = 0; i + 1 < d.out.layers.size(); ++i) {
+      for (const auto& s : d.out.layers[i].shapes) {
+        const auto* t = std::get_if<gui::shape::Text>(&s.shape.v);
+        if (t == nullptr || t->galley->text.empty()) continue;
+        const gui::Rect text = gui::Rect::from_min_size(t->pos, t->galley->rect.size());
+        if (text.max.y <= list->min.y || text.min.y >= list->max.y) continue;
+        ++under;
+        EXPECT_TRUE(list->min.x <= text.min.x && text.max.x <= list->max.x)
+            << t->galley->text << " shows beside the list: " << text.min.x << ".." << text.max.x << " under "
+            << list->min.x << ".." << list->max.x;
+      }
+    }
+    EXPECT_GT(under, 0) << "the list lies over the sentences";
+  }
+}
+
 // A toast that answers a press in a dialog is drawn over the dialog, clear of its foot, and takes
 // its own click there: the click dismisses it and leaves the dialog open.
 TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {

@@ -437,6 +437,28 @@ TEST(LanguagePage, PickerOrderAndLabels) {
   EXPECT_NE(std::find(order.begin(), order.end(), "Deutsch"), order.end()) << "others by native name";
 }
 
+// The wheel over the open list turns the list, drawn over the dialog's body, and not the body.
+TEST(LanguagePage, TheWheelOverTheOpenListTurnsItAndNotTheBody) {
+  Sheet s;
+  s.frame();
+  s.frame();
+  s.click("Auto");
+  s.frame();
+  s.frame();
+  const auto combo = s.bounds("Language");
+  const auto english = s.bounds("English");
+  ASSERT_TRUE(combo && english);
+  s.w.frames.hover(english->center());
+  s.w.frames.events.push_back(gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0, -60}});
+  s.frame();
+  s.frame();
+  const auto combo_after = s.bounds("Language");
+  const auto english_after = s.bounds("English");
+  ASSERT_TRUE(combo_after && english_after);
+  EXPECT_EQ(combo_after->min.y, combo->min.y) << "the body scrolled";
+  EXPECT_LT(english_after->min.y, english->min.y) << "the list kept its place";
+}
+
 TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
   Sheet s;
   s.frame();

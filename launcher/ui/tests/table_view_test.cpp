@@ -437,13 +437,18 @@ TEST(TableView, RowsFarOutOfSightKeepWhatAScreenReaderReadsOfThem) {
 }
 
 // What a screen reader hears of each row, in the order the row shows it: every text whole, a cut
-// tagline too, and what the date's and a failed check's tooltips show as descriptions.
+// tagline too, and what the date's and a failed check's tooltips show as descriptions. A date heard
+// once: a release of the last month is described by how long ago it was, an older one by nothing,
+// as its relative text would be the date again.
 TEST(TableView, EveryTextARowShowsIsHeardWholeInTheRowsOrder) {
   constexpr float PAGE = 1120 - 80 - 12 - 32;
   Table t(PAGE);
   t.ids = {"omnivo", "nodric", "glimmar"};
   t.w.ui.settings.pinned = {"omnivo"};
-  launcher_ui_support::report(t.e("nodric"), "1.9.0", mac("nodric", "2.0.1"));
+  constexpr std::int64_t DAY = 86'400;
+  launcher_ui_support::report(
+      t.e("nodric"), "1.9.0",
+      latest_of(release_of("v2.0.1", {{mac_dmg("nodric", "2.0.1"), 52'428'800}}, false, t.w.script->now - 3 * DAY)));
   t.e("glimmar").latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}};
   t.frame();
   const Seen seen = t.frame();
@@ -460,15 +465,14 @@ TEST(TableView, EveryTextARowShowsIsHeardWholeInTheRowsOrder) {
   ASSERT_EQ(rows.size(), 3U);
   const auto* omnivo = core::catalog::builtin_app("omnivo");
   const auto* nodric = core::catalog::builtin_app("nodric");
-  const std::string ago =
-      palevo_launcher_ui::views::ago_text(*t.e("nodric").latest_release()->published_at, t.w.script->now);
-  const std::string date = palevo_launcher_ui::views::date_text(*t.e("nodric").latest_release()->published_at);
+  const std::string date = palevo_launcher_ui::views::date_text(*t.e("omnivo").latest_release()->published_at);
+  const std::string recent = palevo_launcher_ui::views::date_text(*t.e("nodric").latest_release()->published_at);
   EXPECT_EQ(rows[0], (std::vector<Heard>{{"Button", "Omnivo details", ""},
                                          {"Label", "Omnivo", ""},
                                          {"Label", std::string(omnivo->tagline), ""},
                                          {"Label", "Available to install", ""},
                                          {"Label", "2.0.1", ""},
-                                         {"Label", date, ago},
+                                         {"Label", date, ""},
                                          {"Label", std::string(omnivo->publisher), ""},
                                          {"Button", "Reorder Omnivo", ""},
                                          {"Button", "Install", ""},
@@ -479,6 +483,7 @@ TEST(TableView, EveryTextARowShowsIsHeardWholeInTheRowsOrder) {
   ASSERT_GE(rows[1].size(), 7U);
   EXPECT_EQ(rows[1][3], (Heard{"Label", "Update available", ""}));
   EXPECT_EQ(rows[1][4], (Heard{"Label", "1.9.0 → 2.0.1", ""}));
+  EXPECT_EQ(rows[1][5], (Heard{"Label", recent, "3 days ago"}));
   EXPECT_EQ(rows[1][6], (Heard{"Label", std::string(nodric->publisher), ""}));
   ASSERT_GE(rows[2].size(), 6U);
   EXPECT_EQ(std::get<2>(rows[2][3]), "Couldn't check for updates: offline");

@@ -349,12 +349,14 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   const Rect inner_rect = Rect::from_min_size(avail.min, inner);
   const Vec2 max_offset{std::max(0.0F, content_size.x - inner.x), std::max(0.0F, content_size.y - inner.y)};
 
-  // The wheel over the area scrolls it; what it used is taken from the pass's scroll so that an
-  // outer area does not scroll too.
+  // The wheel over the area scrolls it when the area's layer is drawn on top there, by the hit
+  // test the hover comes from: a popup over the area takes it wherever it was opened, and the
+  // order layers are moved into while this pass runs decides nothing. What the area used is taken
+  // from the pass's scroll so that an outer area does not scroll too.
   Vec2 offset = state.offset;
   const auto pointer = ctx.input([](const InputState& in) { return in.pointer.hover_pos(); });
   if (pointer && inner_rect.contains(*pointer) && ui.clip_rect().contains(*pointer) &&
-      ctx.layer_id_at(*pointer).value_or(ui.layer_id()) == ui.layer_id()) {
+      ctx.pointer_layer_is(ui.layer_id())) {
     ctx.write([&](ContextState& s) {
       Vec2& delta = s.viewport().input.raw_scroll_delta;
       if (scroll_x_ && delta.x != 0.0F) {
@@ -591,6 +593,20 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
         break;
       }
     }
+  }
+  // The pointer moving onto an entry makes it the current one, as the arrows do: the popup shows
+  // one current entry, the one the keyboard or the pointer came to last.
+  const std::optional<Id> pointed = ctx.read([&](const ContextState& s) -> std::optional<Id> {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr || vs->input.pointer.delta() == Vec2{}) return std::nullopt;
+    const auto& hit = vs->interaction.hits.click;
+    if (!hit || hit->layer_id != area.layer() || !hit->enabled || !hit->sense.is_focusable()) return std::nullopt;
+    return hit->id;
+  });
+  if (pointed && !ctx.has_focus(*pointed)) {
+    ctx.request_focus(*pointed);
+    // The entry shows as current in the next pass, which the pointer at rest would not bring.
+    ctx.request_repaint();
   }
   const auto click = click_pos(ctx);
   const Rect popup_rect = shown.response.rect();

@@ -71,6 +71,11 @@ void Focus::begin_pass(const std::vector<Event>& events) {
       visible_ = false;
       continue;
     }
+    // A screen reader's request is no pointer's: what it opens takes focus as from the keyboard.
+    if (std::holds_alternative<event::AccessibilityAction>(event)) {
+      visible_ = true;
+      continue;
+    }
     const auto* key = std::get_if<event::Key>(&event);
     if (key == nullptr || !key->pressed) continue;
     const Modifiers& m = key->modifiers;

@@ -112,6 +112,7 @@ void hit_test_into(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos,
   hits.contains_pointer.clear();
   hits.click.reset();
   hits.drag.reset();
+  hits.layer.reset();
   // Kept per thread for their room; nothing below tests hits again.
   thread_local std::vector<LayerId> order;
   thread_local std::vector<LayerId> roots;
@@ -123,12 +124,16 @@ void hit_test_into(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos,
       if (to_global(areas, w, w.interact_rect).contains(pos)) hits.contains_pointer.push_back(w);
     }
     if (!hits.contains_pointer.empty()) {
+      hits.layer = layer;
       pick_targets(hits);
       return;
     }
     const auto* state = areas.get(layer.id);
     if (state != nullptr && state->interactable) {
-      if (auto r = areas.global_rect(layer); r && r->contains(pos)) return;
+      if (auto r = areas.global_rect(layer); r && r->contains(pos)) {
+        hits.layer = layer;
+        return;
+      }
     }
   }
 }
@@ -218,6 +223,7 @@ void begin_interaction(ContextState& s, ViewportId id) {
   it.hits.contains_pointer.clear();
   it.hits.click.reset();
   it.hits.drag.reset();
+  it.hits.layer.reset();
   it.contains_pointer.clear();
   it.hovered.clear();
   if (auto pos = pointer.hover_pos()) {
@@ -479,6 +485,18 @@ WidgetHits Context::hits() const {
   return read([](const ContextState& s) {
     const auto* vs = s.find_viewport(s.viewport_id());
     return vs == nullptr ? WidgetHits{} : vs->interaction.hits;
+  });
+}
+
+bool Context::pointer_layer_is(LayerId layer) const {
+  return read([&](const ContextState& s) {
+    const auto* vs = s.find_viewport(s.viewport_id());
+    if (vs == nullptr || !vs->interaction.hits.layer) return true;
+    // A sublayer is drawn as a part of its parent (a transformed body inside a scroll area).
+    for (std::optional<LayerId> up = vs->interaction.hits.layer; up; up = vs->areas.parent_of(*up)) {
+      if (*up == layer) return true;
+    }
+    return false;
   });
 }
 

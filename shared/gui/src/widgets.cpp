@@ -157,7 +157,17 @@ Response SelectableLabel::ui(Ui& ui) && {
   auto [rect, response] = ui.allocate_at_least(size, Sense::click());
   if (ui.is_visible()) {
     const WidgetVisuals& v = ui.widget_visuals(response);
-    if (selected || response.hovered() || response.has_focus()) {
+    // In an open popup the focus follows the pointer, and only the current entry is shaded: the
+    // hovered one too only while no entry there holds the focus.
+    bool hover_shades = response.hovered();
+    if (hover_shades && !response.has_focus() && popup::is_open(ui.ctx(), ui.layer_id().id)) {
+      const auto focused = ui.ctx().focused();
+      // An entry after this one is known from the last pass only.
+      auto held = focused ? ui.ctx().widget_rect(*focused) : std::nullopt;
+      if (focused && !held) held = ui.ctx().prev_pass_widget_rect(*focused);
+      hover_shades = !held || held->layer_id != ui.layer_id();
+    }
+    if (selected || hover_shades || response.has_focus()) {
       const Color32 fill = selected ? ui.visuals().selection.bg_fill : v.weak_bg_fill;
       ui.painter().rect_filled(expand(rect, v.expansion), v.corner_radius, fill);
     }

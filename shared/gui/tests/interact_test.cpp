@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/access_tree.hpp"
 #include "gui/context.hpp"
 #include "gui/response.hpp"
 
@@ -358,6 +359,12 @@ TEST(GuiInteract, ReorderedStopsComeFirstInTheirStretchOfTheTabOrder) {
   }
 }
 
+// A screen reader's click on the named widget.
+Event assist(const char* name) {
+  return gui::event::AccessibilityAction{
+      {gui::access::Action::Click, gui::access::node_id(Harness::id(name)), std::nullopt}};
+}
+
 TEST(GuiInteract, FocusShowsAfterTheKeyboardAndNotAfterAPointerPress) {
   struct Case {
     const char* name;
@@ -372,13 +379,19 @@ TEST(GuiInteract, FocusShowsAfterTheKeyboardAndNotAfterAPointerPress) {
       {"a key after the press shows it", {{press(5, 5), release(5, 5)}, {key(Key::Space)}}, true},
       {"a press after Tab hides it", {{key(Key::Tab)}, {press(25, 5), release(25, 5)}}, false},
       {"in one pass the later input decides", {{key(Key::Tab), press(25, 5), release(25, 5)}}, false},
-      {"a secondary press elsewhere hides it too", {{key(Key::Tab)}, {press(300, 300, gui::PointerButton::Secondary)}}, false},
+      {"a secondary press elsewhere hides it too",
+       {{key(Key::Tab)}, {press(300, 300, gui::PointerButton::Secondary)}},
+       false},
       {"a shortcut after a press leaves it hidden", {{press(5, 5), release(5, 5)}, {key(Key::Plus, shortcut)}}, false},
       {"a shortcut after Tab leaves it shown", {{key(Key::Tab)}, {key(Key::Plus, shortcut)}}, true},
+      {"a screen reader's request after a press shows it", {{press(5, 5), release(5, 5)}, {assist("b")}}, true},
+      {"a press after a screen reader's request hides it", {{assist("b")}, {press(5, 5), release(5, 5)}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h({{.name = "a", .rect = rect(0, 0, 10, 10)}, {.name = "b", .rect = rect(20, 0, 10, 10)}});
+    // The tree a screen reader's request is checked against.
+    gui::access::set_enabled(h.ctx, true);
     h.pass();
     for (const auto& events : c.passes) h.pass(events);
     EXPECT_EQ(h.ctx.focus_visible(), c.visible);

@@ -112,6 +112,59 @@ TEST(GuiWidgets, MenusTakeTheKeyboardArrowsMoveAndEnterActivates) {
   EXPECT_TRUE(focused.empty()) << "activating an entry closes the menu";
 }
 
+// An open menu shades one entry, the one the keyboard or the pointer came to last: opened by a
+// click it starts on its first entry; the pointer moving onto the third makes that one current,
+// and the arrows move on from there.
+TEST(GuiWidgets, AMenuShadesOneEntryTheOneTheKeyboardOrThePointerIsOn) {
+  Frames f;
+  Rect menu{};
+  std::vector<Rect> entries;
+  std::vector<gui::Id> ids;
+  auto page = [&](gui::Ui& ui) {
+    entries.clear();
+    ids.clear();
+    menu = ui.menu_button("File", [&](gui::Ui& m) {
+               for (const char* item : {"Open", "Save", "Export", "Quit"}) {
+                 const auto r = m.add(gui::SelectableLabel(false, gui::RichText(item)));
+                 entries.push_back(r.rect());
+                 ids.push_back(r.id());
+               }
+             }).rect();
+  };
+  // The entries painted with a fill over them in the last frame.
+  const auto shaded = [&](const gui::FullOutput& out) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      for (const auto& layer : out.layers) {
+        for (const auto& s : layer.shapes) {
+          const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v);
+          if (r != nullptr && r->fill.a > 0 && r->rect.contains(entries[i].center()) &&
+              r->rect.height() <= entries[i].height() + 4.0F) {
+            found.push_back(i);
+          }
+        }
+      }
+    }
+    return found;
+  };
+  const auto focused = [&] {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (f.ctx.has_focus(ids[i])) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  f.frame(page);
+  f.frame(page, Frames::click_at(menu.center()));
+  f.frame(page);
+  EXPECT_EQ(shaded(f.frame(page)), std::vector<std::size_t>{0}) << "opened on its first entry";
+  f.frame(page, {gui::event::PointerMoved{entries[2].center()}});
+  EXPECT_EQ(focused(), 2) << "the pointer's entry is the current one";
+  EXPECT_EQ(shaded(f.frame(page)), std::vector<std::size_t>{2});
+  f.frame(page, Frames::key(gui::Key::ArrowDown));
+  EXPECT_EQ(focused(), 3);
+  EXPECT_EQ(shaded(f.frame(page)), std::vector<std::size_t>{3}) << "the arrows moved on, the pointer rests";
+}
+
 TEST(GuiWidgets, TheWheelScrollsTheAreaUnderThePointerWithinItsContent) {
   Frames f;
   gui::ScrollAreaOutput out;
@@ -220,6 +273,84 @@ TEST(GuiWidgets, InnerScrollAreasTakeTheWheelBeforeOuterOnes) {
   f.frame(page, Frames::wheel_at({20, 30}, -30));
   EXPECT_EQ(inner.state.offset.y, 30.0F);
   EXPECT_EQ(outer.state.offset.y, 0.0F);
+}
+
+// The wheel over an open popup goes to the popup, drawn on top, and to nothing beneath it, wherever
+// the popup was opened: a combo box's list in a modal's scrolled body, on a scrolled page, and a
+// menu that the screen's bottom edge pushed up over the page.
+TEST(GuiWidgets, TheWheelOverAnOpenPopupTurnsItAndNothingBeneath) {
+  struct Case {
+    const char* name;
+    bool modal;
+    bool menu;   // a menu of buttons, which does not scroll, else a combo box's list
+    int before;  // rows of the body above the opener
+  };
+  for (const Case& c : {Case{"list in a modal", true, false, 0}, Case{"list on a page", false, false, 2},
+                        Case{"menu pushed up", false, true, 13}}) {
+    SCOPED_TRACE(c.name);
+    Frames f;
+    std::size_t choice = 0;
+    Rect opener{};
+    Rect first{};
+    gui::ScrollAreaOutput body;
+    const auto content = [&](gui::Ui& ui) {
+      body = gui::ScrollArea::vertical().id_salt("body").max_height(280).show(ui, [&](gui::Ui& b) {
+        for (int i = 0; i < c.before; ++i) b.label(fmt::format("above {}", i));
+        if (c.menu) {
+          opener = b.menu_button("More", [&](gui::Ui& m) {
+                      for (int i = 0; i < 4; ++i) {
+                        const Rect r = m.button(fmt::format("action {}", i)).rect();
+                        if (i == 0) first = r;
+                      }
+                    }).rect();
+        } else {
+          opener = gui::ComboBox::from_id_salt("lang")
+                       .selected_text("x")
+                       .height(100)
+                       .show_ui(b,
+                                [&](gui::Ui& list) {
+                                  for (std::size_t i = 0; i < 16; ++i) {
+                                    const Rect r = list.selectable_value(choice, i, fmt::format("entry {}", i)).rect();
+                                    if (i == 0) first = r;
+                                  }
+                                })
+                       .response.rect();
+        }
+        for (int i = 0; i < 40; ++i) b.label(fmt::format("row {}", i));
+      });
+    };
+    const auto run = [&](const gui::Context& ctx) {
+      if (c.modal) {
+        gui::Modal(gui::Id::make("settings")).show(ctx, [&](gui::Ui& ui) {
+          ui.set_min_width(300);
+          content(ui);
+        });
+        return;
+      }
+      gui::UiBuilder b;
+      b.max_rect = rect(0, 0, 400, 300);
+      gui::Ui ui(ctx, Frames::PAGE, gui::Id::make("page"), std::move(b));
+      content(ui);
+    };
+    f.frame_ctx(run);
+    f.frame_ctx(run);
+    f.frame_ctx(run, Frames::click_at(opener.center()));
+    f.frame_ctx(run);
+    f.frame_ctx(run);
+    ASSERT_NE(first, Rect{}) << "the popup opened";
+    if (c.menu) {
+      EXPECT_LT(first.max.y, opener.max.y) << "the screen's edge pushed the menu up over its opener";
+    }
+    const Rect was = first;
+    f.frame_ctx(run, Frames::wheel_at({first.center().x, first.center().y}, -30));
+    f.frame_ctx(run);
+    EXPECT_EQ(body.state.offset.y, 0.0F) << "the body beneath scrolled";
+    if (c.menu) {
+      EXPECT_EQ(first, was);
+    } else {
+      EXPECT_EQ(first.min.y, was.min.y - 30.0F) << "the list turned";
+    }
+  }
 }
 
 TEST(GuiWidgets, DraggingTheSolidBarScrollsByTheContentsProportion) {

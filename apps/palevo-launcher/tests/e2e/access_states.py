@@ -5,8 +5,8 @@ screen reads them.
     access_states.py APPLICATION OUTPUT NAME
 
 It waits until a node named NAME is on the bus, then writes one line per node, a tab between
-fields: its depth, role, name, its box in the window (X Y WIDTH HEIGHT) and "showing" and
-"visible" as 1 or 0. The walk is read again, with the caches dropped, when a node leaves the bus
+fields: its depth, role, name, its box in the window (X Y WIDTH HEIGHT), "showing" and
+"visible" as 1 or 0, and its current value ("-" for a node without one). The walk is read again, with the caches dropped, when a node leaves the bus
 while it is read.
 """
 
@@ -29,9 +29,13 @@ def walk(node, depth, out):
         place = "%d\t%d\t%d\t%d" % (box.x, box.y, box.width, box.height)
     except NotImplementedError:
         place = "0\t0\t0\t0"
-    out.append("%d\t%s\t%s\t%s\t%d\t%d\n" % (depth, node.getRoleName(), node.name or "", place,
-                                             states.contains(pyatspi.STATE_SHOWING),
-                                             states.contains(pyatspi.STATE_VISIBLE)))
+    try:
+        value = "%g" % node.queryValue().currentValue
+    except NotImplementedError:
+        value = "-"
+    out.append("%d\t%s\t%s\t%s\t%d\t%d\t%s\n" % (depth, node.getRoleName(), node.name or "", place,
+                                                 states.contains(pyatspi.STATE_SHOWING),
+                                                 states.contains(pyatspi.STATE_VISIBLE), value))
     for child in kids(node):
         walk(child, depth + 1, out)
 

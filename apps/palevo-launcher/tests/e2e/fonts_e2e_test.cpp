@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,8 +46,8 @@ using program_fixture::Controls;
 using program_fixture::eventually;
 using program_fixture::Place;
 
-// A node as the states client wrote it: its depth, role, name, box in the window and whether it
-// reports itself showing and visible.
+// A node as the states client wrote it: its depth, role, name, box in the window, whether it
+// reports itself showing and visible, and its value when it has one.
 struct Stated {
   int depth = 0;
   std::string role;
@@ -53,6 +55,7 @@ struct Stated {
   int x = 0, y = 0, w = 0, h = 0;
   bool showing = false;
   bool visible = false;
+  std::optional<double> value;
 };
 
 std::vector<Stated> stated(const std::string& written) {
@@ -69,6 +72,7 @@ std::vector<Stated> stated(const std::string& written) {
     n.depth = std::stoi(depth);
     n.showing = showing == "1";
     n.visible = visible == "1";
+    if (std::string value; f >> value && value != "-") n.value = std::stod(value);
     out.push_back(std::move(n));
   }
   return out;
@@ -540,6 +544,88 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   screenshot("filters-end");
 }
 
+// Every family of the built-in index in any language, walked down the Browse list: each card's
+// sample line stays within its own box, so that a line too long for the card is cut there, with
+// "…", and never runs on to the card's edge. Beside the box, up to the card's edge, the screen shows
+// the card's plain ground: one colour.
+TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  EXPECT_EQ(assist("do", "radio button", "All categories").substr(0, 5), "done\t");
+  controls.drain(1s);
+  const auto view = filters_view();
+  ASSERT_TRUE(view);
+  wheel_filters_to_end(controls, *view);
+  EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
+  controls.drain(2s);
+  const auto shot = dir_ / "browse.png";
+  // The count of colours the screen shows in a box of the last shot; none for an empty box.
+  const auto colours = [&](int x, int y, int w, int h) -> std::optional<int> {
+    if (w <= 0 || h <= 0) return std::nullopt;
+    const auto n =
+        tool({"convert", shot.string(), "-crop",
+              std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y),
+              "+repage", "-unique-colors", "-format", "%w", "info:"});
+    return n ? std::optional<int>(std::stoi(*n)) : std::nullopt;
+  };
+  std::set<std::string> checked;
+  std::string faults;
+  int unchanged = 0;
+  for (int step = 0; step < 80 && unchanged < 3; ++step) {
+    const std::vector<Stated> nodes = stated(states("Sample"));
+    ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
+    // The list around the cards: those shown whole lie inside its box. The wheel turns it by less
+    // than its height less a card's, so every card shows whole at some step.
+    std::optional<Stated> list;
+    const std::size_t before = checked.size();
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+      const Stated& card = nodes[i];
+      if (card.role == "list") list = card;
+      if (card.role != "list item" || !card.name.starts_with("Noto ") || !card.showing || !list) continue;
+      // Clear of the list's ends too, where the view fades what it scrolls away.
+      constexpr int FADE = 24;
+      if (card.y < list->y + FADE || card.y + card.h > list->y + list->h - FADE) continue;
+      const std::string family = card.name.substr(0, card.name.find(','));
+      if (checked.contains(family)) continue;
+      // The card's sample: a label of its own, below it in the tree.
+      const auto sample = std::find_if(nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, nodes.end(),
+                                       [&](const Stated& n) { return n.depth <= card.depth || n.name == "Sample"; });
+      if (sample == nodes.end() || sample->depth <= card.depth) continue;
+      checked.insert(family);
+      if (sample->x < card.x || sample->x + sample->w > card.x + card.w) {
+        faults += family + ": its sample's box leaves the card\n";
+        continue;
+      }
+      // Both sides, a pixel clear of the box for a glyph's ink that overhangs its advance: a
+      // right-to-left line ends at its left. The list's scroll bar stands over the card's right edge.
+      const int y = sample->y + 1;
+      const int h = sample->h - 2;
+      const int right_from = sample->x + sample->w + 2;
+      const auto left = colours(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
+      const auto right = colours(right_from, y, card.x + card.w - 4 - right_from, h);
+      if (left.value_or(1) != 1 || right.value_or(1) != 1) {
+        faults += family + ": its line runs past its box at " + (left.value_or(1) != 1 ? "the left" : "the right") +
+                  " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
+                  std::to_string(sample->x) + "+" + std::to_string(sample->w) + " at " + std::to_string(sample->y) +
+                  "+" + std::to_string(sample->h) + ", shot " + std::to_string(step) + ")\n";
+        screenshot("browse-fault-" + std::to_string(step));
+      }
+    }
+    // Three reads that found no new card: the list's end.
+    unchanged = checked.size() == before ? unchanged + 1 : 0;
+    ASSERT_TRUE(list) << "no list of families";
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(list->x + list->w / 2),
+          std::to_string(list->y + list->h / 2), "click", "--repeat", "5", "5"});
+    // The frames of the turn, so that the walk reads the list at rest.
+    controls.drain(700ms);
+  }
+  screenshot("browse-walked-to-the-end");
+  EXPECT_EQ(faults, "");
+  // The index's families in any language, each walked past whole.
+  EXPECT_GT(checked.size(), 150U) << checked.size();
+}
+
 // With the fonts of seconds of work in the user's font folder (a composite chain, a collection of
 // 256 offsets to one slow CFF face, a variable font whose "Black" applies thousands of tuples), the
 // Installed tab lists the other families, the two whose glyphs are past the work budget are not
@@ -958,6 +1044,87 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
       20s))
       << next.log();
   screenshot("installed-after-lost-display");
+}
+
+// The family list shows where it stands with a bar at least as wide as the apps page's, drawn
+// over its track, and a screen reader hears that bar as a scroll bar whose value follows the wheel.
+TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  // The apps page's bar, the model.
+  const auto bar_of = [](const std::vector<Stated>& nodes, const std::function<bool(const Stated&)>& beside) {
+    std::optional<Stated> found;
+    for (const Stated& n : nodes) {
+      if (n.role == "scroll bar" && n.showing && n.w > 0 && n.h > 0 && beside(n) && (!found || n.h > found->h))
+        found = n;
+    }
+    return found;
+  };
+  const auto apps = bar_of(stated(states("Show apps as cards")), [](const Stated&) { return true; });
+  ASSERT_TRUE(apps) << "the apps page's scroll bar\n" << states("Show apps as cards");
+
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  // The Installed tab: more families than the list shows.
+  ASSERT_TRUE(assist("do", "page tab", "Installed, ").starts_with("done\t"));
+  ASSERT_TRUE(controls.settled("RadioButton:Font store", 10s)) << controls.log();
+  // The family list (the page's largest list) and the bar at its side.
+  const auto list_and_bar =
+      [&](const std::vector<Stated>& nodes) -> std::pair<std::optional<Stated>, std::optional<Stated>> {
+    std::optional<Stated> list;
+    for (const Stated& n : nodes) {
+      if (n.role == "list" && n.showing && (!list || n.w * n.h > list->w * list->h)) list = n;
+    }
+    if (!list) return {};
+    return {list, bar_of(nodes, [&](const Stated& n) {
+              return n.x >= list->x + list->w - 20 && n.x < list->x + list->w + 20 && n.y < list->y + list->h &&
+                     list->y < n.y + n.h;
+            })};
+  };
+  std::optional<Stated> families, bar;
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::tie(families, bar) = list_and_bar(stated(states("Font store")));
+        return bar && bar->value;
+      },
+      20s))
+      << "no scroll bar with a value beside the family list\n"
+      << states("Font store");
+  EXPECT_GE(bar->w, apps->w) << "the list's bar is narrower than the apps page's";
+  const double before = *bar->value;
+
+  // Four notches down over the list.
+  ASSERT_TRUE(
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(families->x + families->w / 2),
+            std::to_string(families->y + families->h / 2), "click", "--repeat", "4", "5"}));
+  std::optional<Stated> turned;
+  EXPECT_TRUE(eventually(
+      [&] {
+        turned = list_and_bar(stated(states("Font store"))).second;
+        return turned && turned->value && *turned->value > before;
+      },
+      20s))
+      << "the bar's value stayed at " << before;
+  screenshot("family-list-bar");
+
+  // Drawn: the track's colour runs the bar's whole width, apart from the list's beside it.
+  const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
+  const std::string shot = (folder / "family-list-bar.png").string();
+  const auto pixel = [&](int x, int y) {
+    return tool({"convert", shot, "-format", "%[hex:p{" + std::to_string(x) + "," + std::to_string(y) + "}]", "info:"})
+        .value_or("");
+  };
+  ASSERT_TRUE(turned);
+  const int low = turned->y + turned->h - 3;
+  const std::string track = pixel(turned->x + turned->w / 2, low);
+  EXPECT_EQ(pixel(turned->x + 1, low), track);
+  EXPECT_EQ(pixel(turned->x + turned->w - 2, low), track);
+  EXPECT_NE(pixel(turned->x - 6, low), track) << "no track drawn under the bar";
+  // The bar's middle column holds the thumb's colour besides the track's.
+  const auto colours = tool({"convert", shot, "-crop",
+                             "1x" + std::to_string(turned->h) + "+" + std::to_string(turned->x + turned->w / 2) + "+" +
+                                 std::to_string(turned->y),
+                             "+repage", "-unique-colors", "-format", "%w", "info:"});
+  EXPECT_GE(std::stoi(colours.value_or("0")), 2) << "no thumb drawn over the track";
 }
 
 TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {

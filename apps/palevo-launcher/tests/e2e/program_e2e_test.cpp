@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -102,8 +104,31 @@ bool row_says(const std::string& tree, std::string_view app, std::string_view te
   return tree.substr(start, end - start).find("\tlabel\t" + std::string(text) + "\t") != std::string::npos;
 }
 
+// The description the dumped tree's row of the app gives its label with the text; none when the
+// row holds no such label.
+std::optional<std::string> row_description(const std::string& tree, std::string_view app, std::string_view text) {
+  const auto start = tree.find("\t" + std::string(app) + " details\t");
+  if (start == std::string::npos) return std::nullopt;
+  const std::string row = tree.substr(start, tree.find(" details\t", start + app.size() + 9) - start);
+  const std::string label = "\tlabel\t" + std::string(text) + "\t";
+  const auto at = row.find(label);
+  if (at == std::string::npos) return std::nullopt;
+  const auto from = at + label.size();
+  return row.substr(from, row.find('\n', from) - from);
+}
+
+// An instant as the code host writes it, "2025-03-01T10:12:00Z".
+std::string iso_time(std::chrono::system_clock::time_point t) {
+  const std::time_t at = std::chrono::system_clock::to_time_t(t);
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  std::array<char, 32> text{};
+  return {text.data(), std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%SZ", &utc)};
+}
+
 // A screen reader hears the back end's statuses: one app installed at the code host's newest
-// release, one a release behind.
+// release, one a release behind. Each release date is heard once: the older release's date alone,
+// the one of three days ago with how long ago that was.
 TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
   http_peers::TestCa ca;
   ASSERT_TRUE(ca.ok);
@@ -122,6 +147,7 @@ TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
       release["assets"].push_back(palevo_launcher_core::fixtures::github_asset(
           repo, tag, std::string(app->id) + "-" + tag.substr(1) + "-macos-arm64.dmg", 4096,
           "sha256:" + std::string(64, 'a')));
+      if (app == &behind) release["published_at"] = iso_time(std::chrono::system_clock::now() - 72h);
       host.repos[repo].releases = {release};
     }
   }
@@ -152,6 +178,26 @@ TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
     // The table's words: an app at the newest release reads "Installed".
     return row_says(seen, current.name, "Installed") && row_says(seen, behind.name, "Update available");
   });
+  const auto folder = tovrin_test_support::test_path("binary_dir") / "table-screenshots";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(tool({"import", "-window", std::to_string(id), (folder / "table-release-dates.png").string()}));
+  // The fixture's release of March 1, 2025, in the launcher's time zone (the test's own).
+  std::tm march{};
+  march.tm_year = 125;
+  march.tm_mon = 2;
+  march.tm_mday = 1;
+  march.tm_hour = 10;
+  march.tm_min = 12;
+  march.tm_isdst = -1;
+  const std::time_t published = timegm(&march);
+  std::tm local{};
+  localtime_r(&published, &local);
+  std::array<char, 8> month{};
+  const std::string date = std::string(month.data(), std::strftime(month.data(), month.size(), "%b", &local)) + " " +
+                           std::to_string(local.tm_mday) + ", " + std::to_string(1900 + local.tm_year);
+  EXPECT_EQ(row_description(seen, current.name, date), "") << "the date heard once\n" << seen;
+  const auto recent = seen.find("\t3 days ago\n", seen.find("\t" + std::string(behind.name) + " details\t"));
+  EXPECT_NE(recent, std::string::npos) << "the recent date described by its age\n" << seen;
   EXPECT_GE(host.requests_to("/repos/" + std::string(current.repo)), 1U);
   EXPECT_GE(host.requests_to("/repos/" + std::string(behind.repo)), 1U);
   EXPECT_TRUE(quit_from_tray());

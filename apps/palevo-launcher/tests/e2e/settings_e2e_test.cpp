@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -68,6 +69,12 @@ class SettingsDialog : public program_fixture::Program {
       controls.drain(300ms);
     }
   }
+  // Kept in the build folder for a person to look at.
+  void screenshot(const std::string& what) {
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "settings-screenshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
+  }
   std::filesystem::path autostart() const { return dir_ / "home/.config/autostart"; }
   // A stored light look: the system's own may be dark already.
   bool store_light_look() {
@@ -96,12 +103,18 @@ class SettingsDialog : public program_fixture::Program {
   }
 
   // A screen reader's rounds of opening the dialog by `opener`'s action and closing it by
-  // `closer`'s, as access_press_loop writes them.
-  std::string press_rounds(const std::string& opener, const std::string& closer, int rounds) {
+  // `closer`'s, as access_press_loop writes them; with `leave_open`, a last round leaves it open.
+  std::string press_rounds(const std::string& opener, const std::string& closer, int rounds, bool leave_open = false) {
     const auto out = dir_ / "presses.txt";
-    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                            tovrin_test_support::test_path("access_press_loop").string(), "Palevo Launcher",
-                            out.string(), opener, closer, std::to_string(rounds)});
+    std::vector<std::string> argv{tovrin_test_support::test_path("python3").string(),
+                                  tovrin_test_support::test_path("access_press_loop").string(),
+                                  "Palevo Launcher",
+                                  out.string(),
+                                  opener,
+                                  closer,
+                                  std::to_string(rounds)};
+    if (leave_open) argv.emplace_back("open");
+    private_bus::run(bus_, argv);
     return std::filesystem::exists(out) ? slurp(out) : "no rounds";
   }
 };
@@ -252,11 +265,33 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   Controls controls(child, nudger());
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
   const std::string rounds = press_rounds("Settings", "Done", 20);
-  EXPECT_EQ(rounds, [] {
-    std::string all;
-    for (int i = 0; i < 20; ++i) all += "opened\tTrue\n";
-    return all;
-  }());
+  std::istringstream lines(rounds);
+  int opened = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(line.starts_with("opened\tTrue\t")) << line;
+    ++opened;
+  }
+  EXPECT_EQ(opened, 20) << rounds;
+}
+
+// Twenty rounds of a screen reader's Done and Settings, by their actions, with nothing typed
+// before: every time the dialog opens on its first control, the language picker, as it does for
+// the keyboard; then one Escape closes the dialog the last round left open.
+TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEscapeCloses) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_TRUE(controls.settled("Settings")) << controls.log();
+  const std::string rounds = press_rounds("Settings", "Done", 20, true);
+  std::istringstream lines(rounds);
+  int round = 0;
+  for (std::string line; std::getline(lines, line);) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(line, (++round <= 20 ? "opened" : "left open") + std::string("\tTrue\tcombo box:Language"));
+  }
+  ASSERT_EQ(round, 21) << rounds;
+  ASSERT_TRUE(tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", "Escape"}));
+  EXPECT_TRUE(eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
+      << "one Escape closed the dialog";
 }
 
 // After twenty rounds of a screen reader's Settings and Done, one Escape closes the dialog, with
@@ -282,6 +317,39 @@ TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpe
         eventually([&] { return assist("box", "push button", "Done", "click", 1).starts_with("missing"); }, 10s))
         << "one Escape closed the dialog";
   }
+}
+
+// The wheel over the open Language list turns that list, drawn on top of the dialog, and nothing
+// beneath it: the dialog's body keeps its place, and the list with it under its box.
+TEST_F(SettingsDialog, TheWheelOverTheOpenLanguageListTurnsItAndNotTheBody) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto settings = controls.settled("Settings");
+  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_TRUE(click(*settings));
+  ASSERT_TRUE(controls.settled("Button:Done")) << controls.log();
+  const auto language = controls.settled("ComboBox:Language");
+  ASSERT_TRUE(language) << controls.log();
+  ASSERT_TRUE(click(*language));
+  const auto english = controls.settled("Button:English");
+  ASSERT_TRUE(english) << controls.log();
+  screenshot("language-list-open");
+
+  // Four notches down over the list's first entries.
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(english->x),
+                    std::to_string(english->y), "click", "--repeat", "4", "5"}));
+  const bool turned = eventually(
+      [&] {
+        controls.drain(100ms);
+        const auto now = controls.last("Button:English");
+        return now && now->y < english->y - english->h;
+      },
+      10s);
+  EXPECT_TRUE(turned) << "the list's English entry stayed at " << english->y << "\n" << controls.log();
+  const auto combo = controls.still("ComboBox:Language", 5s);
+  ASSERT_TRUE(combo) << controls.log();
+  EXPECT_EQ(combo->y, language->y) << "the body beneath the list scrolled";
+  screenshot("language-list-wheeled");
 }
 
 // The framework's handling of a root window's close lets the window's own close button put the

@@ -293,10 +293,14 @@ void table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight
   cells.col([&](gui::Ui& c) {
     const Release* latest = e.latest_release();
     if (latest != nullptr && latest->published_at) {
-      const gui::Response date = table_text(c, views::date_text(*latest->published_at), p.ink_muted);
+      const std::string shown = views::date_text(*latest->published_at);
+      const gui::Response date = table_text(c, shown, p.ink_muted);
+      // From a month back the relative text is the date itself: said twice, it would add nothing.
       const std::string ago = views::ago_text(*latest->published_at, row.frame.now);
-      widgets::support::tooltip(date, ago);
-      widgets::support::describe(date, ago);
+      if (ago != shown) {
+        widgets::support::tooltip(date, ago);
+        widgets::support::describe(date, ago);
+      }
     } else {
       table_text(c, TABLE_DASH, p.ink_muted);
     }

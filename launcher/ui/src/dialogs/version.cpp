@@ -31,8 +31,6 @@ namespace tr = i18n::translate;
 namespace version = palevo_launcher_core::version;
 using widgets::ButtonTone;
 
-constexpr float VERSION_PICKER_WIDTH = 440.0F;
-
 // The tag in semantic-version form when it parses, else as given.
 std::string version_dialog_text(std::string_view tag) {
   if (const auto parsed = version::parse(tag)) return parsed->to_string();
@@ -54,7 +52,8 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, std::strin
   const auto caption_text = tr::t("Version");
   const gui::Response caption = ui.label(std::string(caption_text));
   widgets::support::report_label(caption, caption_text);
-  versions::version_combo(ui, w, app, *record, caption.id(), VERSION_PICKER_WIDTH);
+  // As wide as the sentences under it: its open list covers them whole.
+  versions::version_combo(ui, w, app, *record, caption.id(), ui.available_width());
   ui.add_space(10);
   dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
   if (record->community || app == LAUNCHER_ID) {

@@ -57,7 +57,17 @@ gui::Response picker_entry(gui::Ui& ui, std::string_view label, std::string_view
   auto [rect, response] = ui.allocate_exact_size({std::max(width, ui.available_width()), height}, gui::Sense::click());
   if (ui.is_visible()) {
     const gui::WidgetVisuals& v = ui.widget_visuals(response);
-    if (selected || response.hovered() || response.has_focus()) {
+    // One entry shows as current: the focus follows the pointer in the popup, so a hovered entry
+    // is shaded only while no entry holds the focus.
+    bool hover_shades = response.hovered() && !response.has_focus();
+    if (hover_shades) {
+      const auto focused = ui.ctx().focused();
+      // An entry after this one is known from the last pass only.
+      auto held = focused ? ui.ctx().widget_rect(*focused) : std::nullopt;
+      if (focused && !held) held = ui.ctx().prev_pass_widget_rect(*focused);
+      hover_shades = !held || held->layer_id != ui.layer_id();
+    }
+    if (selected || hover_shades || response.has_focus()) {
       ui.painter().rect_filled(rect, v.corner_radius, selected ? ui.visuals().selection.bg_fill : v.weak_bg_fill);
     }
     const gui::Color32 ink = selected ? ui.visuals().selection.stroke.color : v.text_color();

@@ -196,6 +196,9 @@ class Context {
   void register_access_parent(Id child, Id parent) const;
   // What lies under the pointer, from the previous pass's widgets.
   WidgetHits hits() const;
+  // Whether `layer`, or a sublayer of it, is what the previous pass drew on top under the pointer
+  // (the layer its hover comes from); true when nothing was found there.
+  bool pointer_layer_is(LayerId layer) const;
   std::optional<Id> dragged_id() const;
   bool is_being_dragged(Id id) const;
   // Ends a drag under way: its widget is no longer dragged, nor clicked when the button comes up.

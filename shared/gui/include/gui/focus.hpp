@@ -50,9 +50,10 @@ class Focus {
   bool gained_focus(Id id) const { return has_focus(id) && previous_pass_ != id; }
   bool lost_focus(Id id) const { return previous_pass_ == id && !has_focus(id); }
   std::optional<Id> focused_last_pass() const { return previous_pass_; }
-  // Whether focus is to be shown: the keyboard was used after the last pointer press. A plain key
-  // press (no Control, Alt or Command) sets it, a press of a pointer button clears it; focus
-  // given by the program keeps what the last input said.
+  // Whether focus is to be shown: the keyboard or an assistive technology was used after the last
+  // pointer press. A plain key press (no Control, Alt or Command) or an accessibility request sets
+  // it, a press of a pointer button clears it; focus given by the program keeps what the last
+  // input said.
   bool focus_visible() const { return visible_; }
 
   // Focus with the default filter (keeps no navigation key) and policy (an outside press takes it).

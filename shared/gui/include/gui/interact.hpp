@@ -102,6 +102,8 @@ struct WidgetHits {
   // body clicks the button and drags the body; a drag surface over a button takes the press alone.
   std::optional<WidgetRect> click{};
   std::optional<WidgetRect> drag{};
+  // The layer the search stopped at: the one drawn on top under the point.
+  std::optional<LayerId> layer{};
   friend bool operator==(const WidgetHits&, const WidgetHits&) = default;
 };
 

@@ -71,6 +71,16 @@ ScrollBarLook scroll_bar_look_of(const Tokens& t) {
   };
 }
 
+ScrollBarLook list_scroll_bar_look_of(const Tokens& t) {
+  const StyleColor track = tok(t, ColorToken::SurfaceSunken);
+  const float handle = t.size.handle.md;
+  ScrollBarLook look = scroll_bar_look_of(t);
+  look.track = four(track, track, track, track);
+  look.thumb_thickness = StateFloats{handle, handle, handle, handle, {}, {}};
+  look.bar_thickness = handle;
+  return look;
+}
+
 StyleColor ink_color(const Tokens& t, Ink ink) {
   switch (ink) {
     case Ink::Normal:

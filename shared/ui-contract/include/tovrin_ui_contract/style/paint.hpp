@@ -56,6 +56,9 @@ RuleLook rule_look(const Tokens& tokens, RuleKind kind);
 StateColors state_layer_look(const Tokens& tokens);
 ResizeLineLook resize_line_look(const Tokens& tokens);
 ScrollBarLook scroll_bar_look_of(const Tokens& tokens);
+// A list's bar: solid over its track at rest, as wide as a handle, so that where the list stands
+// shows without the pointer going to look for it.
+ScrollBarLook list_scroll_bar_look_of(const Tokens& tokens);
 StyleColor ink_color(const Tokens& tokens, Ink ink);
 
 // A key of a stateful colour for style caches: order-sensitive over states, on side and overrides.

@@ -268,6 +268,18 @@ void report_access(ErasedPass& pass, const run::RunRecord& run, const AccessInpu
   }
   core.steps.stamp_nodes.clear();
 
+  // A list's scroll bar is heard as one, with where the view stands in the content.
+  if (in.parts != nullptr) {
+    for (const cx::ScrollBarDecl& bar : in.parts->scroll_bars) {
+      if (!bar.heard) continue;
+      ra::SubNode& node = a.sub_nodes.emplace_back();
+      node.part = PartRef{bar.name, std::nullopt};
+      node.role = ra::Role::ScrollBar;
+      node.value = ra::ValueFacts{
+          .value = bar.offset, .min = bar.min, .max = std::max(bar.min, bar.max - (bar.end - bar.offset))};
+    }
+  }
+
   // 12: cells take their row and column from the row they stand in.
   if (item != nullptr) place_cells(a.sub_nodes, *item);
 

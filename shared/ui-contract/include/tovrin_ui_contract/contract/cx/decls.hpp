@@ -84,6 +84,7 @@ struct ScrollBarDecl {
   float min_thumb = 0.0F;
   bool vertical = true;
   bool reversed = false;  // a horizontal bar that runs right to left
+  bool heard = false;     // a scroll bar node tells assistive technology where the view stands
 };
 
 // What a text editor's run leaves for the update step: the text part it edits and the key facts

@@ -819,7 +819,7 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
   const runtime::env::Env* env = core.env;
   const tovrin_theme::tokens::Tokens* tokens =
       env != nullptr && *env && env->inherited().tokens ? env->inherited().tokens->tokens.get() : nullptr;
-  const float thickness = tokens != nullptr ? style::paint::scroll_bar_look_of(*tokens).bar_thickness : 0.0F;
+  const float thickness = tokens != nullptr ? style::paint::list_scroll_bar_look_of(*tokens).bar_thickness : 0.0F;
 
   // The header: its cells with their grips and remove buttons, and the room past them.
   header::Header& h = r.header;
@@ -950,6 +950,8 @@ void ItemsHooks<K, E>::declare_parts(CxCore& core, cx::PartsCx& p) {
     decl.offset = bar.offset;
     decl.end = bar.offset + body.height();
     decl.min_thumb = bar.min_thumb;
+    // Heard while it shows: while the rows are taller than the body.
+    decl.heard = r.content_size.y > body.height();
     internal::parts_step_of(p).scroll_bars.push_back(decl);
     if (bar.track.width() > 0.0F && r.content_size.y > body.height()) r.scroll_track = bar.track;
   }
@@ -1606,8 +1608,8 @@ void ItemsHooks<K, E>::scroll_marks(CxCore& core, gui::Ui& ui, gui::Rect body, b
   const cx::PartState state = cx::scroll_bar_state(core, cx::PartKey("items_scroll"));
   const primitives::scroll_bar::BarState bar{tovrin_theme::stateful::Flags{state.flags},
                                              tovrin_theme::stateful::Mix{state.hover, state.press, state.on}, state.mode};
-  const auto shapes = primitives::scroll_bar::ScrollBar::shapes(style::paint::scroll_bar_look_of(t), *r.scroll_track, true,
-                                                                rtl, range, bar);
+  const auto shapes = primitives::scroll_bar::ScrollBar::shapes(style::paint::list_scroll_bar_look_of(t),
+                                                                *r.scroll_track, true, rtl, range, bar);
   for (const gui::Shape& s : shapes) painter.add(s);
 }
 
