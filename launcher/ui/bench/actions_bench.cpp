@@ -78,7 +78,7 @@ void actions_frame(benchmark::State& state, bool picker) {
         if (picker) {
           versions::version_combo(ui, *window, e.app->id, *e.app, caption, 200);
         } else {
-          app_actions::primary_button(ui, *window, e, e.app->id, status, 260,
+          app_actions::primary_button(ui, *window, *window, *window, *window, *window, e, e.app->id, status, 260,
                                       palevo_launcher_ui::views::ActionsPlace::TableRow);
         }
       }

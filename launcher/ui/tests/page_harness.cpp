@@ -460,8 +460,8 @@ class Harness final : public gui_sdl::App {
           versions::version_lock(name, *window_, *window_, e.app->id);
         });
         const auto status = e.status(window_->os, window_->arch, window_->installs());
-        app_actions::primary_button(row, *window_, e, e.app->id, status, STRIP_WIDTH,
-                                    palevo_launcher_ui::views::ActionsPlace::Card);
+        app_actions::primary_button(row, *window_, *window_, *window_, *window_, *window_, e, e.app->id, status,
+                                    STRIP_WIDTH, palevo_launcher_ui::views::ActionsPlace::Card);
       });
       ui.add_space(10);
     }

@@ -75,8 +75,8 @@ struct Strip {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& e = lum();
-        app_actions::primary_button(row, w.ui, e, "lumetto", e.status(w.ui.os, w.ui.arch, w.ui.installs()), width,
-                                    place);
+        app_actions::primary_button(row, w.ui, w.ui, w.ui, w.ui, w.ui, e, "lumetto",
+                                    e.status(w.ui.os, w.ui.arch, w.ui.installs()), width, place);
       });
     });
     if (const auto& tree = d.out.platform_output.accessibility_update) {

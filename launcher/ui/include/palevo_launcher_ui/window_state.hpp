@@ -315,6 +315,12 @@ struct Look {
 // The language the interface shows: a script's language only when its font was installed at start.
 i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
 
+// Installs an app, asking first for the folder where a fresh install there may go to a chosen one.
+void install_app(const Apps& apps, OpenDialog& open, Queues& queues, std::string_view app);
+// Installs a chosen release, kept as the request the outcome answers.
+void install_chosen(Reports& reports, Queues& queues, std::string_view app, std::string tag,
+                    std::optional<std::string> fallback);
+
 // The launcher's own app id, which has a record of its own outside the app table.
 inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;
 

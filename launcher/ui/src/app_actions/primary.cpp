@@ -125,8 +125,9 @@ Primary primary_action(const app::Apps& w, const model::AppEntry& entry, AppStat
   return {Primary::Note{t("Checking…")}};
 }
 
-void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, std::string_view app,
-                    AppStatus status, float width, views::ActionsPlace place) {
+void primary_button(gui::Ui& ui, const app::Apps& w, app::OpenDialog& opened, app::Queues& queues,
+                    const app::Reports& reports, const app::Look& look, const model::AppEntry& entry,
+                    std::string_view app, AppStatus status, float width, views::ActionsPlace place) {
   const auto t = translate::t;
   const Primary primary = primary_action(w, entry, status);
   std::visit(
@@ -134,8 +135,8 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
         using A = std::decay_t<decltype(action)>;
         if constexpr (std::is_same_v<A, Primary::Install>) {
           const auto r = primary_single(ui, t("Install"), t("Install"), width, ButtonTone::Solid, true);
-          versions::size_hint(w, w, r, entry);
-          if (r.clicked()) w.install_app(app);
+          versions::size_hint(w, reports, r, entry);
+          if (r.clicked()) app::install_app(w, opened, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::Update> || std::is_same_v<A, Primary::Retry>) {
           const auto labels = *views::UpdateLabels::of(primary);
           const auto open = views::open_labels(entry, status);
@@ -146,24 +147,24 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
                                                           {labels.label, ButtonTone::Solid, true}, layout);
             primary_hover(open_r, open->hover);
             if (labels.hint) primary_hover(update_r, *labels.hint);
-            versions::size_hint(w, w, update_r, entry);
-            if (open_r.clicked()) w.launch_app(app);
-            if (update_r.clicked()) w.install_app(app);
+            versions::size_hint(w, reports, update_r, entry);
+            if (open_r.clicked()) queues.launch_app(app);
+            if (update_r.clicked()) app::install_app(w, opened, queues, app);
             return;
           }
           const std::string_view shown = views::fitted(ui.ctx(), labels.label, labels.shorter, width);
           const auto r = primary_single(ui, shown, labels.label, width, ButtonTone::Solid, true);
           if (labels.hint) primary_hover(r, *labels.hint);
-          versions::size_hint(w, w, r, entry);
-          if (r.clicked()) w.install_app(app);
+          versions::size_hint(w, reports, r, entry);
+          if (r.clicked()) app::install_app(w, opened, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::PinnedVersion>) {
           const std::string install = translate::fmt(t("Install version {version}"), {{"version", action.tag}});
           const auto refusal = versions::version_refusal(w, entry, action.tag);
           if (!entry.installed) {
             const auto r = primary_single(ui, install, install, width, ButtonTone::Solid, action.ready);
             primary_disabled_hover(r, refusal);
-            if (action.ready) versions::size_hint(w, w, r, entry);
-            if (r.clicked()) w.install_app(app);
+            if (action.ready) versions::size_hint(w, reports, r, entry);
+            if (r.clicked()) app::install_app(w, opened, queues, app);
             return;
           }
           const auto installed = entry.installed_label();
@@ -176,9 +177,9 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
             const auto [open_r, install_r] = primary_split(ui, {open, ButtonTone::Outline, true},
                                                            {install, ButtonTone::Solid, action.ready}, layout);
             primary_disabled_hover(install_r, refusal);
-            if (action.ready) versions::size_hint(w, w, install_r, entry);
-            if (open_r.clicked()) w.launch_app(app);
-            if (install_r.clicked()) w.install_app(app);
+            if (action.ready) versions::size_hint(w, reports, install_r, entry);
+            if (open_r.clicked()) queues.launch_app(app);
+            if (install_r.clicked()) app::install_app(w, opened, queues, app);
             return;
           }
           const std::array<std::string_view, 1> install_short{t("Install")};
@@ -186,23 +187,23 @@ void primary_button(gui::Ui& ui, app::WindowState& w, const model::AppEntry& ent
           if (action.ready) {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), install, install_short, width), install, width,
                                           ButtonTone::Solid, true);
-            versions::size_hint(w, w, r, entry);
-            if (r.clicked()) w.install_app(app);
+            versions::size_hint(w, reports, r, entry);
+            if (r.clicked()) app::install_app(w, opened, queues, app);
           } else {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), open, open_short, width), open, width,
                                           ButtonTone::Outline, true);
-            if (r.clicked()) w.launch_app(app);
+            if (r.clicked()) queues.launch_app(app);
           }
         } else if constexpr (std::is_same_v<A, Primary::Open>) {
           const auto r = primary_single(ui, t("Open"), t("Open"), width, ButtonTone::Outline, true);
-          if (r.clicked()) w.launch_app(app);
+          if (r.clicked()) queues.launch_app(app);
         } else if constexpr (std::is_same_v<A, Primary::Download>) {
           const std::string label =
               w.os ? translate::fmt(t("Download for {os}"), {{"os", palevo_launcher_core::platform::label(*w.os)}})
                    : std::string(t("Download"));
           const auto r = primary_single(ui, label, label, width, ButtonTone::Solid, true);
-          versions::size_hint(w, w, r, entry);
-          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, w.community_link);
+          versions::size_hint(w, reports, r, entry);
+          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, look.community_link);
         } else {
           // A note takes no clicks: it is drawn disabled.
           primary_single(ui, action.text, action.text, width, ButtonTone::Outline, false);

@@ -218,7 +218,7 @@ void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, 
       w.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
     }
   } else {
-    primary_button(ui, w, entry, id, status, widths.primary, place);
+    primary_button(ui, w, w, w, w, w, entry, id, status, widths.primary, place);
   }
   if (toggle) pin_toggle_button(ui, w, w, *entry.app);
   menu(ui, w, entry, status, place != views::ActionsPlace::Details, place != views::ActionsPlace::Details);

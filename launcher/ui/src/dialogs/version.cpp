@@ -125,7 +125,8 @@ void VersionDialog::closed(app::WindowState& w) {
   }
 }
 
-void GoBackDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::GoBackFallback& payload) {
+void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+                      const Dialog::GoBackFallback& payload) {
   const model::AppEntry* e = w.entry(payload.app);
   if (e == nullptr) {
     close = true;
@@ -144,7 +145,7 @@ void GoBackDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialo
   ui.add_space(20);
   dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
     if (dialog_kit::button(row, tr::t("Go back"), 110, ButtonTone::Solid).clicked()) {
-      w.install_chosen(payload.app, payload.chosen, payload.fallback);
+      app::install_chosen(reports, queues, payload.app, payload.chosen, payload.fallback);
       close = true;
     }
     if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;

@@ -28,7 +28,8 @@ class VersionDialog {
 };
 
 struct GoBackDialog {
-  void ui(gui::Ui& ui, bool& close, app::WindowState& w, const app::Dialog::GoBackFallback& payload);
+  void ui(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+          const app::Dialog::GoBackFallback& payload);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

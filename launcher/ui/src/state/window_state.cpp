@@ -88,22 +88,29 @@ void Queues::queue_toast(std::string text, ToastKind kind, std::string_view app)
 
 void Queues::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
 
-void WindowState::install_app(std::string_view app) {
-  const model::AppEntry* e = entry(app);
-  const bool acts_here = installs() && os.has_value() && install_target::chosen_folder(*os);
+void install_app(const Apps& apps, OpenDialog& open, Queues& queues, std::string_view app) {
+  const model::AppEntry* e = apps.entry(app);
+  const bool acts_here = apps.installs() && apps.os.has_value() && install_target::chosen_folder(*apps.os);
   if (acts_here && (e == nullptr || !e->installed)) {
-    const auto folder = settings.install_locations.per_app.find(std::string(app));
-    dialog = Dialog{Dialog::Install{
-        std::string(app), folder == settings.install_locations.per_app.end() ? std::string() : folder->second}};
+    const auto folder = apps.settings.install_locations.per_app.find(std::string(app));
+    open.dialog = Dialog{Dialog::Install{
+        std::string(app), folder == apps.settings.install_locations.per_app.end() ? std::string() : folder->second}};
     return;
   }
-  actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
+  queues.actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
+}
+
+void WindowState::install_app(std::string_view app) { app::install_app(*this, *this, *this, app); }
+
+void install_chosen(Reports& reports, Queues& queues, std::string_view app, std::string tag,
+                    std::optional<std::string> fallback) {
+  Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
+  reports.install_requests.insert_or_assign(std::string(app), command);
+  queues.actions.push_back({UiAction::Send{std::move(command)}});
 }
 
 void WindowState::install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback) {
-  Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
-  install_requests.insert_or_assign(std::string(app), command);
-  actions.push_back({UiAction::Send{std::move(command)}});
+  app::install_chosen(*this, *this, app, std::move(tag), std::move(fallback));
 }
 
 void WindowState::request_versions(std::string_view app) {

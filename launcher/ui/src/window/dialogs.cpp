@@ -40,7 +40,7 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Replace& d, Host&) {
   w.rooms().replace.ui(ui, close, w, w, d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::GoBackFallback& d, Host&) {
-  w.rooms().go_back.ui(ui, close, w, d);
+  w.rooms().go_back.ui(ui, close, w, w, w, d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Settings&, Host& host) {
   if (w.rooms().settings.ui(ui, w, host, w.rooms().fonts.tab)) close = true;
