@@ -578,6 +578,10 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
     // The list around the cards: those shown whole lie inside its box. The wheel turns it by less
     // than its height less a card's, so every card shows whole at some step.
     std::optional<Stated> list;
+    // The scroll bars: the family list's is drawn over the cards' right edge.
+    std::vector<Stated> bars;
+    for (const Stated& n : nodes)
+      if (n.role == "scroll bar" && n.showing && n.w > 0) bars.push_back(n);
     const std::size_t before = checked.size();
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
       const Stated& card = nodes[i];
@@ -598,12 +602,17 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
         continue;
       }
       // Both sides, a pixel clear of the box for a glyph's ink that overhangs its advance: a
-      // right-to-left line ends at its left. The list's scroll bar stands over the card's right edge.
+      // right-to-left line ends at its left. The list's scroll bar stands over the card's right edge, and is
+      // left out.
       const int y = sample->y + 1;
       const int h = sample->h - 2;
       const int right_from = sample->x + sample->w + 2;
       const auto left = colours(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
-      const auto right = colours(right_from, y, card.x + card.w - 4 - right_from, h);
+      int right_to = card.x + card.w - 4;
+      for (const Stated& bar : bars)
+        if (bar.x >= sample->x + sample->w / 2 && bar.x < right_to && bar.y < y + h && bar.y + bar.h > y)
+          right_to = bar.x - 1;
+      const auto right = colours(right_from, y, right_to - right_from, h);
       if (left.value_or(1) != 1 || right.value_or(1) != 1) {
         faults += family + ": its line runs past its box at " + (left.value_or(1) != 1 ? "the left" : "the right") +
                   " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
