@@ -66,7 +66,8 @@ struct Menu {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& entry = *w.ui.entry(app);
-        app_actions::menu(row, w.ui, entry, entry.status(w.ui.os, w.ui.arch, w.ui.installs()), links, reorder);
+        app_actions::menu(row, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui, entry,
+                          entry.status(w.ui.os, w.ui.arch, w.ui.installs()), links, reorder);
       });
     }));
     return seen;

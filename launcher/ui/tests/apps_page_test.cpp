@@ -457,7 +457,7 @@ TEST(AppCard, LongNamesAndTaglinesAreCutInsideTheCard) {
 struct Bar : Page {
   explicit Bar(float w) : Page(w, 200) {}
   gui::FullOutput toolbar() {
-    return frame([&](gui::Ui& page) { palevo_launcher_ui::apps_page::toolbar(page, ui, false); });
+    return frame([&](gui::Ui& page) { palevo_launcher_ui::apps_page::toolbar(page, ui, ui, ui, ui, false); });
   }
   std::vector<Node> seen() {
     toolbar();
@@ -783,7 +783,8 @@ TEST(AppsPage, CardsLookAsTheyShouldInTheDarkWithOneHovered) {
           row.add_space(20);
           row.vertical([&](gui::Ui& col) {
             col.set_max_width(720);
-            palevo_launcher_ui::apps_page::grid_block(col, page.ui, std::vector<std::string>{"glimmar", "lumetto"});
+            palevo_launcher_ui::apps_page::grid_block(col, page.ui, page.ui, page.ui, page.ui, page.ui, page.ui,
+                                                      std::vector<std::string>{"glimmar", "lumetto"});
           });
         });
       },

@@ -139,7 +139,8 @@ struct Strip {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& e = lum();
-        app_actions::actions_in(row, w.ui, e, e.status(w.ui.os, w.ui.arch, w.ui.installs()), place, width);
+        app_actions::actions_in(row, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui, e,
+                                e.status(w.ui.os, w.ui.arch, w.ui.installs()), place, width);
       });
     }));
     return seen;

@@ -386,8 +386,10 @@ class Harness final : public gui_sdl::App {
     table_frame.fill = p.canvas;
     table_frame.stroke = {1.0F, p.line};
     table_frame.inner_margin = gui::Margin{16, 16, 0, 0};
-    table_frame.show(ui,
-                     [&](gui::Ui& inner) { clicked = window_->rooms().apps.table.ui(inner, *window_, ids, p, frame); });
+    table_frame.show(ui, [&](gui::Ui& inner) {
+      clicked = window_->rooms().apps.table.ui(inner, *window_, *window_, *window_, *window_, *window_, *window_, ids,
+                                               p, frame);
+    });
     if (clicked) {
       auto& s = window_->settings;
       if (s.sort == *clicked) {
@@ -405,7 +407,7 @@ class Harness final : public gui_sdl::App {
 
   // The drawer over the page; a picture request is answered from the scenario's files.
   void drawer(const gui::Context& ctx) {
-    window_->rooms().details.show(ctx, *window_);
+    window_->rooms().details.show(ctx, *window_, *window_, *window_, *window_, *window_, *window_, window_->nightly);
     for (; answered_ < script_->sent.size(); ++answered_) {
       const auto* fetch = std::get_if<cmd::FetchScreenshots>(&script_->sent[answered_]);
       const auto* details = fetch != nullptr ? core::details::AppDetails::by_id(fetch->app) : nullptr;
@@ -470,7 +472,7 @@ class Harness final : public gui_sdl::App {
         ui.horizontal([&](gui::Ui& row) {
           row.add_space(16);
           const gui::Id caption = row.label("VERSION").id();
-          versions::version_combo(row, *window_, picker_, *record, caption, 440);
+          versions::version_combo(row, *window_, *window_, *window_, *window_, picker_, *record, caption, 440);
         });
       }
     }

@@ -271,6 +271,42 @@ struct Queues {
   std::vector<QueuedToast> toast_queue;
 };
 
+// The apps page's order: which apps it lists and in which order, the pins leading it. Worked out
+// in storage kept from the last call, so that an unchanged frame allocates nothing.
+class AppOrder {
+ public:
+  // The entries' indexes the page lists, in display order; valid until the next call.
+  const std::vector<std::size_t>& indexes(const Apps& apps, std::string_view search);
+  // Their ids; valid until the next call of `ids`, whatever `indexes` is asked in between.
+  const std::vector<std::string>& ids(const Apps& apps, std::string_view search);
+
+ private:
+  // What the order compares of one entry, worked out once per call.
+  struct ListKey {
+    std::size_t pin = 0;  // position in the pinned list; its size when not pinned
+    std::uint32_t launches = 0;
+    std::uint8_t rank = 0;  // status rank
+    bool installed = false;
+  };
+  std::vector<std::size_t> order_;
+  std::vector<ListKey> keys_;
+  std::vector<std::string> ids_;
+};
+
+// What the main back end was last told: its options and the apps page's order, each sent again
+// only when it changed.
+class BackendTold {
+ public:
+  void configure(const Apps& apps, std::string_view search, Backend& backend);
+
+ private:
+  bool options_match(const settings::Settings& settings) const;
+
+  std::optional<BackendOptions> options_;
+  std::vector<std::string> order_;
+  AppOrder scratch_;
+};
+
 // The main back end and what it reported that the rooms read: the launcher's own release and its
 // update, the lists and installs asked for, the notices and alerts, and the update checks.
 struct Reports {
@@ -286,6 +322,7 @@ struct Reports {
   std::optional<std::int64_t> next_check;
   std::optional<JobPhase> launcher_job;
   bool check_running = false;
+  BackendTold told;
 };
 
 // What the window shows: the page, the search, the apps listed, a pin drag and the app whose
@@ -294,7 +331,8 @@ struct View {
   std::string search;
   // The app whose details drawer is asked for: any room opens it, the drawer shows and closes it.
   std::optional<std::string> details_app;
-  std::vector<std::string> visible;
+  // The apps listed, kept for the page from frame to frame.
+  AppOrder order;
   std::optional<PinDrag> pin_drag;
   Page page = Page::Apps;
 };
@@ -314,6 +352,17 @@ struct Look {
 
 // The language the interface shows: a script's language only when its font was installed at start.
 i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
+
+// Sends the back end its options and the apps page's order when they changed.
+void configure(const Apps& apps, const View& view, Reports& reports);
+// The apps the page lists, in display order.
+std::vector<std::string> visible_ids(const Apps& apps, const View& view);
+// Asks for an app's release list once, until its answer is dropped.
+void request_versions(const Apps& apps, Reports& reports, Queues& queues, std::string_view app);
+// New releases of apps and of the launcher, each version tried once; ends with the developer
+// builds' own trigger.
+void trigger_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly);
+void trigger_nightly_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly);
 
 // Installs an app, asking first for the folder where a fresh install there may go to a chosen one.
 void install_app(const Apps& apps, OpenDialog& open, Queues& queues, std::string_view app);
@@ -337,50 +386,22 @@ struct WindowState : Apps, OpenDialog, Queues, Reports, View, Look {
   WindowState& operator=(WindowState&&) noexcept = default;
   ~WindowState() = default;
 
-  // Sends the back end its options and the apps page's order when they changed.
-  void configure();
-
-  // ---- the apps ----
-  // The apps the page lists, in display order.
-  std::vector<std::string> visible_ids() const;
-  // The same in storage kept from the last call, valid until the next one.
-  const std::vector<std::string>& visible_ids_kept();
-
-  // ---- what a pass asks for ----
-  void install_app(std::string_view app);
-  void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback);
-  void request_versions(std::string_view app);
-  // New releases of apps and of the launcher, each version tried once; ends with the developer
-  // builds' own trigger.
-  void trigger_auto_updates();
-  void trigger_nightly_auto_updates();
-
-  // The language the interface shows: a script's language only when its font was installed at start.
-  i18n::lang::Lang interface_lang() const;
+  // The operations above, over this state's own records, for the frame loop and tests.
+  void configure() { app::configure(*this, *this, *this); }
+  std::vector<std::string> visible_ids() const { return app::visible_ids(*this, *this); }
+  void install_app(std::string_view app) { app::install_app(*this, *this, *this, app); }
+  void install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback) {
+    app::install_chosen(*this, *this, app, std::move(tag), std::move(fallback));
+  }
+  void request_versions(std::string_view app) { app::request_versions(*this, *this, *this, app); }
+  void trigger_auto_updates() { app::trigger_auto_updates(*this, *this, nightly); }
+  void trigger_nightly_auto_updates() { app::trigger_nightly_auto_updates(*this, *this, nightly); }
+  i18n::lang::Lang interface_lang() const { return app::interface_lang(*this, *this); }
 
   // The developer channel and the agents, records of their own that their rooms are handed as they are.
   nightly::NightlyState nightly;
   McpAgents agents;
 
- private:
-  // What the order compares of one entry, worked out once per call.
-  struct ListKey {
-    std::size_t pin = 0;  // position in the pinned list; its size when not pinned
-    std::uint32_t launches = 0;
-    std::uint8_t rank = 0;  // status rank
-    bool installed = false;
-  };
-  void visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const;
-  bool options_match(const BackendOptions& sent) const;
-
-  // The options last sent to the back end.
-  std::optional<BackendOptions> sent_options_;
-  // Scratch of `configure`, kept so that an unchanged frame allocates nothing.
-  std::vector<std::size_t> order_scratch_;
-  std::vector<ListKey> key_scratch_;
-  std::vector<std::string> ids_scratch_;
-  // (entry index, version label) of this frame's automatic update candidates.
-  std::vector<std::pair<std::size_t, std::string>> auto_scratch_;
 };
 
 // The launcher's own record for its version picker: it has no row in the app table.

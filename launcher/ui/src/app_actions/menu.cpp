@@ -72,7 +72,7 @@ std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEnt
   return out;
 }
 
-void menu_pin(gui::Ui& ui, app::WindowState& w, std::string_view app, bool reorder) {
+void menu_pin(gui::Ui& ui, app::Apps& w, const app::View& view, std::string_view app, bool reorder) {
   const auto t = translate::t;
   const bool pinned = std::ranges::find(w.settings.pinned, app) != w.settings.pinned.end();
   const bool hidden = w.settings.hidden.contains(std::string(app));
@@ -85,7 +85,7 @@ void menu_pin(gui::Ui& ui, app::WindowState& w, std::string_view app, bool reord
     return;
   }
   if (!reorder) return;
-  const std::vector<std::string> shown = w.visible_ids();
+  const std::vector<std::string> shown = app::visible_ids(w, view);
   const auto keep = [&](std::string_view id) { return std::ranges::find(shown, id) != shown.end(); };
   const auto up = w.settings.pinned_neighbor(app, -1, keep);
   const auto down = w.settings.pinned_neighbor(app, 1, keep);
@@ -96,7 +96,9 @@ void menu_pin(gui::Ui& ui, app::WindowState& w, std::string_view app, bool reord
   if (down && menu_entry(ui, t("Move down"))) w.settings.reorder_pinned_to(app, *down + 1);
 }
 
-void menu(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, AppStatus status, bool links, bool reorder) {
+void menu(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+          const app::View& view, const app::Look& look, const model::AppEntry& entry, AppStatus status, bool links,
+          bool reorder) {
   const auto t = translate::t;
   const TovrinApp& record = *entry.app;
   const gui::Response button = widgets::more_menu(ui, [&](gui::Ui& m) {
@@ -104,42 +106,44 @@ void menu(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, AppSta
     const std::string app(entry.app->id);
     if (menu_entry(m, t("Choose version"))) {
       w.versions.erase(app);
-      w.versions_pending.erase(app);
-      w.dialog = Dialog{Dialog::Version{app}};
-      w.request_versions(app);
+      reports.versions_pending.erase(app);
+      open.dialog = Dialog{Dialog::Version{app}};
+      app::request_versions(w, reports, queues, app);
     }
-    if (entry.latest_release() != nullptr && menu_entry(m, t("Release notes"))) w.dialog = Dialog{Dialog::Notes{app}};
+    if (entry.latest_release() != nullptr && menu_entry(m, t("Release notes")))
+      open.dialog = Dialog{Dialog::Notes{app}};
     if (w.installs() && entry.failed && !entry.paused &&
         (status == AppStatus::Available || status == AppStatus::UpdateAvailable) &&
         menu_entry(m, t("Download again"))) {
-      w.actions.push_back({UiAction::Send{cmd::Cancel{app}}});
-      w.install_app(app);
+      queues.actions.push_back({UiAction::Send{cmd::Cancel{app}}});
+      app::install_app(w, open, queues, app);
     }
     if (w.installs() && menu_installed(status)) {
-      if (menu_entry(m, t("Open"))) w.launch_app(app);
+      if (menu_entry(m, t("Open"))) queues.launch_app(app);
       if (menu_entry(m, t("Launch options…"))) {
         const auto flags = w.settings.launch_flags.find(app);
-        w.dialog =
+        open.dialog =
             Dialog{Dialog::LaunchFlags{app, flags == w.settings.launch_flags.end() ? std::string() : flags->second}};
       }
-      if (menu_entry(m, t(w.capabilities.reveal_label))) w.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
+      if (menu_entry(m, t(w.capabilities.reveal_label))) queues.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
       if (w.capabilities.desktop_shortcuts && menu_entry(m, t("Add desktop shortcut"))) {
-        w.actions.push_back({UiAction::Send{cmd::AddDesktopShortcut{app}}});
+        queues.actions.push_back({UiAction::Send{cmd::AddDesktopShortcut{app}}});
       }
       const bool download =
           entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
-      if (status == AppStatus::UpToDate && download && menu_entry(m, t("Reinstall"))) w.install_app(app);
+      if (status == AppStatus::UpToDate && download && menu_entry(m, t("Reinstall")))
+        app::install_app(w, open, queues, app);
       m.separator();
       const theme::Palette p = theme::palette(m.ctx());
       if (menu_item(m, gui::RichText(std::string(t("Uninstall…"))).with_color(p.bad))) {
-        w.dialog = Dialog{Dialog::Uninstall{app}};
+        open.dialog = Dialog{Dialog::Uninstall{app}};
       }
     }
     if (!w.installs() && w.os) {
       const std::vector<MenuDownload> downloads = menu_downloads(w, entry);
       if (!downloads.empty()) m.separator();
       for (const MenuDownload& d : downloads) {
-        if (menu_entry(m, d.label)) widgets::open_external_link(m.ctx(), d.url, w.community_link);
+        if (menu_entry(m, d.label)) widgets::open_external_link(m.ctx(), d.url, look.community_link);
       }
     }
     if (links) {
@@ -148,13 +152,14 @@ void menu(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, AppSta
       if (menu_entry(m, t("Website"))) {
         const std::string site =
             record.site ? std::string(*record.site) : std::string(build_settings::MAKER_SITE) + "/apps/" + app;
-        widgets::open_external_link(m.ctx(), site, w.community_link);
+        widgets::open_external_link(m.ctx(), site, look.community_link);
       }
-      if (menu_entry(m, t("GitHub repository"))) widgets::open_external_link(m.ctx(), repo, w.community_link);
-      if (menu_entry(m, t("All releases"))) widgets::open_external_link(m.ctx(), repo + "/releases", w.community_link);
+      if (menu_entry(m, t("GitHub repository"))) widgets::open_external_link(m.ctx(), repo, look.community_link);
+      if (menu_entry(m, t("All releases")))
+        widgets::open_external_link(m.ctx(), repo + "/releases", look.community_link);
     }
     m.separator();
-    menu_pin(m, w, app, reorder);
+    menu_pin(m, w, view, app, reorder);
     m.separator();
     if (w.settings.hidden.contains(app)) {
       if (menu_entry(m, t("Unhide App"))) {

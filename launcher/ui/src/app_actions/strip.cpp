@@ -154,7 +154,8 @@ constexpr float HANDLE_SIDE = 34.0F;
 
 }  // namespace
 
-void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, model::AppStatus status,
+void actions_in(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                app::View& view, const app::Look& look, const model::AppEntry& entry, model::AppStatus status,
                 views::ActionsPlace place, float width) {
   const auto t = translate::t;
   const std::string_view id = entry.app->id;
@@ -181,7 +182,7 @@ void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, 
     }
     r.on_hover_cursor(r.dragged() ? gui::CursorIcon::Grabbing : gui::CursorIcon::Grab);
     if (r.dragged()) ui.ctx().set_cursor_icon(gui::CursorIcon::Grabbing);
-    if (r.drag_started()) w.pin_drag = PinDrag{std::string(id), w.settings.pinned};
+    if (r.drag_started()) view.pin_drag = PinDrag{std::string(id), w.settings.pinned};
   }
 
   if (entry.job) {
@@ -192,11 +193,11 @@ void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, 
     widgets::progress(ui, bar.fraction, bar.text, bar.warn ? p.warn : model::app_color(*entry.app), bar_width);
     if (bar.buttons == JobBar::Buttons::PauseCancel &&
         widgets::glyph_button(ui, widgets::Glyph::Pause, t("Pause download")).clicked()) {
-      w.actions.push_back({UiAction::Send{cmd::Pause{std::string(id)}}});
+      queues.actions.push_back({UiAction::Send{cmd::Pause{std::string(id)}}});
     }
     if (bar.buttons != JobBar::Buttons::None &&
         widgets::glyph_button(ui, widgets::Glyph::Close, bar.cancel_hover).clicked()) {
-      w.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
+      queues.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
     }
     return;
   }
@@ -206,22 +207,23 @@ void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, 
     const gui::Response resume = widgets::labelled_button(ui, label, label, widths.resume, widgets::ButtonTone::Solid);
     widgets::support::tooltip(resume, resume_hover(*entry.paused));
     if (resume.clicked()) {
-      if (const auto sent = w.install_requests.find(id); sent != w.install_requests.end()) {
-        w.actions.push_back({UiAction::Send{sent->second}});
+      if (const auto sent = reports.install_requests.find(id); sent != reports.install_requests.end()) {
+        queues.actions.push_back({UiAction::Send{sent->second}});
       } else {
-        w.install_app(id);
+        app::install_app(w, open, queues, id);
       }
     }
     if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Discard download")).clicked()) {
-      if (const auto sent = w.install_requests.find(id); sent != w.install_requests.end())
-        w.install_requests.erase(sent);
-      w.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
+      if (const auto sent = reports.install_requests.find(id); sent != reports.install_requests.end())
+        reports.install_requests.erase(sent);
+      queues.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
     }
   } else {
-    primary_button(ui, w, w, w, w, w, entry, id, status, widths.primary, place);
+    primary_button(ui, w, open, queues, reports, look, entry, id, status, widths.primary, place);
   }
-  if (toggle) pin_toggle_button(ui, w, w, *entry.app);
-  menu(ui, w, entry, status, place != views::ActionsPlace::Details, place != views::ActionsPlace::Details);
+  if (toggle) pin_toggle_button(ui, w, view, *entry.app);
+  menu(ui, w, open, queues, reports, view, look, entry, status, place != views::ActionsPlace::Details,
+       place != views::ActionsPlace::Details);
 }
 
 }  // namespace palevo_launcher_ui::app_actions

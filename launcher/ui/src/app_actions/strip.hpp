@@ -22,7 +22,8 @@ class Ui;
 namespace palevo_launcher_ui::app_actions {
 
 // The strip of `entry` at `place`, `width` points wide; `ui` lays out left to right.
-void actions_in(gui::Ui& ui, app::WindowState& w, const model::AppEntry& entry, model::AppStatus status,
+void actions_in(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                app::View& view, const app::Look& look, const model::AppEntry& entry, model::AppStatus status,
                 views::ActionsPlace place, float width);
 
 // What the strip's controls get of its width `width`, with the toolkit's item spacing `spacing`.

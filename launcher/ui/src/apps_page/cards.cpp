@@ -119,12 +119,12 @@ std::optional<std::string> card_size_text(const versions::SizeList& sizes) {
 }
 
 // The whole card as the click target that asks for the details drawer, for apps with details.
-void card_open_target(gui::Ui& ui, app::WindowState& window, const TovrinApp& record, gui::Rect rect) {
+void card_open_target(gui::Ui& ui, app::View& view, const TovrinApp& record, gui::Rect rect) {
   if (palevo_launcher_core::details::AppDetails::by_id(record.id) == nullptr) return;
   const gui::Response open = ui.interact(rect, gui::Id::make("card-open").with(record.id), gui::Sense::click());
   widgets::support::report_button(open, translate::fmt_frame(translate::t("{name} details"), {{"name", record.name}}));
   open.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (open.clicked()) window.details_app = std::string(record.id);
+  if (open.clicked()) view.details_app = std::string(record.id);
 }
 
 }  // namespace
@@ -141,7 +141,8 @@ GridBlock grid_geometry(float width, std::size_t cards) {
   return g;
 }
 
-void grid_block(gui::Ui& ui, app::WindowState& w, std::span<const std::string> ids) {
+void grid_block(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                app::View& view, const app::Look& look, std::span<const std::string> ids) {
   if (ids.empty()) return;
   const float width = ui.available_width();
   const GridBlock g = grid_geometry(width, ids.size());
@@ -156,14 +157,15 @@ void grid_block(gui::Ui& ui, app::WindowState& w, std::span<const std::string> i
     const gui::Rect rect = gui::Rect::from_min_size(at, {g.card_width, CARD_HEIGHT});
     if (at.y > clip.max.y || at.y + CARD_HEIGHT < clip.min.y) {
       // Still reachable from the keyboard and by assistive technology.
-      if (const model::AppEntry* e = w.entry(ids[i])) card_open_target(ui, w, *e->app, rect);
+      if (const model::AppEntry* e = w.entry(ids[i])) card_open_target(ui, view, *e->app, rect);
       continue;
     }
-    card(ui, w, ids[i], rect);
+    card(ui, w, open, queues, reports, view, look, ids[i], rect);
   }
 }
 
-void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect) {
+void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports, app::View& view,
+          const app::Look& look, std::string_view app, gui::Rect rect) {
   const model::AppEntry* found = w.entry(app);
   if (found == nullptr) return;
   const model::AppEntry& e = *found;
@@ -172,7 +174,7 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
   const gui::Context& ctx = ui.ctx();
   const gui::Rect clip = ui.clip_rect();
 
-  app_actions::pin_drop_target(ctx, w, w, app, rect, clip, false);
+  app_actions::pin_drop_target(ctx, w, view, app, rect, clip, false);
 
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   bool over = pointer && rect.contains(*pointer) && clip.contains(*pointer);
@@ -182,7 +184,7 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
     over = !top || *top == ui.layer_id();
   }
   const float hover = gui::animate_bool_with_time(ctx, gui::Id::make("card-hover").with(app), over,
-                                                  w.reduce_motion ? 0.0F : CARD_HOVER_SECONDS);
+                                                  look.reduce_motion ? 0.0F : CARD_HOVER_SECONDS);
 
   const AppStatus status = e.status(w.os, w.arch, w.installs());
   const bool installed = card_installed(status);
@@ -193,7 +195,7 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
   const gui::Color32 ink = model::app_ink(record, p);
 
   const auto* details = palevo_launcher_core::details::AppDetails::by_id(app);
-  card_open_target(ui, w, record, rect);
+  card_open_target(ui, view, record, rect);
 
   const gui::Rect grown{{rect.min.x - 16.0F, rect.min.y - 16.0F}, {rect.max.x + 16.0F, rect.max.y + 16.0F}};
   const gui::Painter painter = ui.painter().with_clip_rect(grown.intersect(clip));
@@ -260,12 +262,12 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
     if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(w, e)))
       widgets::support::tooltip(versions, *tip);
   }
-  versions::version_lock(band, w, w, app);
+  versions::version_lock(band, w, open, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     widgets::hud_link(
         right, t("GitHub"),
         translate::frame_text().append(palevo_launcher_core::release::CODE_HOST_WEB_ROOT).append(record.repo),
-        w.community_link);
+        look.community_link);
   });
 
   gui::UiBuilder body_builder;
@@ -364,7 +366,7 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);
     if (fetches) {
-      const versions::SizeList sizes = versions::download_sizes(w, w, e);
+      const versions::SizeList sizes = versions::download_sizes(w, reports, e);
       if (const auto size = card_size_text(sizes)) {
         const gui::Response r = card_text(body, translate::fmt(t("Download size: {size}"), {{"size", *size}}),
                                           CARD_SMALL_SIZE, p.ink_muted, 1);
@@ -386,8 +388,10 @@ void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect
   }
 
   body.with_layout(gui::Layout::bottom_up(gui::Align::Min), [&](gui::Ui& up) {
-    up.horizontal(
-        [&](gui::Ui& strip) { app_actions::actions_in(strip, w, e, status, views::ActionsPlace::Card, body_width); });
+    up.horizontal([&](gui::Ui& strip) {
+      app_actions::actions_in(strip, w, open, queues, reports, view, look, e, status, views::ActionsPlace::Card,
+                              body_width);
+    });
   });
 }
 

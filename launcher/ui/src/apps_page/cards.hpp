@@ -28,7 +28,9 @@ struct GridBlock {
 GridBlock grid_geometry(float width, std::size_t cards);
 // Reserves the group's block and draws one card per id in it; rows out of sight keep only their
 // click target.
-void grid_block(gui::Ui& ui, app::WindowState& w, std::span<const std::string> ids);
-void card(gui::Ui& ui, app::WindowState& w, std::string_view app, gui::Rect rect);
+void grid_block(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                app::View& view, const app::Look& look, std::span<const std::string> ids);
+void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports, app::View& view,
+          const app::Look& look, std::string_view app, gui::Rect rect);
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -39,28 +39,44 @@ float page_line(const gui::Context& ctx, gui::FontId font) {
 
 }  // namespace
 
-void AppsPage::ui(gui::Ui& ui, app::WindowState& w) {
+void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                  app::View& view, const app::Look& look) {
   // What the page's body reads, reached through one reference: the body's callable then fits
   // std::function's own room and costs no allocation each frame.
   struct PageFacts {
     AppsPage& page;
-    app::WindowState& w;
+    app::Apps& w;
+    app::OpenDialog& open;
+    app::Queues& queues;
+    app::Reports& reports;
+    app::View& view;
+    const app::Look& look;
     theme::Palette p;
     const std::vector<std::string>& ids;
     bool table_view;
   };
-  const PageFacts facts{*this, w, theme::palette(ui.ctx()), w.visible_ids_kept(), w.settings.view == ViewMode::Table};
+  const PageFacts facts{*this,
+                        w,
+                        open,
+                        queues,
+                        reports,
+                        view,
+                        look,
+                        theme::palette(ui.ctx()),
+                        view.order.ids(w, view.search),
+                        w.settings.view == ViewMode::Table};
   auto area = facts.table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
   area.id_salt("apps-page").auto_shrink(false, false);
   area.show(ui, [&facts](gui::Ui& body) {
-    app::WindowState& w = facts.w;
+    app::Apps& w = facts.w;
+    app::View& view = facts.view;
     const theme::Palette& p = facts.p;
     const std::vector<std::string>& ids = facts.ids;
     const bool table_view = facts.table_view;
     const bool escape = body.ctx().input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
-    if (w.pin_drag && escape) {
-      w.settings.pinned = std::move(w.pin_drag->pinned);
-      w.pin_drag.reset();
+    if (view.pin_drag && escape) {
+      w.settings.pinned = std::move(view.pin_drag->pinned);
+      view.pin_drag.reset();
       body.ctx().stop_dragging();
     }
 
@@ -73,7 +89,7 @@ void AppsPage::ui(gui::Ui& ui, app::WindowState& w) {
           [&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
     } else if (table_view) {
       TableFrame frame;
-      frame.now = w.backend->now();
+      frame.now = facts.reports.backend->now();
       frame.slot = body.spacing().item_spacing.x + PAGE_SQUARE;
       frame.pin_gap = std::ranges::find(w.settings.pinned, ids.front()) != w.settings.pinned.end() ? frame.slot : 0.0F;
       frame.name_line = page_line(body.ctx(), {16.0F, theme::family(theme::DISPLAY)});
@@ -86,7 +102,10 @@ void AppsPage::ui(gui::Ui& ui, app::WindowState& w) {
       table_frame.fill = p.canvas;
       table_frame.stroke = {1.0F, p.line};
       table_frame.inner_margin = gui::Margin{16.0F, 16.0F, 0.0F, 0.0F};
-      table_frame.show(body, [&](gui::Ui& inner) { clicked = facts.page.table.ui(inner, w, ids, p, frame); });
+      table_frame.show(body, [&](gui::Ui& inner) {
+        clicked =
+            facts.page.table.ui(inner, w, facts.open, facts.queues, facts.reports, view, facts.look, ids, p, frame);
+      });
       if (clicked) {
         if (*clicked == w.settings.sort) {
           w.settings.sort_descending = !w.settings.sort_descending;
@@ -103,25 +122,25 @@ void AppsPage::ui(gui::Ui& ui, app::WindowState& w) {
       if (pinned > 0) {
         widgets::hud(body, translate::t("Pinned"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
-        grid_block(body, w, all.first(pinned));
+        grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, all.first(pinned));
         if (pinned < all.size()) body.add_space(PAGE_GROUP_GAP);
       }
       const auto rest = all.subspan(pinned);
       std::size_t installed = 0;
       while (installed < rest.size() && w.is_installed(rest[installed])) ++installed;
-      grid_block(body, w, rest.first(installed));
+      grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, rest.first(installed));
       if (installed > 0 && installed < rest.size()) {
         body.add_space(PAGE_GROUP_GAP);
         widgets::hud(body, translate::t("Not installed"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
       }
-      grid_block(body, w, rest.subspan(installed));
+      grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, rest.subspan(installed));
       body.add_space(PAGE_GRID_END);
     }
     body.add_space(PAGE_END);
 
     const bool held = body.ctx().input([](const gui::InputState& in) { return in.pointer.any_down(); });
-    if (w.pin_drag && !held) w.pin_drag.reset();
+    if (view.pin_drag && !held) view.pin_drag.reset();
   });
 }
 

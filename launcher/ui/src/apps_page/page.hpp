@@ -15,7 +15,8 @@ class AppsPage {
  public:
   // The listed apps as cards or as the table, as the settings ask; a click on a column title sorts
   // by it, a second one reverses the order.
-  void ui(gui::Ui& ui, app::WindowState& w);
+  void ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports, app::View& view,
+          const app::Look& look);
 
   Table table;
 };

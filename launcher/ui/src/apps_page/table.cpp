@@ -229,7 +229,7 @@ void table_version_cell(gui::Ui& ui, const RowContext& row) {
       widgets::support::tooltip(text, *tip);
       widgets::support::describe(text, *tip);
     }
-    versions::version_lock(line, row.w, row.w, row.app);
+    versions::version_lock(line, row.w, row.open, row.app);
   });
 }
 
@@ -239,7 +239,7 @@ void table_open_target(gui::Ui& ui, const RowContext& row) {
   widgets::support::report_button(open,
                                   translate::fmt(translate::t("{name} details"), {{"name", row.entry.app->name}}));
   open.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (open.clicked()) row.w.details_app = std::string(row.app);
+  if (open.clicked()) row.view.details_app = std::string(row.app);
 }
 
 void table_status_cell(gui::Ui& ui, const RowContext& row) {
@@ -274,7 +274,7 @@ void table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight
     const gui::Rect cell = c.max_rect();
     if (in_sight) {
       if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-      app_actions::pin_drop_target(c.ctx(), row.w, row.w, app,
+      app_actions::pin_drop_target(c.ctx(), row.w, row.view, app,
                                    gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
                                    row.frame.clip, true);
     }
@@ -320,7 +320,8 @@ void table_rows(const RowContext& row, gui::TableRow& cells) {
     } else {
       c.add_space(table_round(row.frame.pin_gap));
     }
-    app_actions::actions_in(c, row.w, e, row.status, views::ActionsPlace::TableRow, width);
+    app_actions::actions_in(c, row.w, row.open, row.queues, row.reports, row.view, row.look, e, row.status,
+                            views::ActionsPlace::TableRow, width);
   });
 }
 
@@ -344,8 +345,10 @@ float table_row_height(const gui::Context& ctx, const app::Apps& w, const model:
                                                                             : TABLE_ROW_HEIGHT;
 }
 
-std::optional<SortKey> Table::ui(gui::Ui& ui, app::WindowState& w, std::span<const std::string> ids,
-                                 const theme::Palette& palette, const TableFrame& frame) {
+std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
+                                 app::Reports& reports, app::View& view, const app::Look& look,
+                                 std::span<const std::string> ids, const theme::Palette& palette,
+                                 const TableFrame& frame) {
   const auto t = translate::t;
   const auto column_title = [](std::string_view text) {
     return translate::tr_ctx(translate::current(), "column", text);
@@ -427,7 +430,8 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::WindowState& w, std::span<con
   bool focus_seen = false;
   table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
     const std::size_t i = cells.index();
-    const RowContext row{w, *listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
+    const RowContext row{w, open, queues,  reports, view,       look, *listed[i], listed[i]->app->id,
+                         i, last, palette, frame,   statuses[i]};
     // Rows far out of sight cost what a screen reader reads of them. A row next to one in sight
     // is built in full, so that Tab, Shift+Tab and the arrows move from the rows in sight as
     // they would through the whole table, as is the last, where Shift+Tab wraps to, the row
@@ -436,7 +440,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::WindowState& w, std::span<con
     const float above = i > 0 ? heights[i - 1] : 0.0F;
     const float below = i < last ? heights[i + 1] : 0.0F;
     const bool near = r.min.y - above <= frame.clip.max.y && r.max.y + below >= frame.clip.min.y;
-    const bool dragged = w.pin_drag && w.pin_drag->app == row.app;
+    const bool dragged = view.pin_drag && view.pin_drag->app == row.app;
     if (!near && i != last && row.app != focus_app && !dragged) {
       // A screen reader reads every row's texts where a drawn row has them, in their order.
       if (heard) {

@@ -43,7 +43,12 @@ struct TableFrame {
 
 // One row's six cells.
 struct RowContext {
-  app::WindowState& w;
+  app::Apps& w;
+  app::OpenDialog& open;
+  app::Queues& queues;
+  app::Reports& reports;
+  app::View& view;
+  const app::Look& look;
   const model::AppEntry& entry;
   std::string_view app;
   std::size_t index = 0;
@@ -56,8 +61,10 @@ struct RowContext {
 class Table {
  public:
   // The header and one row per listed id; the sortable column clicked this frame, if any.
-  std::optional<settings::SortKey> ui(gui::Ui& ui, app::WindowState& w, std::span<const std::string> ids,
-                                      const theme::Palette& palette, const TableFrame& frame);
+  std::optional<settings::SortKey> ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
+                                      app::Reports& reports, app::View& view, const app::Look& look,
+                                      std::span<const std::string> ids, const theme::Palette& palette,
+                                      const TableFrame& frame);
 
  private:
   // The table's rows of this frame, kept so that a frame takes no new memory for them, and the

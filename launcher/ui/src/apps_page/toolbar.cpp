@@ -132,9 +132,9 @@ constexpr float BAR_SORT_TEXT = 13.0F;
 constexpr float BAR_COMPACT_GAP = 6.0F;
 constexpr float BAR_BANNER_GAP = 14.0F;
 
-void bar_check_button(gui::Ui& ui, app::WindowState& window, const theme::Palette& p) {
+void bar_check_button(gui::Ui& ui, const app::Reports& reports, app::Queues& queues, const theme::Palette& p) {
   const std::string_view label = translate::t("Check for updates");
-  const bool running = window.check_running;
+  const bool running = reports.check_running;
   const auto [rect, r] =
       ui.allocate_exact_size({BAR_SQUARE, BAR_SQUARE}, running ? gui::Sense::hover() : gui::Sense::click());
   const bool hovered = r.hovered();
@@ -155,7 +155,7 @@ void bar_check_button(gui::Ui& ui, app::WindowState& window, const theme::Palett
   widgets::support::tooltip(r, label);
   widgets::support::report_button(r, label);
   if (running) gui::access::with_node(ui.ctx(), r.id(), [](gui::access::Node& node) { node.disabled = true; });
-  if (r.clicked()) window.actions.push_back({UiAction::CheckNow{}});
+  if (r.clicked()) queues.actions.push_back({UiAction::CheckNow{}});
 }
 
 void bar_hidden_toggle(gui::Ui& ui, settings::Settings& s) {
@@ -200,13 +200,13 @@ void bar_sort_label(gui::Ui& ui, const theme::Palette& p, bool always) {
   widgets::hud(ui, text, p.ink_faint);
 }
 
-std::size_t update_count(const app::WindowState& w) {
+std::size_t update_count(const app::Apps& w) {
   return static_cast<std::size_t>(
       std::ranges::count_if(w.entries, [&](const model::AppEntry& e) { return w.in_filter(e, Filter::Updates); }));
 }
 
-void sort_picker(gui::Ui& ui, app::WindowState& w) {
-  const std::size_t selected = bar::selected_sort(w.settings.sort, w.settings.sort_descending);
+void sort_picker(gui::Ui& ui, settings::Settings& s) {
+  const std::size_t selected = bar::selected_sort(s.sort, s.sort_descending);
   std::optional<std::size_t> chosen;
   const auto shown = ui.scope([&](gui::Ui& s) {
     s.style_mut().text_styles[gui::TextStyle::button()].size = BAR_SORT_TEXT;
@@ -224,11 +224,11 @@ void sort_picker(gui::Ui& ui, app::WindowState& w) {
   });
   widgets::combo_node(ui, shown.inner.response, translate::t(bar::SORT_ENTRIES[selected].label), translate::t("Sort"));
   if (!chosen) return;
-  w.settings.sort = bar::SORT_ENTRIES[*chosen].key;
-  w.settings.sort_descending = bar::SORT_ENTRIES[*chosen].descending;
+  s.sort = bar::SORT_ENTRIES[*chosen].key;
+  s.sort_descending = bar::SORT_ENTRIES[*chosen].descending;
 }
 
-gui::Response update_all_button(gui::Ui& ui, app::WindowState& w, std::size_t count) {
+gui::Response update_all_button(gui::Ui& ui, const app::Apps& w, app::Queues& queues, std::size_t count) {
   const std::string_view label = bar::update_all_label(count);
   gui::Response r = widgets::labelled_button(ui, label, label, 0.0F, widgets::ButtonTone::Solid);
   if (!r.clicked()) return r;
@@ -237,22 +237,23 @@ gui::Response update_all_button(gui::Ui& ui, app::WindowState& w, std::size_t co
     if (w.in_filter(e, Filter::Updates) && !e.job) ids.emplace_back(e.app->id);
   }
   if (w.settings.batch_updates) {
-    w.actions.push_back({UiAction::Send{cmd::UpdateApps{std::move(ids)}}});
+    queues.actions.push_back({UiAction::Send{cmd::UpdateApps{std::move(ids)}}});
   } else {
-    for (std::string& id : ids) w.actions.push_back({UiAction::Send{cmd::Install{std::move(id)}}});
+    for (std::string& id : ids) queues.actions.push_back({UiAction::Send{cmd::Install{std::move(id)}}});
   }
   return r;
 }
 
-void toolbar_row(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, bool& narrow, std::size_t updates) {
+void toolbar_row(gui::Ui& ui, app::Apps& w, app::View& view, app::Queues& queues, const app::Reports& reports,
+                 const theme::Palette& p, bool& narrow, std::size_t updates) {
   const auto t = translate::t;
   const std::array<widgets::ChoiceCell<Page>, 2> pages{{
       {Page::Apps, t("Apps"), t("Tovrin App Suite")},
       {Page::Fonts, t("Fonts"), t("Fonts for every Tovrin app")},
   }};
-  widgets::cells_apart<Page>(ui, pages, w.page, 0.0F);
-  if (w.page != Page::Apps) return;
-  bar_check_button(ui, w, p);
+  widgets::cells_apart<Page>(ui, pages, view.page, 0.0F);
+  if (view.page != Page::Apps) return;
+  bar_check_button(ui, reports, queues, p);
   if (!w.settings.hidden.empty()) bar_hidden_toggle(ui, w.settings);
   narrow = ui.available_width() < BAR_NARROW;
   const std::size_t stops = ui.ctx().focus_interest_count();
@@ -261,38 +262,39 @@ void toolbar_row(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, bool
         {{ViewMode::Grid, t("Show apps as cards")}, {ViewMode::Table, t("Show apps as a table")}}};
     bar::view_toggle(right, w.settings.view, views, p);
     right.add_space(4.0F);
-    bar_search(right, w.search);
+    bar_search(right, view.search);
     if (w.settings.view == ViewMode::Grid && !narrow) {
-      sort_picker(right, w);
+      sort_picker(right, w.settings);
       bar_sort_label(right, p, false);
     }
-    if (!narrow && w.installs() && updates > 0) update_all_button(right, w, updates);
+    if (!narrow && w.installs() && updates > 0) update_all_button(right, w, queues, updates);
     widgets::stops_left_to_right(right, stops);
   });
 }
 
-void toolbar_compact_row(gui::Ui& ui, app::WindowState& w, const theme::Palette& p, std::size_t updates) {
+void toolbar_compact_row(gui::Ui& ui, app::Apps& w, app::Queues& queues, const theme::Palette& p, std::size_t updates) {
   if (w.settings.view == ViewMode::Grid) {
     bar_sort_label(ui, p, true);
-    sort_picker(ui, w);
+    sort_picker(ui, w.settings);
   }
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-    if (updates > 0 && w.installs()) update_all_button(right, w, updates);
+    if (updates > 0 && w.installs()) update_all_button(right, w, queues, updates);
   });
 }
 
 }  // namespace
 
-void toolbar(gui::Ui& ui, app::WindowState& w, bool banner) {
+void toolbar(gui::Ui& ui, app::Apps& w, app::View& view, app::Queues& queues, const app::Reports& reports,
+             bool banner) {
   if (w.settings.filter == Filter::Hidden && w.settings.hidden.empty()) w.settings.filter = Filter::All;
   if (banner) ui.add_space(BAR_BANNER_GAP);
   const std::size_t updates = update_count(w);
   const theme::Palette p = theme::palette(ui.ctx());
   bool narrow = false;
-  ui.horizontal([&](gui::Ui& row) { toolbar_row(row, w, p, narrow, updates); });
+  ui.horizontal([&](gui::Ui& row) { toolbar_row(row, w, view, queues, reports, p, narrow, updates); });
   if (!narrow) return;
   ui.add_space(BAR_COMPACT_GAP);
-  ui.horizontal([&](gui::Ui& row) { toolbar_compact_row(row, w, p, updates); });
+  ui.horizontal([&](gui::Ui& row) { toolbar_compact_row(row, w, queues, p, updates); });
 }
 
 }  // namespace palevo_launcher_ui::apps_page

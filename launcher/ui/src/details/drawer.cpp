@@ -378,7 +378,8 @@ void Drawer::hero_top_row(gui::Ui& ui, app::View& view, const std::optional<std:
   if (previous && step_button(ui, true, t("Previous app"), p)) view.details_app = *previous;
 }
 
-void Drawer::hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& hero, float width) {
+void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
+  app::Apps& w = hero.w;
   const TovrinApp& app = *hero.entry.app;
   const theme::Palette& p = hero.palette;
   ui.horizontal([&](gui::Ui& row) {
@@ -409,7 +410,7 @@ void Drawer::hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& 
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
           v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
-          versions::version_lock(v, w, w, app.id);
+          versions::version_lock(v, w, hero.open, app.id);
         });
       }
     });
@@ -417,29 +418,31 @@ void Drawer::hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& 
       row.right_to_left([&](gui::Ui& rest) {
         rest.allocate_ui_with_layout(
             {HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& strip) {
-              app_actions::actions_in(strip, w, hero.entry, hero.status, views::ActionsPlace::Details, HERO_ACTIONS);
+              app_actions::actions_in(strip, w, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
+                                      hero.status, views::ActionsPlace::Details, HERO_ACTIONS);
             });
       });
     }
   });
 }
 
-void Drawer::details_hero(gui::Ui& ui, app::WindowState& w, const HeroContext& hero) {
+void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
   const float width = ui.available_width();
   ui.set_min_width(width);
   ui.horizontal([&](gui::Ui& top) {
     widgets::hud(top, translate::t("App details"), hero.palette.ink_faint);
     top.right_to_left([&](gui::Ui& rest) {
       const std::size_t stops = rest.ctx().focus_interest_count();
-      hero_top_row(rest, w, hero.previous, hero.next, hero.palette);
+      hero_top_row(rest, hero.view, hero.previous, hero.next, hero.palette);
       widgets::stops_left_to_right(rest, stops);
     });
   });
-  hero_identity(ui, w, hero, width);
+  hero_identity(ui, hero, width);
   ui.add_space(14);
   if (!hero.wide) {
     ui.horizontal([&](gui::Ui& row) {
-      app_actions::actions_in(row, w, hero.entry, hero.status, views::ActionsPlace::Details, width);
+      app_actions::actions_in(row, hero.w, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
+                              hero.status, views::ActionsPlace::Details, width);
     });
   }
   const std::vector<Link> links = hero_links(*hero.entry.app);
@@ -483,23 +486,25 @@ void Drawer::lightbox_focus(const gui::Context& ctx, const app::OpenDialog& open
   }
 }
 
-void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
+void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_dialog, app::Queues& queues,
+                  app::Reports& reports, app::View& view, const app::Look& look, const nightly::NightlyState& channel) {
   // Open request: a new app starts at its first picture with the lightbox shut.
-  if (w.details_app && details_shown != w.details_app) {
+  if (view.details_app && details_shown != view.details_app) {
     if (details_shown) drawer_forget(ctx, *details_shown);
-    details_shown = w.details_app;
+    details_shown = view.details_app;
     picture_index = 0;
     lightbox_open = false;
-    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(w, *d);
+    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(queues, *d);
   }
-  const bool open = w.details_app.has_value();
-  drawer_focus(ctx, w, w);
-  const float linear = gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, w.reduce_motion ? 0.0F : DRAWER_SECONDS);
+  const bool open = view.details_app.has_value();
+  drawer_focus(ctx, open_dialog, view);
+  const float linear =
+      gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, look.reduce_motion ? 0.0F : DRAWER_SECONDS);
   const float t = ease_out_cubic(linear);
   if (!details_shown) return;
   const AppDetails* d = AppDetails::by_id(*details_shown);
   if (d == nullptr) {
-    w.details_app.reset();
+    view.details_app.reset();
     details_shown.reset();
     return;
   }
@@ -514,13 +519,13 @@ void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
   const model::AppEntry shown = *found;
   const std::size_t n = d->shots.size();
 
-  if (open && !w.dialog) {
+  if (open && !open_dialog.dialog) {
     // Each press closes one layer: the lightbox, then the drawer.
-    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && w.details_app; --k) {
+    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && view.details_app; --k) {
       if (lightbox_open) {
         lightbox_open = false;
       } else {
-        w.details_app.reset();
+        view.details_app.reset();
       }
     }
     if (n >= 2 && !ctx.text_edit_focused()) {
@@ -533,24 +538,24 @@ void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
     }
   }
   if (!open) lightbox_open = false;
-  lightbox_focus(ctx, w, w);
+  lightbox_focus(ctx, open_dialog, view);
 
   const theme::Palette p = theme::palette(ctx);
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   // While it is open, Tab goes round the sheet's controls only.
-  if (open && drawer_traps(w, w, w, w.nightly))
+  if (open && drawer_traps(w, open_dialog, reports, channel))
     ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
     r.on_hover_cursor(gui::CursorIcon::Default);
-    if (r.clicked()) w.details_app.reset();
+    if (r.clicked()) view.details_app.reset();
   });
 
   const gui::Rect sheet = sheet_rect(content, t);
   const bool wide = sheet.width() >= WIDE_SHEET;
-  const std::vector<std::string> listed = w.visible_ids();
+  const std::vector<std::string> listed = app::visible_ids(w, view);
   const Neighbours around = neighbours(listed, *details_shown, w.os);
   const TovrinApp& record = *shown.app;
   const gui::Color32 app_color = model::app_color(record);
@@ -582,7 +587,8 @@ void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
           hero_frame.inner_margin = gui::Margin::same(24.0F);
           hero_frame.fill = drawer_at_alpha(app_color, p.dark ? 23 : 18);
           const auto hero = hero_frame.show(body, [&](gui::Ui& h) {
-            details_hero(h, w, HeroContext{shown, *d, p, around.previous, around.next, wide, status});
+            details_hero(h, HeroContext{w, open_dialog, queues, reports, view, look, shown, *d, p, around.previous,
+                                        around.next, wide, status});
           });
           const gui::Rect hr = hero.response.rect();
           body.painter().rect_filled(gui::Rect{hr.min, {hr.max.x, hr.min.y + 2.0F}}, {}, app_color);
@@ -632,7 +638,7 @@ void Drawer::show(const gui::Context& ctx, app::WindowState& w) {
     node.label = label;
   });
   if (open && focus_.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.drawer_first = false;
-  if (open && lightbox_open) lightbox(ctx, w, w, w, w.nightly, *d, p);
+  if (open && lightbox_open) lightbox(ctx, w, open_dialog, reports, channel, *d, p);
 }
 
 }  // namespace palevo_launcher_ui::details

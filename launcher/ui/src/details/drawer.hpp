@@ -34,10 +34,11 @@ namespace palevo_launcher_ui::details {
 
 class Drawer {
  public:
-  // Every frame, after the pages and before the dialogs: opens the sheet of `w.details_app` (a
+  // Every frame, after the pages and before the dialogs: opens the sheet of `view.details_app` (a
   // request any room may make), animates it, steps between apps and pictures with the keys, and draws
   // the backdrop, the sheet and the lightbox.
-  void show(const gui::Context& ctx, app::WindowState& w);
+  void show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+            app::View& view, const app::Look& look, const nightly::NightlyState& channel);
 
   // "02 / Latest release": the facts in `columns` columns, then the notes.
   void release_section(gui::Ui& ui, const app::Apps& w, const model::AppEntry& entry,
@@ -56,8 +57,14 @@ class Drawer {
   bool lightbox_open = false;
 
  private:
-  // What the drawer's body hands the hero.
+  // What the drawer's body hands the hero: the records its actions reach, and the app shown.
   struct HeroContext {
+    app::Apps& w;
+    app::OpenDialog& open;
+    app::Queues& queues;
+    app::Reports& reports;
+    app::View& view;
+    const app::Look& look;
     const model::AppEntry& entry;
     const palevo_launcher_core::details::AppDetails& details;
     const theme::Palette& palette;
@@ -66,11 +73,11 @@ class Drawer {
     bool wide = false;
     model::AppStatus status;
   };
-  void details_hero(gui::Ui& ui, app::WindowState& w, const HeroContext& hero);
+  void details_hero(gui::Ui& ui, const HeroContext& hero);
   // Previous, next and close, reading left to right in a right-to-left `ui`.
   void hero_top_row(gui::Ui& ui, app::View& view, const std::optional<std::string>& previous,
                     const std::optional<std::string>& next, const theme::Palette& palette);
-  void hero_identity(gui::Ui& ui, app::WindowState& w, const HeroContext& hero, float width);
+  void hero_identity(gui::Ui& ui, const HeroContext& hero, float width);
   // Marks the app's missing and failed pictures as loading and, when it marked any, asks the back
   // end for them once.
   void request_pictures(app::Queues& w, const palevo_launcher_core::details::AppDetails& details);

@@ -43,7 +43,8 @@ using widgets::ButtonTone;
 
 }  // namespace
 
-void InstallDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, Dialog::Install& payload, Host& host) {
+void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, app::Reports& reports,
+                       const app::View& view, Dialog::Install& payload, Host& host) {
   const model::AppEntry* e = w.entry(payload.app);
   if (e == nullptr) {
     close = true;
@@ -75,8 +76,8 @@ void InstallDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, Dialog::In
     per_app.insert_or_assign(payload.app, payload.folder);
   }
   // The back end must know the folder before it is asked to install.
-  w.configure();
-  w.actions.push_back({UiAction::Send{cmd::Install{payload.app}}});
+  app::configure(w, view, reports);
+  queues.actions.push_back({UiAction::Send{cmd::Install{payload.app}}});
   close = true;
 }
 

@@ -13,7 +13,8 @@ namespace palevo_launcher_ui::dialogs {
 // Where a fresh install of the app goes: `payload.folder` is edited, kept for the app when confirmed
 // and sent before the install.
 struct InstallDialog {
-  void ui(gui::Ui& ui, bool& close, app::WindowState& w, app::Dialog::Install& payload, app::Host& host);
+  void ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, app::Reports& reports, const app::View& view,
+          app::Dialog::Install& payload, app::Host& host);
 };
 
 // "Replace what's there?": the install goes on over what its path holds, or not at all.

@@ -24,7 +24,8 @@ using app::VersionTrack;
 
 }  // namespace
 
-void UnlockDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialog::UnlockVersion& payload) {
+void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, app::Reports& reports,
+                      const app::View& view, const Dialog::UnlockVersion& payload) {
   namespace tr = i18n::translate;
   const bool own = payload.app == LAUNCHER_ID;
   const TovrinApp* record = own ? &app::launcher_record() : TovrinApp::by_id(payload.app);
@@ -53,8 +54,8 @@ void UnlockDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, const Dialo
   } else {
     w.settings.versions.erase(payload.app);
   }
-  w.configure();
-  w.actions.push_back({UiAction::CheckNow{}});
+  app::configure(w, view, reports);
+  queues.actions.push_back({UiAction::CheckNow{}});
 }
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -39,7 +39,8 @@ std::string version_dialog_text(std::string_view tag) {
 
 }  // namespace
 
-void VersionDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, std::string_view app) {
+void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
+                       app::Reports& reports, const app::View& view, std::string_view app) {
   const TovrinApp* record = app == LAUNCHER_ID ? &app::launcher_record() : TovrinApp::by_id(app);
   if (record == nullptr) {
     close = true;
@@ -53,7 +54,7 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, std::strin
   const gui::Response caption = ui.label(std::string(caption_text));
   widgets::support::report_label(caption, caption_text);
   // As wide as the sentences under it: its open list covers them whole.
-  versions::version_combo(ui, w, app, *record, caption.id(), ui.available_width());
+  versions::version_combo(ui, w, reports, view, queues, app, *record, caption.id(), ui.available_width());
   ui.add_space(10);
   dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
   if (record->community || app == LAUNCHER_ID) {
@@ -72,7 +73,7 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, std::strin
     tag = versions::chosen_tag(w, *e);
     if (!tag) {
       const auto track = w.settings.versions.find(std::string(app));
-      if (track != w.settings.versions.end() && track->second.is_nightly() && w.check_running) {
+      if (track != w.settings.versions.end() && track->second.is_nightly() && reports.check_running) {
         dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
       }
       return;
@@ -100,16 +101,16 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::WindowState& w, std::strin
   const auto track = w.settings.versions.find(id);
   const auto parsed = version::parse(*tag);
   if (track != w.settings.versions.end() && track->second.pinned() != nullptr) {
-    w.install_app(id);
+    app::install_app(w, open, queues, id);
   } else if (e->installed && e->installed->version && parsed && version::is_newer(*e->installed->version, *parsed)) {
-    w.install_chosen(id, *tag, std::nullopt);
+    app::install_chosen(reports, queues, id, *tag, std::nullopt);
   } else {
-    w.install_app(id);
+    app::install_app(w, open, queues, id);
   }
   close = true;
 }
 
-void VersionDialog::closed(app::WindowState& w) {
+void VersionDialog::closed(app::Apps& w, app::Queues& queues, app::Reports& reports, const app::View& view) {
   if (auto before = std::exchange(track_before, std::nullopt)) {
     const auto current = w.settings.versions.find(before->first);
     const VersionTrack now = current == w.settings.versions.end() ? VersionTrack{} : current->second;
@@ -119,8 +120,8 @@ void VersionDialog::closed(app::WindowState& w) {
       } else {
         w.settings.versions.insert_or_assign(before->first, before->second);
       }
-      w.configure();
-      w.actions.push_back({UiAction::CheckNow{}});
+      app::configure(w, view, reports);
+      queues.actions.push_back({UiAction::CheckNow{}});
     }
   }
 }

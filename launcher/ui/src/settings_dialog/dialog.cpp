@@ -91,29 +91,41 @@ bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
 // std::function's own room and costs no allocation each frame.
 struct Pages {
   SettingsDialog& dialog;
-  app::WindowState& w;
+  app::Apps& w;
+  app::OpenDialog& open;
+  app::Queues& queues;
+  app::Reports& reports;
+  const app::View& view;
+  const app::Look& look;
+  nightly::NightlyState& channel;
+  const app::McpAgents& agents;
   Host& host;
   fonts::FontsTab& fonts;
 };
 
 // The pages in one column, or in two.
 void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
-  app::WindowState& w = pages.w;
+  app::Apps& w = pages.w;
+  const app::Look& look = pages.look;
   const auto first = [&](gui::Ui& col) {
     std::optional<std::string> picked;
-    sheet::panel_with_heading(col, tr::t("Language"),
-                              [&](gui::Ui& page, gui::Id heading) { picked = settings_language(page, w, w, heading); });
-    settings_language_after(col, w, w, picked);
-    w.request_versions(LAUNCHER_ID);
-    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, w); });
+    sheet::panel_with_heading(col, tr::t("Language"), [&](gui::Ui& page, gui::Id heading) {
+      picked = settings_language(page, w, look, heading);
+    });
+    settings_language_after(col, w, look, picked);
+    app::request_versions(w, pages.reports, pages.queues, LAUNCHER_ID);
+    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) {
+      settings_updates(page, w, pages.open, pages.queues, pages.reports, pages.view, pages.channel);
+    });
     theme::ThemeChoice theme_copy = w.settings.theme;
     sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, w, theme_copy); });
     w.settings.theme = theme_copy;
-    sheet::panel(col, tr::t("Nightly builds"), [&](gui::Ui& page) { settings_nightly(page, w, w, w, w.nightly); });
-    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, pages.w, pages.host); });
-    if (w.installs() && w.agents.feature_on) {
+    sheet::panel(col, tr::t("Nightly builds"),
+                 [&](gui::Ui& page) { settings_nightly(page, w, pages.open, pages.queues, pages.channel); });
+    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, look, pages.host); });
+    if (w.installs() && pages.agents.feature_on) {
       sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) {
-        pages.dialog.settings_agents(page, pages.w.agents, pages.w, theme::palette(page.ctx()));
+        pages.dialog.settings_agents(page, pages.agents, pages.queues, theme::palette(page.ctx()));
       });
     }
   };
@@ -128,11 +140,11 @@ void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
         sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, w); });
     }
     sheet::panel(col, tr::t("Fonts"),
-                 [&](gui::Ui& page) { settings_fonts(page, pages.w, pages.w, pages.w, pages.fonts); });
+                 [&](gui::Ui& page) { settings_fonts(page, pages.w, pages.queues, look, pages.fonts); });
     if (!w.installs()) return;
     if (pages.host.has_tray() || pages.host.has_desktops() || pages.host.login_item_known()) {
       sheet::panel(col, tr::t("Running in the background"),
-                   [&](gui::Ui& page) { settings_background(page, pages.w, pages.w, pages.host); });
+                   [&](gui::Ui& page) { settings_background(page, pages.w, pages.queues, pages.host); });
     }
   };
   if (two_columns) {
@@ -163,7 +175,9 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
   return f;
 }
 
-bool SettingsDialog::ui(gui::Ui& ui, app::WindowState& w, Host& host, fonts::FontsTab& fonts) {
+bool SettingsDialog::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                        const app::View& view, const app::Look& look, nightly::NightlyState& channel,
+                        const app::McpAgents& agents, Host& host, fonts::FontsTab& fonts) {
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
   const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), w.installs());
@@ -182,7 +196,7 @@ bool SettingsDialog::ui(gui::Ui& ui, app::WindowState& w, Host& host, fonts::Fon
 
   const gui::Visuals saved = sheet::accent_scroll(ui, p.canvas, p.dark, p.accent);
   const float body_height = std::max(geometry.max_height - hero_height - footer.height - 2.0F, 0.0F);
-  const Pages pages{*this, w, host, fonts};
+  const Pages pages{*this, w, open, queues, reports, view, look, channel, agents, host, fonts};
   const gui::ScrollAreaOutput body =
       gui::ScrollArea::vertical().id_salt("settings-body").max_height(body_height).show(ui, [&](gui::Ui& area) {
         area.style_mut().visuals = saved;
@@ -279,7 +293,8 @@ void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice) 
 
 // ---- Updates and nightly builds ----
 
-void settings_updates(gui::Ui& ui, app::WindowState& w) {
+void settings_updates(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                      const app::View& view, nightly::NightlyState& channel) {
   using settings::CheckEvery;
   widgets::setting_row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
     CheckEvery& every = w.settings.check_every;
@@ -297,7 +312,7 @@ void settings_updates(gui::Ui& ui, app::WindowState& w) {
   if (w.installs()) {
     if (pages_check(ui, w.settings.auto_update, tr::t("Automatically download and install updates")) &&
         w.settings.auto_update) {
-      w.trigger_auto_updates();
+      app::trigger_auto_updates(w, reports, channel);
     }
     pages_check(ui, w.settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
     std::uint8_t& at_once = w.settings.simultaneous_downloads;
@@ -323,8 +338,9 @@ void settings_updates(gui::Ui& ui, app::WindowState& w) {
   widgets::setting_note(ui, tr::t("Betas and release candidates can replace your stable installation."));
 
   widgets::setting_row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    versions::version_combo(box, w, LAUNCHER_ID, app::launcher_record(), label, PAGES_VERSION_WIDTH);
-    versions::version_lock(box, w, w, LAUNCHER_ID);
+    versions::version_combo(box, w, reports, view, queues, LAUNCHER_ID, app::launcher_record(), label,
+                            PAGES_VERSION_WIDTH);
+    versions::version_lock(box, w, open, LAUNCHER_ID);
   });
 
   const theme::Palette p = theme::palette(ui.ctx());

@@ -50,7 +50,9 @@ class SettingsDialog {
  public:
   // The hero, the pages and the footer; whether "Done" was clicked. The Fonts page edits the font
   // manager's shared settings through `fonts`.
-  bool ui(gui::Ui& ui, app::WindowState& w, app::Host& host, fonts::FontsTab& fonts);
+  bool ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+          const app::View& view, const app::Look& look, nightly::NightlyState& channel, const app::McpAgents& agents,
+          app::Host& host, fonts::FontsTab& fonts);
 
   // The AI agents page: the switch, one row per known client and the snippets for any other.
   void settings_agents(gui::Ui& ui, const app::McpAgents& agents, app::Queues& queues, const theme::Palette& palette);
@@ -70,7 +72,8 @@ std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& w, const ap
 void settings_language_after(gui::Ui& ui, app::Apps& w, const app::Look& look,
                              const std::optional<std::string>& picked);
 void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice);
-void settings_updates(gui::Ui& ui, app::WindowState& w);
+void settings_updates(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+                      const app::View& view, nightly::NightlyState& channel);
 // The launcher's published release with this tag and a download here.
 const app::Release* pinned_launcher_release(const app::Apps& w, std::string_view tag);
 void settings_nightly(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queues& queues,

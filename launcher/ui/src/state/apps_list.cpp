@@ -83,21 +83,27 @@ bool Apps::in_filter(const model::AppEntry& e, Filter filter) const {
   return false;
 }
 
-void WindowState::visible_order(std::vector<std::size_t>& out, std::vector<ListKey>& keys) const {
+const std::vector<std::size_t>& AppOrder::indexes(const Apps& apps, std::string_view search) {
+  const settings::Settings& settings = apps.settings;
+  const std::vector<model::AppEntry>& entries = apps.entries;
+  const std::optional<Os>& os = apps.os;
+  const std::optional<Arch>& arch = apps.arch;
+  std::vector<std::size_t>& out = order_;
+  std::vector<ListKey>& keys = keys_;
   out.clear();
   keys.resize(entries.size());
   const std::string_view trimmed = list_trim(search);
   const std::string query = trimmed.empty() ? std::string() : tovrin_i18n::utf8::lower(trimmed);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const model::AppEntry& e = entries[i];
-    if (!in_filter(e, settings.filter)) continue;
+    if (!apps.in_filter(e, settings.filter)) continue;
     if (settings.hide_community_apps && e.app->community) continue;
     if (!e.app->offered_on(os)) continue;
     if (!query.empty() && tovrin_i18n::utf8::lower(e.app->name).find(query) == std::string::npos &&
         tovrin_i18n::utf8::lower(e.app->tagline).find(query) == std::string::npos)
       continue;
     out.push_back(i);
-    const Status status = e.status(os, arch, installs());
+    const Status status = e.status(os, arch, apps.installs());
     const auto pin = std::ranges::find(settings.pinned, e.app->id);
     const auto launched = settings.launches.find(e.app->id);
     keys[i] =
@@ -161,23 +167,19 @@ void WindowState::visible_order(std::vector<std::size_t>& out, std::vector<ListK
     }
     return a < b;
   });
+  return out;
 }
 
-const std::vector<std::string>& WindowState::visible_ids_kept() {
-  visible_order(order_scratch_, key_scratch_);
-  ids_scratch_.resize(order_scratch_.size());
-  for (std::size_t k = 0; k < order_scratch_.size(); ++k) ids_scratch_[k].assign(entries[order_scratch_[k]].app->id);
-  return ids_scratch_;
+const std::vector<std::string>& AppOrder::ids(const Apps& apps, std::string_view search) {
+  const std::vector<std::size_t>& order = indexes(apps, search);
+  ids_.resize(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) ids_[k].assign(apps.entries[order[k]].app->id);
+  return ids_;
 }
 
-std::vector<std::string> WindowState::visible_ids() const {
-  std::vector<std::size_t> order;
-  std::vector<ListKey> keys;
-  visible_order(order, keys);
-  std::vector<std::string> ids;
-  ids.reserve(order.size());
-  for (std::size_t i : order) ids.emplace_back(entries[i].app->id);
-  return ids;
+std::vector<std::string> visible_ids(const Apps& apps, const View& view) {
+  AppOrder order;
+  return order.ids(apps, view.search);
 }
 
 }  // namespace palevo_launcher_ui::app

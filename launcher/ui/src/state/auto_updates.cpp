@@ -29,59 +29,61 @@ bool attempted(const std::set<std::pair<std::string, std::string>>& attempts, st
 
 }  // namespace
 
-void WindowState::trigger_auto_updates() {
-  if (!capabilities.installs || !settings.auto_update) return;
-  auto_scratch_.clear();
+void trigger_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly) {
+  if (!apps.capabilities.installs || !apps.settings.auto_update) return;
+  const std::vector<model::AppEntry>& entries = apps.entries;
+  auto& attempts = reports.auto_attempts;
+  // Empty in a steady frame, whose candidates were all tried: it then allocates nothing.
+  std::vector<std::pair<std::size_t, std::string>> candidates;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const model::AppEntry& e = entries[i];
-    if (!in_filter(e, settings::Filter::Updates) || e.job || e.failed) continue;
+    if (!apps.in_filter(e, settings::Filter::Updates) || e.job || e.failed) continue;
     const auto* release = e.latest_release();
     if (release == nullptr) continue;
     std::string label = release->version_label();
-    if (label.empty() || attempted(auto_attempts, e.app->id, label)) continue;
-    auto_scratch_.emplace_back(i, std::move(label));
+    if (label.empty() || attempted(attempts, e.app->id, label)) continue;
+    candidates.emplace_back(i, std::move(label));
   }
 
-  if (settings.batch_updates && !auto_scratch_.empty()) {
-    AUTO_UPDATE_LOG.info("auto-update: queuing {} updates together behind one prompt", auto_scratch_.size());
+  if (apps.settings.batch_updates && !candidates.empty()) {
+    AUTO_UPDATE_LOG.info("auto-update: queuing {} updates together behind one prompt", candidates.size());
     cmd::UpdateApps batch;
-    for (auto& [i, label] : auto_scratch_) {
+    for (auto& [i, label] : candidates) {
       batch.apps.emplace_back(entries[i].app->id);
-      auto_attempts.emplace(std::string(entries[i].app->id), std::move(label));
+      attempts.emplace(std::string(entries[i].app->id), std::move(label));
     }
-    backend->send(std::move(batch));
+    reports.backend->send(std::move(batch));
   } else {
-    for (auto& [i, label] : auto_scratch_) {
+    for (auto& [i, label] : candidates) {
       const std::string id(entries[i].app->id);
       AUTO_UPDATE_LOG.info("auto-update: queuing update for {} to {}", id, label);
-      auto_attempts.emplace(id, std::move(label));
-      backend->send(cmd::Install{id});
+      attempts.emplace(id, std::move(label));
+      reports.backend->send(cmd::Install{id});
     }
   }
-  auto_scratch_.clear();
 
-  if (capabilities.launcher_updates && launcher_release && !launcher_job) {
-    std::string label = launcher_release->version_label();
-    if (!attempted(auto_attempts, LAUNCHER_ID, label)) {
+  if (apps.capabilities.launcher_updates && reports.launcher_release && !reports.launcher_job) {
+    std::string label = reports.launcher_release->version_label();
+    if (!attempted(attempts, LAUNCHER_ID, label)) {
       AUTO_UPDATE_LOG.info("auto-update: queuing launcher self-update to {}", label);
-      auto_attempts.emplace(std::string(LAUNCHER_ID), std::move(label));
-      backend->send(cmd::UpdateLauncher{});
+      attempts.emplace(std::string(LAUNCHER_ID), std::move(label));
+      reports.backend->send(cmd::UpdateLauncher{});
     }
   }
 
-  trigger_nightly_auto_updates();
+  trigger_nightly_auto_updates(apps, reports, nightly);
 }
 
-void WindowState::trigger_nightly_auto_updates() {
-  if (!capabilities.installs || !settings.auto_update) return;
-  const bool active = settings.nightly_enabled && nightly.available;
+void trigger_nightly_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly) {
+  if (!apps.capabilities.installs || !apps.settings.auto_update) return;
+  const bool active = apps.settings.nightly_enabled && nightly.available;
   if (!nightly.backend || !active) return;
   const std::int64_t now = nightly.backend->now();
   for (auto& [id, release] : nightly.auto_update_candidates(active, now)) {
     std::string key = id + std::string(NIGHTLY_KEY_SUFFIX);
-    if (attempted(auto_attempts, key, release.tag)) continue;
+    if (attempted(reports.auto_attempts, key, release.tag)) continue;
     AUTO_UPDATE_LOG.info("auto-update: queuing nightly update for {} to {}", id, release.tag);
-    auto_attempts.emplace(std::move(key), release.tag);
+    reports.auto_attempts.emplace(std::move(key), release.tag);
     nightly.backend->send(cmd::InstallDeveloperBuild{std::move(id), std::move(release)});
   }
 }

@@ -32,27 +32,32 @@ BackendOptions backend_options(const settings::Settings& s) {
 }
 
 // Field by field against the settings, so that an unchanged frame copies nothing.
-bool WindowState::options_match(const BackendOptions& sent) const {
+bool BackendTold::options_match(const settings::Settings& settings) const {
+  const BackendOptions& sent = *options_;
   return sent.install_locations == settings.install_locations && sent.preferred_kinds == settings.preferred_kinds &&
          sent.versions == settings.versions && sent.launcher_version == settings.launcher_version &&
          sent.prereleases == settings.prereleases && !sent.nightly_enabled &&
          sent.simultaneous_downloads == settings.simultaneous_downloads;
 }
 
-void WindowState::configure() {
-  if (!sent_options_ || !options_match(*sent_options_)) {
-    BackendOptions options = backend_options(settings);
-    backend->send(palevo_launcher_core::protocol::commands::Configure{options});
-    sent_options_ = std::move(options);
+void BackendTold::configure(const Apps& apps, std::string_view search, Backend& backend) {
+  if (!options_ || !options_match(apps.settings)) {
+    BackendOptions options = backend_options(apps.settings);
+    backend.send(cmd::Configure{options});
+    options_ = std::move(options);
   }
-  visible_order(order_scratch_, key_scratch_);
-  const bool same = order_scratch_.size() == visible.size() &&
-                    std::equal(order_scratch_.begin(), order_scratch_.end(), visible.begin(),
-                               [&](std::size_t i, const std::string& id) { return entries[i].app->id == id; });
+  const std::vector<std::size_t>& order = scratch_.indexes(apps, search);
+  const bool same = order.size() == order_.size() &&
+                    std::equal(order.begin(), order.end(), order_.begin(),
+                               [&](std::size_t i, const std::string& id) { return apps.entries[i].app->id == id; });
   if (same) return;
-  visible.clear();
-  for (std::size_t i : order_scratch_) visible.emplace_back(entries[i].app->id);
-  backend->send(palevo_launcher_core::protocol::commands::SetDownloadOrder{visible});
+  order_.clear();
+  for (std::size_t i : order) order_.emplace_back(apps.entries[i].app->id);
+  backend.send(cmd::SetDownloadOrder{order_});
+}
+
+void configure(const Apps& apps, const View& view, Reports& reports) {
+  reports.told.configure(apps, view.search, *reports.backend);
 }
 
 model::AppEntry* Apps::entry(std::string_view app) {
@@ -100,8 +105,6 @@ void install_app(const Apps& apps, OpenDialog& open, Queues& queues, std::string
   queues.actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
 }
 
-void WindowState::install_app(std::string_view app) { app::install_app(*this, *this, *this, app); }
-
 void install_chosen(Reports& reports, Queues& queues, std::string_view app, std::string tag,
                     std::optional<std::string> fallback) {
   Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
@@ -109,14 +112,10 @@ void install_chosen(Reports& reports, Queues& queues, std::string_view app, std:
   queues.actions.push_back({UiAction::Send{std::move(command)}});
 }
 
-void WindowState::install_chosen(std::string_view app, std::string tag, std::optional<std::string> fallback) {
-  app::install_chosen(*this, *this, app, std::move(tag), std::move(fallback));
-}
-
-void WindowState::request_versions(std::string_view app) {
-  if (versions.contains(app) || versions_pending.contains(app)) return;
-  versions_pending.emplace(app);
-  actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
+void request_versions(const Apps& apps, Reports& reports, Queues& queues, std::string_view app) {
+  if (apps.versions.contains(app) || reports.versions_pending.contains(app)) return;
+  reports.versions_pending.emplace(app);
+  queues.actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
 }
 
 bool Apps::is_installed(std::string_view app) const {
@@ -132,8 +131,6 @@ i18n::lang::Lang interface_lang(const Apps& apps, const Look& look) {
   if (lang->script && look.start_lang != lang) return {};
   return lang;
 }
-
-i18n::lang::Lang WindowState::interface_lang() const { return app::interface_lang(*this, *this); }
 
 const TovrinApp& launcher_record() {
   static const TovrinApp RECORD = [] {

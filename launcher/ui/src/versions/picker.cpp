@@ -92,8 +92,8 @@ bool picker_is_nightly_build(const Release& r) {
 
 }  // namespace
 
-void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const TovrinApp& record, gui::Id label,
-                   float width) {
+void version_combo(gui::Ui& ui, app::Apps& w, app::Reports& reports, const app::View& view, app::Queues& queues,
+                   std::string_view app, const TovrinApp& record, gui::Id label, float width) {
   const auto t = translate::t;
   const bool own = app == app::LAUNCHER_ID;
   // Developer builds are listed for community apps and the launcher alone.
@@ -160,7 +160,7 @@ void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const
                                                             t("No release published yet"));
                              return;
                            }
-                           const auto package = version_package(w, w, app);
+                           const auto package = version_package(w, reports, app);
                            for (const Release& r : **list) {
                              if (!nightly_line && picker_is_nightly_build(r)) continue;
                              if (!has_version_download(w.os, w.arch, record, r)) continue;
@@ -178,8 +178,8 @@ void version_combo(gui::Ui& ui, app::WindowState& w, std::string_view app, const
   } else {
     w.settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
   }
-  w.configure();
-  w.actions.push_back({app::UiAction::CheckNow{}});
+  app::configure(w, view, reports);
+  queues.actions.push_back({app::UiAction::CheckNow{}});
 }
 
 VersionPackage version_package(const app::Apps& w, const app::Reports& reports, std::string_view app) {

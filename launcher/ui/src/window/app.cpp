@@ -347,7 +347,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
 
   rooms_->nightly_overlays.check_details_popup(
       ctx, *this, *this, *this, nightly, check_details ? &*check_details : nullptr, rooms_->header.bell.panel_open);
-  rooms_->details.show(ctx, *this);
+  rooms_->details.show(ctx, *this, *this, *this, *this, *this, *this, nightly);
   dialogs(ctx, host);
   rooms_->nightly_overlays.consent_modal(ctx, *this, *this, nightly);
   flush_actions();
@@ -481,7 +481,7 @@ void LauncherUi::body(gui::Ui& ui) {
   }
   rooms_->fonts.tab.stop_watch();
   ui.add_space(BODY_LIST_GAP);
-  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this); });
+  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this, *this, *this, *this, *this, *this); });
 }
 
 void LauncherUi::page_head(gui::Ui& ui) {
@@ -491,7 +491,7 @@ void LauncherUi::page_head(gui::Ui& ui) {
     rooms_->launcher_update.banner(ui, *this, *this, *this, theme::palette(ui.ctx()), release);
     if (launcher_release) *launcher_release = std::move(release);
   }
-  apps_page::toolbar(ui, *this, false);
+  apps_page::toolbar(ui, *this, *this, *this, *this, false);
 }
 
 void LauncherUi::central_area(gui::Ui& ui, bool banner) {
@@ -501,13 +501,13 @@ void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   }
   gui::Frame toolbar_frame;
   toolbar_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, CENTRAL_TOOLBAR_TOP, 0.0F};
-  toolbar_frame.show(ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, *this, banner); });
+  toolbar_frame.show(ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, *this, *this, *this, *this, banner); });
   // The Fonts page's panel is drawn by the window body under the toolbar.
   if (page != Page::Apps) return;
   ui.add_space(CENTRAL_TOOLBAR_GAP);
   gui::Frame page_frame;
   page_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, 0.0F, 0.0F};
-  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this); });
+  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this, *this, *this, *this, *this, *this); });
 }
 
 }  // namespace palevo_launcher_ui::app

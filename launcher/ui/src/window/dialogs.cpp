@@ -31,10 +31,10 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Uninstall& d, Host&) 
   w.rooms().uninstall.ui(ui, close, w, w, d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::UnlockVersion& d, Host&) {
-  w.rooms().unlock.ui(ui, close, w, d);
+  w.rooms().unlock.ui(ui, close, w, w, w, w, d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Install& d, Host& host) {
-  w.rooms().install.ui(ui, close, w, d, host);
+  w.rooms().install.ui(ui, close, w, w, w, w, d, host);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Replace& d, Host&) {
   w.rooms().replace.ui(ui, close, w, w, d);
@@ -43,13 +43,13 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::GoBackFallback& d, Ho
   w.rooms().go_back.ui(ui, close, w, w, w, d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Settings&, Host& host) {
-  if (w.rooms().settings.ui(ui, w, host, w.rooms().fonts.tab)) close = true;
+  if (w.rooms().settings.ui(ui, w, w, w, w, w, w, w.nightly, w.agents, host, w.rooms().fonts.tab)) close = true;
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::LauncherUpdate& d, Host&) {
   w.rooms().launcher_update.dialog(ui, close, w, w, d.release);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Version& d, Host&) {
-  w.rooms().version.ui(ui, close, w, d.app);
+  w.rooms().version.ui(ui, close, w, w, w, w, w, d.app);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::LaunchFlags& d, Host&) {
   w.rooms().launch_flags.ui(ui, close, w, d);
@@ -160,7 +160,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
       focus.dialog_first = false;
     }
   }
-  if (std::holds_alternative<Dialog::Version>(open.value)) rooms_->version.closed(*this);
+  if (std::holds_alternative<Dialog::Version>(open.value)) rooms_->version.closed(*this, *this, *this, *this);
 }
 
 }  // namespace palevo_launcher_ui::app
