@@ -104,7 +104,8 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
       frame.now = 1'750'000'000;
       frame.slot = slot;
       frame.pin_gap = slot;
-      window->rooms().apps.table.ui(ui, *window, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
+      window->rooms().apps.table.ui(ui, *window, *window, *window, *window, *window, *window, ids,
+                                    palevo_launcher_ui::theme::Palette::LIGHT, frame);
     });
     if (surface) {
       surface->render_into(image, out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);

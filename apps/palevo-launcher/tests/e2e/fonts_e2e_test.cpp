@@ -30,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include <httplib.h>
+#include <gui/options.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 
 #include "http_peers.hpp"
@@ -572,12 +573,14 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   std::set<std::string> checked;
   std::string faults;
   int unchanged = 0;
+  // Clear of the list's ends too, where the view fades what it scrolls away.
+  constexpr int FADE = 24;
   for (int step = 0; step < 80 && unchanged < 3; ++step) {
     const std::vector<Stated> nodes = stated(states("Sample"));
     ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
-    // The list around the cards: those shown whole lie inside its box. The wheel turns it by less
-    // than its height less a card's, so every card shows whole at some step.
+    // The list around the cards: those shown whole lie inside its box.
     std::optional<Stated> list;
+    int tallest = 0;
     // The scroll bars: the family list's is drawn over the cards' right edge.
     std::vector<Stated> bars;
     for (const Stated& n : nodes)
@@ -587,8 +590,7 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
       const Stated& card = nodes[i];
       if (card.role == "list") list = card;
       if (card.role != "list item" || !card.name.starts_with("Noto ") || !card.showing || !list) continue;
-      // Clear of the list's ends too, where the view fades what it scrolls away.
-      constexpr int FADE = 24;
+      tallest = std::max(tallest, card.h);
       if (card.y < list->y + FADE || card.y + card.h > list->y + list->h - FADE) continue;
       const std::string family = card.name.substr(0, card.name.find(','));
       if (checked.contains(family)) continue;
@@ -624,10 +626,14 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
     // Three reads that found no new card: the list's end.
     unchanged = checked.size() == before ? unchanged + 1 : 0;
     ASSERT_TRUE(list) << "no list of families";
+    // The wheel turns the list by less than the room a card shows whole in less a card, so that
+    // every card shows whole at some step: as many lines as fit.
+    const int lines =
+        std::max(1, (list->h - 2 * FADE - tallest - 1) / static_cast<int>(gui::InputOptions{}.line_scroll_speed));
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(list->x + list->w / 2),
-          std::to_string(list->y + list->h / 2), "click", "--repeat", "5", "5"});
+          std::to_string(list->y + list->h / 2), "click", "--delay", "20", "--repeat", std::to_string(lines), "5"});
     // The frames of the turn, so that the walk reads the list at rest.
-    controls.drain(700ms);
+    controls.drain(500ms);
   }
   screenshot("browse-walked-to-the-end");
   EXPECT_EQ(faults, "");
@@ -654,18 +660,17 @@ TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
   ASSERT_TRUE(find_installed(controls, "DejaVu Sans")) << controls.log();
   const auto listed = std::chrono::steady_clock::now();
   screenshot("work-fonts-installed");
-  // The search field holds the last family asked: each search takes its place.
-  const auto search = [&](const std::string& family) {
-    const auto field = controls.settled("TextInput:Search", 10s);
-    if (!field || !click(*field)) return false;
-    controls.drain(300ms);
-    press("ctrl+a");
-    tool({"xdotool", "type", "--window", std::to_string(id_), family});
-    controls.drain(1s);
-    return !assist("box", "list item", family + ",").starts_with("missing");
-  };
-  for (const char* family : {"Chain Test", "Slow Collection Test"}) EXPECT_FALSE(search(family)) << family;
-  ASSERT_TRUE(search("Many Tuples Test")) << controls.log();
+  // One search that the three families' names all answer. The list counts one family, the one
+  // within the budget: the two past it are not listed.
+  const auto field = controls.settled("TextInput:Search", 10s);
+  ASSERT_TRUE(field && click(*field)) << controls.log();
+  controls.drain(300ms);
+  press("ctrl+a");
+  tool({"xdotool", "type", "--window", std::to_string(id_), "Test"});
+  EXPECT_EQ(assist("box", "label", "1 family").substr(0, 4), "box\t") << controls.log();
+  ASSERT_FALSE(assist("box", "list item", "Many Tuples Test,").starts_with("missing")) << controls.log();
+  for (const char* family : {"Chain Test,", "Slow Collection Test,"})
+    EXPECT_TRUE(assist("box", "list item", family, "click", 0).starts_with("missing")) << family;
   const auto opened = std::chrono::steady_clock::now();
   EXPECT_EQ(assist("do", "list item", "Many Tuples Test,").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.settled("Dialog:Many Tuples Test", 10s)) << controls.log();
