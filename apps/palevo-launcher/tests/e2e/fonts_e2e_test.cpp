@@ -985,7 +985,8 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
           return !assist("box", "list item", family.family + ",", "click", 1).starts_with("missing") &&
                  assist("box", "list item", other.family + ",", "click", 1).starts_with("missing");
         },
-        20s);
+        // Each read walks the whole tree of a sanitized window, slow on two loaded cores.
+        60s);
     if (!alone) return "the search never showed " + family.family + " alone";
     const std::string pressed = assist("do", "push button", "Install");
     if (!pressed.starts_with("done\tInstall\tInstall ")) return pressed;
@@ -1055,7 +1056,7 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
         next.drain(200ms);
         return !assist("box", "list item", lacking.family + ",", "click", 1).starts_with("missing");
       },
-      20s))
+      60s))
       << next.log();
   screenshot("installed-after-lost-display");
 }
