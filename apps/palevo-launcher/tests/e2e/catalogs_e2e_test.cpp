@@ -234,8 +234,10 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
       const auto done = names.at(shown("Done"));
       ASSERT_TRUE(done);
       if (login->y < done->y - 50) break;
+      // As many wheel lines as it stands below.
+      const int lines = (login->y - (done->y - 50)) / program_fixture::LINE + 1;
       tool({"xdotool", "mousemove", "--window", std::to_string(id), std::to_string(done->x),
-            std::to_string(done->y - 150), "click", "5"});
+            std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
       login = names.wait(shown("Start Palevo Launcher when I log in"));
       ASSERT_TRUE(login);
     }

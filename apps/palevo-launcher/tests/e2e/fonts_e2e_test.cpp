@@ -30,7 +30,6 @@
 #include <nlohmann/json.hpp>
 
 #include <httplib.h>
-#include <gui/options.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 
 #include "http_peers.hpp"
@@ -45,6 +44,7 @@ namespace {
 using namespace std::chrono_literals;
 using program_fixture::Controls;
 using program_fixture::eventually;
+using program_fixture::LINE;
 using program_fixture::Place;
 
 // A node as the states client wrote it: its depth, role, name, box in the window, whether it
@@ -170,8 +170,10 @@ class FontsPage : public program_fixture::Program {
       const auto place = controls.settled(name, 10s);
       if (!done || !place) return std::nullopt;
       if (place->y < done->y - 50) return place;
+      // As many wheel lines as it stands below.
+      const int lines = (place->y - (done->y - 50)) / LINE + 1;
       tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
-            std::to_string(done->y - 150), "click", "5"});
+            std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
       controls.drain(300ms);
     }
     return std::nullopt;
@@ -628,8 +630,7 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
     ASSERT_TRUE(list) << "no list of families";
     // The wheel turns the list by less than the room a card shows whole in less a card, so that
     // every card shows whole at some step: as many lines as fit.
-    const int lines =
-        std::max(1, (list->h - 2 * FADE - tallest - 1) / static_cast<int>(gui::InputOptions{}.line_scroll_speed));
+    const int lines = std::max(1, (list->h - 2 * FADE - tallest - 1) / LINE);
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(list->x + list->w / 2),
           std::to_string(list->y + list->h / 2), "click", "--delay", "20", "--repeat", std::to_string(lines), "5"});
     // The frames of the turn, so that the walk reads the list at rest.
@@ -979,15 +980,18 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
     if (!search || !click(*search)) return "no search field";
     press("ctrl+a");
     tool({"xdotool", "type", "--window", std::to_string(id_), family.family});
+    std::string seen;
     const bool alone = eventually(
         [&] {
           controls.drain(100ms);
-          return !assist("box", "list item", family.family + ",", "click", 1).starts_with("missing") &&
-                 assist("box", "list item", other.family + ",", "click", 1).starts_with("missing");
+          const std::string asked = assist("box", "list item", family.family + ",", "click", 1);
+          const std::string beside = assist("box", "list item", other.family + ",", "click", 1);
+          seen = asked + beside;
+          return !asked.starts_with("missing") && beside.starts_with("missing");
         },
         // Each read walks the whole tree of a sanitized window, slow on two loaded cores.
         60s);
-    if (!alone) return "the search never showed " + family.family + " alone";
+    if (!alone) return "the search never showed " + family.family + " alone; the last read:\n" + seen;
     const std::string pressed = assist("do", "push button", "Install");
     if (!pressed.starts_with("done\tInstall\tInstall ")) return pressed;
     const std::size_t from = std::string("done\tInstall\tInstall ").size();

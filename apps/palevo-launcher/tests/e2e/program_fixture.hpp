@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <gui/options.hpp>
 #include <nlohmann/json.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
@@ -36,6 +37,9 @@
 namespace program_fixture {
 
 using namespace std::chrono_literals;
+
+// The points a wheel line scrolls the window's areas by.
+inline constexpr int LINE = static_cast<int>(gui::InputOptions{}.line_scroll_speed);
 
 // A loopback port free right now, from the kernel: suites of this program run side by side, and
 // two launchers given one port would take each other for the running instance.

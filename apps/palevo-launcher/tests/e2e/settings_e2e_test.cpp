@@ -32,6 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 using program_fixture::eventually;
+using program_fixture::LINE;
 using program_fixture::exit_code;
 
 using program_fixture::Controls;
@@ -64,8 +65,10 @@ class SettingsDialog : public program_fixture::Program {
       const auto done = controls.settled("Button:Done", 5s);
       const auto place = controls.still(name, 5s);
       if (!done || !place || place->y < done->y - 50) return;
+      // As many wheel lines as it stands below.
+      const int lines = (place->y - (done->y - 50)) / LINE + 1;
       tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
-            std::to_string(done->y - 150), "click", "5"});
+            std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
       controls.drain(300ms);
     }
   }
