@@ -168,6 +168,10 @@ TEST_F(JobsTest, JobsRunOneAtATimeInOrderOnTheFontJobsThread) {
   EXPECT_EQ(ended[1].id, 1u);
   EXPECT_EQ(installer->seen(), (std::vector<std::string>{"install Alpha", "choice Alpha off", "remove Beta"}));
   EXPECT_EQ(installer->threads, std::set<std::string>{"font-jobs"});
+  // A job wakes the window once its message is posted: the last wake may come after the poll.
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       wakes.load() < 2 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms)) {
+  }
   EXPECT_GE(wakes.load(), 2);
 
   // The worker ended with the queue; a later job gets a new one.

@@ -278,6 +278,11 @@ TEST_F(Peer, JobsInstallShareWithdrawRemoveAndCancel) {
       last = p.done;
     }
     EXPECT_EQ(last, total);
+    // Each message wakes the window once it is posted: the last wake may come after its drain.
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         wakes.load() < int(msgs.size()) && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(1ms)) {
+    }
     EXPECT_GE(wakes.load(), int(msgs.size()));
 
     const fs::path copy = platform == Platform::MacOs
