@@ -109,7 +109,7 @@ endfunction()
 # process of its own, for programs whose suites set up what a process does once (the SDL runner's
 # input methods).
 #
-# CTest counts thirds of a core (scripts/test runs `ctest -j` three times the cores): an entry takes a
+# CTest counts thirds of a core (scripts/test runs `ctest -j` at three times the cores and three more): an entry takes a
 # whole core, one of a PACED program a third of one. A PACED program's tests spend most of their time
 # waiting on the windows and programs they drive (the launcher's program tests use under half a core),
 # so three of them share a core and their waiting doesn't hold the other entries back: on two cores,
