@@ -401,7 +401,6 @@ struct WindowState : Apps, OpenDialog, Queues, Reports, View, Look {
   // The developer channel and the agents, records of their own that their rooms are handed as they are.
   nightly::NightlyState nightly;
   McpAgents agents;
-
 };
 
 // The launcher's own record for its version picker: it has no row in the app table.
