@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -18,6 +20,7 @@
 #include <gui/text.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
+#include <tovrin_host/services.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "details/parts.hpp"
@@ -394,6 +397,50 @@ TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   launcher_ui_support::Seen seen = d.seen();
   EXPECT_TRUE(seen.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
   EXPECT_FALSE(seen.has_text("Loading pictures\u2026"));
+}
+
+// A picture too large to decode within a frame goes to the drawer's jobs: the frames go on with
+// its placeholder, one job however many frames ask, and the picture shows in the frame after the
+// job woke the window.
+TEST(DetailsPictures, AHugePictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecoded) {
+  struct Held final : tovrin_host::Jobs {
+    void spawn(std::string name, tovrin_host::Job job) override {
+      names.push_back(std::move(name));
+      jobs.push_back(std::move(job));
+    }
+    std::vector<std::string> names;
+    std::vector<tovrin_host::Job> jobs;
+  };
+  const Bytes huge = jpeg_of(2600, 1700, {200, 120, 60});
+  ASSERT_FALSE(huge.empty()) << "cjpeg failed";
+  ASSERT_GT(2600ULL * 1700ULL, gui::images::FRAME_DECODE_PIXELS);
+  Drawer d({1200, 1400});
+  auto held = std::make_shared<Held>();
+  d.w.ui.rooms().details.jobs = held;
+  d.w.ui.details_app = "plandor";  // one picture
+  d.frame();
+  d.answer("plandor", {huge});
+  const std::uint64_t decodes = gui::images::decode_count(d.w.frames.ctx);
+  d.settle();
+  launcher_ui_support::Seen waiting = d.seen();
+  EXPECT_TRUE(waiting.has_text("Loading pictures\u2026"));
+  EXPECT_FALSE(waiting.has_text("Enlarge picture"));
+  EXPECT_EQ(held->jobs.size(), 1U) << "one job for the picture, whatever the frames";
+  EXPECT_EQ(gui::images::decode_count(d.w.frames.ctx), decodes) << "nothing decoded on the window's thread";
+
+  const auto& ctx = d.w.frames.ctx;
+  EXPECT_NE(ctx.repaint_delay(gui::ViewportId::ROOT), gui::Duration::zero());
+  std::thread worker(std::move(held->jobs.front()));
+  worker.join();
+  EXPECT_EQ(ctx.repaint_delay(gui::ViewportId::ROOT), gui::Duration::zero()) << "the job woke the window";
+  EXPECT_EQ(gui::images::decode_count(ctx), decodes + 1);
+  launcher_ui_support::Seen shown = d.seen();
+  EXPECT_FALSE(shown.has_text("Loading pictures\u2026"));
+  bool enlarge = false;
+  for (const auto& [id, node] : shown.out.platform_output.accessibility_update->nodes)
+    enlarge |= node.role == gui::access::Role::Image && node.label == "Enlarge picture";
+  EXPECT_TRUE(enlarge);
+  EXPECT_EQ(held->jobs.size(), 1U);
 }
 
 TEST(DetailsHero, StepButtonsReadPreviousNextCloseAndMoveTheDrawer) {

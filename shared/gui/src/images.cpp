@@ -151,10 +151,18 @@ std::expected<ColorImage, std::string> decode_svg(std::span<const std::uint8_t> 
   return img;
 }
 
+// What a job decoded away from the frame, from which bytes.
+struct Decoded {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::expected<ColorImage, std::string> image;
+};
+
 struct Store {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>, std::less<>> bytes;
   std::map<std::string, std::expected<std::shared_ptr<const Loaded>, std::string>, std::less<>> loaded;
+  // By the same keys as `loaded`: none while the job runs, then what it decoded.
+  std::map<std::string, std::optional<Decoded>, std::less<>> off_frame;
   std::uint64_t max_pixels = DEFAULT_MAX_PIXELS;
   std::uint64_t decodes = 0;
 };
@@ -171,6 +179,18 @@ void drop_decoded(Store& s, std::string_view uri) {
   for (auto it = s.loaded.lower_bound(uri); it != s.loaded.end() && it->first.starts_with(uri);) {
     it = s.loaded.erase(it);
   }
+  for (auto it = s.off_frame.lower_bound(uri); it != s.off_frame.end() && it->first.starts_with(uri);) {
+    it = s.off_frame.erase(it);
+  }
+}
+
+// The texture of a decoded image, or its refusal, as the cache keeps them.
+std::expected<std::shared_ptr<const Loaded>, std::string> loaded_of(const Context& ctx, const std::string& key,
+                                                                    std::expected<ColorImage, std::string> image) {
+  if (!image) return std::unexpected(std::move(image.error()));
+  const Vec2 size{static_cast<float>(image->size[0]), static_cast<float>(image->size[1])};
+  auto tex = ctx.load_texture(key, std::make_shared<const ColorImage>(std::move(*image)), {});
+  return std::make_shared<const Loaded>(Loaded{std::move(tex), size});
 }
 
 }  // namespace
@@ -279,6 +299,72 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
   ++s->decodes;
   if (auto it = s->bytes.find(uri); it != s->bytes.end() && it->second == bytes) s->loaded.insert_or_assign(key, result);
   return result;
+}
+
+std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
+    const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target, const Worker& worker) {
+  auto s = store_of(ctx);
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  {
+    std::lock_guard lock(s->mutex);
+    auto it = s->bytes.find(uri);
+    if (it == s->bytes.end()) return std::unexpected(fmt::format("{}: no such image", uri));
+    bytes = it->second;
+  }
+  std::array<std::uint32_t, 2> source{};
+  if (!uri.starts_with(BYTES_SCHEME) || sniff(*bytes, uri) != Format::Jpeg || !jpeg_header_size(*bytes, source) ||
+      std::uint64_t{source[0]} * source[1] <= FRAME_DECODE_PIXELS) {
+    return load_covering(ctx, uri, target);
+  }
+  const std::uint32_t divisor = jpeg_divisor(source, target);
+  // Built in kept storage: a cache hit, every frame's case, allocates nothing.
+  thread_local std::string key;
+  key.assign(uri);
+  fmt::format_to(std::back_inserter(key), "@1/{}", divisor);
+  std::uint64_t max_pixels = 0;
+  std::optional<Decoded> done;
+  {
+    std::lock_guard lock(s->mutex);
+    if (auto l = s->loaded.find(key); l != s->loaded.end()) return l->second;
+    if (auto o = s->off_frame.find(key); o != s->off_frame.end()) {
+      if (!o->second) return std::nullopt;
+      done = std::move(o->second);
+      s->off_frame.erase(o);
+    } else {
+      s->off_frame.emplace(key, std::nullopt);
+      max_pixels = s->max_pixels;
+    }
+  }
+  if (done) {
+    // The texture is made on this thread; bytes replaced since the job ended make the result stale.
+    auto result = loaded_of(ctx, key, std::move(done->image));
+    std::lock_guard lock(s->mutex);
+    if (auto b = s->bytes.find(uri); b != s->bytes.end() && b->second == done->bytes)
+      s->loaded.insert_or_assign(key, result);
+    return result;
+  }
+  worker([store = std::weak_ptr<Store>(s), woken = WeakContext(ctx), viewport = ctx.viewport_id(), bytes,
+          name = std::string(uri), key = key, divisor, max_pixels] {
+    Decoded done{bytes, std::unexpected(std::string())};
+    ColorImage img;
+    std::string error;
+    if (decode_jpeg_raw(*bytes, max_pixels, divisor, img, error)) {
+      done.image = std::move(img);
+    } else {
+      done.image = std::unexpected(fmt::format("{}: {}", name, error));
+    }
+    if (auto kept = store.lock()) {
+      std::lock_guard lock(kept->mutex);
+      ++kept->decodes;
+      // Forgotten or replaced meanwhile: nobody waits for this any more.
+      const auto b = kept->bytes.find(name);
+      const auto o = kept->off_frame.find(key);
+      if (b != kept->bytes.end() && b->second == bytes && o != kept->off_frame.end() && !o->second)
+        o->second = std::move(done);
+    }
+    if (auto c = woken.lock()) c->request_repaint_of(viewport);
+  });
+  return std::nullopt;
 }
 
 std::expected<std::shared_ptr<const Loaded>, std::string> load(const Context& ctx, std::string_view uri, Vec2 size_hint) {

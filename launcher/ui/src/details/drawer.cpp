@@ -3,7 +3,9 @@
 // the picture strip and the lightbox.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_core/platform.hpp>
+#include <tovrin_host/services.hpp>
 
 #include "app_actions/strip.hpp"
 #include "artwork/icons.hpp"
@@ -85,18 +88,6 @@ gui::Rect drawer_fit(gui::Rect box, std::span<const std::uint8_t> bytes) {
   return gui::Rect::from_min_size(box.center() - s * 0.5F, s);
 }
 
-// Paints the named picture into `rect`, decoded at the least size that covers it; the decoder's
-// complaint when it can't be drawn.
-std::optional<std::string> drawer_paint(const gui::Ui& ui, std::string_view uri, gui::Rect rect) {
-  const float ppp = ui.ctx().pixels_per_point();
-  const std::array<std::uint32_t, 2> target{static_cast<std::uint32_t>(std::ceil(std::max(rect.width(), 1.0F) * ppp)),
-                                            static_cast<std::uint32_t>(std::ceil(std::max(rect.height(), 1.0F) * ppp))};
-  const auto loaded = gui::images::load_covering(ui.ctx(), uri, target);
-  if (!loaded) return loaded.error();
-  if (ui.is_visible()) ui.painter().image((*loaded)->texture.id(), rect, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
-  return std::nullopt;
-}
-
 void drawer_forget(const gui::Context& ctx, std::string_view app) {
   const AppDetails* d = AppDetails::by_id(app);
   if (d == nullptr) return;
@@ -138,6 +129,26 @@ void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
 }  // namespace
 
 // ---- pictures ----
+
+Drawer::Painted Drawer::paint_picture(const gui::Ui& ui, std::string_view uri, gui::Rect rect,
+                                      std::optional<std::string>& problem) {
+  const float ppp = ui.ctx().pixels_per_point();
+  const std::array<std::uint32_t, 2> target{static_cast<std::uint32_t>(std::ceil(std::max(rect.width(), 1.0F) * ppp)),
+                                            static_cast<std::uint32_t>(std::ceil(std::max(rect.height(), 1.0F) * ppp))};
+  // A pointer's capture: the worker is made each call without a heap allocation.
+  const auto loaded =
+      gui::images::load_covering_off_frame(ui.ctx(), uri, target, [this](std::move_only_function<void()> job) {
+        if (!jobs) jobs = std::make_shared<tovrin_host::ThreadJobs>();
+        jobs->spawn("drawer-picture", std::move(job));
+      });
+  if (!loaded) return Painted::Decoding;
+  if (!*loaded) {
+    problem = loaded->error();
+    return Painted::Failed;
+  }
+  if (ui.is_visible()) ui.painter().image((**loaded)->texture.id(), rect, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);
+  return Painted::Shown;
+}
 
 void Drawer::request_pictures(app::Queues& w, const AppDetails& d) {
   bool stored = false;
@@ -188,7 +199,8 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
     auto [box, r] = ui.allocate_exact_size(box_size, gui::Sense::hover());
     picture = drawer_fit(box, *bytes);
     const gui::Response big = ui.interact(picture, ui.id().with("strip-picture").with(shot.key), gui::Sense::click());
-    if (auto problem = drawer_paint(ui, *source, picture)) {
+    std::optional<std::string> problem;
+    if (paint_picture(ui, *source, picture, problem) != Painted::Shown) {
       placeholder(ui, box, STRIP_PLACEHOLDER_ID, problem, p.well, p.ink_faint, false);
       picture = box;
     } else {
@@ -232,7 +244,8 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
       bool drawn = false;
       if (src) {
         const auto bytes = std::get<1>(pictures.at({app, std::string(s.key)}).value);
-        drawn = !drawer_paint(thumbs, *src, drawer_fit(rect, *bytes)).has_value();
+        std::optional<std::string> problem;
+        drawn = paint_picture(thumbs, *src, drawer_fit(rect, *bytes), problem) == Painted::Shown;
       }
       if (!drawn) thumbs.painter().rect_filled(rect, {}, p.well);
       if (j == picture_index) {
@@ -276,10 +289,8 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::Op
     const gui::Rect frame = lightbox_frame(content);
     std::optional<std::string> problem = failure(app, shot.key);
     bool painted = false;
-    if (const auto source = picture_source(ctx, app, shot.key)) {
-      problem = drawer_paint(ui, *source, frame);
-      painted = !problem.has_value();
-    }
+    if (const auto source = picture_source(ctx, app, shot.key))
+      painted = paint_picture(ui, *source, frame, problem) == Painted::Shown;
     if (!painted) placeholder(ui, frame, gui::Id::make("lightbox-placeholder"), problem, {}, {}, true);
     ui.painter().rect_stroke(frame, {}, {1.0F, {40, 40, 40, 40}}, gui::StrokeKind::Outside);
     const std::string_view caption = translate::tr_ctx(translate::current(), d.id, shot.caption);
@@ -501,6 +512,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
   const float linear =
       gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, look.reduce_motion ? 0.0F : DRAWER_SECONDS);
   const float t = ease_out_cubic(linear);
+  slid = t;
   if (!details_shown) return;
   const AppDetails* d = AppDetails::by_id(*details_shown);
   if (d == nullptr) {

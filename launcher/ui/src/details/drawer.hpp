@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct Palette;
 
 namespace palevo_launcher_core::details {
 struct AppDetails;
+}
+
+namespace tovrin_host {
+class Jobs;
 }
 
 namespace palevo_launcher_ui::details {
@@ -55,6 +60,11 @@ class Drawer {
   std::map<std::pair<std::string, std::string>, model::Picture> pictures;
   std::uint64_t picture_index = 0;
   bool lightbox_open = false;
+  // How far the sheet has slid in, from 0 (away) to 1 (in place), as the last frame drew it.
+  float slid = 0.0F;
+  // Where a picture too large to decode within a frame is decoded, its placeholder showing
+  // meanwhile; a thread of its own for each when none is given.
+  std::shared_ptr<tovrin_host::Jobs> jobs;
 
  private:
   // What the drawer's body hands the hero: the records its actions reach, and the app shown.
@@ -93,6 +103,10 @@ class Drawer {
   // Focus for the drawer and the lightbox as they open (their opener noted, their first control
   // owed focus) and close (focus back to the opener).
   void drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view);
+  // Paints the named picture into `rect`, decoded at the least size that covers it (see
+  // `Painted`).
+  enum class Painted : std::uint8_t { Shown, Decoding, Failed };
+  Painted paint_picture(const gui::Ui& ui, std::string_view uri, gui::Rect rect, std::optional<std::string>& problem);
   void lightbox_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view);
 
   // Where focus goes back to when the sheet or its lightbox closes, and the focus they owe their

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +56,16 @@ std::uint32_t jpeg_divisor(std::array<std::uint32_t, 2> source, std::array<std::
 // applies to the decoded size.
 std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Context& ctx, std::string_view uri,
                                                                         std::array<std::uint32_t, 2> target);
+// Starts a job on a thread other than the caller's.
+using Worker = std::function<void(std::move_only_function<void()>)>;
+// A JPEG of more pixels than this takes longer than a frame to decode, even scaled down: the decoder
+// still reads every coefficient of the whole picture.
+inline constexpr std::uint64_t FRAME_DECODE_PIXELS = 2048ULL * 2048ULL;
+// As `load_covering`, but a JPEG of more than `FRAME_DECODE_PIXELS` pixels is decoded by a job handed
+// to `worker`, which asks the calling viewport for a repaint when it is done: none while it decodes.
+// The texture is made on the caller's thread, by the first call after the job.
+std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
+    const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target, const Worker& worker);
 // How many times bytes were decoded, for checking the cache.
 std::uint64_t decode_count(const Context& ctx);
 
