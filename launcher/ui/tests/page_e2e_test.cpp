@@ -1,5 +1,7 @@
 // The apps page's action strips in a real window: Xvfb with openbox, the harness over a scripted
-// back end, and xdotool clicking where the harness says its buttons are.
+// back end, and xdotool clicking where the harness says its buttons are. Every wait is for what the
+// harness prints: a control's place, a state, and the rest lines that say the window took the input
+// sent so far and stopped moving (support/frame_report.hpp).
 
 #include <gtest/gtest.h>
 
@@ -11,17 +13,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "wm_session.hpp"
 #include "xvfb.hpp"
@@ -32,6 +37,9 @@ namespace page_e2e_test {
 
 namespace {
 
+using nlohmann::json;
+using Match = std::function<bool(const json&)>;
+
 std::string page_read(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::stringstream s;
@@ -39,44 +47,220 @@ std::string page_read(const std::filesystem::path& p) {
   return s.str();
 }
 
-// The JSON lines printed so far.
-std::vector<nlohmann::json> page_lines(const std::filesystem::path& p) {
-  std::vector<nlohmann::json> out;
-  std::istringstream in(page_read(p));
-  for (std::string line; std::getline(in, line);) {
-    auto value = nlohmann::json::parse(line, nullptr, false);
-    if (!value.is_discarded()) out.push_back(std::move(value));
+// The last `n` lines of a text, for a failure message.
+std::string page_tail(const std::string& text, std::size_t n = 40) {
+  std::size_t at = text.size();
+  for (std::size_t lines = 0; at > 0 && lines <= n;) {
+    if (text[--at] == '\n') ++lines;
   }
-  return out;
+  return at == 0 ? text : "…" + text.substr(at);
 }
 
-// Waits up to `limit` for a line that `match` accepts.
-std::optional<nlohmann::json> page_wait_for(const std::filesystem::path& p,
-                                            const std::function<bool(const nlohmann::json&)>& match,
-                                            std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (auto& line : page_lines(p)) {
-      if (match(line)) return line;
+// What the test has sent the window through xdotool, counted as the harness's rest lines count it.
+struct Sent {
+  std::uint64_t presses = 0;
+  std::uint64_t releases = 0;
+  std::uint64_t keys = 0;
+  std::uint64_t text = 0;
+  std::uint64_t wheel = 0;
+  std::optional<std::pair<long, long>> pointer;
+};
+
+// Counts what these xdotool arguments send: the commands the tests use, chained.
+Sent page_count(Sent sent, const std::vector<std::string>& args) {
+  const auto number = [&](std::size_t at) { return at < args.size() ? std::stol(args[at]) : 0L; };
+  for (std::size_t i = 0; i < args.size();) {
+    const std::string& command = args[i++];
+    if (command == "mousemove") {
+      if (args.at(i) == "--window") i += 2;
+      sent.pointer = std::pair{number(i), number(i + 1)};
+      i += 2;
+    } else if (command == "mousemove_relative") {
+      if (args.at(i) == "--") ++i;
+      if (sent.pointer) sent.pointer = std::pair{sent.pointer->first + number(i), sent.pointer->second + number(i + 1)};
+      i += 2;
+    } else if (command == "click") {
+      long repeat = 1;
+      for (; args.at(i).starts_with("--"); i += 2) {
+        if (args[i] == "--repeat") repeat = number(i + 1);
+      }
+      const long button = number(i++);
+      if (button >= 4) {
+        sent.wheel += static_cast<std::uint64_t>(repeat);
+      } else {
+        sent.presses += static_cast<std::uint64_t>(repeat);
+        sent.releases += static_cast<std::uint64_t>(repeat);
+      }
+    } else if (command == "mousedown" || command == "mouseup") {
+      ++(command == "mousedown" ? sent.presses : sent.releases);
+      ++i;
+    } else if (command == "key") {
+      // The keys run to the end: no test chains a command after them.
+      sent.keys += args.size() - i;
+      i = args.size();
+    } else if (command == "type") {
+      for (; i < args.size(); ++i) {
+        for (const char c : args[i]) sent.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+      }
+    } else {
+      ADD_FAILURE() << "xdotool " << command << " is not counted";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return std::nullopt;
+  return sent;
 }
 
-std::optional<nlohmann::json> page_wait(const std::filesystem::path& p, const std::function<bool(const nlohmann::json&)>& match) {
-  return page_wait_for(p, match, std::chrono::seconds(20));
-}
+// The harness's printed lines and the input sent to its window; every wait looks at the lines.
+class Page {
+ public:
+  Page(std::string display, std::filesystem::path printed)
+      : display_(std::move(display)), printed_(std::move(printed)) {}
 
-std::optional<nlohmann::json> button(const std::filesystem::path& p, const std::string& label) {
-  return page_wait(p, [&](const nlohmann::json& l) { return l.value("button", "") == label; });
-}
+  // The JSON lines printed so far; only what was added since the last look is read.
+  const std::vector<json>& lines() {
+    std::ifstream in(printed_);
+    in.seekg(static_cast<std::streamoff>(read_));
+    for (std::string line; std::getline(in, line);) {
+      if (in.eof()) break;  // not ended yet: read again next time
+      read_ += line.size() + 1;
+      auto value = json::parse(line, nullptr, false);
+      if (!value.is_discarded()) lines_.push_back(std::move(value));
+    }
+    return lines_;
+  }
+  std::string text() const { return page_read(printed_); }
+  std::string tail() const { return page_tail(text()); }
 
-void click(const std::string& display, const nlohmann::json& place) {
-  const std::string x = std::to_string(static_cast<int>(place["x"].get<double>()));
-  const std::string y = std::to_string(static_cast<int>(place["y"].get<double>()));
-  ASSERT_TRUE(gui_sdl_test::run_tool(display, {"xdotool", "mousemove", x, y, "click", "1"}));
-}
+  // The first line that `match` accepts, waited for.
+  std::optional<json> wait(const Match& match, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto seen = tovrin_test_support::wait_until(
+        [&] { return first(match); }, [](const std::optional<json>& l) { return l.has_value(); }, limit);
+    return seen.last;
+  }
+  // Whether a line that `match` accepts came, waited for.
+  bool came(const Match& match) { return wait(match).has_value(); }
+  // The first line holding `key` with the value `value`, waited for.
+  std::optional<json> wait_for(const std::string& key, const json& value) {
+    return wait([&](const json& l) { return l.contains(key) && l[key] == value; });
+  }
+  // The last line that `match` accepts, once one came.
+  std::optional<json> last(const Match& match) {
+    if (!wait(match)) return std::nullopt;
+    std::optional<json> found;
+    for (const auto& l : lines())
+      if (match(l)) found = l;
+    return found;
+  }
+  // Whether the last line holding `key` has this value, waited for.
+  bool latest_is(const std::string& key, const Match& match) {
+    return tovrin_test_support::wait_until(
+               [&] {
+                 std::optional<json> latest;
+                 for (const auto& l : lines())
+                   if (l.contains(key)) latest = l[key];
+                 return latest;
+               },
+               [&](const std::optional<json>& v) { return v && match(*v); })
+        .reached;
+  }
+
+  // Runs xdotool on the screen with these arguments and counts what they send.
+  void xdo(const std::vector<std::string>& args) {
+    from_ = lines().size();
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_TRUE(gui_sdl_test::run_tool(display_, argv)) << "xdotool failed";
+    sent_ = page_count(sent_, args);
+  }
+  // The window came to rest having taken all that was sent: the index of the latest such rest line.
+  std::optional<std::size_t> rest() {
+    const auto seen = tovrin_test_support::wait_until(
+        [&] { return latest_rest(); }, [](const std::optional<std::size_t>& at) { return at.has_value(); });
+    if (!seen) ADD_FAILURE() << "the window never rested after the input sent\n" << tail();
+    return seen.last;
+  }
+  // The last line `match` accepts before a rest line that holds all the input sent: where a control
+  // came to rest, once it shows.
+  std::optional<json> place_where(const Match& match) {
+    const auto seen = tovrin_test_support::wait_until(
+        [&]() -> std::optional<json> {
+          const auto at = latest_rest();
+          if (!at) return std::nullopt;
+          std::optional<json> found;
+          for (std::size_t i = 0; i < *at; ++i)
+            if (match(lines_[i])) found = lines_[i];
+          return found;
+        },
+        [](const std::optional<json>& l) { return l.has_value(); });
+    if (!seen) ADD_FAILURE() << "nothing of the kind at rest\n" << tail();
+    return seen.last;
+  }
+  // Where the control of this label came to rest.
+  std::optional<json> place(const std::string& label, const std::string& kind = "button") {
+    return place_where([&](const json& l) { return l.value(kind, "") == label; });
+  }
+  // A click at the middle of a place.
+  void click_at(const json& place) { xdo({"mousemove", at(place, "x"), at(place, "y"), "click", "1"}); }
+  // The control of this label clicked where it came to rest; false when it never showed.
+  bool click(const std::string& label, const std::string& kind = "button") {
+    const auto p = place(label, kind);
+    if (!p) return false;
+    click_at(*p);
+    return true;
+  }
+  void key(const std::string& name) { xdo({"key", name}); }
+  // Input for another client that holds the pointer, a window manager moving the window: `step`
+  // sent `times`, then `end`. The window sees none of it, and its pointer is unknown until the next
+  // move.
+  void drag_away(const std::vector<std::string>& step, int times, const std::vector<std::string>& end) {
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), step.begin(), step.end());
+    for (int i = 0; i < times; ++i) {
+      ASSERT_TRUE(gui_sdl_test::run_tool(display_, argv));
+      // The tests' one pacing of input, a hand's: the window manager takes the pointer only once the
+      // window's request reaches it, and moves the window by the motion it sees after that; steps
+      // sent at once could all come before, and nothing the manager does is printed to wait for.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    argv.assign({"xdotool"});
+    argv.insert(argv.end(), end.begin(), end.end());
+    ASSERT_TRUE(gui_sdl_test::run_tool(display_, argv));
+    sent_.pointer.reset();
+  }
+
+  static std::string at(const json& place, const char* axis, double by = 0.0) {
+    return std::to_string(static_cast<int>(place[axis].get<double>() + by));
+  }
+
+ private:
+  std::optional<json> first(const Match& match) {
+    for (const auto& l : lines())
+      if (match(l)) return l;
+    return std::nullopt;
+  }
+  bool holds(const json& rest) const {
+    const auto count = [&](const char* key) { return rest.value(key, std::uint64_t{0}); };
+    if (count("presses") < sent_.presses || count("releases") < sent_.releases || count("keys") < sent_.keys ||
+        count("text") < sent_.text || count("wheel") < sent_.wheel)
+      return false;
+    return !sent_.pointer || (rest["pointer"].is_array() && rest["pointer"][0] == sent_.pointer->first &&
+                              rest["pointer"][1] == sent_.pointer->second);
+  }
+  // The index of the latest rest line printed since the last input that holds it all.
+  std::optional<std::size_t> latest_rest() {
+    const auto& all = lines();
+    for (std::size_t i = all.size(); i > from_; --i) {
+      if (all[i - 1].contains("rest") && holds(all[i - 1])) return i - 1;
+    }
+    return std::nullopt;
+  }
+
+  std::string display_;
+  std::filesystem::path printed_;
+  std::vector<json> lines_;
+  std::size_t read_ = 0;
+  std::size_t from_ = 0;
+  Sent sent_;
+};
 
 // Starts the harness on a scenario under the display; its printed lines go to `printed`.
 // `extra`: variables set for it alone ("NAME=value"), replacing the test's own.
@@ -136,6 +320,15 @@ class PageWindow : public ::testing::Test {
   std::optional<gui_sdl_test::WmSession> session_;
 };
 
+// The listed orders the harness printed, in turn.
+std::vector<std::vector<std::string>> page_orders(Page& page) {
+  std::vector<std::vector<std::string>> out;
+  for (const auto& l : page.lines()) {
+    if (l.contains("order")) out.push_back(l["order"].get<std::vector<std::string>>());
+  }
+  return out;
+}
+
 TEST_F(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
   ASSERT_NO_FATAL_FAILURE(start_screen());
 
@@ -148,38 +341,30 @@ TEST_F(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
   const auto errors = dir / "err.txt";
   const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
+  Page page(display(), printed);
 
-  const auto update = button(printed, "Update to 2.0.1");
-  const auto open = button(printed, "Open 1.9.0 without updating. 2.0.1 stays available.");
-  const auto offline = button(printed, "Offline");
-  if (update && open && offline) {
+  bool ok = false;
+  [&] {
     // A note takes no click; then the update part installs and the open part launches.
-    click(display(), *offline);
-    click(display(), *update);
-    const auto install = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Install"; });
-    click(display(), *open);
-    const auto launch = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Launch"; });
-    ASSERT_TRUE(install) << page_read(printed);
+    ASSERT_TRUE(page.click("Offline"));
+    ASSERT_TRUE(page.click("Update to 2.0.1"));
+    const auto install = page.wait_for("command", "Install");
+    ASSERT_TRUE(page.click("Open 1.9.0 without updating. 2.0.1 stays available."));
+    const auto launch = page.wait_for("command", "Launch");
+    ASSERT_TRUE(install) << page.tail();
     EXPECT_EQ((*install)["app"], "nodric");
-    ASSERT_TRUE(launch) << page_read(printed);
+    ASSERT_TRUE(launch) << page.tail();
     EXPECT_EQ((*launch)["app"], "nodric");
+    ASSERT_TRUE(page.rest());
     std::vector<std::string> commands;
-    for (const auto& l : page_lines(printed)) {
+    for (const auto& l : page.lines()) {
       if (l.contains("command")) commands.push_back(l["command"]);
     }
     EXPECT_EQ(commands, (std::vector<std::string>{"Install", "Launch"}));
-  }
+    ok = true;
+  }();
   page_stop(pid);
-  ASSERT_TRUE(update && open && offline) << page_read(printed) << page_read(errors);
-}
-
-// The listed orders the harness printed, in turn.
-std::vector<std::vector<std::string>> page_orders(const std::filesystem::path& p) {
-  std::vector<std::vector<std::string>> out;
-  for (const auto& l : page_lines(p)) {
-    if (l.contains("order")) out.push_back(l["order"].get<std::vector<std::string>>());
-  }
-  return out;
+  EXPECT_TRUE(ok) << page_read(errors);
 }
 
 TEST_F(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
@@ -199,66 +384,41 @@ TEST_F(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) 
   const auto errors = dir / "err.txt";
   const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
+  Page page(display(), printed);
 
-  const auto pause = button(printed, "Pause download");
-  const auto details = button(printed, "Cinvara details");
-  const auto released = button(printed, "Released");
-  if (pause && details && released) {
-    click(display(), *pause);
-    const auto paused = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Pause"; });
-    ASSERT_TRUE(paused) << page_read(printed);
+  bool ok = false;
+  [&] {
+    ASSERT_TRUE(page.click("Pause download"));
+    const auto paused = page.wait_for("command", "Pause");
+    ASSERT_TRUE(paused) << page.tail();
     EXPECT_EQ((*paused)["app"], "folivo");
 
-    click(display(), *details);
-    const auto opened = page_wait(printed, [](const nlohmann::json& l) { return l.contains("details"); });
-    ASSERT_TRUE(opened) << page_read(printed);
+    ASSERT_TRUE(page.click("Cinvara details"));
+    const auto opened = page.wait([](const json& l) { return l.contains("details"); });
+    ASSERT_TRUE(opened) << page.tail();
     EXPECT_EQ((*opened)["details"], "cinvara");
 
-    click(display(), *released);
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return page_orders(printed).size() >= 2; }));
-    click(display(), *released);
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return page_orders(printed).size() >= 3; }));
-    const auto orders = page_orders(printed);
+    ASSERT_TRUE(page.click("Released"));
+    ASSERT_TRUE(page.came([&](const json&) { return page_orders(page).size() >= 2; })) << page.tail();
+    ASSERT_TRUE(page.click("Released"));
+    ASSERT_TRUE(page.came([&](const json&) { return page_orders(page).size() >= 3; })) << page.tail();
+    const auto orders = page_orders(page);
     // Newest first, then the other way round; the app without a date isn't among the dated ones.
     const std::vector<std::string> newest{"fexlo", "folivo", "cinvara", "nodric", "lumetto"};
     std::vector<std::string> dated;
     for (const auto& id : orders[1]) {
       if (id != "glimmar") dated.push_back(id);
     }
-    EXPECT_EQ(dated, newest) << page_read(printed);
+    EXPECT_EQ(dated, newest) << page.tail();
     dated.clear();
     for (const auto& id : orders[2]) {
       if (id != "glimmar") dated.push_back(id);
     }
-    EXPECT_EQ(dated, std::vector<std::string>(newest.rbegin(), newest.rend())) << page_read(printed);
-  }
+    EXPECT_EQ(dated, std::vector<std::string>(newest.rbegin(), newest.rend())) << page.tail();
+    ok = true;
+  }();
   page_stop(pid);
-  ASSERT_TRUE(pause && details && released) << page_read(printed) << page_read(errors);
-}
-
-// The latest line that `match` accepts, waiting for one up to 20 seconds.
-std::optional<nlohmann::json> developer_last(const std::filesystem::path& p, const std::function<bool(const nlohmann::json&)>& match) {
-  if (!page_wait(p, match)) return std::nullopt;
-  std::optional<nlohmann::json> last;
-  for (auto& line : page_lines(p))
-    if (match(line)) last = line;
-  return last;
-}
-
-// The button's place as last printed, once it has held a moment: a dialog that is still opening,
-// or cards that move when the pins change, would take the click elsewhere.
-std::optional<nlohmann::json> developer_button(const std::filesystem::path& p, const std::string& label) {
-  const auto match = [&](const nlohmann::json& l) { return l.value("button", "") == label; };
-  auto found = developer_last(p, match);
-  int steady = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (found && steady < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    auto now = developer_last(p, match);
-    steady = now == found ? steady + 1 : 0;
-    found = std::move(now);
-  }
-  return found;
+  EXPECT_TRUE(ok) << page_read(errors);
 }
 
 TEST_F(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
@@ -273,69 +433,44 @@ TEST_F(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
   const auto errors = dir / "err.txt";
   const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
-  const auto state_is = [&](bool enabled, bool consent) {
-    return developer_last(printed, [](const nlohmann::json& l) { return l.contains("state"); })
-        .transform([&](const nlohmann::json& l) {
-          return l["state"]["nightly_enabled"] == enabled && l["state"]["consent_open"] == consent;
-        })
-        .value_or(false);
-  };
+  Page page(display(), printed);
+  const auto state = [&] { return page.last([](const json& l) { return l.contains("state"); }); };
   bool ok = false;
   [&] {
     // The consent opens with Cancel focused; Return answers Cancel and brings back nothing.
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("focus", "") == "Cancel"; })) << page_read(printed);
-    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "key", "Return"}));
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
-      return l.contains("state") && l["state"]["consent_open"] == false;
-    })) << page_read(printed);
-    EXPECT_TRUE(state_is(false, false));
-    EXPECT_FALSE(developer_last(printed, [](const nlohmann::json& l) { return l.contains("state"); })->at("state").at("dialog"));
+    ASSERT_TRUE(page.wait_for("focus", "Cancel")) << page.tail();
+    page.key("Return");
+    ASSERT_TRUE(page.latest_is("state", [](const json& s) { return s["consent_open"] == false; })) << page.tail();
+    EXPECT_EQ(state()->at("state").at("nightly_enabled"), false);
+    EXPECT_FALSE(state()->at("state").at("dialog"));
 
     // Asked again and accepted: the page shows with the switch focused.
-    const auto opener = developer_button(printed, "Developer builds\u2026");
-    ASSERT_TRUE(opener) << page_read(printed);
-    click(display(), *opener);
-    const auto accept = developer_button(printed, "Enable developer builds");
-    ASSERT_TRUE(accept) << page_read(printed);
-    click(display(), *accept);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+    ASSERT_TRUE(page.click("Developer builds\u2026"));
+    ASSERT_TRUE(page.click("Enable developer builds"));
+    ASSERT_TRUE(page.came([](const json& l) {
       return l.contains("state") && l["state"]["nightly_enabled"] == true && l["state"]["channel"] == true;
-    })) << page_read(printed);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("focus", "") == "Developer Builds"; }))
-        << page_read(printed);
+    })) << page.tail();
+    ASSERT_TRUE(page.wait_for("focus", "Developer Builds")) << page.tail();
 
     // A card's Install starts the download the card shows.
-    const auto install = developer_button(printed, "Install");
-    ASSERT_TRUE(install) << page_read(printed);
-    click(display(), *install);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+    ASSERT_TRUE(page.click("Install"));
+    ASSERT_TRUE(page.came([](const json& l) {
       return l.value("command", "") == "InstallDeveloperBuild" && l.value("app", "") == "lumetto";
-    })) << page_read(printed);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("label", "") == "Downloading 1 MB of 50 MB"; }))
-        << page_read(printed);
+    })) << page.tail();
+    ASSERT_TRUE(page.wait_for("label", "Downloading 1 MB of 50 MB")) << page.tail();
 
     // "Uninstall…", then the confirmation's answer, reaches the nightly back end.
-    const auto uninstall = developer_button(printed, "Uninstall\u2026");
-    ASSERT_TRUE(uninstall) << page_read(printed);
-    click(display(), *uninstall);
-    const auto confirm = developer_button(printed, "Uninstall developer build");
-    ASSERT_TRUE(confirm) << page_read(printed);
-    click(display(), *confirm);
-    const auto removed = page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "Uninstall"; });
-    ASSERT_TRUE(removed) << page_read(printed);
+    ASSERT_TRUE(page.click("Uninstall\u2026"));
+    ASSERT_TRUE(page.click("Uninstall developer build"));
+    const auto removed = page.wait_for("command", "Uninstall");
+    ASSERT_TRUE(removed) << page.tail();
     EXPECT_EQ((*removed)["app"], "cinvara");
     EXPECT_EQ((*removed)["channel"], "developer");
 
-    // The app whose lookup failed shows its problem in the popup.
-    // The confirmation may still be closing on a loaded machine and take the first click.
-    const auto details = developer_button(printed, "Check details");
-    ASSERT_TRUE(details) << page_read(printed);
-    const auto problem_shown = [](const nlohmann::json& l) {
-      return l.value("label", "") == "the build listing couldn't be read";
-    };
-    click(display(), *details);
-    if (!page_wait_for(printed, problem_shown, std::chrono::seconds(5))) click(display(), *details);
-    ASSERT_TRUE(page_wait(printed, problem_shown)) << page_read(printed);
+    // The app whose lookup failed shows its problem in the popup: clicked once the window rested
+    // from the confirmation's closing.
+    ASSERT_TRUE(page.click("Check details"));
+    ASSERT_TRUE(page.wait_for("label", "the build listing couldn't be read")) << page.tail();
     ok = true;
   }();
   page_stop(pid);
@@ -373,17 +508,12 @@ TEST_F(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
   const auto printed = dir / "out.txt";
   const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
+  Page page(display(), printed);
   bool ok = false;
   [&] {
-    const auto uninstall = developer_button(printed, "Uninstall\u2026");
-    ASSERT_TRUE(uninstall) << page_read(printed);
-    click(display(), *uninstall);
-    const auto confirm = developer_button(printed, "Uninstall developer build");
-    ASSERT_TRUE(confirm) << page_read(printed);
-    click(display(), *confirm);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
-      return l.value("button", "") == "Cinvara was removed; its nightly profile was kept";
-    })) << page_read(printed);
+    ASSERT_TRUE(page.click("Uninstall\u2026"));
+    ASSERT_TRUE(page.click("Uninstall developer build"));
+    ASSERT_TRUE(page.place("Cinvara was removed; its nightly profile was kept")) << page.tail();
     // Kept in the build folder for a person to look at.
     const auto folder = tovrin_test_support::test_path("binary_dir") / "developer-builds-screenshots";
     std::filesystem::create_directories(folder);
@@ -409,61 +539,47 @@ TEST_F(PageWindow, ChromeBellPanelAndHeaderDrag) {
   const auto errors = dir / "err.txt";
   const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
-  const auto line_with = [&](const std::string& key, const std::string& value) {
-    return page_wait(printed, [&](const nlohmann::json& l) { return l.value(key, "") == value; });
-  };
-  const auto window_place = [&] {
-    return developer_last(printed, [](const nlohmann::json& l) { return l.contains("window"); });
-  };
+  Page page(display(), printed);
   bool ok = false;
   [&] {
-    const auto live = line_with("live", "Announcements, 3 unread");
-    ASSERT_TRUE(live) << page_read(printed);
+    const auto live = page.wait_for("live", "Announcements, 3 unread");
+    ASSERT_TRUE(live) << page.tail();
     EXPECT_EQ((*live)["how"], "polite");
     EXPECT_EQ((*live)["expanded"], false);
 
     // A click opens the panel with the first notice's link focused; the count is gone a frame later.
-    const auto bell = developer_button(printed, "Announcements, 3 unread");
-    ASSERT_TRUE(bell) << page_read(printed);
-    click(display(), *bell);
-    ASSERT_TRUE(line_with("focus", "Learn more")) << page_read(printed);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
+    ASSERT_TRUE(page.click("Announcements, 3 unread"));
+    ASSERT_TRUE(page.wait_for("focus", "Learn more")) << page.tail();
+    ASSERT_TRUE(page.came([](const json& l) {
       return l.value("live", "") == "Announcements" && l.value("expanded", false);
-    })) << page_read(printed);
+    })) << page.tail();
     // One Dismiss button per notice.
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
-      std::size_t dismiss = 0;
-      for (const auto& l : page_lines(printed)) dismiss += l.value("button", "") == "Dismiss" ? 1U : 0U;
-      return dismiss == 3;
-    })) << page_read(printed);
+    ASSERT_TRUE(page.came([&](const json&) {
+      return std::ranges::count_if(page.lines(), [](const json& l) { return l.value("button", "") == "Dismiss"; }) == 3;
+    })) << page.tail();
 
     // Escape closes it and the bell has the focus again.
-    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "key", "Escape"}));
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
-      return l.contains("state") && l["state"]["bell_open"] == false;
-    })) << page_read(printed);
-    ASSERT_TRUE(line_with("focus", "Announcements")) << page_read(printed);
+    page.key("Escape");
+    ASSERT_TRUE(page.latest_is("state", [](const json& s) { return s["bell_open"] == false; })) << page.tail();
+    ASSERT_TRUE(page.came([](const json& l) { return l.value("focus", "") == "Announcements"; })) << page.tail();
 
     // A press and drag on the empty header moves the window.
-    const auto before = window_place();
-    ASSERT_TRUE(before) << page_read(printed);
+    const auto before = page.last([](const json& l) { return l.contains("window"); });
+    ASSERT_TRUE(before) << page.tail();
     const auto wid = gui_sdl_test::window_named(display(), "Palevo apps page");
     ASSERT_TRUE(wid);
-    ASSERT_TRUE(
-        gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "mousedown", "1"}));
-    for (int step = 0; step < 12; ++step) {
-      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "6", "5"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"}));
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json& l) {
+    page.xdo({"mousemove", "--window", *wid, "450", "24", "mousedown", "1"});
+    ASSERT_TRUE(page.rest());
+    // The window manager moves the window from here: the pointer is its, and no longer the window's.
+    page.drag_away({"mousemove_relative", "--", "6", "5"}, 12, {"mouseup", "1"});
+    ASSERT_TRUE(page.came([&](const json& l) {
       return l.contains("window") && l["window"][0] != (*before)["window"][0];
-    })) << page_read(printed);
+    })) << page.tail();
 
     // A double click maximises it.
     ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "click",
                                                    "--repeat", "2", "--delay", "80", "1"}));
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("maximized", false); })) << page_read(printed);
+    ASSERT_TRUE(page.came([](const json& l) { return l.value("maximized", false); })) << page.tail();
     ok = true;
   }();
   page_stop(pid);
@@ -502,7 +618,7 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
   const auto browser = dir.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + browsed.string() + "\"\n");
   std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
 
-  nlohmann::json scenario = nlohmann::json::parse(R"({"view": "table", "drawer": true, "apps": [
+  json scenario = json::parse(R"({"view": "table", "drawer": true, "apps": [
       {"id": "lumetto", "latest": "v2.0.1", "published": 1740000000},
       {"id": "nodric", "installed": "2.0.1", "latest": "v2.0.1", "published": 1741000000},
       {"id": "cinvara", "installed": "1.9.0", "latest": "v2.0.1", "published": 1742000000}]})");
@@ -518,82 +634,50 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
   const pid_t pid = page_start(display(), scenario_file, printed, errors,
                                {"BROWSER=" + browser.string(), "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS="});
   ASSERT_GT(pid, 0);
-  // The drawer's latest state, waited for.
-  const auto drawer_is = [&](const nlohmann::json& state) {
-    return gui_sdl_test::wait_for([&] {
-      nlohmann::json last;
-      for (const auto& l : page_lines(printed)) {
-        if (l.contains("drawer")) last = l["drawer"];
-      }
-      return last == state;
+  Page page(display(), printed);
+  // The drawer's latest state holds these members, waited for.
+  const auto drawer_is = [&](const json& wanted) {
+    return page.latest_is("drawer", [&](const json& state) {
+      return std::ranges::all_of(wanted.items(), [&](const auto& item) { return state[item.key()] == item.value(); });
     });
-  };
-  const auto key = [&](const std::string& name) {
-    ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "key", name}));
   };
   bool ok = false;
   [&] {
-    const auto row = button(printed, "Lumetto details");
-    ASSERT_TRUE(row) << page_read(printed);
-    click(display(), *row);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("label", "") == "App details: Lumetto"; }))
-        << page_read(printed);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("command", "") == "FetchScreenshots"; }));
+    ASSERT_TRUE(page.click("Lumetto details"));
+    ASSERT_TRUE(page.wait_for("label", "App details: Lumetto")) << page.tail();
+    ASSERT_TRUE(page.wait_for("command", "FetchScreenshots")) << page.tail();
 
-    // The repository's page reaches the browser.
-    ASSERT_TRUE(button(printed, "GitHub \u2197"));
-    // The sheet slides in: click where the button stopped, not where a slow frame last drew it.
-    const auto last_github = [&] {
-      std::optional<nlohmann::json> found;
-      for (const auto& l : page_lines(printed)) {
-        if (l.value("button", "") == "GitHub \u2197") found = l;
-      }
-      return found;
-    };
-    std::optional<nlohmann::json> github = last_github();
-    // A large picture decoding stalls the frames for a while, so the place must hold for some time.
-    int steady = 0;
-    ASSERT_TRUE(gui_sdl_test::wait_for([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      const auto now = last_github();
-      steady = now == github ? steady + 1 : 0;
-      github = now;
-      return steady >= 3;
-    }));
-    click(display(), *github);
-    ASSERT_TRUE(gui_sdl_test::wait_for([&] { return page_read(browsed).find("https://github.com/") != std::string::npos; }))
-        << page_read(browsed) << page_read(errors);
+    // The repository's page reaches the browser, clicked once the sheet has ended its slide: the
+    // picture too large for a frame decodes meanwhile on a job of its own, and the frames go on.
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"slid", 1.0}})) << page.tail();
+    ASSERT_TRUE(page.click("GitHub \u2197"));
+    const auto opened = tovrin_test_support::wait_until(
+        [&] { return page_read(browsed); },
+        [](const std::string& b) { return b.find("https://github.com/") != std::string::npos; });
+    ASSERT_TRUE(opened) << "browsed: " << opened.last << "\n" << page_read(errors) << page.tail();
 
     // Back from the first picture to the broken last one: its placeholder speaks.
-    key("Left");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 3}, {"lightbox", false}})) << page_read(printed);
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
-      return l.value("label", "") == "Pictures couldn't be loaded. Reopen this page to try again.";
-    }));
+    page.key("Left");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 3}, {"lightbox", false}})) << page.tail();
+    ASSERT_TRUE(page.wait_for("label", "Pictures couldn't be loaded. Reopen this page to try again.")) << page.tail();
     // Right wraps round to the first, whose big picture opens the lightbox.
-    key("Right");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", false}}));
-    // Places print once each, the first while the sheet still rose: the last one is where it rests.
-    ASSERT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.value("image", "") == "Enlarge picture"; }));
-    std::optional<nlohmann::json> picture;
-    for (const auto& l : page_lines(printed)) {
-      if (l.value("image", "") == "Enlarge picture") picture = l;
-    }
-    click(display(), *picture);
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", true}}));
+    page.key("Right");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", false}})) << page.tail();
+    ASSERT_TRUE(page.click("Enlarge picture", "image"));
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", true}})) << page.tail();
     // The 8192 × 8192 picture in the lightbox, then the first Escape shuts the lightbox, the second the drawer.
-    key("Right");
-    key("Right");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", true}}));
-    key("Escape");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", false}}));
-    key("Escape");
-    ASSERT_TRUE(drawer_is({{"shown", nullptr}, {"picture", 2}, {"lightbox", false}}));
+    page.key("Right");
+    page.key("Right");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", true}})) << page.tail();
+    page.key("Escape");
+    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", false}})) << page.tail();
+    page.key("Escape");
+    ASSERT_TRUE(drawer_is({{"shown", nullptr}, {"picture", 2}, {"lightbox", false}})) << page.tail();
 
     // In the notes, the change with a safe link has it; the one with "%20" is plain text.
-    const auto links = page_lines(printed);
+    const auto& links = page.lines();
     const auto has_link = [&](const std::string& label) {
-      return std::ranges::any_of(links, [&](const nlohmann::json& l) { return l.value("link", "") == label; });
+      return std::ranges::any_of(links, [&](const json& l) { return l.value("link", "") == label; });
     };
     EXPECT_TRUE(has_link("#57"));
     EXPECT_FALSE(has_link("#5%20"));
@@ -634,30 +718,17 @@ TEST_F(PageWindow, ChromeBellReadByAScreenReader) {
   EXPECT_NE(text.find("closed\tAnnouncements\tfocused\n"), std::string::npos) << "Escape gives the bell its focus back\n" << text;
 }
 
-// Runs xdotool with these arguments, then lets the window draw a few frames.
-void cards_xdo(const std::string& display, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  ASSERT_TRUE(gui_sdl_test::run_tool(display, argv));
-  // Frames are slow under the sanitizers and a loaded machine.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
-
-std::string cards_at(const nlohmann::json& place, const char* axis, double by = 0.0) {
-  return std::to_string(static_cast<int>(place[axis].get<double>() + by));
-}
-
 // The pinned list and the filter of the last settings text the harness printed.
-std::string cards_settings(const std::filesystem::path& p) {
+std::string cards_settings(Page& page) {
   std::string last;
-  for (const auto& l : page_lines(p)) {
+  for (const auto& l : page.lines()) {
     if (l.contains("settings")) last = l["settings"];
   }
   return last;
 }
 
-bool cards_pinned(const std::filesystem::path& p, const std::string& list) {
-  return cards_settings(p).find("pinned:" + list) != std::string::npos;
+bool cards_pinned(Page& page, const std::string& list) {
+  return cards_settings(page).find("pinned:" + list) != std::string::npos;
 }
 
 TEST_F(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
@@ -682,115 +753,107 @@ TEST_F(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
   const pid_t pid =
       page_start(display(), scenario, printed, errors, {}, {"--screenshot", (shots / "cards.png").string()});
   ASSERT_GT(pid, 0);
-  const std::string& display = session_->display();
-  const auto shot = [&] { cards_xdo(display, {"key", "F12"}); };
-  // Where the control came to rest.
-  const auto latest = [&](const std::string& label) { return developer_button(printed, label); };
+  Page page(display(), printed);
+  const auto shot = [&] { page.key("F12"); };
+  const auto pins = [&](const std::string& list) {
+    return page.came([&](const json&) { return cards_pinned(page, list); });
+  };
+  // A grip pressed and dragged, step by step, each step taken by the window before the next.
+  const auto drag = [&](const json& grip, const json& onto) {
+    page.xdo({"mousemove", Page::at(grip, "x"), Page::at(grip, "y")});
+    page.xdo({"mousedown", "1"});
+    page.xdo({"mousemove", Page::at(grip, "x", -20), Page::at(grip, "y", -10)});
+    ASSERT_TRUE(page.rest());
+    page.xdo({"mousemove", Page::at(onto, "x", -120), Page::at(onto, "y")});
+    ASSERT_TRUE(page.rest());
+    page.xdo({"mousemove", Page::at(onto, "x", -121), Page::at(onto, "y", 2)});
+    ASSERT_TRUE(page.rest());
+  };
 
   bool reached = false;
   [&] {
     // Pin two apps by their pin toggles.
-    const auto pin_glimmar = latest("Pin Glimmar to top");
-    ASSERT_TRUE(pin_glimmar) << page_read(printed) << page_read(errors);
-    click(display, *pin_glimmar);
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\"]"); }));
+    ASSERT_TRUE(page.click("Pin Glimmar to top")) << page_read(errors);
+    ASSERT_TRUE(pins("[\"glimmar\"]")) << cards_settings(page);
     // Glimmar's pin opened a group of its own above the rest, which pushed Folivo's card below the
     // window: scroll down to it, and back to the top once it is pinned too.
-    cards_xdo(display, {"mousemove", "550", "500"});
-    cards_xdo(display, {"click", "--repeat", "16", "--delay", "40", "5"});
-    const auto pin_folivo = latest("Pin Folivo to top");
+    page.xdo({"mousemove", "550", "500", "click", "--repeat", "16", "--delay", "40", "5"});
+    const auto pin_folivo = page.place("Pin Folivo to top");
     ASSERT_TRUE(pin_folivo);
-    ASSERT_LT((*pin_folivo)["y"].get<double>(), 840.0) << "Folivo's card is still out of view\n" << page_read(printed);
-    click(display, *pin_folivo);
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\",\"folivo\"]"); }))
-        << cards_settings(printed);
-    cards_xdo(display, {"mousemove", "550", "500"});
-    cards_xdo(display, {"click", "--repeat", "24", "--delay", "40", "4"});
+    ASSERT_LT((*pin_folivo)["y"].get<double>(), 840.0) << "Folivo's card is still out of view\n" << page.tail();
+    page.click_at(*pin_folivo);
+    ASSERT_TRUE(pins("[\"glimmar\",\"folivo\"]")) << cards_settings(page);
+    page.xdo({"mousemove", "550", "500", "click", "--repeat", "24", "--delay", "40", "4"});
+    ASSERT_TRUE(page.rest());
     shot();
 
     // Folivo's grip dropped on the left half of Glimmar's card: the two swap.
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
-      const auto orders = page_orders(printed);
+    ASSERT_TRUE(page.came([&](const json&) {
+      const auto orders = page_orders(page);
       return !orders.empty() && orders.back().size() > 1 && orders.back()[0] == "glimmar" && orders.back()[1] == "folivo";
-    }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const auto grip = latest("Reorder Folivo");
-    const auto first = latest("Glimmar details");
+    })) << page.tail();
+    const auto grip = page.place("Reorder Folivo");
+    const auto first = page.place("Glimmar details");
     ASSERT_TRUE(grip && first);
-    cards_xdo(display, {"mousemove", cards_at(*grip, "x"), cards_at(*grip, "y")});
-    cards_xdo(display, {"mousedown", "1"});
-    cards_xdo(display, {"mousemove", cards_at(*grip, "x", -20), cards_at(*grip, "y", -10)});
-    cards_xdo(display, {"mousemove", cards_at(*first, "x", -120), cards_at(*first, "y")});
-    cards_xdo(display, {"mousemove", cards_at(*first, "x", -121), cards_at(*first, "y", 2)});
-    cards_xdo(display, {"mouseup", "1"});
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"folivo\",\"glimmar\"]"); }))
-        << cards_settings(printed);
+    ASSERT_NO_FATAL_FAILURE(drag(*grip, *first));
+    page.xdo({"mouseup", "1"});
+    ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << cards_settings(page);
+    ASSERT_TRUE(page.rest());
     shot();
 
     // Another drag, Escape while it is under way: the pins are put back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const auto grip2 = latest("Reorder Glimmar");
-    const auto first2 = latest("Folivo details");
+    const auto grip2 = page.place("Reorder Glimmar");
+    const auto first2 = page.place("Folivo details");
     ASSERT_TRUE(grip2 && first2);
-    cards_xdo(display, {"mousemove", cards_at(*grip2, "x"), cards_at(*grip2, "y")});
-    cards_xdo(display, {"mousedown", "1"});
-    cards_xdo(display, {"mousemove", cards_at(*grip2, "x", -20), cards_at(*grip2, "y", -10)});
-    cards_xdo(display, {"mousemove", cards_at(*first2, "x", -120), cards_at(*first2, "y")});
-    cards_xdo(display, {"mousemove", cards_at(*first2, "x", -121), cards_at(*first2, "y", 2)});
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"glimmar\",\"folivo\"]"); }))
-        << "the drop target moves the pin live\n" << cards_settings(printed);
-    cards_xdo(display, {"key", "Escape"});
-    cards_xdo(display, {"mouseup", "1"});
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_pinned(printed, "[\"folivo\",\"glimmar\"]"); }))
-        << cards_settings(printed);
+    ASSERT_NO_FATAL_FAILURE(drag(*grip2, *first2));
+    ASSERT_TRUE(pins("[\"glimmar\",\"folivo\"]")) << "the drop target moves the pin live\n" << cards_settings(page);
+    page.key("Escape");
+    page.xdo({"mouseup", "1"});
+    ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << cards_settings(page);
+    ASSERT_TRUE(page.rest());
     shot();
 
     // A search leaves the matching cards.
-    const auto search = page_wait(printed, [](const nlohmann::json& l) { return l.value("field", "") == "Search apps"; });
-    ASSERT_TRUE(search);
-    click(display, *search);
-    cards_xdo(display, {"type", "edit"});
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
-      const auto orders = page_orders(printed);
+    ASSERT_TRUE(page.click("Search apps", "field"));
+    page.xdo({"type", "edit"});
+    ASSERT_TRUE(page.came([&](const json&) {
+      const auto orders = page_orders(page);
       return !orders.empty() && orders.back() == std::vector<std::string>{"cinvara", "lumetto"};
-    })) << page_read(printed);
+    })) << page.tail();
+    ASSERT_TRUE(page.rest());
     shot();
 
     // The hidden apps: the search cleared, the toggle lists Motrel alone.
-    for (int i = 0; i < 4; ++i) cards_xdo(display, {"key", "BackSpace"});
+    page.xdo({"key", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
     // The search is empty once every shown app is back: only then does the toggle list Motrel alone.
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
-      const auto orders = page_orders(printed);
+    ASSERT_TRUE(page.came([&](const json&) {
+      const auto orders = page_orders(page);
       return !orders.empty() && orders.back().size() == 7;
-    })) << page_read(printed);
-    const auto hidden = latest("Hidden Apps 1");
-    ASSERT_TRUE(hidden);
-    click(display, *hidden);
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) {
-      const auto orders = page_orders(printed);
+    })) << page.tail();
+    ASSERT_TRUE(page.click("Hidden Apps 1"));
+    ASSERT_TRUE(page.came([&](const json&) {
+      const auto orders = page_orders(page);
       return !orders.empty() && orders.back() == std::vector<std::string>{"motrel"};
-    })) << page_read(printed);
-    ASSERT_TRUE(page_wait(printed, [&](const nlohmann::json&) { return cards_settings(printed).find("filter:Hidden") != std::string::npos; }));
+    })) << page.tail();
+    ASSERT_TRUE(
+        page.came([&](const json&) { return cards_settings(page).find("filter:Hidden") != std::string::npos; }));
+    ASSERT_TRUE(page.rest());
     shot();
+    ASSERT_TRUE(page.rest());
     reached = true;
   }();
 
   page_stop(pid);
-  ASSERT_TRUE(reached) << page_read(printed) << page_read(errors);
+  ASSERT_TRUE(reached) << page.tail() << page_read(errors);
   // The settings text the window would store holds the pins and the filter.
-  const std::string settings = cards_settings(printed);
+  const std::string settings = cards_settings(page);
   EXPECT_NE(settings.find("pinned:[\"folivo\",\"glimmar\"]"), std::string::npos) << settings;
   EXPECT_NE(settings.find("filter:Hidden"), std::string::npos) << settings;
   EXPECT_NE(settings.find("hidden:[\"motrel\"]"), std::string::npos) << settings;
 }
 
-// The frames drawn so far.
-std::size_t cards_frames(const std::filesystem::path& p) {
-  std::size_t n = 0;
-  for (const auto& l : page_lines(p)) n += l.contains("frame") ? 1 : 0;
-  return n;
-}
-
+// Once its first frames are drawn, an idle cards page asks for no frame at all: the pointer's move
+// over its empty corner then draws that one frame and no other.
 TEST_F(PageWindow, AnIdleCardsPageDrawsNoFrames) {
   ASSERT_NO_FATAL_FAILURE(start_screen(1280, 900));
   tovrin_test_support::TempDir dir;
@@ -802,20 +865,24 @@ TEST_F(PageWindow, AnIdleCardsPageDrawsNoFrames) {
   const auto errors = dir / "err.txt";
   const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
-  // Settled once the first frames are drawn and a second passes without one.
-  const bool shown = page_wait(printed, [](const nlohmann::json& l) { return l.contains("frame"); }).has_value();
-  std::size_t before = cards_frames(printed);
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::size_t now = cards_frames(printed);
-    if (now == before) break;
-    before = now;
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  const std::size_t idle = cards_frames(printed) - before;
+  Page page(display(), printed);
+  bool ok = false;
+  [&] {
+    const auto idle = page.wait([](const json& l) { return l.contains("rest") && l.value("idle", false); });
+    ASSERT_TRUE(idle) << "the page keeps asking for frames\n" << page.tail();
+    const auto frames = [&] {
+      return std::ranges::count_if(page.lines(), [](const json& l) { return l.contains("frame"); });
+    };
+    const auto drawn = frames();
+    page.xdo({"mousemove", "1090", "850"});
+    const auto moved = page.rest();
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(page.lines()[*moved].value("idle", false)) << page.tail();
+    EXPECT_EQ(frames(), drawn + 1) << "frames drawn while idle\n" << page.tail();
+    ok = true;
+  }();
   page_stop(pid);
-  ASSERT_TRUE(shown) << page_read(printed) << page_read(errors);
-  EXPECT_EQ(idle, 0U) << "frames drawn in five idle seconds";
+  EXPECT_TRUE(ok) << page_read(errors);
 }
 
 // Each confirmation in a real window: its confirm button sends its command and closes it.
@@ -842,37 +909,32 @@ TEST_F(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
   tovrin_test_support::TempDir dir;
   int n = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.confirm);
     const std::string name = std::to_string(++n);
     const auto scenario = dir.write("scenario" + name + ".json", c.scenario);
     const auto printed = dir / ("out" + name + ".txt");
     const auto errors = dir / ("err" + name + ".txt");
     const pid_t pid = page_start(display(), scenario, printed, errors);
     ASSERT_GT(pid, 0);
-    auto confirm = button(printed, c.confirm);
-    std::optional<nlohmann::json> sent;
-    std::optional<nlohmann::json> closed;
+    Page page(display(), printed);
+    std::optional<json> sent;
+    std::optional<json> closed;
+    // A modal is centred once its size is known: its place at rest counts. The pointer arrives
+    // first, so that the press lands where the window saw it.
+    const auto confirm = page.place(c.confirm);
     if (confirm) {
-      // A modal is centred once its size is known: the button's last printed place counts. The
-      // pointer arrives first, so that the press lands where the window saw it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-      for (const auto& l : page_lines(printed)) {
-        if (l.value("button", "") == c.confirm) confirm = l;
-      }
-      const std::string x = std::to_string(static_cast<int>((*confirm)["x"].get<double>()));
-      const std::string y = std::to_string(static_cast<int>((*confirm)["y"].get<double>()));
-      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", x, y});
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      click(display(), *confirm);
-      sent = page_wait(printed, [&](const nlohmann::json& l) { return l.value("command", "") == c.command; });
-      closed = page_wait(printed, [](const nlohmann::json& l) { return l.contains("dialog") && l["dialog"].is_null(); });
+      page.xdo({"mousemove", Page::at(*confirm, "x"), Page::at(*confirm, "y")});
+      if (page.rest()) page.click_at(*confirm);
+      sent = page.wait_for("command", c.command);
+      closed = page.wait([](const json& l) { return l.contains("dialog") && l["dialog"].is_null(); });
     }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(confirm) << page_read(printed) << page_read(errors);
-    ASSERT_TRUE(sent) << c.confirm << "\n" << page_read(printed) << page_read(errors);
+    ASSERT_TRUE(confirm) << page.tail() << page_read(errors);
+    ASSERT_TRUE(sent) << page.tail() << page_read(errors);
     EXPECT_EQ((*sent)["app"], "lumetto");
-    EXPECT_TRUE(closed) << c.confirm;
+    EXPECT_TRUE(closed);
   }
 }
 
@@ -887,34 +949,31 @@ TEST_F(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsE
   const auto errors = dir / "err.txt";
   const pid_t pid = page_start(display(), scenario, printed, errors);
   ASSERT_GT(pid, 0);
+  Page page(display(), printed);
 
-  // Header, toolbar, a card's row and footer, as assistive technology reads them.
-  const auto settings = button(printed, "Settings");
-  const auto apps = button(printed, "Apps");
-  const auto update = button(printed, "Update and restart");
-  // The toasts' column learns its size in its first frame and settles in the next.
-  std::optional<nlohmann::json> toast;
-  if (button(printed, "Scribbo was installed.")) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    toast = developer_button(printed, "Scribbo was installed.");
-  }
-  if (settings && apps && update && toast) {
-    EXPECT_TRUE(page_wait(printed, [](const nlohmann::json& l) { return l.contains("state") && l["state"]["banner"] == true; }));
-    click(display(), *toast);
-    const auto dismissed = page_wait(printed, [](const nlohmann::json& l) {
-      return l.contains("state") && l["state"]["toasts"] == nlohmann::json::array({"Cinvara couldn't be updated."});
-    });
-    EXPECT_TRUE(dismissed) << page_read(printed);
+  bool ok = false;
+  [&] {
+    // Header, toolbar, a card's row and footer, as assistive technology reads them.
+    ASSERT_TRUE(page.place("Settings"));
+    ASSERT_TRUE(page.place("Apps"));
+    ASSERT_TRUE(page.place("Update and restart"));
+    EXPECT_TRUE(page.came([](const json& l) { return l.contains("state") && l["state"]["banner"] == true; }));
+    // The toasts' column learns its size in its first frame and settles in the next: clicked at rest.
+    ASSERT_TRUE(page.click("Scribbo was installed."));
+    EXPECT_TRUE(page.latest_is("state", [](const json& s) {
+      return s["toasts"] == json::array({"Cinvara couldn't be updated."});
+    })) << page.tail();
 
     // 3 points from the left and 10 from the top: the north-west corner.
     ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "3", "10", "mousedown", "1"}));
-    const auto resize = page_wait(printed, [](const nlohmann::json& l) { return l.value("window_command", "") == "BeginResize"; });
+    const auto resize = page.wait_for("window_command", "BeginResize");
     ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"}));
-    ASSERT_TRUE(resize) << page_read(printed);
+    ASSERT_TRUE(resize) << page.tail();
     EXPECT_EQ((*resize)["direction"], "north-west");
-  }
+    ok = true;
+  }();
   page_stop(pid);
-  ASSERT_TRUE(settings && apps && update && toast) << page_read(printed) << page_read(errors);
+  EXPECT_TRUE(ok) << page_read(errors);
 }
 
 // A refused download's toast says which app it concerns, and never lies over the dialog opened
@@ -934,16 +993,15 @@ TEST_F(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
   const auto shot = tovrin_test_support::test_path("binary_dir") / "toast-over-dialog.png";
   const pid_t pid = page_start(display(), scenario, printed, errors, {}, {"--screenshot", shot.string()});
   ASSERT_GT(pid, 0);
+  Page page(display(), printed);
 
-  // The toast's place once the column has settled, and the dialog's box.
-  const std::string heard = "Nodric: " + refused;
-  std::optional<nlohmann::json> toast;
-  if (button(printed, heard)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    toast = developer_button(printed, heard);
-  }
-  const auto dialog = developer_last(printed, [](const nlohmann::json& l) { return l.contains("dialog_box"); });
-  if (toast && dialog) {
+  bool ok = false;
+  [&] {
+    // The toast's place once the column has settled, and the dialog's box.
+    const auto toast = page.place("Nodric: " + refused);
+    ASSERT_TRUE(toast) << page.tail();
+    const auto dialog = page.place_where([](const json& l) { return l.contains("dialog_box"); });
+    ASSERT_TRUE(dialog) << page.tail();
     struct Box {
       float x0, y0, x1, y1;
     };
@@ -961,13 +1019,13 @@ TEST_F(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
     EXPECT_LE(t.x1, 1120.0F);
     EXPECT_LE(t.y1, 760.0F);
     // Above the backdrop, the toast takes its click; the dialog stays.
-    click(display(), *toast);
-    EXPECT_TRUE(page_wait(printed, [](const nlohmann::json& l) {
-      return l.contains("state") && l["state"]["toasts"].empty() && l["state"]["dialog"] == "versions";
-    })) << page_read(printed);
-  }
+    page.click_at(*toast);
+    EXPECT_TRUE(page.latest_is("state", [](const json& s) { return s["toasts"].empty() && s["dialog"] == "versions"; }))
+        << page.tail();
+    ok = true;
+  }();
   page_stop(pid);
-  ASSERT_TRUE(toast && dialog) << page_read(printed) << page_read(errors);
+  EXPECT_TRUE(ok) << page_read(errors);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@
 // Details drawer: {"view": "table", "drawer": true, "pictures": ["a.jpg", null, ...], "apps": [{..., "notes": "…"}]}:
 // the table with the details drawer over it and the window's per-frame logic; the back end answers
 // a picture request with the files in the order of the app's pictures (null: a failed download).
-// The drawer's state prints as {"drawer": {"shown", "picture", "lightbox"}}; images, links and
-// labels print once with their places.
+// The drawer's state prints as {"drawer": {"shown", "picture", "lightbox", "slid"}} ("slid": how
+// far the sheet has slid in, 0 to 1); images, links and labels print once with their places.
 // The whole window: {"apps": [ids], "window": {"bar", "theme", "view": "cards" | "table", "size": [w, h],
 //            "installed": n, "toasts": [[text, "info" | "error", app name]], "launcher": version, "self_update": true,
 //            "job": [done, total], "page": "apps" | "fonts", "dialog": {"kind": "versions", "app"}}:
@@ -49,9 +49,13 @@
 // and "size": [width, height]. Besides the order and the details it prints the settings text
 // whenever it changes ({"settings": text}). With "idle": true the harness asks for no frames of
 // its own and prints each frame it draws ({"frame": n}).
+//
+// Every scenario prints the rest lines of support/frame_report.hpp after a frame's places: the
+// input the window has taken, once what it set moving has stopped.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -89,6 +93,7 @@
 #include "nightly/switch.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
+#include "support/frame_report.hpp"
 #include "support/release_kit.hpp"
 #include "versions/picker.hpp"
 #include "models/views.hpp"
@@ -139,65 +144,76 @@ core::release::Release mac_release(const std::string& app, const std::string& ta
 }
 
 // The buttons and text fields as assistive technology sees them, each place printed once: their
-// places are the click targets.
+// places are the click targets. After a frame's places, its rest line (support/frame_report.hpp).
 class Places final : public gui::Plugin {
  public:
   explicit Places(bool labels) : labels_(labels) {}
   std::string_view debug_name() const override { return "button places"; }
-  void output_hook(const gui::Context&, gui::FullOutput& output) override {
-    const auto& update = output.platform_output.accessibility_update;
-    if (!update) return;
-    for (const auto& [id, node] : update->nodes) {
-      const bool image = node.role == gui::access::Role::Image || node.role == gui::access::Role::Link;
-      const bool field = node.role == gui::access::Role::TextInput || node.role == gui::access::Role::SearchInput;
-      if ((node.role == gui::access::Role::Button || field || (labels_ && image)) && node.label && node.bounds) {
-        const gui::Rect r = *node.bounds;
-        const char* kind = node.role == gui::access::Role::Button ? "button"
-                           : field                                 ? "field"
-                           : node.role == gui::access::Role::Link  ? "link"
-                                                                   : "image";
-        json place{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}};
-        if (labels_) {
-          place["w"] = r.width();
-          place["h"] = r.height();
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
+    report_.take(input, ctx.pixels_per_point());
+  }
+  void output_hook(const gui::Context& ctx, gui::FullOutput& output) override {
+    bool printed = false;
+    const auto print = [&](const std::string& line) {
+      std::printf("%s\n", line.c_str());
+      printed = true;
+    };
+    if (const auto& update = output.platform_output.accessibility_update) {
+      for (const auto& [id, node] : update->nodes) {
+        const bool image = node.role == gui::access::Role::Image || node.role == gui::access::Role::Link;
+        const bool field = node.role == gui::access::Role::TextInput || node.role == gui::access::Role::SearchInput;
+        if ((node.role == gui::access::Role::Button || field || (labels_ && image)) && node.label && node.bounds) {
+          const gui::Rect r = *node.bounds;
+          const char* kind = node.role == gui::access::Role::Button ? "button"
+                             : field                                ? "field"
+                             : node.role == gui::access::Role::Link ? "link"
+                                                                    : "image";
+          json place{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}};
+          if (labels_) {
+            place["w"] = r.width();
+            place["h"] = r.height();
+          }
+          std::string line = place.dump();
+          // Printed again whenever the control moves, back to an earlier place too: a control's last
+          // line is where it is now.
+          if (auto& last = placed_[id.value]; last != line) {
+            last = line;
+            print(line);
+          }
+        } else if (labels_ && node.label && !node.label->empty()) {
+          std::string line = json{{"label", *node.label}}.dump();
+          if (printed_.insert(line).second) print(line);
         }
-        std::string line = place.dump();
-        // Printed again whenever the control moves, back to an earlier place too: a control's last
-        // line is where it is now.
-        if (auto& last = placed_[id.value]; last != line) {
-          last = line;
-          std::printf("%s\n", line.c_str());
+        if (labels_ && node.role == gui::access::Role::Dialog && node.bounds) {
+          const gui::Rect r = *node.bounds;
+          std::string line = json{
+              {"dialog_box", node.label.value_or("")},
+              {"x", r.min.x},
+              {"y", r.min.y},
+              {"w", r.width()},
+              {"h", r.height()}}.dump();
+          if (auto& last = placed_[id.value]; last != line) {
+            last = line;
+            print(line);
+          }
         }
-      } else if (labels_ && node.label && !node.label->empty()) {
-        std::string line = json{{"label", *node.label}}.dump();
-        if (printed_.insert(line).second) std::printf("%s\n", line.c_str());
-      }
-      if (labels_ && node.role == gui::access::Role::Dialog && node.bounds) {
-        const gui::Rect r = *node.bounds;
-        std::string line = json{
-            {"dialog_box", node.label.value_or("")},
-            {"x", r.min.x},
-            {"y", r.min.y},
-            {"w", r.width()},
-            {"h", r.height()}}.dump();
-        if (auto& last = placed_[id.value]; last != line) {
-          last = line;
-          std::printf("%s\n", line.c_str());
+        if (node.live && node.label) {
+          const char* how = *node.live == gui::access::Live::Assertive ? "assertive"
+                            : *node.live == gui::access::Live::Polite  ? "polite"
+                                                                       : "off";
+          json line{{"live", *node.label}, {"how", how}};
+          if (node.expanded) line["expanded"] = *node.expanded;
+          std::string text = line.dump();
+          if (printed_.insert(text).second) print(text);
+        }
+        if (labels_ && id == update->focus && node.label && focus_ != *node.label) {
+          focus_ = *node.label;
+          print(json{{"focus", focus_}}.dump());
         }
       }
-      if (node.live && node.label) {
-        const char* how = *node.live == gui::access::Live::Assertive ? "assertive"
-                          : *node.live == gui::access::Live::Polite  ? "polite"
-                                                                      : "off";
-        json line{{"live", *node.label}, {"how", how}};
-        if (node.expanded) line["expanded"] = *node.expanded;
-        std::string text = line.dump();
-        if (printed_.insert(text).second) std::printf("%s\n", text.c_str());
-      }
-      if (labels_ && id == update->focus && node.label && focus_ != *node.label) {
-        focus_ = *node.label;
-        std::printf("%s\n", json{{"focus", focus_}}.dump().c_str());
-      }
+    }
+    if (const auto rest = report_.rest_line(output, ctx.cumulative_frame_nr_for(gui::ViewportId::ROOT), printed)) {
+      std::printf("%s\n", rest->c_str());
     }
     std::fflush(stdout);
   }
@@ -207,6 +223,7 @@ class Places final : public gui::Plugin {
   std::unordered_map<std::uint64_t, std::string> placed_;  // by node id
   std::string focus_;
   bool labels_ = false;
+  launcher_ui_support::FrameReport report_;
 };
 
 
@@ -327,7 +344,9 @@ class Harness final : public gui_sdl::App {
       std::fflush(stdout);
       return;
     }
-    ctx.request_repaint();
+    // Frames go on at a steady pace for the scripted back end's answers; a frame at once is asked
+    // only by what moves, which the rest lines tell.
+    ctx.request_repaint_after(std::chrono::milliseconds(50));
   }
   std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
 
@@ -426,7 +445,8 @@ class Harness final : public gui_sdl::App {
     const json state{{"shown", window_->rooms().details.details_shown ? json(*window_->rooms().details.details_shown)
                                                                       : json(nullptr)},
                      {"picture", window_->rooms().details.picture_index},
-                     {"lightbox", window_->rooms().details.lightbox_open}};
+                     {"lightbox", window_->rooms().details.lightbox_open},
+                     {"slid", std::round(window_->rooms().details.slid * 100.0F) / 100.0F}};
     if (state != drawer_state_) {
       drawer_state_ = state;
       std::printf("%s\n", json{{"drawer", state}}.dump().c_str());
@@ -627,7 +647,7 @@ class NightlyHarness final : public gui_sdl::App {
       frame.request_screenshot();
       shot_requested_ = true;
     }
-    ctx.request_repaint();
+    ctx.request_repaint_after(std::chrono::milliseconds(50));
   }
   std::array<float, 4> clear_color() const override { return {0.95F, 0.95F, 0.93F, 1.0F}; }
 
