@@ -16,10 +16,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <tovrin_test_support/atspi_client.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 extern char** environ;
 
@@ -83,13 +83,14 @@ int main(int argc, char** argv) {
   if (!connected) return finish(reader_fail(connected.error()));
   AtspiAccessible* app = *connected;
 
-  std::string window;
-  for (int tries = 0; tries < 100 && window.empty(); ++tries) {
-    window = reader_run({"xdotool", "search", "--name", "^Palevo apps page$"});
-    if (const auto nl = window.find('\n'); nl != std::string::npos) window.resize(nl);
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (window.empty()) return finish(reader_fail("no window"));
+  const auto found = tovrin_test_support::wait_until(
+      [] {
+        const std::string id = reader_run({"xdotool", "search", "--name", "^Palevo apps page$"});
+        return id.substr(0, id.find('\n'));
+      },
+      [](const std::string& id) { return !id.empty(); }, std::chrono::seconds(10));
+  if (!found) return finish(reader_fail("no window"));
+  const std::string& window = found.last;
 
   const auto named = [](std::string name) {
     return [name = std::move(name)](AtspiAccessible* a) { return ac::name_of(a) == name; };

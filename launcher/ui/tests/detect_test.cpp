@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <palevo_launcher_ui/i18n/detect.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -64,17 +65,26 @@ TEST(Detect, UnreadableEntryEndsTheList) {
 
 TEST(Detect, CellRunsTheDetectorOnceForAllReaders) {
   std::atomic<int> runs{0};
+  std::atomic<int> started{0};
   std::atomic<bool> release{false};
   detect::SystemCell cell{[&] {
     ++runs;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    release.wait(false);
     return *lang::Lang::from_code("cs");
   }};
   std::vector<std::string> seen(6);
   std::vector<std::thread> readers;
-  for (std::size_t i = 0; i < seen.size(); ++i) readers.emplace_back([&, i] { seen[i] = code(cell.get()); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    readers.emplace_back([&, i] {
+      ++started;
+      seen[i] = code(cell.get());
+    });
+  }
+  // Every reader asks while the detector runs.
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return runs.load() == 1 && started.load() == 6; },
+                                              [](bool all) { return all; }));
   release = true;
+  release.notify_all();
   for (auto& r : readers) r.join();
   EXPECT_EQ(runs.load(), 1);
   for (const auto& s : seen) EXPECT_EQ(s, "cs");

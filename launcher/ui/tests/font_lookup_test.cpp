@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,6 +21,7 @@
 #include <gui/output.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "look/font_lookup.hpp"
 #include "support/window_kit.hpp"
@@ -50,15 +53,16 @@ struct BlockedFonts {
   // Lets the reader blocked on the pipe go on (it reads nothing and passes the file over); false
   // when nothing comes to read it.
   bool release() const {
-    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;
-         std::this_thread::sleep_for(5ms)) {
-      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        ::close(fd);
-        return true;
-      }
-    }
-    return false;
+    // A writer's open succeeds only while a reader holds the pipe open.
+    return tovrin_test_support::wait_until(
+               [&] {
+                 const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                 if (fd < 0) return false;
+                 ::close(fd);
+                 return true;
+               },
+               [](bool opened) { return opened; }, 60s, 5ms)
+        .reached;
   }
 };
 
@@ -108,9 +112,10 @@ TEST(FontLookup, TheWindowsFirstFramesWaitForNoFontService) {
     // instead of hanging.
     std::atomic<bool> late{false};
     std::jthread backstop([&](const std::stop_token& stop) {
-      for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;
-           std::this_thread::sleep_for(10ms))
-        if (stop.stop_requested()) return;
+      std::mutex m;
+      std::condition_variable_any stopped;
+      std::unique_lock lock(m);
+      if (stopped.wait_for(lock, stop, 30s, [] { return false; }) || stop.stop_requested()) return;
       late = true;
       fonts.release();
     });
@@ -135,9 +140,8 @@ TEST(FontLookup, TheWindowsFirstFramesWaitForNoFontService) {
     std::atomic<bool> woken{false};
     ctx.set_request_repaint_callback([&](const gui::RepaintRequest&) { woken = true; });
     ASSERT_TRUE(fonts.release());
-    for (auto until = std::chrono::steady_clock::now() + 60s; !woken && std::chrono::steady_clock::now() < until;)
-      std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(woken) << "the window hears when the look-up ends";
+    ASSERT_TRUE(tovrin_test_support::wait_until([&] { return woken.load(); }, [](bool w) { return w; }, 60s, 5ms))
+        << "the window hears when the look-up ends";
     ctx.set_request_repaint_callback({});
 
     frame(w, time += 0.25);

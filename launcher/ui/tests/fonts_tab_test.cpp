@@ -26,6 +26,7 @@
 #include <tovrin_font_manager/panel/app.hpp>
 #include <tovrin_font_manager/store.hpp>
 #include <tovrin_host/services.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "fonts/tab.hpp"
 #include "support/font_store_kit.hpp"
@@ -102,7 +103,7 @@ TEST(PanelSeed, TheCachedIndexesAreReadOffTheUiThreadAndComeLater) {
     using ScriptedStore::ScriptedStore;
     store::Result<tovrin_font_store::index::Index> indexes() const override {
       reader = std::this_thread::get_id();
-      while (!released->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      released->wait(false);
       if (damaged) return std::unexpected(store::StoreError{"The font index file is damaged."});
       tovrin_font_store::index::Index index;
       index.languages.push_back({.id = "de_Latn", .name = "German", .script = "Latn"});
@@ -124,11 +125,13 @@ TEST(PanelSeed, TheCachedIndexesAreReadOffTheUiThreadAndComeLater) {
     EXPECT_FALSE(panel.catalogue().has_value());
     EXPECT_TRUE(panel.reading_index());
     store->released->store(true);
-    for (int i = 0; i < 5000 && panel.reading_index(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      panel.prepare(nullptr, true);
-    }
-    ASSERT_FALSE(panel.reading_index());
+    store->released->notify_all();
+    ASSERT_TRUE(tovrin_test_support::wait_until(
+        [&] {
+          panel.prepare(nullptr, true);
+          return panel.reading_index();
+        },
+        [](bool reading) { return !reading; }, std::chrono::seconds(5), std::chrono::milliseconds(1)));
     EXPECT_NE(store->reader, std::this_thread::get_id());
     if (damaged) {
       ASSERT_FALSE(panel.catalogue().has_value());
@@ -276,13 +279,15 @@ TEST(CatalogWatch, AFontCopiedIntoTheUsersFolderIsFoundAndRepaints) {
     gui::Context ctx;
     tab.watch_catalog(ctx);
     std::filesystem::copy_file(font, root / "home/.local/share/fonts/Hack-Regular.ttf");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (repaints.load() == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(tovrin_test_support::wait_until([&] { return repaints.load(); }, [](int n) { return n > 0; },
+                                                std::chrono::seconds(10)));
     EXPECT_EQ(repaints.load(), 1);
     EXPECT_EQ(listed(), before + 1);
-    // Nothing changed since: no second rescan.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    // Nothing changed since: what each round of the watch asks finds nothing to rescan, and the
+    // catalog stays at the revision the repaint showed.
+    const std::uint64_t revision = catalog->revision();
+    EXPECT_FALSE(catalog->installed_fonts_changed());
+    EXPECT_EQ(catalog->revision(), revision);
     EXPECT_EQ(repaints.load(), 1);
   }
   std::filesystem::remove_all(root);

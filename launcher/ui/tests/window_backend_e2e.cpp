@@ -3,10 +3,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <palevo_launcher_ui/app.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "backend_fixture.hpp"
 #include "support/window_kit.hpp"
@@ -54,13 +54,13 @@ struct Session {
   // Frames until `done` holds, for at most 30 seconds.
   template <class F>
   bool frames_until(F done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-      frame();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return tovrin_test_support::wait_until(
+               [&] {
+                 frame();
+                 return done();
+               },
+               [](bool held) { return held; }, std::chrono::seconds(30), std::chrono::milliseconds(20))
+        .reached;
   }
 };
 

@@ -1,27 +1,31 @@
 // Drives the window probe as a person with a screen reader and a mouse would: it finds the
 // controls through libatspi, clicks them with xdotool on the probe's window and writes what it
-// saw, one fact per line, for the test to check.
+// saw, one fact per line, for the test to check. It waits for what the probe reports: the bus, the
+// window's geometry, the files it writes and its rest lines.
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <tovrin_test_support/atspi_client.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 extern char** environ;
 
 namespace {
 
 namespace ac = tovrin_test_support::atspi_client;
+using tovrin_test_support::wait_until;
 
 std::ofstream out;
 
@@ -33,23 +37,24 @@ struct Box {
 
 // The node's rectangle in window coordinates, once the tree holds it.
 std::optional<Box> extents(AtspiAccessible* app, const std::string& name) {
-  for (int tries = 0; tries < 100; ++tries) {
+  const auto look = [&]() -> std::optional<Box> {
     atspi_accessible_clear_cache(app);
-    if (AtspiAccessible* node = ac::find(app, name)) {
-      std::optional<Box> box;
-      if (AtspiComponent* c = atspi_accessible_get_component_iface(node)) {
-        if (AtspiRect* r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_WINDOW, nullptr)) {
-          if (r->width > 0) box = Box{r->x, r->y, r->width, r->height};
-          g_free(r);
-        }
-        g_object_unref(c);
+    AtspiAccessible* node = ac::find(app, name);
+    if (node == nullptr) return std::nullopt;
+    std::optional<Box> box;
+    if (AtspiComponent* c = atspi_accessible_get_component_iface(node)) {
+      if (AtspiRect* r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_WINDOW, nullptr)) {
+        if (r->width > 0) box = Box{r->x, r->y, r->width, r->height};
+        g_free(r);
       }
-      g_object_unref(node);
-      if (box) return box;
+      g_object_unref(c);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return std::nullopt;
+    g_object_unref(node);
+    return box;
+  };
+  return wait_until(
+             look, [](const std::optional<Box>& b) { return b.has_value(); }, std::chrono::seconds(10))
+      .last;
 }
 
 std::string run(const std::vector<std::string>& argv) {
@@ -74,7 +79,7 @@ std::string geometry(const std::string& window) {
   return at == std::string::npos ? std::string{} : g.substr(at + 10, g.find('\n', at) - at - 10);
 }
 
-std::string read_all(const char* path) {
+std::string read_all(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
@@ -86,22 +91,40 @@ int fail(const std::string& why) {
   return 1;
 }
 
-bool exited(pid_t pid, int& status) { return waitpid(pid, &status, WNOHANG) == pid; }
+// Whether the child ended; once it has, always true.
+bool exited(pid_t pid, int& status, bool& ended) {
+  if (!ended) ended = waitpid(pid, &status, WNOHANG) == pid;
+  return ended;
+}
+
+// Whether a rest line the probe wrote has taken `releases` button releases with the pointer at x, y.
+bool rested(const std::string& frames, std::uint64_t releases, int x, int y) {
+  std::istringstream lines(read_all(frames));
+  for (std::string line; std::getline(lines, line);) {
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.contains("rest")) continue;
+    if (j.value("releases", std::uint64_t{0}) >= releases && j["pointer"] == nlohmann::json::array({x, y})) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
-  const char* log_file = argv[2];
-  const char* browsed = argv[3];
+  const std::string log_file = argv[2];
+  const std::string frames = log_file + ".frames";
+  const std::string browsed = argv[3];
   out.open(argv[4], std::ios::app);
 
   pid_t probe = 0;
   char* args[] = {argv[1], argv[2], nullptr};
   if (posix_spawn(&probe, argv[1], nullptr, nullptr, args, environ) != 0) return fail("cannot start the probe");
   int status = 0;
+  bool ended = false;
+  const auto gone = [&] { return exited(probe, status, ended); };
   auto finish = [&](int code) {
-    if (!exited(probe, status)) {
+    if (!gone()) {
       kill(probe, SIGKILL);
       waitpid(probe, &status, 0);
     }
@@ -112,58 +135,60 @@ int main(int argc, char** argv) {
   if (!connected) return finish(fail(connected.error()));
   AtspiAccessible* app = *connected;
 
-  std::string window;
-  for (int tries = 0; tries < 100 && window.empty(); ++tries) {
-    window = run({"xdotool", "search", "--name", "^Palevo Widgets$"});
-    if (const auto nl = window.find('\n'); nl != std::string::npos) window.resize(nl);
-    if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  if (window.empty()) return finish(fail("no window"));
+  const auto found = wait_until(
+      [] {
+        std::string id = run({"xdotool", "search", "--name", "^Palevo Widgets$"});
+        return id.substr(0, id.find('\n'));
+      },
+      [](const std::string& id) { return !id.empty(); }, std::chrono::seconds(10));
+  if (!found) return finish(fail("no window"));
+  const std::string window = found.last;
   run({"xdotool", "windowfocus", "--sync", window});
   out << "before\t" << geometry(window) << std::endl;
 
-  // A press in the resize band along the top edge is no click of Close.
+  // A press in the resize band along the top edge is no click of Close. Once the probe rested from
+  // it, a move to the window's middle comes next: a window still open rests from that too.
   const auto close = extents(app, "Close");
   if (!close) return finish(fail("no Close button"));
   out << "close\t" << close->x << "," << close->y << " " << close->w << "x" << close->h << std::endl;
   click(window, close->cx(), 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  out << "band press\t" << (exited(probe, status) ? "closed" : "still open") << std::endl;
+  const auto pressed =
+      wait_until([&] { return gone() || rested(frames, 1, close->cx(), 2); }, [](bool done) { return done; });
+  if (!pressed) return finish(fail("the probe never rested from the press: " + read_all(frames)));
+  run({"xdotool", "mousemove", "--window", window, "240", "100"});
+  const auto moved = wait_until([&] { return gone() || rested(frames, 1, 240, 100); }, [](bool done) { return done; });
+  if (!moved) return finish(fail("the probe never rested from the move: " + read_all(frames)));
+  out << "band press\t" << (gone() ? "closed" : "still open") << std::endl;
 
   const auto maximize = extents(app, "Maximize");
   if (!maximize) return finish(fail("no Maximize button"));
   click(window, maximize->cx(), maximize->cy());
-  std::string now;
-  for (int tries = 0; tries < 50; ++tries) {
-    now = geometry(window);
-    if (now == "1024x768") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  out << "maximized\t" << now << std::endl;
+  const auto maximized = wait_until([&] { return geometry(window); },
+                                    [](const std::string& g) { return g == "1024x768"; }, std::chrono::seconds(10));
+  out << "maximized\t" << maximized.last << std::endl;
   out << "middle button\t" << (extents(app, "Restore") ? "Restore" : "Maximize") << std::endl;
 
   const auto github = extents(app, "GitHub");
   if (!github) return finish(fail("no GitHub link"));
   click(window, github->cx(), github->cy());
-  for (int tries = 0; tries < 50 && read_all(browsed).empty(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  wait_until([&] { return read_all(browsed); }, [](const std::string& b) { return !b.empty(); },
+             std::chrono::seconds(10));
   out << "browsed\t" << read_all(browsed);
 
+  // The refusal is logged where the link would have been opened: nothing is opened after it.
   const auto notes = extents(app, "Notes");
   if (!notes) return finish(fail("no Notes link"));
   click(window, notes->cx(), notes->cy());
-  for (int tries = 0; tries < 30 && read_all(log_file).empty(); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  wait_until([&] { return read_all(log_file); }, [](const std::string& l) { return !l.empty(); },
+             std::chrono::seconds(10));
   out << "logged\t" << read_all(log_file);
   out << "browsed after\t" << read_all(browsed);
 
   const auto close_now = extents(app, "Close");
   if (!close_now) return finish(fail("no Close button after maximizing"));
   click(window, close_now->cx(), close_now->cy());
-  bool ended = false;
-  for (int tries = 0; tries < 100 && !ended; ++tries) {
-    ended = exited(probe, status);
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  wait_until(
+      gone, [](bool e) { return e; }, std::chrono::seconds(10));
   out << "closed\t" << (ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1) << std::endl;
   g_object_unref(app);
   return finish(0);

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include <palevo_launcher_native/source.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 #include <tovrin_tool_paths/tool_paths.hpp>
 
 namespace window_native_e2e_test {
@@ -149,13 +149,15 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
 
   // Detection finishes before the launch, as it would after the first frames.
   bool detected = false;
-  for (int i = 0; i < 2000 && !detected; ++i) {
-    for (const auto& e : backend.poll()) {
-      if (const auto* d = std::get_if<proto::events::Detected>(&e); d != nullptr && d->app == "lumetto") detected = d->installed.has_value();
-    }
-    if (!detected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(detected);
+  ASSERT_TRUE(tovrin_test_support::wait_until(
+      [&] {
+        for (const auto& e : backend.poll()) {
+          if (const auto* d = std::get_if<proto::events::Detected>(&e); d != nullptr && d->app == "lumetto")
+            detected = d->installed.has_value();
+        }
+        return detected;
+      },
+      [](bool d) { return d; }));
 
   gui::Context ctx;
   palevo_launcher_ui::app::Seams seams;
@@ -179,8 +181,8 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
   const auto launched = backend.sent_of<cmd::Launch>();
   ASSERT_EQ(launched.size(), 1U);
   EXPECT_EQ(launched[0].args, (std::vector<std::string>{"--open", "two words", "and more"}));
-  for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(fs::exists(marker)) << "the opener never started the app";
+  ASSERT_TRUE(tovrin_test_support::wait_until([&] { return fs::exists(marker); }, [](bool e) { return e; }))
+      << "the opener never started the app";
   EXPECT_EQ(tovrin_test_support::read_file(marker), "--open\ntwo words\nand more\n");
   EXPECT_EQ(ui.settings.launches["lumetto"], 1U);
 }

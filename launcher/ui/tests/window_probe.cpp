@@ -1,6 +1,7 @@
 // A frameless window with the launcher's header controls for the end-to-end test: two HUD links at
 // the left (one safe, one plain http) and the window buttons at the right end. Its accessibility
-// tree goes to the desktop's bus; warnings are written to the file named on the command line.
+// tree goes to the desktop's bus; warnings are written to the file named on the command line, and
+// its rest lines (support/frame_report.hpp) to that name with ".frames" added.
 
 #include <chrono>
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include <string>
 
 #include <gui/access_tree.hpp>
+#include <gui/context.hpp>
 #include <gui/output.hpp>
+#include <gui/plugin.hpp>
 #include <gui_atspi/bridge.hpp>
 #include <gui_atspi/plugin.hpp>
 #include <gui_sdl/runner.hpp>
@@ -18,6 +21,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "artwork/icons.hpp"
+#include "support/frame_report.hpp"
 #include "widgets/links.hpp"
 #include "widgets/window.hpp"
 
@@ -38,6 +42,25 @@ class FileSink final : public tovrin_log::Sink {
  private:
   std::mutex mutex_;
   std::ofstream out_;
+};
+
+// The rest lines, one a line, each written whole.
+class Frames final : public gui::Plugin {
+ public:
+  explicit Frames(const std::string& path) : out_(path, std::ios::app) {}
+  std::string_view debug_name() const override { return "rest lines"; }
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
+    report_.take(input, ctx.pixels_per_point());
+  }
+  void output_hook(const gui::Context& ctx, gui::FullOutput& output) override {
+    if (const auto line = report_.rest_line(output, ctx.cumulative_frame_nr_for(gui::ViewportId::ROOT), false)) {
+      out_ << *line << std::endl;
+    }
+  }
+
+ private:
+  std::ofstream out_;
+  launcher_ui_support::FrameReport report_;
 };
 
 class Header final : public gui_sdl::App {
@@ -82,6 +105,7 @@ int window_probe_main(int argc, char** argv) {
     return 2;
   }
   ctx.add_plugin(std::make_shared<gui_atspi::BridgePlugin>(std::move(*bridge)));
+  ctx.add_plugin(std::make_shared<Frames>(std::string(argv[1]) + ".frames"));
 
   gui_sdl::RunOptions options;
   options.window.title = "Palevo Widgets";
