@@ -28,6 +28,7 @@
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_test_support/wait.hpp>
 
+#include "support/sent_input.hpp"
 #include "wm_session.hpp"
 #include "xvfb.hpp"
 
@@ -54,59 +55,6 @@ std::string page_tail(const std::string& text, std::size_t n = 40) {
     if (text[--at] == '\n') ++lines;
   }
   return at == 0 ? text : "…" + text.substr(at);
-}
-
-// What the test has sent the window through xdotool, counted as the harness's rest lines count it.
-struct Sent {
-  std::uint64_t presses = 0;
-  std::uint64_t releases = 0;
-  std::uint64_t keys = 0;
-  std::uint64_t text = 0;
-  std::uint64_t wheel = 0;
-  std::optional<std::pair<long, long>> pointer;
-};
-
-// Counts what these xdotool arguments send: the commands the tests use, chained.
-Sent page_count(Sent sent, const std::vector<std::string>& args) {
-  const auto number = [&](std::size_t at) { return at < args.size() ? std::stol(args[at]) : 0L; };
-  for (std::size_t i = 0; i < args.size();) {
-    const std::string& command = args[i++];
-    if (command == "mousemove") {
-      if (args.at(i) == "--window") i += 2;
-      sent.pointer = std::pair{number(i), number(i + 1)};
-      i += 2;
-    } else if (command == "mousemove_relative") {
-      if (args.at(i) == "--") ++i;
-      if (sent.pointer) sent.pointer = std::pair{sent.pointer->first + number(i), sent.pointer->second + number(i + 1)};
-      i += 2;
-    } else if (command == "click") {
-      long repeat = 1;
-      for (; args.at(i).starts_with("--"); i += 2) {
-        if (args[i] == "--repeat") repeat = number(i + 1);
-      }
-      const long button = number(i++);
-      if (button >= 4) {
-        sent.wheel += static_cast<std::uint64_t>(repeat);
-      } else {
-        sent.presses += static_cast<std::uint64_t>(repeat);
-        sent.releases += static_cast<std::uint64_t>(repeat);
-      }
-    } else if (command == "mousedown" || command == "mouseup") {
-      ++(command == "mousedown" ? sent.presses : sent.releases);
-      ++i;
-    } else if (command == "key") {
-      // The keys run to the end: no test chains a command after them.
-      sent.keys += args.size() - i;
-      i = args.size();
-    } else if (command == "type") {
-      for (; i < args.size(); ++i) {
-        for (const char c : args[i]) sent.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
-      }
-    } else {
-      ADD_FAILURE() << "xdotool " << command << " is not counted";
-    }
-  }
-  return sent;
 }
 
 // The harness's printed lines and the input sent to its window; every wait looks at the lines.
@@ -169,7 +117,9 @@ class Page {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     ASSERT_TRUE(gui_sdl_test::run_tool(display_, argv)) << "xdotool failed";
-    sent_ = page_count(sent_, args);
+    const auto counted = launcher_ui_support::sent_by_xdotool(sent_, args);
+    ASSERT_TRUE(counted) << "xdotool " << args.front() << " is not counted";
+    sent_ = *counted;
   }
   // The window came to rest having taken all that was sent: the index of the latest such rest line.
   std::optional<std::size_t> rest() {
@@ -237,19 +187,11 @@ class Page {
       if (match(l)) return l;
     return std::nullopt;
   }
-  bool holds(const json& rest) const {
-    const auto count = [&](const char* key) { return rest.value(key, std::uint64_t{0}); };
-    if (count("presses") < sent_.presses || count("releases") < sent_.releases || count("keys") < sent_.keys ||
-        count("text") < sent_.text || count("wheel") < sent_.wheel)
-      return false;
-    return !sent_.pointer || (rest["pointer"].is_array() && rest["pointer"][0] == sent_.pointer->first &&
-                              rest["pointer"][1] == sent_.pointer->second);
-  }
   // The index of the latest rest line printed since the last input that holds it all.
   std::optional<std::size_t> latest_rest() {
     const auto& all = lines();
     for (std::size_t i = all.size(); i > from_; --i) {
-      if (all[i - 1].contains("rest") && holds(all[i - 1])) return i - 1;
+      if (all[i - 1].contains("rest") && launcher_ui_support::holds(all[i - 1], sent_)) return i - 1;
     }
     return std::nullopt;
   }
@@ -259,7 +201,7 @@ class Page {
   std::vector<json> lines_;
   std::size_t read_ = 0;
   std::size_t from_ = 0;
-  Sent sent_;
+  launcher_ui_support::Sent sent_;
 };
 
 // Starts the harness on a scenario under the display; its printed lines go to `printed`.

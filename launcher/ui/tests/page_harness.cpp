@@ -149,9 +149,7 @@ class Places final : public gui::Plugin {
  public:
   explicit Places(bool labels) : labels_(labels) {}
   std::string_view debug_name() const override { return "button places"; }
-  void input_hook(const gui::Context& ctx, gui::RawInput& input) override {
-    report_.take(input, ctx.pixels_per_point());
-  }
+  void on_begin_pass(const gui::Context& ctx) override { report_.take(ctx); }
   void output_hook(const gui::Context& ctx, gui::FullOutput& output) override {
     bool printed = false;
     const auto print = [&](const std::string& line) {

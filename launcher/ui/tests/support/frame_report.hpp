@@ -5,10 +5,11 @@
 // set moving (a sheet's slide, a fade, a dialog finding its place) has ended. A pass rests when it
 // asked neither to be drawn again nor for a frame at once.
 //
-// A rest line: {"rest": frame, "pointer": [x, y], "presses", "releases", "keys", "text", "wheel",
-// "actions", "idle"}: the pointer in window pixels; buttons pressed and released, keys pressed
-// (modifiers alone aside), characters typed, wheel events and assistive actions, each counted from
-// the start; "idle" when the frame asked for no later frame either.
+// A rest line: {"rest": frame, "pointer": [x, y], "moves", "presses", "releases", "keys", "text",
+// "wheel", "actions", "idle"}: the pointer in window pixels; its moves, buttons pressed and released,
+// keys pressed (modifiers alone aside), characters typed, wheel events and assistive actions, each
+// counted from the start; "idle" when the frame asked for no later frame either. The driver counts
+// what it sent the same way (support/sent_input.hpp).
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +18,9 @@
 #include <utility>
 #include <variant>
 
+#include <gui/context.hpp>
 #include <gui/event.hpp>
+#include <gui/input_state.hpp>
 #include <gui/output.hpp>
 #include <nlohmann/json.hpp>
 
@@ -25,10 +28,15 @@ namespace launcher_ui_support {
 
 class FrameReport {
  public:
-  // The frame's raw input, as a plug-in's input hook sees it.
+  // The pass's input, from a plug-in's begin-pass hook: after every input hook, an accessibility
+  // bridge's actions among its events.
+  void take(const gui::Context& ctx) {
+    ctx.input([&](const gui::InputState& in) { take(in.raw, in.pixels_per_point); });
+  }
   void take(const gui::RawInput& in, float pixels_per_point) {
     for (const gui::Event& e : in.events) {
       if (const auto* moved = std::get_if<gui::event::PointerMoved>(&e)) {
+        ++counts_.moves;
         counts_.pointer = {std::lround(moved->pos.x * pixels_per_point), std::lround(moved->pos.y * pixels_per_point)};
       } else if (const auto* button = std::get_if<gui::event::PointerButton>(&e)) {
         ++(button->pressed ? counts_.presses : counts_.releases);
@@ -60,8 +68,9 @@ class FrameReport {
     now.idle = idle;
     if (!was_moving && !printed && reported_ == now) return std::nullopt;
     reported_ = now;
-    nlohmann::json line{{"rest", frame},    {"presses", now.presses}, {"releases", now.releases}, {"keys", now.keys},
-                        {"text", now.text}, {"wheel", now.wheel},     {"actions", now.actions},   {"idle", idle}};
+    nlohmann::json line{{"rest", frame},         {"moves", now.moves}, {"presses", now.presses},
+                        {"releases", now.releases}, {"keys", now.keys},   {"text", now.text},
+                        {"wheel", now.wheel},       {"actions", now.actions}, {"idle", idle}};
     line["pointer"] =
         now.pointer ? nlohmann::json::array({now.pointer->first, now.pointer->second}) : nlohmann::json(nullptr);
     return line.dump();
@@ -69,6 +78,7 @@ class FrameReport {
 
  private:
   struct Counts {
+    std::uint64_t moves = 0;
     std::uint64_t presses = 0;
     std::uint64_t releases = 0;
     std::uint64_t keys = 0;
