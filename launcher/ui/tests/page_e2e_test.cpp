@@ -191,7 +191,8 @@ class Page {
   std::optional<std::size_t> latest_rest() {
     const auto& all = lines();
     for (std::size_t i = all.size(); i > from_; --i) {
-      if (all[i - 1].contains("rest") && launcher_ui_support::holds(all[i - 1], sent_)) return i - 1;
+      const json& l = all[i - 1];
+      if (l.contains("rest") && !l.value("moving", false) && launcher_ui_support::holds(l, sent_)) return i - 1;
     }
     return std::nullopt;
   }

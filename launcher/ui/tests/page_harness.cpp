@@ -149,7 +149,8 @@ class Places final : public gui::Plugin {
  public:
   explicit Places(bool labels) : labels_(labels) {}
   std::string_view debug_name() const override { return "button places"; }
-  void on_begin_pass(const gui::Context& ctx) override { report_.take(ctx); }
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override { report_.input(ctx, input); }
+  void on_begin_pass(const gui::Context& ctx) override { report_.begun(ctx); }
   void output_hook(const gui::Context& ctx, gui::FullOutput& output) override {
     bool printed = false;
     const auto print = [&](const std::string& line) {

@@ -102,7 +102,7 @@ bool rested(const std::string& frames, std::uint64_t releases, int x, int y) {
   std::istringstream lines(read_all(frames));
   for (std::string line; std::getline(lines, line);) {
     const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.contains("rest")) continue;
+    if (j.is_discarded() || !j.contains("rest") || j.value("moving", false)) continue;
     if (j.value("releases", std::uint64_t{0}) >= releases && j["pointer"] == nlohmann::json::array({x, y})) return true;
   }
   return false;

@@ -49,7 +49,8 @@ class Frames final : public gui::Plugin {
  public:
   explicit Frames(const std::string& path) : out_(path, std::ios::app) {}
   std::string_view debug_name() const override { return "rest lines"; }
-  void on_begin_pass(const gui::Context& ctx) override { report_.take(ctx); }
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override { report_.input(ctx, input); }
+  void on_begin_pass(const gui::Context& ctx) override { report_.begun(ctx); }
   void output_hook(const gui::Context& ctx, gui::FullOutput& output) override {
     if (const auto line = report_.rest_line(output, ctx.cumulative_frame_nr_for(gui::ViewportId::ROOT), false)) {
       out_ << *line << std::endl;

@@ -6,11 +6,15 @@
 // asked neither to be drawn again nor for a frame at once.
 //
 // A rest line: {"rest": frame, "pointer": [x, y], "moves", "presses", "releases", "keys", "text",
-// "wheel", "actions", "idle"}: the pointer in window pixels; its moves, buttons pressed and released,
-// keys pressed (modifiers alone aside), characters typed, wheel events and assistive actions, each
-// counted from the start; "idle" when the frame asked for no later frame either. The driver counts
+// "wheel", "actions", "idle", "next", "layers", "shapes"}: the pointer in window pixels; its moves,
+// buttons pressed and released, keys pressed (modifiers alone aside), characters typed, wheel events
+// and assistive actions, each counted from the start; "idle" when the frame asked for no later frame
+// either, else "next": in how many milliseconds; the layers and shapes the frame painted. A pass that
+// took input while something still moves reports it too, marked "moving": true, so that a driver
+// knows its input was taken before what moves (a spinner) has stopped. The driver counts
 // what it sent the same way (support/sent_input.hpp).
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -28,33 +32,39 @@ namespace launcher_ui_support {
 
 class FrameReport {
  public:
-  // The pass's input, from a plug-in's begin-pass hook: after every input hook, an accessibility
-  // bridge's actions among its events.
-  void take(const gui::Context& ctx) {
-    ctx.input([&](const gui::InputState& in) { take(in.raw, in.pixels_per_point); });
-  }
-  void take(const gui::RawInput& in, float pixels_per_point) {
+  // The platform's input, from the first plug-in's input hook, before another may take an event
+  // for itself (a framework's Escape).
+  void input(const gui::Context& ctx, const gui::RawInput& in) {
+    const float ppp = ctx.pixels_per_point();
     for (const gui::Event& e : in.events) {
       if (const auto* moved = std::get_if<gui::event::PointerMoved>(&e)) {
         ++counts_.moves;
-        counts_.pointer = {std::lround(moved->pos.x * pixels_per_point), std::lround(moved->pos.y * pixels_per_point)};
+        counts_.pointer = {std::lround(moved->pos.x * ppp), std::lround(moved->pos.y * ppp)};
       } else if (const auto* button = std::get_if<gui::event::PointerButton>(&e)) {
         ++(button->pressed ? counts_.presses : counts_.releases);
       } else if (const auto* key = std::get_if<gui::event::Key>(&e)) {
-        if (key->pressed && !key->repeat) ++counts_.keys;
+        const bool modifier = key->key == gui::Key::AltLeft || key->key == gui::Key::AltRight;
+        if (key->pressed && !key->repeat && !modifier) ++counts_.keys;
       } else if (const auto* text = std::get_if<gui::event::Text>(&e)) {
         for (const char c : text->text) counts_.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
       } else if (std::holds_alternative<gui::event::MouseWheel>(e)) {
         ++counts_.wheel;
-      } else if (std::holds_alternative<gui::event::AccessibilityAction>(e)) {
-        ++counts_.actions;
       }
     }
   }
+  // The assistive actions, from the begin-pass hook: an accessibility bridge hands them in through
+  // an input hook of its own.
+  void begun(const gui::Context& ctx) {
+    ctx.input([&](const gui::InputState& in) {
+      for (const gui::Event& e : in.raw.events)
+        counts_.actions += std::holds_alternative<gui::event::AccessibilityAction>(e) ? 1 : 0;
+    });
+  }
 
-  // The rest line of a pass whose output is `out`, once the pass's other lines are out; none
-  // while something still moves, and none when nothing changed since the last rest line.
-  // `printed`: the frame printed lines of its own.
+  // The report of a pass whose output is `out`, once the pass's other lines are out: a rest line
+  // when it rests and anything changed since the last report (its input, what it painted, whether
+  // it asks for a frame within a second), or a line marked "moving" when it took input while
+  // something still moves. `printed`: the pass printed lines of its own.
   std::optional<std::string> rest_line(const gui::FullOutput& out, std::uint64_t frame, bool printed) {
     const auto it = out.viewport_output.find(gui::ViewportId::ROOT);
     const gui::Duration delay = it == out.viewport_output.end() ? gui::NEVER : it->second.repaint_delay;
@@ -62,15 +72,24 @@ class FrameReport {
     // asks for the next frame at once.
     const bool moving = delay <= gui::Duration::zero() || !out.platform_output.request_discard_reasons.empty();
     const bool was_moving = std::exchange(moving_, moving);
-    if (moving) return std::nullopt;
     const bool idle = delay == gui::NEVER;
     Counts now = counts_;
     now.idle = idle;
-    if (!was_moving && !printed && reported_ == now) return std::nullopt;
+    now.moving = moving;
+    now.soon = delay < std::chrono::seconds(1);
+    now.layers = out.layers.size();
+    now.shapes = 0;
+    for (const auto& layer : out.layers) now.shapes += layer.shapes.size();
+    if (moving ? reported_ && reported_->taken(now) : !was_moving && !printed && reported_ == now) return std::nullopt;
     reported_ = now;
-    nlohmann::json line{{"rest", frame},         {"moves", now.moves}, {"presses", now.presses},
-                        {"releases", now.releases}, {"keys", now.keys},   {"text", now.text},
-                        {"wheel", now.wheel},       {"actions", now.actions}, {"idle", idle}};
+    nlohmann::json line{{"rest", frame},    {"moves", now.moves}, {"presses", now.presses}, {"releases", now.releases},
+                        {"keys", now.keys}, {"text", now.text},   {"wheel", now.wheel},     {"actions", now.actions},
+                        {"idle", idle}};
+    if (moving) line["moving"] = true;
+    line["next"] = idle ? nlohmann::json(nullptr)
+                        : nlohmann::json(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
+    line["layers"] = now.layers;
+    line["shapes"] = now.shapes;
     line["pointer"] =
         now.pointer ? nlohmann::json::array({now.pointer->first, now.pointer->second}) : nlohmann::json(nullptr);
     return line.dump();
@@ -87,7 +106,16 @@ class FrameReport {
     std::uint64_t actions = 0;
     std::optional<std::pair<long, long>> pointer;
     bool idle = false;
+    bool moving = false;
+    bool soon = false;  // asks for a frame within a second
+    std::size_t layers = 0;
+    std::size_t shapes = 0;
     bool operator==(const Counts&) const = default;
+    // The same input taken.
+    bool taken(const Counts& other) const {
+      return moves == other.moves && presses == other.presses && releases == other.releases && keys == other.keys &&
+             text == other.text && wheel == other.wheel && actions == other.actions && pointer == other.pointer;
+    }
   };
   Counts counts_;
   std::optional<Counts> reported_;

@@ -69,13 +69,22 @@ inline std::optional<Sent> sent_by_xdotool(Sent sent, const std::vector<std::str
       sent.keys += args.size() - std::min(i, args.size());
       i = args.size();
     } else if (command == "type") {
+      // A key pressed for each character; one of a keyboard's own keys is a key to the window too.
       option(i);
       for (; i < args.size(); ++i) {
-        for (const char c : args[i]) sent.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+        for (const char c : args[i]) {
+          const auto u = static_cast<unsigned char>(c);
+          sent.text += (u & 0xC0U) != 0x80U ? 1 : 0;
+          sent.keys += u >= 0x20U && u < 0x7FU ? 1 : 0;
+        }
       }
     } else if (command == "windowfocus" || command == "windowactivate") {
       option(i);
       ++i;
+    } else if (command == "search" || command == "getwindowgeometry" || command == "getwindowpid" ||
+               command == "windowsize" || command == "windowmove" || command == "getmouselocation") {
+      // Asks or changes the X server's windows, no input; the last command of a chain.
+      i = args.size();
     } else {
       return std::nullopt;
     }
