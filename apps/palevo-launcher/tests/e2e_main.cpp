@@ -15,7 +15,9 @@
 // "--places" prints the accessibility tree's labelled controls on stdout, one JSON line each time
 // one changes ({"role", "name", "x", "y"} at its centre with its size "w" and "h", "value", "checked" and
 // "selected" when it has them; a control labelled by another node takes that node's name):
-// a test finds controls by name and clicks where the last line put them.
+// a test finds controls by name and clicks where the last line put them. After a frame's places
+// come its rest lines (launcher/ui/tests/support/frame_report.hpp): the input the window took, once
+// what it set moving has stopped.
 
 #include <unistd.h>
 
@@ -49,6 +51,7 @@
 
 #include "fonts/tab.hpp"
 #include "main.hpp"
+#include "support/frame_report.hpp"
 
 namespace e2e_main {
 
@@ -57,9 +60,29 @@ namespace {
 class Places final : public gui::Plugin {
  public:
   std::string_view debug_name() const override { return "control places"; }
-  void output_hook(const gui::Context&, gui::FullOutput& output) override {
+  void input_hook(const gui::Context& ctx, gui::RawInput& input) override { report_.input(ctx, input); }
+  void on_begin_pass(const gui::Context& ctx) override { report_.begun(ctx); }
+  void output_hook(const gui::Context& ctx, gui::FullOutput& output) override {
+    const bool printed = print_places(output);
+    if (const auto rest = report_.rest_line(output, ctx.cumulative_frame_nr_for(gui::ViewportId::ROOT), printed)) {
+      write_line(*rest + "\n");
+    }
+  }
+
+ private:
+  // One write per line: the launcher's log shares the pipe.
+  static void write_line(std::string_view rest) {
+    while (!rest.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  // The places that changed; whether there were any.
+  bool print_places(const gui::FullOutput& output) {
     const auto& update = output.platform_output.accessibility_update;
-    if (!update) return;
+    if (!update) return false;
+    bool printed = false;
     labels_.clear();
     for (const auto& [id, node] : update->nodes) {
       if (node.label) labels_[id.value] = &*node.label;
@@ -100,17 +123,13 @@ class Places final : public gui::Plugin {
       std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
       if (last.line != text) {
         last.line = std::move(text);
-        // One write per line: the launcher's log shares the pipe.
-        for (std::string_view rest = last.line; !rest.empty();) {
-          const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-          if (n <= 0) break;
-          rest.remove_prefix(static_cast<std::size_t>(n));
-        }
+        write_line(last.line);
+        printed = true;
       }
     }
+    return printed;
   }
 
- private:
   // What a node's line was made from, and the line.
   struct Shown {
     gui::access::Role role{};
@@ -125,6 +144,7 @@ class Places final : public gui::Plugin {
   };
   std::unordered_map<std::uint64_t, Shown> printed_;  // by node id
   std::unordered_map<std::uint64_t, const std::string*> labels_;  // this pass's, by node id
+  launcher_ui_support::FrameReport report_;
 };
 
 }  // namespace

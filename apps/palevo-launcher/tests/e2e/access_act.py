@@ -55,17 +55,15 @@ def main():
         return 2
     app_name, output, verb, role, name = sys.argv[1:6]
     if verb == "names":
-        found = []
-        for _ in range(3):  # a node that left the bus while it was read: read again
-            pyatspi.clearCache()
+        def names():
             app = application(app_name)
-            try:
-                found = []
-                if app is not None:
-                    showing(app, role, name, found)
-                break
-            except Exception:
-                time.sleep(STEP)
+            found = []
+            if app is not None:
+                showing(app, role, name, found)
+            return found
+
+        # A read that a node leaving the bus broke is read again; an empty list is an answer.
+        found = read_until(names, LIMIT, STEP) or []
         with open(output, "w", encoding="utf-8") as out:
             for n in found:
                 out.write("name\t%s\n" % n)
@@ -74,7 +72,7 @@ def main():
     node = read_until(lambda: lookup(app_name, role, name, verb == "box"), limit, STEP)
     with open(output, "w", encoding="utf-8") as out:
         if node is None:
-            out.write("missing\t%s\t%s\n" % (role, name))
+            out.write("missing\t%s\t%s\tlast read: %s\n" % (role, name, read_until.last))
             return 1
         if verb == "box":
             box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)

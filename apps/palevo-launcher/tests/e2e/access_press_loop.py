@@ -54,7 +54,7 @@ def open_dialog(app_name, opener, closer, out, word):
     """Presses the opener and writes what came of it; the closer once it shows."""
     button = read_until(lambda: showing_button(app_name, opener), SHOW_LIMIT, STEP)
     if button is None:
-        out.write("missing\t%s\n" % opener)
+        out.write("missing\t%s\tlast read: %s\n" % (opener, read_until.last))
         return None, False
     answered = click(button)
     shown = read_until(lambda: showing_button(app_name, closer), OPEN_LIMIT, STEP)

@@ -57,7 +57,7 @@ def main():
     found = read_until(lambda: reading(app_name, wanted), LIMIT, STEP)
     with open(output, "w", encoding="utf-8") as f:
         if found is None:
-            f.write("error\tnothing named %s showed\n" % wanted)
+            f.write("error\tnothing named %s showed; last read: %s\n" % (wanted, read_until.last))
             return 1
         f.writelines(found)
     return 0

@@ -31,17 +31,24 @@ def application(name):
 
 def read_until(read, limit, step):
     """What `read` answers first that is neither None nor False, within `limit` seconds; None when
-    nothing did. Each try drops the caches, as the tree follows the window's frames, and a node
-    that left the bus while it was read counts as no answer."""
+    nothing did, with `read_until.last` saying what the last read answered or why it failed. Each
+    try drops the caches, as the tree follows the window's frames, and a node that left the bus
+    while it was read counts as no answer. Between two reads the bus is given `step` seconds: the
+    clients' only sleep."""
     deadline = time.monotonic() + limit
     while True:
         pyatspi.clearCache()
         try:
             found = read()
-        except Exception:  # a node that left the bus while it was read: read again
+            read_until.last = repr(found)
+        except Exception as error:  # a node that left the bus while it was read: read again
             found = None
+            read_until.last = "%s: %s" % (type(error).__name__, error)
         if found is not None and found is not False:
             return found
         if time.monotonic() >= deadline:
             return None
         time.sleep(step)
+
+
+read_until.last = "nothing read"

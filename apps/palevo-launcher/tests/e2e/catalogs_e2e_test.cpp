@@ -36,103 +36,8 @@ using namespace std::chrono_literals;
 using palevo_launcher_ui::i18n::lang::Lang;
 using program_fixture::eventually;
 
-struct Spot {
-  int x = 0;
-  int y = 0;
-};
-
-// Names the launcher printed, with where each control was last. The window draws only on input:
-// while it prints nothing the pointer is nudged (less and less often), so that a layout still
-// settling gets its frames.
-class Names {
- public:
-  Names(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudges_(std::move(nudge), 200ms) {}
-
-  // Reads until `name` shows and has kept its place for a moment (with an empty name, for the
-  // whole span).
-  std::optional<Spot> wait(const std::string& name, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto changed = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto line = child_.line(100ms);
-      if (line) {
-        nudges_.heard();
-        if (read(*line) == name) changed = std::chrono::steady_clock::now();
-      } else {
-        nudges_.quiet();
-      }
-      if (!name.empty() && spots_.contains(name) && std::chrono::steady_clock::now() - changed > 1s)
-        return spots_[name];
-    }
-    return name.empty() || !spots_.contains(name) ? std::nullopt : std::optional(spots_[name]);
-  }
-  // Reads until every one of `wanted` has shown and none of them has moved for a moment: the ones
-  // that never showed.
-  std::vector<std::string> wait_all(const std::vector<std::string>& wanted, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto changed = std::chrono::steady_clock::now();
-    const auto missing = [&] {
-      std::vector<std::string> out;
-      for (const auto& name : wanted)
-        if (!spots_.contains(name)) out.push_back(name);
-      return out;
-    };
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto line = child_.line(100ms);
-      if (line) {
-        nudges_.heard();
-        if (std::ranges::find(wanted, read(*line)) != wanted.end()) changed = std::chrono::steady_clock::now();
-      } else {
-        nudges_.quiet();
-      }
-      if (missing().empty() && std::chrono::steady_clock::now() - changed > 1s) return {};
-    }
-    return missing();
-  }
-  // Reads until no control has moved for a moment (at most `limit`): the window has settled, and
-  // where each control was last is where it is.
-  void settle(std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto changed = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline && std::chrono::steady_clock::now() - changed <= 1s) {
-      const auto line = child_.line(100ms);
-      if (line) {
-        nudges_.heard();
-        if (!read(*line).empty()) changed = std::chrono::steady_clock::now();
-      } else {
-        nudges_.quiet();
-      }
-    }
-  }
-  // Where `name` was last, once the window has settled.
-  std::optional<Spot> at(const std::string& name) const {
-    const auto found = spots_.find(name);
-    return found == spots_.end() ? std::nullopt : std::optional(found->second);
-  }
-  bool seen(const std::string& name) const { return spots_.contains(name); }
-  std::optional<std::string> starting_with(std::string_view prefix) const {
-    for (const auto& [name, spot] : spots_)
-      if (name.starts_with(prefix)) return name;
-    return std::nullopt;
-  }
-  const std::string& log() const { return log_; }
-
- private:
-  // The name the line was about.
-  std::string read(const std::string& line) {
-    log_ += line + "\n";
-    const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("name")) return {};
-    const std::string name = j["name"].get<std::string>();
-    spots_[name] = {static_cast<int>(std::lround(j.value("x", 0.0))), static_cast<int>(std::lround(j.value("y", 0.0)))};
-    return name;
-  }
-
-  private_bus::Child& child_;
-  program_fixture::Nudges nudges_;
-  std::map<std::string, Spot> spots_;
-  std::string log_;
-};
+using program_fixture::Controls;
+using program_fixture::Place;
 
 class Languages : public program_fixture::Program, public testing::WithParamInterface<std::string_view> {
  protected:
@@ -141,23 +46,20 @@ class Languages : public program_fixture::Program, public testing::WithParamInte
     const Lang lang = *Lang::from_code(GetParam());
     return std::string(palevo_launcher_ui::i18n::translate::tr_ctx(lang, "", english));
   }
-  bool click(unsigned long id, const Spot& at) {
-    return tool({"xdotool", "mousemove", "--window", std::to_string(id), std::to_string(at.x), std::to_string(at.y),
-                 "click", "1"})
-        .has_value();
-  }
-  std::function<void()> nudger(const unsigned long& id) {
-    return [this, &id] {
-      nudged_ = !nudged_;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id), nudged_ ? "4" : "5", "300"});
-    };
-  }
-  // Kept for a person to look at.
-  void screenshot(unsigned long id, const std::string& what) {
+  // Kept for a person to look at: the window's resting frame as the screen shows it.
+  void screenshot(Controls& controls, const std::string& what) {
+    ASSERT_TRUE(on_screen(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "catalog-screenshots";
     std::filesystem::create_directories(folder);
     const auto file = folder / (std::string(GetParam()) + "-" + what + ".png");
-    EXPECT_TRUE(tool({"import", "-window", std::to_string(id), file.string()})) << file;
+    EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), file.string()})) << file;
+  }
+  // The names of `wanted` that never showed.
+  static std::vector<std::string> missing(Controls& controls, const std::vector<std::string>& wanted) {
+    std::vector<std::string> out;
+    for (const auto& name : wanted)
+      if (!controls.settled(name)) out.push_back(name);
+    return out;
   }
 
   // The language stored by an earlier run, as a start after choosing it leaves it.
@@ -185,10 +87,8 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   std::filesystem::create_directories(dir_ / "home/.config");
   std::ofstream(dir_ / "home/.config/autostart") << "not a folder\n";
 
-  auto& child = launch({}, true);
-  unsigned long id = 0;
-  ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(child);
-  Names names(child, nudger(id));
+  auto& child = open_launcher();
+  Controls names(child, sent_, &reading_);
 
   // The apps page: a sample of its controls.
   const auto expect_shown = [&](std::initializer_list<std::string_view> sources) {
@@ -197,73 +97,61 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
       wanted.push_back(shown(english));
       ASSERT_NE(wanted.back(), english);
     }
-    for (const auto& name : names.wait_all(wanted)) ADD_FAILURE() << name << " never showed\n" << names.log();
+    for (const auto& name : missing(names, wanted)) ADD_FAILURE() << name << " never showed\n" << names.log();
   };
   expect_shown({"Settings", "Search apps", "Show apps as cards", "Show apps as a table"});
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_FALSE(names.seen("Settings")) << names.log();
-  names.settle();
-  screenshot(id, "apps-default");
+  screenshot(names, "apps-default");
 
   // The settings dialog, with the install folder panel.
-  const auto settings = names.at(shown("Settings"));
+  const auto settings = names.last(shown("Settings"));
   ASSERT_TRUE(settings);
-  ASSERT_TRUE(click(id, *settings));
+  ASSERT_TRUE(click(*settings));
   expect_shown({"Done", "Language", "Start Palevo Launcher when I log in", "Install folder", "Use default", "Dark"});
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_FALSE(names.seen("Done")) << names.log();
 
-  // A toast: the login item can't be written. The dialog slides in first, slower on a busy machine;
-  // the toast shows once the dialog is closed. A click that a slow slide moved away from the box
-  // changes nothing, so the dialog is opened once more for a second try.
+  // A toast: the login item can't be written. It shows once the dialog is closed.
   const std::string toast = shown("Couldn't change the login item: {e}");
   const std::string prefix = toast.substr(0, toast.find("{e}"));
   ASSERT_FALSE(prefix.empty());
-  bool toasted = false;
-  for (int attempt = 0; attempt < 2 && !toasted; ++attempt) {
-    if (attempt > 0) {
-      const auto reopen = names.wait(shown("Settings"));
-      ASSERT_TRUE(reopen);
-      ASSERT_TRUE(click(id, *reopen));
-    }
-    names.settle();
-    auto login = names.at(shown("Start Palevo Launcher when I log in"));
-    ASSERT_TRUE(login);
-    // The page lies below the Fonts page: the body scrolls until the box stands clear of the footer.
-    for (int i = 0; i < 20; ++i) {
-      const auto done = names.at(shown("Done"));
-      ASSERT_TRUE(done);
-      if (login->y < done->y - 50) break;
-      // As many wheel lines as it stands below.
-      const int lines = (login->y - (done->y - 50)) / program_fixture::LINE + 1;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id), std::to_string(done->x),
-            std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
-      login = names.wait(shown("Start Palevo Launcher when I log in"));
-      ASSERT_TRUE(login);
-    }
-    ASSERT_TRUE(click(id, *login));
-    names.settle();
-    if (attempt == 0) screenshot(id, "settings-default");
-    const auto done = names.at(shown("Done"));
-    ASSERT_TRUE(done);
-    ASSERT_TRUE(click(id, *done));
-    toasted = eventually([&] {
-      names.wait("", 300ms);
-      return names.starting_with(prefix).has_value();
-    }, 10s);
+  auto login = names.settled(shown("Start Palevo Launcher when I log in"));
+  ASSERT_TRUE(login) << names.log();
+  // The page lies below the Fonts page: the body scrolls until the box stands clear of the footer.
+  for (int i = 0; i < 20; ++i) {
+    const auto done = names.settled(shown("Done"));
+    ASSERT_TRUE(done) << names.log();
+    if (login->y < done->y - 50) break;
+    // As many wheel lines as it stands below.
+    const int lines = (login->y - (done->y - 50)) / program_fixture::LINE + 1;
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
+          std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
+    login = names.settled(shown("Start Palevo Launcher when I log in"));
+    ASSERT_TRUE(login) << names.log();
   }
-  EXPECT_TRUE(toasted) << prefix << "\n" << names.log();
-  screenshot(id, "toast-default");
+  ASSERT_TRUE(click(*login));
+  screenshot(names, "settings-default");
+  const auto done = names.settled(shown("Done"));
+  ASSERT_TRUE(done) << names.log();
+  ASSERT_TRUE(click(*done));
+  EXPECT_TRUE(names.settled_starting(prefix)) << prefix << "\n" << names.log();
+  screenshot(names, "toast-default");
 
-  // The smallest window the launcher allows.
-  ASSERT_TRUE(tool({"xdotool", "windowsize", std::to_string(id), "720", "500"}));
-  names.settle();
-  screenshot(id, "apps-720x500");
-  const auto again = names.at(shown("Settings"));
-  ASSERT_TRUE(again);
-  ASSERT_TRUE(click(id, *again));
-  names.settle();
-  screenshot(id, "settings-720x500");
+  // The smallest window the launcher allows. The window's corner moves under the pointer, whose
+  // place in it is known again only after the next move.
+  ASSERT_TRUE(tool({"xdotool", "windowsize", std::to_string(id_), "720", "500"}));
+  ASSERT_TRUE(eventually([&] {
+    const auto g = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
+    return g && g->find("Geometry: 720x500") != std::string::npos;
+  }));
+  sent_.pointer.reset();
+  screenshot(names, "apps-720x500");
+  const auto again = names.settled(shown("Settings"));
+  ASSERT_TRUE(again) << names.log();
+  ASSERT_TRUE(click(*again));
+  ASSERT_TRUE(names.settled(shown("Done"))) << names.log();
+  screenshot(names, "settings-720x500");
 }
 
 // The languages run in three groups, each a test entry of its own, so that they can run side by side.
@@ -285,13 +173,11 @@ TEST_F(Languages, WithoutAScriptFontTheWindowStaysEnglishAndSaysWhy) {
   env_.emplace_back("FONTCONFIG_FILE", fonts.string());
   env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
 
-  auto& child = launch({}, true);
-  unsigned long id = 0;
-  ASSERT_TRUE(eventually([&] { return (id = window()) != 0 && mapped(id); })) << rest(child);
-  Names names(child, nudger(id));
-  ASSERT_EQ(names.wait_all({"Settings", "Search apps"}), std::vector<std::string>{}) << names.log();
-  ASSERT_TRUE(click(id, *names.at("Settings")));
-  EXPECT_TRUE(names.wait(std::string(palevo_launcher_ui::settings::NO_FONT_NOTE))) << names.log();
+  auto& child = open_launcher();
+  Controls names(child, sent_, &reading_);
+  ASSERT_EQ(missing(names, {"Settings", "Search apps"}), std::vector<std::string>{}) << names.log();
+  ASSERT_TRUE(click(*names.last("Settings")));
+  EXPECT_TRUE(names.settled(std::string(palevo_launcher_ui::settings::NO_FONT_NOTE))) << names.log();
   EXPECT_TRUE(names.seen("Done")) << names.log();
 }
 

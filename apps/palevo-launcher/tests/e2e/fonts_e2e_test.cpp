@@ -36,6 +36,7 @@
 #include "settings_file.hpp"
 #include "program_fixture.hpp"
 #include "tovrin_test_support/font_fixtures.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 namespace fonts_e2e_test {
 
@@ -86,15 +87,14 @@ class FontsPage : public program_fixture::Program {
     const auto fonts = controls.settled("Fonts");
     ASSERT_TRUE(fonts) << controls.log();
     ASSERT_TRUE(click(*fonts));
-    ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+    ASSERT_TRUE(controls.settled("Installed")) << controls.log();
   }
   // The names of the Browse tab's family cards a screen reader finds showing.
   std::set<std::string> cards() {
     const auto out = dir_ / "names.txt";
     std::filesystem::remove(out);
-    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                            tovrin_test_support::test_path("access_act").string(), "Palevo Launcher", out.string(),
-                            "names", "list item", "Noto "});
+    client({tovrin_test_support::test_path("python3").string(), tovrin_test_support::test_path("access_act").string(),
+            "Palevo Launcher", out.string(), "names", "list item", "Noto "});
     std::set<std::string> names;
     std::istringstream in(std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : std::string());
     for (std::string line; std::getline(in, line);)
@@ -120,8 +120,10 @@ class FontsPage : public program_fixture::Program {
     if (!std::filesystem::exists(file)) return std::nullopt;
     return tool({"jq", "-r", ".network // \"unset\"", file.string()});
   }
-  // Kept in the build folder for a person to look at.
-  void screenshot(const std::string& what) {
+  // Kept in the build folder for a person to look at: the window's resting frame as the screen
+  // shows it.
+  void screenshot(Controls& controls, const std::string& what) {
+    ASSERT_TRUE(on_screen(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
@@ -130,21 +132,19 @@ class FontsPage : public program_fixture::Program {
   // The Installed tab, through its assistive action, searched for `family`: its row shows.
   bool find_installed(Controls& controls, const std::string& family) {
     if (!assist("do", "page tab", "Installed, ").starts_with("done\t")) return false;
-    if (!controls.settled("RadioButton:Font store", 10s)) return false;
-    const auto search = controls.settled("TextInput:Search", 10s);
-    if (!search || !click(*search)) return false;
-    controls.drain(300ms);
+    if (!controls.settled("RadioButton:Font store")) return false;
+    const auto search = controls.settled("TextInput:Search");
+    if (!search || !click(*search) || !controls.rest()) return false;
     tool({"xdotool", "type", "--window", std::to_string(id_), family});
-    controls.drain(1s);
+    if (!controls.rest()) return false;
     return !assist("box", "list item", family + ",").starts_with("missing");
   }
   // Every node of the launcher with its place and states, once a node named `name` is on the bus.
   std::string states(const std::string& name) {
     const auto out = dir_ / "states.txt";
     std::filesystem::remove(out);
-    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                            tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", out.string(),
-                            name});
+    client({tovrin_test_support::test_path("python3").string(),
+            tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", out.string(), name});
     return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : std::string("no states");
   }
   // The filter column's view, as the bus places it.
@@ -159,22 +159,20 @@ class FontsPage : public program_fixture::Program {
     for (int i = 0; i < 6; ++i) {
       tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(view.x + view.w / 2),
             std::to_string(view.y + view.h - 12), "click", "--repeat", "5", "5"});
-      controls.drain(300ms);
+      ASSERT_TRUE(controls.rest()) << controls.log();
     }
-    controls.drain(1500ms);
   }
   // Scrolls the settings body until `name` stands clear of its footer.
   std::optional<Place> revealed(Controls& controls, const std::string& name) {
     for (int i = 0; i < 20; ++i) {
-      const auto done = controls.settled("Button:Done", 10s);
-      const auto place = controls.settled(name, 10s);
+      const auto done = controls.settled("Button:Done");
+      const auto place = controls.settled(name);
       if (!done || !place) return std::nullopt;
       if (place->y < done->y - 50) return place;
       // As many wheel lines as it stands below.
       const int lines = (place->y - (done->y - 50)) / LINE + 1;
       tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
             std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
-      controls.drain(300ms);
     }
     return std::nullopt;
   }
@@ -190,30 +188,30 @@ std::string trimmed(std::string text) {
 
 TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto fonts = controls.settled("Fonts");
   ASSERT_TRUE(fonts) << controls.log();
   EXPECT_FALSE(has_thread("font-catalog-watch"));
   ASSERT_TRUE(click(*fonts));
   // The panel's tabs, in English.
-  EXPECT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  EXPECT_TRUE(controls.settled("Installed")) << controls.log();
   EXPECT_TRUE(eventually([&] { return has_thread("font-catalog-watch"); }, 5s));
-  controls.drain(2s);
-  screenshot("fonts-page");
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "fonts-page");
 
-  // Escape with nothing above the page stays with the panel: the page keeps showing.
-  ASSERT_TRUE(press("Escape"));
-  controls.drain(1s);
+  // Escape with nothing above the page stays with the panel: the page keeps showing, and the
+  // window rests from the key without the apps page's controls.
   controls.forget();
-  controls.drain(1500ms);
-  EXPECT_TRUE(controls.seen("Installed") || controls.settled("Installed", 5s)) << controls.log();
+  ASSERT_TRUE(press("Escape"));
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  EXPECT_TRUE(controls.last("Installed")) << controls.log();
   EXPECT_FALSE(controls.seen("Search apps")) << controls.log();
 
   // Back to the apps: the watch ends at its next wake-up.
   const auto apps = controls.settled("Apps");
   ASSERT_TRUE(apps) << controls.log();
   ASSERT_TRUE(click(*apps));
-  EXPECT_TRUE(controls.settled("Search apps", 10s)) << controls.log();
+  EXPECT_TRUE(controls.settled("Search apps")) << controls.log();
   EXPECT_TRUE(eventually([&] { return !has_thread("font-catalog-watch"); }, 6s)) << controls.log();
 
   // A font a user copies in while the page shows is picked up by the watch: the page keeps working.
@@ -223,8 +221,8 @@ TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
   std::filesystem::create_directories(dir_ / "home/.local/share/fonts");
   std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
                              dir_ / "home/.local/share/fonts/DejaVuSansMono.ttf");
-  controls.drain(3s);
-  EXPECT_TRUE(controls.settled("Installed", 5s)) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  EXPECT_TRUE(controls.settled("Installed")) << controls.log();
   EXPECT_TRUE(has_thread("font-catalog-watch"));
 }
 
@@ -233,20 +231,20 @@ TEST_F(FontsPage, ShowsThePanelWatchesWhileShownAndKeepsEscape) {
 // any language), in every category.
 TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOnes) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
-  const auto english = controls.settled("English", 10s);
+  const auto english = controls.settled("English");
   ASSERT_TRUE(english) << controls.log();
   EXPECT_EQ(english->selected, true) << "the page starts with English";
   EXPECT_EQ(assist("do", "radio button", "All categories").substr(0, 5), "done\t");
-  controls.drain(2s);
-  screenshot("browse-english");
-  const auto search = controls.settled("TextInput:Search", 10s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "browse-english");
+  const auto search = controls.settled("TextInput:Search");
   ASSERT_TRUE(search && click(*search)) << controls.log();
-  controls.drain(300ms);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   tool({"xdotool", "type", "--window", std::to_string(id_), "Lao"});
-  controls.drain(2s);
-  screenshot("browse-english-lao");
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "browse-english-lao");
   EXPECT_EQ(cards(), std::set<std::string>{}) << "under English";
   // Any language, in every category: the list has English in view, so the filters are cleared, by
   // the link the column shows at its end.
@@ -254,38 +252,38 @@ TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOne
   ASSERT_TRUE(view);
   wheel_filters_to_end(controls, *view);
   EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
-  controls.drain(2s);
-  screenshot("browse-any-language-lao");
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "browse-any-language-lao");
   EXPECT_EQ(cards(), (std::set<std::string>{"Noto Looped Lao", "Noto Sans Lao", "Noto Serif Lao"})) << "in any language";
   EXPECT_EQ(assist("do", "list item", "Noto Looped Lao,").substr(0, 5), "done\t");
-  EXPECT_TRUE(controls.settled("Dialog:Noto Looped Lao", 10s)) << controls.log();
-  screenshot("details-looped-lao");
+  EXPECT_TRUE(controls.settled("Dialog:Noto Looped Lao")) << controls.log();
+  screenshot(controls, "details-looped-lao");
   ASSERT_TRUE(press("Escape"));
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
 
   // Every Noto family of the index is this machine's own.
   ASSERT_TRUE(click(*search));
   tool({"xdotool", "key", "--window", std::to_string(id_), "ctrl+a", "BackSpace"});
   tool({"xdotool", "type", "--window", std::to_string(id_), "Noto"});
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   EXPECT_FALSE(cards().empty()) << "Noto families in any language";
   EXPECT_EQ(assist("do", "radio button", "Not installed").substr(0, 5), "done\t");
-  controls.drain(2s);
-  screenshot("browse-noto-not-installed");
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "browse-noto-not-installed");
   EXPECT_EQ(cards(), std::set<std::string>{}) << "none of them is offered for download";
 }
 
 TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto maximize = controls.settled("Button:Maximize");
   ASSERT_TRUE(maximize) << controls.log();
   ASSERT_TRUE(click(*maximize));
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
   ASSERT_TRUE(click(*settings));
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
 
   const std::string name = "Allow font downloads";
   bool on = false;
@@ -298,9 +296,9 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
     on = eventually([&] { return trimmed(downloads_setting().value_or("")) == "on"; }, 5s);
   }
   EXPECT_TRUE(on) << downloads_setting().value_or("no settings file");
-  controls.drain(1s);
-  screenshot("settings-fonts");
-  EXPECT_TRUE(controls.settled("Show font previews", 5s)) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "settings-fonts");
+  EXPECT_TRUE(controls.settled("Show font previews")) << controls.log();
 
   const auto box = revealed(controls, name);
   ASSERT_TRUE(box) << controls.log();
@@ -314,17 +312,17 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
 // area and what stands behind it among them).
 TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   EXPECT_EQ(faults(walk("Installed")), "") << "the Browse tab";
 
   // Inter's details: a family of many styles.
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   EXPECT_EQ(faults(walk("Font store")), "") << "the Installed tab";
   EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t") << controls.log();
-  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
-  controls.drain(1s);
+  ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
   EXPECT_EQ(faults(walk("Inter")), "") << "the details sheet";
 }
 
@@ -332,15 +330,15 @@ TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
 // is named too.
 TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   maximize(controls);
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
   ASSERT_TRUE(click(*settings));
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   ASSERT_TRUE(revealed(controls, "Index address")) << controls.log();
-  controls.drain(1s);
-  screenshot("settings-font-sources");
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "settings-font-sources");
   EXPECT_EQ(faults(walk("Add a source")), "") << "the font sources view";
 }
 
@@ -350,34 +348,34 @@ TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
 TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
 
   EXPECT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
-  EXPECT_TRUE(controls.settled("RadioButton:Font store", 10s)) << "the Installed tab shows\n" << controls.log();
+  EXPECT_TRUE(controls.settled("RadioButton:Font store")) << "the Installed tab shows\n" << controls.log();
   controls.forget();
   EXPECT_EQ(assist("do", "page tab", "Browse, ").substr(0, 5), "done\t");
-  EXPECT_TRUE(controls.settled("Not installed", 10s)) << "back on Browse\n" << controls.log();
+  EXPECT_TRUE(controls.settled("Not installed")) << "back on Browse\n" << controls.log();
 
   // The machine's own fonts fill the first cards; the families it lacks, shown alone, offer Install.
   EXPECT_EQ(assist("do", "radio button", "Not installed").substr(0, 5), "done\t");
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   // A family of the index that is not installed: its card offers Install, described by the family.
   const std::string install = assist("do", "push button", "Install");
   ASSERT_TRUE(install.starts_with("done\tInstall\tInstall ")) << install;
-  EXPECT_TRUE(controls.settled("Button:Download", 10s)) << "the card's Install asks\n" << controls.log();
+  EXPECT_TRUE(controls.settled("Button:Download")) << "the card's Install asks\n" << controls.log();
   EXPECT_EQ(assist("do", "push button", "Cancel").substr(0, 5), "done\t");
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
 
   // Its row opens its details, whose "Install all" asks too.
   const std::size_t from = std::string("done\tInstall\tInstall ").size();
   const std::string family = install.substr(from, install.find('\t', from) - from);
   EXPECT_EQ(assist("do", "list item", family + ", ").substr(0, 5), "done\t");
-  ASSERT_TRUE(controls.settled("Dialog:" + family, 10s)) << family << "\n" << controls.log();
+  ASSERT_TRUE(controls.settled("Dialog:" + family)) << family << "\n" << controls.log();
   controls.forget();
   EXPECT_EQ(assist("do", "push button", "Install all").substr(0, 5), "done\t");
-  EXPECT_TRUE(controls.settled("Button:Download", 10s)) << "the sheet's Install all asks\n" << controls.log();
+  EXPECT_TRUE(controls.settled("Button:Download")) << "the sheet's Install all asks\n" << controls.log();
 }
 
 // A family of many styles in the window's own size (1120 × 760): its details sheet stays inside
@@ -385,18 +383,18 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
 // share are told apart.
 TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto fonts = controls.settled("Fonts");
   ASSERT_TRUE(fonts) << controls.log();
   const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
   ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
   ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_TRUE(controls.settled("Installed")) << controls.log();
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t");
-  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
-  controls.drain(1500ms);
-  screenshot("details-sheet-1120x760");
+  ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "details-sheet-1120x760");
 
   const auto box_of = [&](const std::string& role, const std::string& name,
                           std::optional<int> limit = std::nullopt) -> std::optional<std::array<int, 4>> {
@@ -427,9 +425,9 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   for (int i = 0; i < 80 && !inside(); ++i) {
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x), std::to_string(y), "click",
           "--repeat", "5", "5"});
-    controls.drain(200ms);
+    ASSERT_TRUE(controls.rest()) << controls.log();
   }
-  screenshot("details-sheet-1120x760-end");
+  screenshot(controls, "details-sheet-1120x760-end");
   EXPECT_TRUE(inside()) << "scrolled to its last style";
   // Inter's files share their style names (a static Thin, the Thin of each variable file): each of
   // those rows says what tells it apart, so no row reads "Thin" alone.
@@ -452,7 +450,7 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
 // input: a pointer move afterwards finds nothing of them left on the screen to clear.
 TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   std::istringstream box(assist("box", "list item", "Inter,"));
@@ -462,22 +460,39 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, name, '\t') && (box >> x >> y >> w >> h));
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x + w / 2),
                     std::to_string(y + h / 2), "click", "1"}));
-  ASSERT_TRUE(controls.settled("Dialog:Inter", 10s)) << controls.log();
+  ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
   ASSERT_TRUE(press("Escape"));
-  // No input from here on: the close's fade has far more time than it lasts.
-  std::this_thread::sleep_for(2500ms);
+  // No input from here on: the window reports the pass where the close's fade ended, the key its
+  // last input, and asks for no frame at once. The screen then shows that frame: two captures in
+  // turn alike (a caret's blink may part two).
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
   std::filesystem::create_directories(folder);
   const auto still = (folder / "sheet-closed-still.png").string();
+  const auto again = (folder / "sheet-closed-again.png").string();
   const auto moved = (folder / "sheet-closed-moved.png").string();
+  const auto differing = [&](const std::string& a, const std::string& b) {
+    const auto n = tool({"sh", "-c", "compare -metric AE '" + a + "' '" + b + "' null: 2>&1 || true"});
+    return n ? std::stod(*n) : -1.0;
+  };
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), still}));
+  const auto shown = tovrin_test_support::wait_until(
+      [&] {
+        if (!tool({"import", "-window", std::to_string(id_), again})) return -1.0;
+        const double d = differing(still, again);
+        std::filesystem::copy_file(again, still, std::filesystem::copy_options::overwrite_existing);
+        return d;
+      },
+      [](double d) { return d == 0.0; });
+  ASSERT_TRUE(shown) << "two captures in turn differ by " << shown.last << " pixels";
+  const nlohmann::json faded = *controls.rested();
   ASSERT_TRUE(tool({"xdotool", "mousemove_relative", "--", "1", "0"}));
-  std::this_thread::sleep_for(1000ms);
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  EXPECT_LT(faded["moves"], controls.rested()->at("moves")) << "the fade ended before the pointer moved";
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), moved}));
-  const auto differing = tool({"sh", "-c", "compare -metric AE '" + still + "' '" + moved + "' null: 2>&1 || true"});
-  ASSERT_TRUE(differing);
   // A text field's caret may blink between the two; a sheet's remains would be thousands.
-  EXPECT_LT(std::stod(*differing), 200.0) << still << " against " << moved;
+  EXPECT_LT(differing(still, moved), 200.0) << still << " against " << moved << "\n" << controls.log();
 }
 
 // The filter column in the window's own size holds more than its view shows. At its top, the
@@ -486,9 +501,9 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
 // reports showing and visible exactly when some of it lies in the column's view.
 TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
 
   const auto read = [&] { return states("Filters"); };
   // The column's nodes and its view; what contradicts the view, one line each. The column's nodes
@@ -532,7 +547,7 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   const auto category = find(top, "Category");
   ASSERT_TRUE(category) << top_read;
   EXPECT_TRUE(category->showing);
-  screenshot("filters-top");
+  screenshot(controls, "filters-top");
 
   wheel_filters_to_end(controls, top.view);
   const std::string end_read = read();
@@ -544,7 +559,7 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   const auto heading = find(end, "Category");
   ASSERT_TRUE(heading) << end_read;
   EXPECT_FALSE(heading->showing) << "above the view at the end";
-  screenshot("filters-end");
+  screenshot(controls, "filters-end");
 }
 
 // Every family of the built-in index in any language, walked down the Browse list: each card's
@@ -553,15 +568,15 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
 // the card's plain ground: one colour.
 TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   EXPECT_EQ(assist("do", "radio button", "All categories").substr(0, 5), "done\t");
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const auto view = filters_view();
   ASSERT_TRUE(view);
   wheel_filters_to_end(controls, *view);
   EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const auto shot = dir_ / "browse.png";
   // The count of colours the screen shows in a box of the last shot; none for an empty box.
   const auto colours = [&](int x, int y, int w, int h) -> std::optional<int> {
@@ -578,6 +593,7 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   // Clear of the list's ends too, where the view fades what it scrolls away.
   constexpr int FADE = 24;
   for (int step = 0; step < 80 && unchanged < 3; ++step) {
+    ASSERT_TRUE(on_screen(controls)) << controls.log();
     const std::vector<Stated> nodes = stated(states("Sample"));
     ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
     // The list around the cards: those shown whole lie inside its box.
@@ -622,7 +638,7 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
                   " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
                   std::to_string(sample->x) + "+" + std::to_string(sample->w) + " at " + std::to_string(sample->y) +
                   "+" + std::to_string(sample->h) + ", shot " + std::to_string(step) + ")\n";
-        screenshot("browse-fault-" + std::to_string(step));
+        screenshot(controls, "browse-fault-" + std::to_string(step));
       }
     }
     // Three reads that found no new card: the list's end.
@@ -634,9 +650,9 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(list->x + list->w / 2),
           std::to_string(list->y + list->h / 2), "click", "--delay", "20", "--repeat", std::to_string(lines), "5"});
     // The frames of the turn, so that the walk reads the list at rest.
-    controls.drain(500ms);
+    ASSERT_TRUE(controls.rest()) << controls.log();
   }
-  screenshot("browse-walked-to-the-end");
+  screenshot(controls, "browse-walked-to-the-end");
   EXPECT_EQ(faults, "");
   // The index's families in any language, each walked past whole.
   EXPECT_GT(checked.size(), 150U) << checked.size();
@@ -652,20 +668,20 @@ TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
   const auto fonts_folder = dir_ / "home/.local/share/fonts";
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--work"));
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto fonts = controls.settled("Fonts");
   ASSERT_TRUE(fonts) << controls.log();
   const auto pressed = std::chrono::steady_clock::now();
   ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_TRUE(controls.settled("Installed")) << controls.log();
   ASSERT_TRUE(find_installed(controls, "DejaVu Sans")) << controls.log();
   const auto listed = std::chrono::steady_clock::now();
-  screenshot("work-fonts-installed");
+  screenshot(controls, "work-fonts-installed");
   // One search that the three families' names all answer. The list counts one family, the one
   // within the budget: the two past it are not listed.
-  const auto field = controls.settled("TextInput:Search", 10s);
+  const auto field = controls.settled("TextInput:Search");
   ASSERT_TRUE(field && click(*field)) << controls.log();
-  controls.drain(300ms);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   press("ctrl+a");
   tool({"xdotool", "type", "--window", std::to_string(id_), "Test"});
   EXPECT_EQ(assist("box", "label", "1 family").substr(0, 4), "box\t") << controls.log();
@@ -674,16 +690,16 @@ TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
     EXPECT_TRUE(assist("box", "list item", family, "click", 0).starts_with("missing")) << family;
   const auto opened = std::chrono::steady_clock::now();
   EXPECT_EQ(assist("do", "list item", "Many Tuples Test,").substr(0, 5), "done\t");
-  ASSERT_TRUE(controls.settled("Dialog:Many Tuples Test", 10s)) << controls.log();
+  ASSERT_TRUE(controls.settled("Dialog:Many Tuples Test")) << controls.log();
   const auto shown = std::chrono::steady_clock::now();
-  controls.drain(1s);
-  screenshot("work-fonts-details");
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  screenshot(controls, "work-fonts-details");
   ASSERT_TRUE(press("Escape"));
-  const auto apps = controls.settled("Apps", 10s);
+  const auto apps = controls.settled("Apps");
   ASSERT_TRUE(apps) << controls.log();
   const auto clicked = std::chrono::steady_clock::now();
   ASSERT_TRUE(click(*apps));
-  ASSERT_TRUE(controls.settled("Fonts", 10s)) << controls.log();
+  ASSERT_TRUE(controls.settled("Fonts")) << controls.log();
   const auto answered = std::chrono::steady_clock::now();
   std::ifstream status("/proc/" + std::to_string(pids_.front()) + "/status");
   std::string resident;
@@ -705,33 +721,33 @@ TEST_F(FontsPage, CollectionsOfFacesAtTheBudgetHoldNeitherTheInstalledListNorThe
   const auto fonts_folder = dir_ / "home/.local/share/fonts";
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--busy-collections"));
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto fonts = controls.settled("Fonts");
   ASSERT_TRUE(fonts) << controls.log();
   const auto pressed = std::chrono::steady_clock::now();
   ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed", 20s)) << controls.log();
+  ASSERT_TRUE(controls.settled("Installed")) << controls.log();
   ASSERT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
-  const auto search = controls.settled("TextInput:Search", 10s);
+  // The tab says it is still looking while the collections are read: its field is clicked meanwhile.
+  const auto search = controls.placed("TextInput:Search");
   ASSERT_TRUE(search && click(*search)) << controls.log();
-  controls.drain(300ms);
+  ASSERT_TRUE(controls.placed("TextInput:Search")) << controls.log();
   tool({"xdotool", "type", "--window", std::to_string(id_), "DejaVu Sans"});
   std::string seen;
-  const bool listed = eventually(
+  const bool listed = controls.until(
       [&] {
-        controls.drain(200ms);
         seen = assist("box", "list item", "DejaVu Sans,");
         return !seen.starts_with("missing");
       },
       60s);
   const auto found = std::chrono::steady_clock::now();
-  screenshot("busy-collections-installed");
+  screenshot(controls, "busy-collections-installed");
   ASSERT_TRUE(listed) << "the row of a family beside the collections: " << seen << "\n" << controls.log();
-  const auto apps = controls.settled("Apps", 10s);
+  const auto apps = controls.settled("Apps");
   ASSERT_TRUE(apps) << controls.log();
   const auto clicked = std::chrono::steady_clock::now();
   ASSERT_TRUE(click(*apps));
-  ASSERT_TRUE(controls.settled("Fonts", 10s)) << controls.log();
+  ASSERT_TRUE(controls.settled("Fonts")) << controls.log();
   const auto answered = std::chrono::steady_clock::now();
   const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   std::printf("DejaVu Sans listed %lld ms after Fonts; Apps answered in %lld ms\n",
@@ -754,9 +770,9 @@ std::optional<Stated> first_showing(const std::vector<Stated>& nodes, const std:
 // language list under it keeps its place. Once the list is closed, the wheel turns the languages.
 TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
-  controls.drain(2s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const auto languages = [&] { return first_showing(stated(states("Filters")), "list", "Language"); };
   const auto before = languages();
   ASSERT_TRUE(before) << states("Filters");
@@ -764,7 +780,7 @@ TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath)
   const auto script = controls.settled("ComboBox:Script");
   ASSERT_TRUE(script) << controls.log();
   ASSERT_TRUE(click(*script));
-  controls.drain(1500ms);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const std::vector<Stated> open = stated(states("Filters"));
   const auto popup = std::find_if(open.begin(), open.end(),
                                   [](const Stated& n) { return n.role == "list box" && n.name == "Script"; });
@@ -777,9 +793,9 @@ TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath)
   for (int i = 0; i < 3; ++i) {
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x), std::to_string(y), "click",
           "--repeat", "4", "5"});
-    controls.drain(300ms);
+    ASSERT_TRUE(controls.rest()) << controls.log();
   }
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const std::vector<Stated> turned = stated(states("Filters"));
   const auto moved = first_showing(turned, "list box", "Script");
   ASSERT_TRUE(moved);
@@ -787,14 +803,14 @@ TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath)
   const auto beneath = first_showing(turned, "list", "Language");
   ASSERT_TRUE(beneath);
   EXPECT_EQ(beneath->name, before->name) << "the list beneath kept its place";
-  screenshot("script-list-wheeled");
+  screenshot(controls, "script-list-wheeled");
 
   // Closed, the same wheel over the languages turns them.
   ASSERT_TRUE(press("Escape"));
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(before->x + before->w / 2),
         std::to_string(before->y + 30), "click", "--repeat", "4", "5"});
-  controls.drain(1500ms);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   const auto after = languages();
   ASSERT_TRUE(after);
   EXPECT_NE(after->name, before->name);
@@ -976,14 +992,13 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
   // assistive action (downloads are on: nothing asks first): the family whose install started.
   const auto install = [&](Controls& controls, const Offered& family) -> std::string {
     const Offered& other = &family == &kept ? lacking : kept;
-    const auto search = controls.settled("TextInput:Search", 10s);
+    const auto search = controls.settled("TextInput:Search");
     if (!search || !click(*search)) return "no search field";
     press("ctrl+a");
     tool({"xdotool", "type", "--window", std::to_string(id_), family.family});
     std::string seen;
-    const bool alone = eventually(
+    const bool alone = controls.until(
         [&] {
-          controls.drain(100ms);
           const std::string asked = assist("box", "list item", family.family + ",", "click", 1);
           const std::string beside = assist("box", "list item", other.family + ",", "click", 1);
           seen = asked + beside;
@@ -999,9 +1014,8 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
   };
   // Recorded, and its copy for all apps shared.
   const auto settled_in = [&](Controls& controls, const Offered& family) {
-    return eventually(
+    return controls.until(
         [&] {
-          controls.drain(100ms);
           const auto shared = listed("os-fonts.json");
           return listed("manifest.json").contains(family.family) && shared.contains(family.family) &&
                  shared.at(family.family).contains(family.postscript + ".ttf active");
@@ -1010,7 +1024,7 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
   };
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_EQ(install(controls, kept), kept.family) << controls.log();
   ASSERT_TRUE(settled_in(controls, kept)) << controls.log();
@@ -1040,7 +1054,7 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
 
   ASSERT_NO_FATAL_FAILURE(new_display());
   auto& again = open_launcher();
-  Controls next(again, nudger());
+  Controls next(again, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(next));
   ASSERT_EQ(install(next, lacking), lacking.family) << next.log();
   ASSERT_TRUE(settled_in(next, lacking)) << next.log();
@@ -1051,25 +1065,21 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
   EXPECT_FALSE(files_named(lacking_stem).empty());
   // The Installed tab lists both: each searched for in turn.
   ASSERT_TRUE(find_installed(next, kept.family)) << next.log();
-  const auto search = next.settled("TextInput:Search", 10s);
+  const auto search = next.settled("TextInput:Search");
   ASSERT_TRUE(search && click(*search)) << next.log();
   press("ctrl+a");
   tool({"xdotool", "type", "--window", std::to_string(id_), lacking.family});
-  EXPECT_TRUE(eventually(
-      [&] {
-        next.drain(200ms);
-        return !assist("box", "list item", lacking.family + ",", "click", 1).starts_with("missing");
-      },
-      60s))
+  EXPECT_TRUE(next.until(
+      [&] { return !assist("box", "list item", lacking.family + ",", "click", 1).starts_with("missing"); }, 60s))
       << next.log();
-  screenshot("installed-after-lost-display");
+  screenshot(next, "installed-after-lost-display");
 }
 
 // The family list shows where it stands with a bar at least as wide as the apps page's, drawn
 // over its track, and a screen reader hears that bar as a scroll bar whose value follows the wheel.
 TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   // The apps page's bar, the model.
   const auto bar_of = [](const std::vector<Stated>& nodes, const std::function<bool(const Stated&)>& beside) {
     std::optional<Stated> found;
@@ -1085,7 +1095,7 @@ TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   // The Installed tab: more families than the list shows.
   ASSERT_TRUE(assist("do", "page tab", "Installed, ").starts_with("done\t"));
-  ASSERT_TRUE(controls.settled("RadioButton:Font store", 10s)) << controls.log();
+  ASSERT_TRUE(controls.settled("RadioButton:Font store")) << controls.log();
   // The family list (the page's largest list) and the bar at its side.
   const auto list_and_bar =
       [&](const std::vector<Stated>& nodes) -> std::pair<std::optional<Stated>, std::optional<Stated>> {
@@ -1123,7 +1133,7 @@ TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
       },
       20s))
       << "the bar's value stayed at " << before;
-  screenshot("family-list-bar");
+  screenshot(controls, "family-list-bar");
 
   // Drawn: the track's colour runs the bar's whole width, apart from the list's beside it.
   const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
@@ -1155,13 +1165,13 @@ TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
   env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto fonts = controls.settled("フォント");
   ASSERT_TRUE(fonts) << controls.log();
   ASSERT_TRUE(click(*fonts));
   // The tab strip's "Installed" and "Browse" from the font manager's own Japanese catalog.
-  EXPECT_TRUE(controls.settled("インストール済み", 20s)) << controls.log();
-  screenshot("fonts-page-ja");
+  EXPECT_TRUE(controls.settled("インストール済み")) << controls.log();
+  screenshot(controls, "fonts-page-ja");
   EXPECT_FALSE(controls.seen("Installed")) << controls.log();
 }
 

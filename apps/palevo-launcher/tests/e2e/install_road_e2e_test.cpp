@@ -16,7 +16,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -239,7 +238,9 @@ class InstallRoad : public program_fixture::Program {
   }
 
   // Kept in the build folder for a person to look at.
-  void shot(const std::string& name) {
+  // The screen once the window's resting frame is on it, kept for a person to look at.
+  void shot(Controls& controls, const std::string& name) {
+    EXPECT_TRUE(on_screen(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "install-road-screenshots";
     fs::create_directories(folder);
     tool({"import", "-window", "root", (folder / (name + ".png")).string()});
@@ -257,16 +258,13 @@ TEST_F(InstallRoad, AnUpdateFoundThroughTheReleasePagesIsInstalledFromTheWindow)
   publish();
   install_old();
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto update = controls.settled("Update to 1.1.0", 60s);
   ASSERT_TRUE(update) << controls.log();
-  shot("update-offered");
+  shot(controls, "update-offered");
   ASSERT_TRUE(click(*update));
-  const bool updated = eventually([&] {
-    controls.drain(200ms);
-    return installed_version() == "1.1.0";
-  }, 90s);
-  shot("updated");
+  const bool updated = controls.until([&] { return installed_version() == "1.1.0"; }, 90s);
+  shot(controls, "updated");
   EXPECT_TRUE(updated) << controls.log();
   // The API was asked and refused; the release pages and the download site answered.
   EXPECT_GE(host_.requests_to("/repos/"), 1U);
@@ -317,18 +315,13 @@ TEST_F(InstallRoad, ADisplayLostDuringAnUpdateLosesNothingAndTheNextStartFinishe
   site_.hold(IMAGE);
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto update = controls.settled("Update to 1.1.0", 60s);
   ASSERT_TRUE(update) << controls.log();
   ASSERT_TRUE(click(*update));
   ASSERT_TRUE(site_.reached_half(90s)) << controls.log();
   // The half the site sent is on the launcher's side before the display goes.
-  ASSERT_TRUE(eventually(
-      [&] {
-        controls.drain(100ms);
-        return downloaded() >= image_size / 2;
-      },
-      30s))
+  ASSERT_TRUE(controls.until([&] { return downloaded() >= image_size / 2; }))
       << downloaded() << " of " << image_size << " bytes\n"
       << controls.log();
 
@@ -350,7 +343,7 @@ TEST_F(InstallRoad, ADisplayLostDuringAnUpdateLosesNothingAndTheNextStartFinishe
 
   ASSERT_NO_FATAL_FAILURE(new_display());
   auto& again = open_launcher();
-  Controls next(again, nudger());
+  Controls next(again, sent_, &reading_);
   // The part left behind shows as a paused update, which Resume takes up from where it stopped.
   const auto offered = next.settled(part > 0 ? "Resume" : "Update to 1.1.0", 60s);
   ASSERT_TRUE(offered) << next.log();
@@ -358,12 +351,7 @@ TEST_F(InstallRoad, ADisplayLostDuringAnUpdateLosesNothingAndTheNextStartFinishe
     EXPECT_TRUE(next.last("Update paused")) << next.log();
   }
   ASSERT_TRUE(click(*offered));
-  const bool updated = eventually(
-      [&] {
-        next.drain(200ms);
-        return installed_version() == "1.1.0";
-      },
-      90s);
+  const bool updated = next.until([&] { return installed_version() == "1.1.0"; }, 90s);
   EXPECT_TRUE(updated) << next.log();
   // A part left behind is taken up from its end, not fetched again whole.
   if (part > 0) {
@@ -397,7 +385,7 @@ TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
         std::string(64, 'a') + "  nodric-2.0.0-macos-universal.dmg\n";
   }
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   // Not maximized, the window draws its own frame with its edge bands.
   ASSERT_TRUE(controls.settled("Button:Maximize")) << controls.log();
   std::string walked = walk("Postiva details");
@@ -405,7 +393,7 @@ TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
 
   // Maximized: every card's actions are clear of the footer.
   maximize(controls);
-  shot("apps-page");
+  shot(controls, "apps-page");
 
   walked = walk("Postiva details");
   EXPECT_EQ(faults(walked), "") << "the apps page";
@@ -432,26 +420,26 @@ TEST_F(InstallRoad, EveryPageAndDialogNamesItsControls) {
   };
   for (const auto& step : steps) {
     for (const auto& name : step.clicks) {
-      const auto place = controls.settled(name, 20s);
+      const auto place = controls.settled(name);
       ASSERT_TRUE(place) << name << "\n" << controls.log();
       ASSERT_TRUE(click(*place)) << name;
-      controls.drain(800ms);
     }
+    ASSERT_TRUE(controls.rest()) << controls.log();
     walked = walk(step.shows);
-    shot("dialog-" + step.clicks.back());
+    shot(controls, "dialog-" + step.clicks.back());
     EXPECT_EQ(faults(walked), "") << step.clicks.back();
     EXPECT_EQ(dialogs(walked), std::vector<std::string>{step.dialog}) << walked;
     if (!step.entry.empty()) {
       EXPECT_NE(walked.find(step.entry), std::string::npos) << walked;
     }
     if (!step.close.empty()) {
-      const auto close = controls.settled(step.close, 10s);
+      const auto close = controls.settled(step.close);
       ASSERT_TRUE(close) << step.close << "\n" << controls.log();
       ASSERT_TRUE(click(*close));
     } else {
       tool({"xdotool", "key", "--window", std::to_string(id_), "Escape"});
     }
-    controls.drain(1s);
+    ASSERT_TRUE(controls.rest()) << controls.log();
   }
   EXPECT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
@@ -507,11 +495,11 @@ TEST_F(InstallRoad, TheLauncherUpdatesItsBundleAndTheNewOneOpensItsWindow) {
   }
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   // A loaded machine with the sanitizers takes its time over the start and the first check.
   const auto update = controls.settled("Update and restart", 120s);
   ASSERT_TRUE(update) << controls.log();
-  shot("launcher-update-offered");
+  shot(controls, "launcher-update-offered");
   ASSERT_TRUE(click(*update));
   // The old launcher ends by itself once the new bundle is in place.
   EXPECT_EQ(exit_code(child.wait()), 0) << controls.log();
@@ -538,13 +526,28 @@ TEST_F(InstallRoad, TheLauncherUpdatesItsBundleAndTheNewOneOpensItsWindow) {
     return owner && trimmed(*owner) == std::to_string(relaunched) && mapped(id_);
   }, 90s)) << tovrin_test_support::read_file(dir_ / "relaunched.txt");
   EXPECT_EQ(trimmed(tovrin_test_support::read_file(dir_ / "data/self-update-done.txt")), "99.0.0");
-  // The new launcher draws its page, and a screen reader finds it on the bus.
-  EXPECT_TRUE(eventually([&] {
-    return tovrin_test_support::read_file(dir_ / "relaunched.txt").find("\"name\":\"Settings\"") != std::string::npos;
-  }, 90s)) << tovrin_test_support::read_file(dir_ / "relaunched.txt");
-  // A moment for the first frames to reach the screen.
-  std::this_thread::sleep_for(2s);
-  shot("launcher-relaunched");
+  // The new launcher draws its page and rests; a frame after that puts the page on the screen.
+  const auto relaunched_rest = [&]() -> std::uint64_t {
+    const std::string printed = tovrin_test_support::read_file(dir_ / "relaunched.txt");
+    if (printed.find("\"name\":\"Settings\"") == std::string::npos) return 0;
+    std::uint64_t frame = 0;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+      const auto j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_discarded() && j.is_object() && j.contains("rest")) frame = j["rest"].get<std::uint64_t>();
+    }
+    return frame;
+  };
+  std::uint64_t rested = 0;
+  EXPECT_TRUE(eventually([&] { return (rested = relaunched_rest()) > 0; }, 90s))
+      << tovrin_test_support::read_file(dir_ / "relaunched.txt");
+  tool({"xdotool", "mousemove", "--window", std::to_string(id_), "4", "300"});
+  EXPECT_TRUE(eventually([&] { return relaunched_rest() > rested; }))
+      << tovrin_test_support::read_file(dir_ / "relaunched.txt");
+  {
+    const auto folder = tovrin_test_support::test_path("binary_dir") / "install-road-screenshots";
+    tool({"import", "-window", "root", (folder / "launcher-relaunched.png").string()});
+  }
   EXPECT_TRUE(quit_from_tray());
 }
 
@@ -555,24 +558,20 @@ TEST_F(InstallRoad, RemovingAnAppInAHomeWithoutATrash) {
   install_old(false);
   ASSERT_FALSE(fs::exists(dir_ / "home/.Trash"));
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   maximize(controls);
   for (const char* name : {"More actions for Lumetto", "Uninstall…"}) {
-    const auto place = controls.settled(name, 30s);
+    const auto place = controls.settled(name);
     ASSERT_TRUE(place) << name << "\n" << controls.log();
     ASSERT_TRUE(click(*place)) << name;
-    controls.drain(800ms);
   }
-  const auto confirm = controls.settled("Button:Uninstall", 10s);
+  const auto confirm = controls.settled("Button:Uninstall");
   ASSERT_TRUE(confirm) << controls.log();
-  shot("uninstall-dialog");
+  shot(controls, "uninstall-dialog");
   ASSERT_TRUE(click(*confirm));
   const fs::path trashed = dir_ / "home/.Trash/Lumetto.app";
-  EXPECT_TRUE(eventually([&] {
-    controls.drain(200ms);
-    return fs::exists(trashed / "Contents/Info.plist");
-  }, 30s)) << controls.log();
-  shot("uninstalled");
+  EXPECT_TRUE(controls.until([&] { return fs::exists(trashed / "Contents/Info.plist"); })) << controls.log();
+  shot(controls, "uninstalled");
   EXPECT_FALSE(fs::exists(bundle()));
   EXPECT_EQ(fs::status(dir_ / "home/.Trash").permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(controls.log().find("to Trash ("), std::string::npos) << controls.log();

@@ -67,7 +67,7 @@ class KeyboardOnly : public program_fixture::Program {
     std::vector<std::string> argv{tovrin_test_support::test_path("python3").string(),
                                   tovrin_test_support::test_path("keyboard_focus_client").string(), file.string()};
     if (!wanted.empty()) argv.push_back(wanted);
-    if (!private_bus::run(bus_, argv)) return std::nullopt;
+    if (!client(argv)) return std::nullopt;
     const std::string read = tovrin_test_support::read_file(file);
     std::istringstream line(read);
     std::string tag;
@@ -96,11 +96,13 @@ class KeyboardOnly : public program_fixture::Program {
   // still finds `before` would take the next press for this one's.
   std::optional<Node> moved_from(private_bus::Child& child, const std::optional<Node>& before) {
     std::optional<Node> now;
-    eventually([&] {
-      boxes(child, 200ms);
-      now = focused();
-      return !now || !before || now->role != before->role || now->name != before->name;
-    }, 10s);
+    eventually(
+        [&] {
+          boxes(child);
+          now = focused();
+          return !now || !before || now->role != before->role || now->name != before->name;
+        },
+        10s);
     return now;
   }
   // Presses `keys` until the focused node is `done`, at most `limit` times, each once the one before
@@ -129,19 +131,19 @@ class KeyboardOnly : public program_fixture::Program {
     auto& child = launch({}, true);
     started = &child;
     ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-    boxes(child, 2s);
+    boxes(child);
   }
   // And on its Fonts page by the keyboard: Tab to the header's "Fonts", then Enter.
   void open_fonts_page(private_bus::Child*& started) {
     ASSERT_NO_FATAL_FAILURE(launch_light(started));
     auto& child = *started;
     ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
-    boxes(child, 500ms);
+    boxes(child);
     const std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
     ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
     ASSERT_TRUE(key("Return"));
-    EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
-    boxes(child, 2s);
+    EXPECT_TRUE(eventually([&] { return boxes(child), places_.contains("Installed"); }, 20s));
+    boxes(child);
   }
   // The families this machine lacks, alone, through the filter column's "Show" group: its own fonts
   // (its colour emoji among them) fill the first cards otherwise, and an installed family's card
@@ -153,23 +155,27 @@ class KeyboardOnly : public program_fixture::Program {
     now = press_until(child, "Down", 3, [](const Node& n) { return n.name.starts_with("Not installed"); });
     if (!now || !now->name.starts_with("Not installed")) return now;
     if (!key("space")) return std::nullopt;
-    boxes(child, 1s);
+    boxes(child);
     return press_until(child, "Tab", 30, [](const Node& n) {
       return n.role == "list item" && n.name.find(" style") != std::string::npos;
     });
   }
-  // The check box states the launcher printed so far, by name: the last line of each counts.
-  std::map<std::string, bool> boxes(private_bus::Child& child, std::chrono::milliseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-      const auto line = child.line(100ms);
-      if (!line) continue;
-      const json j = json::parse(*line, nullptr, false);
-      if (j.is_object() && j.contains("checked") && j.contains("name")) checked_[j["name"]] = j["checked"].get<bool>();
-      if (j.is_object() && j.contains("name") && j.contains("x")) {
-        places_[j["name"]] = {static_cast<int>(std::lround(j["x"].get<double>())),
-                              static_cast<int>(std::lround(j["y"].get<double>()))};
-      }
+  // The launcher's printed controls and rest lines, read from `child`.
+  program_fixture::Controls& controls_of(private_bus::Child& child) {
+    if (!controls_ || reader_ != &child) {
+      controls_.emplace(child, sent_, &reading_);
+      reader_ = &child;
+    }
+    return *controls_;
+  }
+  // Once the window rests having taken the input sent: the check box states the launcher printed so
+  // far, by name (the last line of each counts), and each control's place.
+  std::map<std::string, bool> boxes(private_bus::Child& child) {
+    program_fixture::Controls& controls = controls_of(child);
+    if (!controls.rest()) ADD_FAILURE() << "the window never rested\n" << controls.log();
+    for (const auto& [name, place] : controls.places()) {
+      if (place.checked) checked_[name] = *place.checked;
+      places_[name] = {place.x, place.y};
     }
     return checked_;
   }
@@ -231,12 +237,15 @@ class KeyboardOnly : public program_fixture::Program {
   }
   std::string shot_of(const std::string& name) {
     const std::string shot = (tovrin_test_support::test_path("binary_dir") / name).string();
+    EXPECT_TRUE(controls_ && on_screen(*controls_)) << "the window's frame on the screen";
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
     return shot;
   }
 
   std::map<std::string, bool> checked_;
   std::map<std::string, std::pair<int, int>> places_;
+  std::optional<program_fixture::Controls> controls_;
+  const private_bus::Child* reader_ = nullptr;
 };
 
 // Disabled until Tab moves focus in the program's window: under the UI framework's key routing the
@@ -251,7 +260,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   // A click on the page's empty margin makes the window the keyboard's, as a person would; it
   // focuses no control.
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
-  boxes(child, 500ms);
+  boxes(child);
 
   // Tab from nothing focused, along the header, to its Settings button.
   std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Settings"; });
@@ -260,7 +269,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
 
   // Enter opens the dialog on its first control.
   ASSERT_TRUE(key("Return"));
-  boxes(child, 1500ms);
+  boxes(child);
   now = focused("combo box");
   ASSERT_TRUE(now);
   EXPECT_EQ(now->role, "combo box") << now->name;
@@ -272,13 +281,14 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   ASSERT_TRUE(checked_.contains(box)) << box;
   const bool before = checked_[box];
   ASSERT_TRUE(key("space"));
-  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms)[box] != before; }, 10s)) << box;
+  EXPECT_TRUE(eventually([&] { return boxes(child)[box] != before; }, 10s)) << box;
   now = focused();
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, box);
 
   // The ring: a line of the accent's colour along the focused box, kept for a person to look at.
   const std::string shot = (tovrin_test_support::test_path("binary_dir") / "keyboard_settings_ring.png").string();
+  ASSERT_TRUE(on_screen(*controls_)) << controls_->log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
   ASSERT_TRUE(places_.contains(box));
   EXPECT_GE(accent_run(shot, places_[box], 160, 30), 40) << shot;
@@ -288,7 +298,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
   now = focused("Settings");
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, "Settings") << now->role;
-  EXPECT_NE(boxes(child, 1s)[box], before);
+  EXPECT_NE(boxes(child)[box], before);
 }
 
 // With the settings dialog open, over the apps page and over the Fonts page (whose controls are the
@@ -297,7 +307,7 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
 TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
   auto& child = launch({}, true);
   ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
-  boxes(child, 2s);
+  boxes(child);
   for (const char* name : {"Apps", "Fonts", "Settings"}) ASSERT_TRUE(places_.contains(name)) << name;
   const auto apps = places_["Apps"], fonts = places_["Fonts"], settings = places_["Settings"];
   const auto at = [&](std::pair<int, int> p) {
@@ -307,9 +317,9 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
   };
   for (const auto& [page, place] : {std::pair{"apps", apps}, std::pair{"fonts", fonts}}) {
     ASSERT_TRUE(at(place)) << page;
-    boxes(child, 3s);
+    boxes(child);
     ASSERT_TRUE(at(settings)) << page;
-    boxes(child, 1500ms);
+    boxes(child);
     const std::string shot = (tovrin_test_support::test_path("binary_dir") /
                               (std::string("keyboard_settings_over_") + page + ".png")).string();
     int outside = 0;
@@ -321,11 +331,13 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
       // On a busy machine the client can read the tree while it holds no focused node (none, no
       // nodes): it reads again, for at most 10 s, before the press counts as losing the focus.
       std::optional<Node> now;
-      eventually([&] {
-        boxes(child, 150ms);
-        now = focused();
-        return !now || now->role != "none";
-      }, 10s);
+      eventually(
+          [&] {
+            boxes(child);
+            now = focused();
+            return !now || now->role != "none";
+          },
+          10s);
       ASSERT_TRUE(now) << page;
       const auto dialog = now->dialogs.find("Settings");
       ASSERT_NE(dialog, now->dialogs.end()) << page << ": press " << presses << ", " << now->role << " " << now->name;
@@ -350,7 +362,7 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
     }
     // Escape closes it; the next page is chosen with the dialog gone.
     ASSERT_TRUE(key("Escape"));
-    boxes(child, 1500ms);
+    boxes(child);
   }
 }
 
@@ -401,11 +413,12 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   // Down: the next family, ringed.
   const std::string first = now->name;
   ASSERT_TRUE(key("Down"));
-  ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && now->name != first; }, 10s));
+  ASSERT_TRUE(eventually([&] { return boxes(child), (now = focused()) && now->name != first; }, 10s));
   EXPECT_EQ(now->role, "list item");
   const std::string second = now->name;
-  boxes(child, 1s);
+  boxes(child);
   const std::string shot = (tovrin_test_support::test_path("binary_dir") / "keyboard_fonts_card.png").string();
+  ASSERT_TRUE(on_screen(*controls_)) << controls_->log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
   ASSERT_TRUE(places_.contains(second)) << second;
   EXPECT_GE(accent_run(shot, {places_[second].first, places_[second].second - 38}, 300, 8), 200)
@@ -419,7 +432,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   now = focused("Close");
   ASSERT_TRUE(now);
   EXPECT_EQ(now->name, "Close") << "the details sheet opened on its first control";
-  boxes(child, 1s);
+  boxes(child);
   EXPECT_TRUE(places_.contains(family)) << family;
   ASSERT_TRUE(key("Escape"));
   now = focused(card);
@@ -445,7 +458,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
       return std::any_of(n.dialogs.begin(), n.dialogs.end(), [](const auto& d) { return d.first.starts_with("Download"); });
     };
     ASSERT_TRUE(key(keys));
-    EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && asked(*now); }, 10s))
+    EXPECT_TRUE(eventually([&] { return boxes(child), (now = focused()) && asked(*now); }, 10s))
         << keys << " on " << name << ": downloads are off, so it asks first; focused "
         << (now ? now->role + " " + now->name : "nothing");
     ASSERT_TRUE(key("Escape"));
@@ -457,7 +470,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   now = show_not_installed(child);
   ASSERT_TRUE(now && now->role == "list item") << (now ? now->role + " " + now->name : "nothing");
   ASSERT_TRUE(key("Home"));
-  ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && now->role == "list item"; }, 10s));
+  ASSERT_TRUE(eventually([&] { return boxes(child), (now = focused()) && now->role == "list item"; }, 10s));
   std::string offering;
   ASSERT_TRUE(press_while("Right", 12, [&](const Node& n) { return n.role == "list item" && (offering = n.name, true); }));
   ASSERT_TRUE(now && (now->role == "link" || now->role == "push button")) << (now ? now->name : "nothing");
@@ -476,8 +489,9 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
   EXPECT_EQ(now->role, "push button");
   ASSERT_TRUE(now->box);
   const Box install = *now->box;
-  boxes(child, 1s);
+  boxes(child);
   const std::string ring = (tovrin_test_support::test_path("binary_dir") / "keyboard_fonts_install.png").string();
+  ASSERT_TRUE(on_screen(*controls_)) << controls_->log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), ring}));
   EXPECT_GE(accent_run(ring, {install.x + install.width / 2, install.y}, install.width / 2 + 6, 4), install.width / 2)
       << "Install's ring, in " << ring;
@@ -535,7 +549,7 @@ TEST_F(KeyboardOnly, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehi
       << (now ? now->role + " " + now->name : "nothing") << " after the slider";
   const Box field = *now->box;
   EXPECT_LT(slider.x + slider.width, field.x) << "the field stands right of the slider";
-  boxes(child, 1s);
+  boxes(child);
   const std::string focused_shot = shot_of("keyboard_fonts_size_focused.png");
   ASSERT_TRUE(key("Tab"));
   now = moved_from(child, now);
@@ -543,9 +557,9 @@ TEST_F(KeyboardOnly, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehi
   if (now->box) {
     EXPECT_GT(now->box->x, field.x) << now->role << " " << now->name << " on along the row";
   }
-  boxes(child, 1s);
+  boxes(child);
   const std::string left = shot_of("keyboard_fonts_size_left.png");
-  boxes(child, 1500ms);
+  boxes(child);
   const std::string later = shot_of("keyboard_fonts_size_later.png");
 
   // The field's box, its focus ring's room around it, in two shots: how many pixels differ.
@@ -568,7 +582,7 @@ TEST_F(KeyboardOnly, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehi
   ASSERT_TRUE(key("Return"));
   now = focused("Close");
   ASSERT_TRUE(now && now->name == "Close");
-  boxes(child, 1500ms);
+  boxes(child);
   (void)shot_of("keyboard_fonts_sheet_after_size.png");
 }
 
@@ -593,8 +607,9 @@ TEST_F(KeyboardOnly, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {
   EXPECT_TRUE(language_row(*now)) << now->role << " " << now->name;
   EXPECT_NE(now->name, chosen);
   const std::string language = now->name;
-  boxes(child, 1s);
+  boxes(child);
   const std::string shot = (tovrin_test_support::test_path("binary_dir") / "keyboard_fonts_language.png").string();
+  ASSERT_TRUE(on_screen(*controls_)) << controls_->log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot}));
   ASSERT_TRUE(key("Tab"));
   now = moved_from(child, now);
@@ -622,14 +637,14 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
   ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
   constexpr int HEADER = 48;
   constexpr int FOOTER_TOP = 760 - 34;
-  boxes(child, 2s);
+  boxes(child);
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
-  boxes(child, 500ms);
+  boxes(child);
   std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
   ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
   ASSERT_TRUE(key("Return"));
-  EXPECT_TRUE(eventually([&] { return boxes(child, 200ms), places_.contains("Installed"); }, 20s));
-  boxes(child, 2s);
+  EXPECT_TRUE(eventually([&] { return boxes(child), places_.contains("Installed"); }, 20s));
+  boxes(child);
 
   const std::string last = "Keep fonts in Tovrin apps only";
   std::vector<std::string> heard;
@@ -653,7 +668,7 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
     EXPECT_NE(std::find(heard.begin(), heard.end(), on_the_way), heard.end()) << on_the_way << " in:\n" << said();
   }
   EXPECT_EQ(outside, "") << "focused outside the room between the header and the footer";
-  boxes(child, 1s);
+  boxes(child);
   now = focused();
   ASSERT_TRUE(now && now->name == last && now->box);
   const Box keep = *now->box;
@@ -663,13 +678,13 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
   EXPECT_GE(ring_of(column_end, keep, 8, {}).top, keep.width / 2) << "the box's ring, in " << column_end;
   // The wheel over the column takes it the rest of the way, to the hint under the last box.
   tool({"xdotool", "mousemove", "--window", std::to_string(id_), "150", "500", "click", "--repeat", "10", "5"});
-  boxes(child, 1s);
+  boxes(child);
   (void)shot_of("keyboard_fonts_filters_scrolled_end.png");
 
   // On to the downloads notice's link, then Right to its Dismiss: each ringed alone.
   now = press_until(child, "Tab", 20, [](const Node& n) { return n.role == "link" && n.name == "Allow downloads"; });
   ASSERT_TRUE(now && now->role == "link" && now->box) << (now ? now->role + " " + now->name : "nothing");
-  boxes(child, 1s);
+  boxes(child);
   struct Seen {
     const char* what;
     std::string shot;
@@ -681,7 +696,7 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
   ASSERT_TRUE(key("Right"));
   now = focused("Dismiss");
   ASSERT_TRUE(now && now->name == "Dismiss" && now->box) << (now ? now->role + " " + now->name : "nothing");
-  boxes(child, 1s);
+  boxes(child);
   seen.push_back({"Dismiss", shot_of("keyboard_fonts_notice_dismiss.png"), *now->box});
   seen[0].others.push_back(seen[1].box);
   seen[1].others.push_back(seen[0].box);
@@ -696,7 +711,7 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
   ASSERT_TRUE(key("Return"));
   now = focused("Close");
   ASSERT_TRUE(now && now->name == "Close" && now->box) << (now ? now->role + " " + now->name : "nothing");
-  boxes(child, 1500ms);
+  boxes(child);
   now = focused();
   ASSERT_TRUE(now && now->name == "Close" && now->box && now->dialogs.contains(family)) << family;
   seen.push_back({"the sheet's Close", shot_of("keyboard_fonts_sheet_close.png"), *now->box});
@@ -727,10 +742,10 @@ TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlo
   const auto asking = [](const Node& n) {
     return std::any_of(n.dialogs.begin(), n.dialogs.end(), [](const auto& d) { return d.first.starts_with("Download"); });
   };
-  ASSERT_TRUE(eventually([&] { return boxes(child, 200ms), (now = focused()) && asking(*now); }, 10s));
+  ASSERT_TRUE(eventually([&] { return boxes(child), (now = focused()) && asking(*now); }, 10s));
   now = press_until(child, "shift+Tab", 8, [](const Node& n) { return n.name == "Close"; });
   ASSERT_TRUE(now && now->name == "Close" && now->box && asking(*now)) << (now ? now->role + " " + now->name : "nothing");
-  boxes(child, 1s);
+  boxes(child);
   seen.push_back({"the question's Close", shot_of("keyboard_fonts_question_close.png"), *now->box});
   for (const Seen& s : seen) {
     const Ring r = ring_of(s.shot, s.box, 40, s.others);

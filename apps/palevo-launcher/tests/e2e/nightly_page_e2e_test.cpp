@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include <palevo_launcher_ui/settings_record.hpp>
 
@@ -76,7 +78,7 @@ class DeveloperBuilds : public Program {
 // window draws nothing more until something else happens.
 TEST_F(DeveloperBuilds, AfterARestartTheSwitchShowsThePageItOpens) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto developer = controls.settled("Button:Developer Builds", 60s);
   ASSERT_TRUE(developer) << controls.log();
   const auto stable = controls.settled("Button:Stable");
@@ -88,7 +90,8 @@ TEST_F(DeveloperBuilds, AfterARestartTheSwitchShowsThePageItOpens) {
   const auto stable_at = padding_of("Stable");
   const auto developer_at = padding_of("Developer Builds");
   // The failed check's toast goes away and the window falls idle: it draws only on input.
-  controls.drain(10s);
+  ASSERT_TRUE(controls.idle(60s)) << controls.log();
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
   const fs::path before = shot("stable-page-after-restart");
   const std::string chosen = colour_at(before, stable_at);
   const std::string plain = colour_at(before, developer_at);
@@ -96,15 +99,24 @@ TEST_F(DeveloperBuilds, AfterARestartTheSwitchShowsThePageItOpens) {
   ASSERT_NE(chosen, plain);
 
   ASSERT_TRUE(click(*developer));
-  // No nudge from here on: the lines and the screen are the frame of the click and what it led to.
-  controls.drain(3s);
+  // No move from here on: the lines and the screen are the frame of the click and what it led to,
+  // the window asking for no other.
+  ASSERT_TRUE(controls.idle()) << controls.log();
   EXPECT_TRUE(controls.last("Heading:Developer Builds")) << controls.log();
   ASSERT_TRUE(controls.last("Button:Developer Builds"));
   EXPECT_EQ(controls.last("Button:Developer Builds")->selected, true) << controls.log();
   EXPECT_EQ(controls.last("Button:Stable")->selected, false) << controls.log();
-  const fs::path after = shot("developer-builds-after-restart");
-  EXPECT_EQ(colour_at(after, developer_at), chosen);
-  EXPECT_EQ(colour_at(after, stable_at), plain);
+  // The screen shows that frame once it is drawn.
+  const auto painted = tovrin_test_support::wait_until(
+      [&] {
+        const fs::path after = shot("developer-builds-after-restart");
+        return std::pair{colour_at(after, developer_at), colour_at(after, stable_at)};
+      },
+      [&](const std::pair<std::string, std::string>& now) {
+        return now == std::pair{chosen, plain};
+      });
+  EXPECT_TRUE(painted) << "the segments show " << painted.last.first << " and " << painted.last.second << ", not "
+                       << chosen << " and " << plain;
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -58,8 +57,8 @@ TEST_F(Program, TheFirstWindowASecondLaunchTheVersionAndTheTraysQuit) {
 
   // A screen reader on the session's accessibility bus reads the apps page.
   const auto tree = dir_ / "tree.txt";
-  const auto read = private_bus::run(bus_, {tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher",
-                                            tree.string(), "Postiva details"});
+  const auto read = client(
+      {tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher", tree.string(), "Postiva details"});
   EXPECT_TRUE(read);
   const std::string seen = tovrin_test_support::read_file(tree);
   EXPECT_EQ(seen.find("error\t"), std::string::npos) << seen;
@@ -170,8 +169,8 @@ TEST_F(Program, AScreenReaderHearsEachAppsStatusFromTheCodeHost) {
   std::string seen;
   // The statuses arrive once detection and both release answers are in.
   const bool heard = eventually([&] {
-    if (!private_bus::run(bus_, {tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher",
-                                 tree.string(), "Postiva details"})) {
+    if (!client({tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher", tree.string(),
+                 "Postiva details"})) {
       return false;
     }
     seen = tovrin_test_support::read_file(tree);
@@ -226,7 +225,7 @@ TEST_F(Program, TheTableKeepsEveryRowsControlsInsideTheWindowAtItsOwnSize) {
   ASSERT_TRUE(store_table(dir_ / "data/app.ron", palevo_launcher_ui::theme::ThemeChoice::System));
 
   auto& child = open_launcher();
-  program_fixture::Controls controls(child, nudger());
+  program_fixture::Controls controls(child, sent_, &reading_);
   const std::string menu = "More actions for ";
   const auto top = controls.settled(menu + std::string(apps[0].name));
   ASSERT_TRUE(top) << controls.log();
@@ -234,6 +233,7 @@ TEST_F(Program, TheTableKeepsEveryRowsControlsInsideTheWindowAtItsOwnSize) {
   ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
   const auto folder = tovrin_test_support::test_path("binary_dir") / "table-screenshots";
   std::filesystem::create_directories(folder);
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
   EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / "table-1120x760.png").string()}));
 
   // The bus's own extents of the first row's menu, in the window.
@@ -251,9 +251,9 @@ TEST_F(Program, TheTableKeepsEveryRowsControlsInsideTheWindowAtItsOwnSize) {
   for (int i = 0; i < 30 && !all_seen(); ++i) {
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(top->x - 300),
           std::to_string(top->y + 200), "click", "--repeat", "3", "5"});
-    controls.drain(300ms);
+    ASSERT_TRUE(controls.rest()) << controls.log();
   }
-  controls.drain(1s);
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
   EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / "table-1120x760-end.png").string()}));
   std::map<std::string, int> right;  // the farthest right edge each row's menu was laid out at
   std::istringstream printed(controls.log());
@@ -294,10 +294,10 @@ TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
     ASSERT_TRUE(store_table(dir_ / "data/app.ron", look));
 
     auto& child = open_launcher();
-    program_fixture::Controls controls(child, nudger());
+    program_fixture::Controls controls(child, sent_, &reading_);
     const std::string menu = "More actions for ";
     ASSERT_TRUE(controls.settled(menu + std::string(apps[0].name))) << controls.log();
-    controls.drain(1s);
+    ASSERT_TRUE(on_screen(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "table-screenshots";
     std::filesystem::create_directories(folder);
     const auto shot = folder / (std::string("table-heard-") + (dark ? "dark" : "light") + ".png");
@@ -310,8 +310,8 @@ TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
 
     // The first row from its details target to the next row's, as the bus reads it.
     const auto tree = dir_ / "tree.txt";
-    ASSERT_TRUE(private_bus::run(bus_, {tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher",
-                                        tree.string(), std::string(apps[0].name) + " details"}));
+    ASSERT_TRUE(client({tovrin_test_support::test_path("gui_atspi_dump").string(), "Palevo Launcher", tree.string(),
+                        std::string(apps[0].name) + " details"}));
     const std::string read = tovrin_test_support::read_file(tree);
     const auto start = read.find("\t" + std::string(apps[0].name) + " details\t");
     ASSERT_NE(start, std::string::npos) << read;
@@ -363,13 +363,15 @@ TEST_F(Program, TheTableAtItsOwnSizeIsHeardWholeAndDrawnWhole) {
   }
 }
 
+// The hidden window runs its passes unseen: once it rests from its first ones, it stays unmapped.
 TEST_F(Program, AHiddenStartKeepsItsWindowUnmappedUntilTheTrayShowsIt) {
-  auto& first = launch({"--hidden"});
+  auto& first = launch({"--hidden"}, true);
   std::string name;
   ASSERT_TRUE(eventually([&] { return !(name = tray_name()).empty(); })) << rest(first);
   unsigned long id = 0;
   ASSERT_TRUE(eventually([&] { return (id = window()) != 0; }));
-  std::this_thread::sleep_for(500ms);
+  program_fixture::Controls controls(first, sent_, &reading_);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   EXPECT_FALSE(mapped(id));
   ASSERT_TRUE(activate_tray_icon());
   EXPECT_TRUE(eventually([&] { return mapped(id); }, 10s));

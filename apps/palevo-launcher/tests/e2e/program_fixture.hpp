@@ -1,12 +1,16 @@
 #pragma once
 // The launcher program under a virtual X server with a window manager and a private session bus
-// with a status-notifier watcher, in a temporary HOME.
+// with a status-notifier watcher, in a temporary HOME. A test waits for what the launcher reports:
+// its printed controls and rest lines, the session bus, the files it writes, its window on the X
+// server; never for a span of time.
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,14 +28,15 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gui/options.hpp>
 #include <nlohmann/json.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "private_bus.hpp"
+#include "support/sent_input.hpp"
 #include "xvfb.hpp"
 
 namespace program_fixture {
@@ -61,42 +66,14 @@ inline unsigned free_port() {
 }
 using gui_sdl_test::Xvfb;
 
+// Asks `done` until it answers true, for at most `limit`: for what the program reports outside its
+// printed lines (a file it wrote, the session bus, the X server's windows).
 template <class F>
 bool eventually(F&& done, std::chrono::milliseconds limit = 30s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
+  return tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); }, [](bool d) { return d; }, limit,
+                                         50ms)
+      .reached;
 }
-
-// Pointer nudges for a window that prints nothing: a frame it owes may wait for the next input, but
-// each nudge draws a frame, which under the sanitizers costs more than the waiting. Within one quiet
-// spell the gaps double, from `first` up to eight times that; a line heard starts a new spell.
-class Nudges {
- public:
-  Nudges(std::function<void()> nudge, std::chrono::milliseconds first)
-      : nudge_(std::move(nudge)), first_(first), gap_(first) {}
-  void heard() {
-    gap_ = first_;
-    quiet_since_ = std::chrono::steady_clock::now();
-  }
-  // Called while nothing comes: nudges once the spell's gap has passed.
-  void quiet() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - quiet_since_ < gap_) return;
-    nudge_();
-    quiet_since_ = now;
-    gap_ = std::min(gap_ * 2, first_ * 8);
-  }
-
- private:
-  std::function<void()> nudge_;
-  std::chrono::milliseconds first_;
-  std::chrono::milliseconds gap_;
-  std::chrono::steady_clock::time_point quiet_since_ = std::chrono::steady_clock::now();
-};
 
 inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
@@ -112,50 +89,70 @@ struct Place {
 };
 
 // The controls a running launcher printed, by name and by "Role:name" where a name is shared (a
-// combo box and its row's label): a control's last line is where it is now.
+// combo box and its row's label): a control's last line is where it is now. Each wait reads the
+// launcher's lines until its rest line (launcher/ui/tests/support/frame_report.hpp) holds all the
+// input the test sent: the window took it, and what it set moving has stopped.
 class Controls {
  public:
-  // `nudge` moves the pointer a little: a frame the window owes may wait for the next input.
-  Controls(private_bus::Child& child, std::function<void()> nudge) : child_(child), nudges_(std::move(nudge), 300ms) {}
-
-  // Waits until `name` was printed and then left alone for a moment: the dialog slides into place.
-  std::optional<Place> settled(const std::string& name, std::chrono::milliseconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    auto changed = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto line = child_.line(100ms);
-      if (line) {
-        nudges_.heard();
-        if (read(*line, name)) changed = std::chrono::steady_clock::now();
-      } else {
-        nudges_.quiet();
-      }
-      if (places_.contains(name) && std::chrono::steady_clock::now() - changed > 1s) return places_[name];
-    }
-    return std::nullopt;
+  // `sent`: what the test has sent the window, as the fixture counts it. `reading`, when given, names
+  // these controls while they live: the ones that read the launcher's lines while a client runs.
+  Controls(private_bus::Child& child, const launcher_ui_support::Sent& sent, Controls** reading = nullptr)
+      : child_(child), sent_(sent), reading_(reading) {
+    if (reading_) *reading_ = this;
   }
-  // As `settled`, but the moment counts from the last line about `name`, not from now: for a control
-  // read again when nothing was done to the window since the last read.
-  std::optional<Place> still(const std::string& name, std::chrono::milliseconds limit = 30s) {
+  ~Controls() {
+    if (reading_ && *reading_ == this) *reading_ = nullptr;
+  }
+  Controls(const Controls&) = delete;
+  Controls& operator=(const Controls&) = delete;
+
+  // Waits until the window rests having taken the input sent, with `name` printed: where it stands.
+  std::optional<Place> settled(const std::string& name, std::chrono::milliseconds limit = 30s) {
+    if (!until([&] { return resting() && places_.contains(name); }, limit)) return std::nullopt;
+    return places_[name];
+  }
+  // Waits until the window took the input sent, with `name` printed, while something else may still
+  // move (a spinner while a list loads): where it was last printed.
+  std::optional<Place> placed(const std::string& name, std::chrono::milliseconds limit = 30s) {
+    if (!until([&] { return taken() && places_.contains(name); }, limit)) return std::nullopt;
+    return places_[name];
+  }
+  // As `settled`, for the first control whose name starts with `prefix`: its name.
+  std::optional<std::string> settled_starting(const std::string& prefix, std::chrono::milliseconds limit = 30s) {
+    const auto named = [&]() -> std::optional<std::string> {
+      const auto at = places_.lower_bound(prefix);
+      if (at == places_.end() || !at->first.starts_with(prefix)) return std::nullopt;
+      return at->first;
+    };
+    if (!until([&] { return resting() && named().has_value(); }, limit)) return std::nullopt;
+    return named();
+  }
+  // Waits until the window rests having taken the input sent.
+  [[nodiscard]] bool rest(std::chrono::milliseconds limit = 30s) {
+    return until([&] { return resting(); }, limit);
+  }
+  // Waits until the window rests asking for no frame within a second (its timers' own far ones
+  // aside): it draws again on input.
+  [[nodiscard]] bool idle(std::chrono::milliseconds limit = 30s) {
+    return until(
+        [&] {
+          if (!resting()) return false;
+          const auto& next = (*last_rest_)["next"];
+          return next.is_null() || next.get<long>() >= 1000;
+        },
+        limit);
+  }
+  // Reads the launcher's lines until `done` holds or `limit` has passed: for a state outside them
+  // too (a file it writes), as the launcher goes on printing.
+  template <class F>
+  bool until(F done, std::chrono::milliseconds limit = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-      const auto now = std::chrono::steady_clock::now();
-      if (const auto last = changed_.find(name); last != changed_.end() && now - last->second > 1s)
-        return places_[name];
-      if (now >= deadline) return std::nullopt;
-      if (const auto line = child_.line(100ms)) {
-        nudges_.heard();
-        read(*line, {});
-      } else {
-        nudges_.quiet();
-      }
-    }
-  }
-  // Reads what the launcher prints for a while.
-  void drain(std::chrono::milliseconds span) {
-    const auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-      if (const auto line = child_.line(50ms)) read(*line, {});
+      if (done()) return true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms) return false;
+      if (const auto line = child_.line(std::min(left, 100ms))) read(*line);
     }
   }
   // Where the last line about `name` put it, with nothing waited for.
@@ -163,17 +160,31 @@ class Controls {
     const auto found = places_.find(name);
     return found == places_.end() ? std::nullopt : std::optional<Place>(found->second);
   }
+  // Every control printed so far, by name and by "Role:name".
+  const std::map<std::string, Place>& places() const { return places_; }
+  // The last rest line read: what the window had taken when it last rested, and what it painted.
+  const std::optional<nlohmann::json>& rested() const { return last_rest_; }
   // Whether `name` was printed since the last `forget`.
   bool seen(const std::string& name) const { return recent_.contains(name); }
   void forget() { recent_.clear(); }
-  const std::string& log() const { return log_; }
+  // Every line read, and the last rest line (what the window had taken when it last rested).
+  std::string log() const { return log_ + "last rest: " + (last_rest_ ? last_rest_->dump() : "none") + "\n"; }
 
  private:
-  // Takes in one printed line; whether it was about `wanted`.
-  bool read(const std::string& line, const std::string& wanted) {
+  bool taken() const { return last_rest_ && launcher_ui_support::holds(*last_rest_, sent_); }
+  bool resting() const { return taken() && !placed_since_rest_ && !last_rest_->value("moving", false); }
+  // Takes in one printed line.
+  void read(const std::string& line) {
     log_ += line + "\n";
     const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("name")) return false;
+    if (j.is_discarded() || !j.is_object()) return;
+    if (j.contains("rest")) {
+      last_rest_ = j;
+      placed_since_rest_ = false;
+      return;
+    }
+    if (!j.contains("name")) return;
+    placed_since_rest_ = true;
     Place p{j.value("role", ""), static_cast<int>(std::lround(j.value("x", 0.0))),
             static_cast<int>(std::lround(j.value("y", 0.0))), std::nullopt, std::nullopt};
     if (j.contains("checked")) p.checked = j["checked"].get<bool>();
@@ -181,22 +192,18 @@ class Controls {
     p.w = static_cast<int>(std::lround(j.value("w", 0.0)));
     p.h = static_cast<int>(std::lround(j.value("h", 0.0)));
     const std::string name = j["name"];
-    const std::string by_role = p.role + ":" + name;
-    const auto now = std::chrono::steady_clock::now();
-    for (const auto* key : {&name, &by_role}) {
-      if (const auto was = places_.find(*key); was == places_.end() || was->second != p) changed_[*key] = now;
-    }
     places_[name] = p;
-    places_[by_role] = p;
+    places_[p.role + ":" + name] = p;
     recent_.insert(name);
-    return wanted == name || wanted == by_role;
   }
 
   private_bus::Child& child_;
-  Nudges nudges_;
+  const launcher_ui_support::Sent& sent_;
+  Controls** reading_;
   std::map<std::string, Place> places_;
-  std::map<std::string, std::chrono::steady_clock::time_point> changed_;  // when each place last moved
   std::set<std::string> recent_;
+  std::optional<nlohmann::json> last_rest_;
+  bool placed_since_rest_ = false;
   std::string log_;
 };
 
@@ -276,36 +283,80 @@ class Program : public ::testing::Test {
     for (const auto& a : args) line += " " + a;
     return line;
   }
+  // Runs a program on the display; xdotool's input to the window is counted in `sent_`.
   std::optional<std::string> tool(const std::vector<std::string>& argv) {
-    return gui_sdl_test::run_tool(xvfb_->display(), argv);
+    auto result = gui_sdl_test::run_tool(xvfb_->display(), argv);
+    if (result && !argv.empty() && argv.front() == "xdotool") {
+      const auto counted =
+          launcher_ui_support::sent_by_xdotool(sent_, std::vector<std::string>(argv.begin() + 1, argv.end()));
+      if (!counted) ADD_FAILURE() << "xdotool " << argv.at(1) << " is not counted";
+      sent_ = counted.value_or(sent_);
+    }
+    return result;
+  }
+  // The window's last resting frame is on the screen: a frame after it was drawn, for the pointer's
+  // move to the window's left edge.
+  [[nodiscard]] bool on_screen(Controls& controls) {
+    nudged_ = !nudged_;
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
+    return controls.rest();
   }
   // The launcher with its window mapped (its id in `id_`), printing its controls' places.
   private_bus::Child& open_launcher() {
+    sent_ = {};  // a new window has taken nothing yet
     auto& child = launch({}, true);
     EXPECT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
     return child;
   }
-  // A pointer move to and fro over the window: a pass that prints the places again.
-  std::function<void()> nudger() {
-    return [this] {
-      nudged_ = !nudged_;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
-    };
-  }
-  // The window maximized with its own button: the page and a dialog take the whole screen.
+  // The window maximized with its own button: the page and a dialog take the whole screen. The
+  // pointer stays where it was on the screen, so its place in the window is known again only after
+  // the next move.
   void maximize(Controls& controls) {
     const auto button = controls.settled("Button:Maximize");
     ASSERT_TRUE(button) << controls.log();
     ASSERT_TRUE(click(*button));
-    controls.drain(std::chrono::seconds(1));
+    ASSERT_TRUE(controls.settled("Button:Restore")) << controls.log();
+    sent_.pointer.reset();
+    ASSERT_TRUE(on_screen(controls)) << controls.log();
+  }
+  // A client on the session bus (an assistive client, a tree dump): its output, none unless it ends
+  // with 0. While it runs the launcher's lines are read by the controls in use, so that the
+  // launcher never waits on a full pipe while the client waits on the launcher.
+  std::optional<std::string> client(const std::vector<std::string>& argv) {
+    if (reading_ == nullptr) return private_bus::run(bus_, argv);
+    const auto out = dir_ / "client-output.txt";
+    std::vector<std::string> env{bus_.env()};
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!std::string_view(*e).starts_with("DBUS_SESSION_BUS_ADDRESS=")) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args(argv);
+    std::vector<char*> argp;
+    for (auto& a : args) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const bool spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned) return std::nullopt;
+    int status = 0;
+    if (!reading_->until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 300s)) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return tovrin_test_support::read_file(out);
   }
   // What a screen reader misses once a node named `wanted` shows (the access walk's findings).
   std::string walk(const std::string& wanted) {
     const auto out = dir_ / "walk.txt";
     std::filesystem::remove(out);
-    private_bus::run(bus_, {tovrin_test_support::test_path("python3").string(),
-                            tovrin_test_support::test_path("access_walk").string(), "Palevo Launcher", out.string(),
-                            wanted});
+    client({tovrin_test_support::test_path("python3").string(), tovrin_test_support::test_path("access_walk").string(),
+            "Palevo Launcher", out.string(), wanted});
     return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : "error\tno walk\n";
   }
   // The findings of a walk that are faults: every line but the entries and the dialogs.
@@ -337,8 +388,10 @@ class Program : public ::testing::Test {
                                   out.string(), verb, role, name};
     if (verb == "do") argv.push_back(action);
     if (verb == "box" && limit) argv.push_back(std::to_string(*limit));
-    private_bus::run(bus_, argv);
-    return std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : "error\tno answer\n";
+    client(argv);
+    std::string answer = std::filesystem::exists(out) ? tovrin_test_support::read_file(out) : "error\tno answer\n";
+    if (verb == "do" && answer.starts_with("done\t")) ++sent_.actions;
+    return answer;
   }
   // A user index, as the font store keeps it once fetched, offering a family this machine lacks:
   // the built-in index holds only the machine's own Noto families.
@@ -431,6 +484,8 @@ class Program : public ::testing::Test {
   std::vector<pid_t> pids_;
   unsigned long id_ = 0;  // the launcher's window once open_launcher found it
   bool nudged_ = false;
+  launcher_ui_support::Sent sent_;  // the input sent to the window so far
+  Controls* reading_ = nullptr;     // the controls reading the launcher's lines now
 };
 
 }  // namespace program_fixture

@@ -55,21 +55,20 @@ class SettingsDialog : public program_fixture::Program {
   // `key` where it can be clicked: clear of the dialog's footer.
   std::optional<Place> visible(Controls& controls, const std::string& key) {
     const auto done = controls.settled("Button:Done");
-    const auto place = controls.still(key);
+    const auto place = controls.settled(key);
     if (!done || !place || place->y > done->y - 50) return std::nullopt;
     return place;
   }
   // Scrolls the dialog's body until `name` stands clear of its footer: pages below the fold.
   void scroll_to(Controls& controls, const std::string& name) {
     for (int i = 0; i < 20; ++i) {
-      const auto done = controls.settled("Button:Done", 5s);
-      const auto place = controls.still(name, 5s);
+      const auto done = controls.settled("Button:Done");
+      const auto place = controls.settled(name);
       if (!done || !place || place->y < done->y - 50) return;
       // As many wheel lines as it stands below.
       const int lines = (place->y - (done->y - 50)) / LINE + 1;
       tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
             std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
-      controls.drain(300ms);
     }
   }
   // Kept in the build folder for a person to look at.
@@ -87,22 +86,16 @@ class SettingsDialog : public program_fixture::Program {
     palevo_launcher_ui::settings::write_to(file, stored);
     return file.write(dir_ / "data/app.ron").has_value();
   }
-  // Clicks the check box `name` until it reads `wanted`: a click that a slow slide of the dialog
-  // moved away from the box changes nothing and is tried again where the box is now.
+  // Clicks the check box `name`, where it came to rest clear of the footer, unless it reads
+  // `wanted` already; whether it reads `wanted` once the window took the click.
   bool toggle(Controls& controls, const std::string& name, bool wanted) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      scroll_to(controls, name);
-      const auto box = controls.still(name, 5s);
-      if (!box) return false;
-      if (box->checked == wanted) return true;
-      if (!click(*box)) return false;
-      const auto deadline = std::chrono::steady_clock::now() + 5s;
-      while (std::chrono::steady_clock::now() < deadline) {
-        controls.drain(300ms);
-        if (const auto now = controls.still(name, 1s); now && now->checked == wanted) return true;
-      }
-    }
-    return false;
+    scroll_to(controls, name);
+    const auto box = controls.settled(name);
+    if (!box) return false;
+    if (box->checked == wanted) return true;
+    if (!click(*box)) return false;
+    const auto now = controls.settled(name);
+    return now && now->checked == wanted;
   }
 
   // A screen reader's rounds of opening the dialog by `opener`'s action and closing it by
@@ -117,7 +110,7 @@ class SettingsDialog : public program_fixture::Program {
                                   closer,
                                   std::to_string(rounds)};
     if (leave_open) argv.emplace_back("open");
-    private_bus::run(bus_, argv);
+    client(argv);
     return std::filesystem::exists(out) ? slurp(out) : "no rounds";
   }
 };
@@ -126,7 +119,7 @@ TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
   ASSERT_TRUE(store_light_look());
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   maximize(controls);
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
@@ -134,7 +127,6 @@ TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
   EXPECT_NE(seen, "#121316");
   EXPECT_NE(seen, "");
   ASSERT_TRUE(click(*settings));
-  controls.drain(1500ms);
 
   const auto language = controls.settled("ComboBox:Language");
   ASSERT_TRUE(language) << controls.log();
@@ -144,7 +136,7 @@ TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
   controls.forget();
   ASSERT_TRUE(click(*german));
   // The names printed after the pick: German from the next frame on.
-  EXPECT_TRUE(controls.settled("Einstellungen", 5s)) << controls.log();
+  EXPECT_TRUE(controls.settled("Einstellungen")) << controls.log();
   EXPECT_TRUE(controls.seen("Einstellungen")) << controls.log();
   EXPECT_TRUE(controls.seen("Palevo Launcher beenden")) << controls.log();
   EXPECT_FALSE(controls.seen("Settings")) << controls.log();
@@ -153,35 +145,23 @@ TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
   const auto dark = visible(controls, "Button:Dark");
   ASSERT_TRUE(dark) << controls.log();
   ASSERT_TRUE(click(*dark));
-  // The canvas without the dialog's backdrop over it. On a loaded machine a press can land while
-  // the dialog is still settling after the look changed: press Done again while the dark canvas
-  // still shows under the backdrop, so the dialog and its button are where they were.
-  const auto nudge = nudger();
-  bool closed = false;
-  for (int attempt = 0; attempt < 3 && !closed && (attempt == 0 || seen == "#0B0C0D"); ++attempt) {
-    const auto done = controls.settled("Button:Done");
-    ASSERT_TRUE(done) << controls.log();
-    ASSERT_TRUE(click(*done));
-    controls.drain(500ms);
-    closed = eventually(
-        [&] {
-          nudge();
-          return (seen = pixel(4, 300)) == "#121316";
-        },
-        5s);
-  }
-  EXPECT_TRUE(closed) << seen;
+  // The dark canvas without the dialog's backdrop over it, once the window rested from the close
+  // and showed it.
+  const auto done = controls.settled("Button:Done");
+  ASSERT_TRUE(done) << controls.log();
+  ASSERT_TRUE(click(*done));
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
+  EXPECT_EQ(pixel(4, 300), "#121316");
 }
 
 TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
   env_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
   ASSERT_TRUE(click(*settings));
-  // Slow frames can pause the slide for a moment.
-  controls.drain(2s);
   const std::string name = "Start Palevo Launcher when I log in";
   auto login = controls.settled(name);
   ASSERT_TRUE(login) << controls.log();
@@ -206,39 +186,34 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   ASSERT_TRUE(store_light_look());
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
   // Typed into the focused window, as the keyboard would.
   const auto key = [&](const char* keys) {
     return tool({"xdotool", "windowfocus", "--sync", std::to_string(id_)}) && tool({"xdotool", "key", keys});
   };
-  const auto nudge = nudger();
-  // The page's own colour where the dialog's backdrop would cover it.
-  std::string page;
-  ASSERT_TRUE(eventually([&] { return !(page = pixel(4, 300)).empty(); }));
-  const auto canvas_shows = [&] {
-    return eventually(
-        [&] {
-          nudge();
-          return pixel(4, 300) == page;
-        },
-        5s);
-  };
+  // The page's own colour where the dialog's backdrop would cover it, as the screen shows the
+  // window's resting frame.
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
+  const std::string page = pixel(4, 300);
+  ASSERT_FALSE(page.empty());
+  const auto canvas_shows = [&] { return on_screen(controls) && pixel(4, 300) == page; };
 
   ASSERT_TRUE(click(*settings));
   const auto done = controls.settled("Button:Done");
   ASSERT_TRUE(done) << controls.log();
-  EXPECT_TRUE(eventually([&] { return pixel(4, 300) != page; })) << page;  // under the dialog's backdrop
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
+  EXPECT_NE(pixel(4, 300), page) << "under the dialog's backdrop";
   // A click on the dialog's empty footer leaves no toolkit control focused: the framework's key
   // routing takes the Escape for the window, and must hand it back.
   ASSERT_TRUE(click(Place{"", done->x - 200, done->y, std::nullopt, std::nullopt}));
-  controls.drain(500ms);
+  ASSERT_TRUE(controls.rest()) << controls.log();
 
   ASSERT_TRUE(key("Escape"));
   EXPECT_TRUE(canvas_shows()) << pixel(4, 300) << " " << page;
   ASSERT_TRUE(key("Escape"));
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
   EXPECT_TRUE(mapped(id_));
   EXPECT_TRUE(canvas_shows());
 
@@ -252,10 +227,8 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   const double from_end = pixels - settings->x;
   controls.forget();
   ASSERT_TRUE(key("ctrl+plus"));
-  controls.drain(500ms);
   ASSERT_TRUE(key("ctrl+plus"));
-  controls.drain(1s);
-  const auto zoomed = controls.settled("Settings", 10s);
+  const auto zoomed = controls.settled("Settings");
   ASSERT_TRUE(zoomed) << controls.log();
   EXPECT_NEAR(zoomed->x, pixels / 1.2 - from_end, 2.0) << controls.log();
 }
@@ -265,7 +238,7 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
 // Settings button opens the dialog; none is dropped for the pass the dialog was still closing in.
 TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
   const std::string rounds = press_rounds("Settings", "Done", 20);
   std::istringstream lines(rounds);
@@ -282,7 +255,7 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
 // the keyboard; then one Escape closes the dialog the last round left open.
 TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEscapeCloses) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
   const std::string rounds = press_rounds("Settings", "Done", 20, true);
   std::istringstream lines(rounds);
@@ -302,7 +275,7 @@ TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEs
 // clicked to close it, and covered by the dialog it took the dialog's Escape.
 TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpenBell) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
   ASSERT_NE(press_rounds("Settings", "Done", 20), "no rounds");
   const auto key = [&](const char* keys) {
@@ -326,7 +299,7 @@ TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpe
 // beneath it: the dialog's body keeps its place, and the list with it under its box.
 TEST_F(SettingsDialog, TheWheelOverTheOpenLanguageListTurnsItAndNotTheBody) {
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
   ASSERT_TRUE(click(*settings));
@@ -341,15 +314,10 @@ TEST_F(SettingsDialog, TheWheelOverTheOpenLanguageListTurnsItAndNotTheBody) {
   // Four notches down over the list's first entries.
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(english->x),
                     std::to_string(english->y), "click", "--repeat", "4", "5"}));
-  const bool turned = eventually(
-      [&] {
-        controls.drain(100ms);
-        const auto now = controls.last("Button:English");
-        return now && now->y < english->y - english->h;
-      },
-      10s);
-  EXPECT_TRUE(turned) << "the list's English entry stayed at " << english->y << "\n" << controls.log();
-  const auto combo = controls.still("ComboBox:Language", 5s);
+  const auto now = controls.settled("Button:English");
+  EXPECT_TRUE(now && now->y < english->y - english->h) << "the list's English entry stayed at " << english->y << "\n"
+                                                       << controls.log();
+  const auto combo = controls.settled("ComboBox:Language");
   ASSERT_TRUE(combo) << controls.log();
   EXPECT_EQ(combo->y, language->y) << "the body beneath the list scrolled";
   screenshot("language-list-wheeled");
@@ -365,7 +333,7 @@ TEST_F(SettingsDialog, TheWindowsCloseButtonPutsItAwayInTheTray) {
   ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(eventually([&] { return !tray_name().empty(); }));
   const auto close = controls.settled("Button:Close");
   ASSERT_TRUE(close) << controls.log();
@@ -386,16 +354,15 @@ TEST_F(SettingsDialog, ALostDisplayEndsTheLauncherWithItsSettingsSaved) {
   ASSERT_TRUE(store_light_look());
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   maximize(controls);
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
   ASSERT_TRUE(click(*settings));
-  controls.drain(1500ms);
   const auto dark = visible(controls, "Button:Dark");
   ASSERT_TRUE(dark) << controls.log();
   ASSERT_TRUE(click(*dark));
-  controls.drain(1s);
+  ASSERT_TRUE(controls.rest()) << controls.log();
 
   xvfb_.reset();
   // The output ends with the launcher; one still running after a long silence is ended, and fails.
@@ -431,12 +398,11 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   env_.emplace_back("TOVRIN_MCP_DIR", (dir_ / "mcp").string());
 
   auto& child = open_launcher();
-  Controls controls(child, nudger());
+  Controls controls(child, sent_, &reading_);
   maximize(controls);
   const auto settings = controls.settled("Settings");
   ASSERT_TRUE(settings) << controls.log();
   ASSERT_TRUE(click(*settings));
-  controls.drain(1500ms);
   ASSERT_TRUE(toggle(controls, "Let AI agents use Tovrin apps", true)) << controls.log();
 
   // Each row's button is named with its client.
@@ -449,13 +415,14 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(click(*cursor));
   const std::string refusal =
       (home / ".cursor/mcp.json").string() + " is not valid JSON; the launcher leaves it unchanged";
-  const auto toast = controls.settled("Button:" + refusal, 20s);
+  const auto toast = controls.settled("Button:" + refusal);
   ASSERT_TRUE(toast) << controls.log();
   const auto shot = tovrin_test_support::test_path("binary_dir") / "agents_refusal.png";
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
   // The toast covers none of the dialog's title and controls: it stands beside the dialog where
   // the window has room, else inside it clear of every node of the dialog's.
-  const auto dialog = controls.still("Dialog:Settings", 5s);
+  const auto dialog = controls.settled("Dialog:Settings");
   ASSERT_TRUE(dialog) << controls.log();
   const auto apart = [](const Place& a, const Place& b) {
     return a.x - a.w / 2 >= b.x + b.w / 2 || a.x + a.w / 2 <= b.x - b.w / 2 || a.y - a.h / 2 >= b.y + b.h / 2 ||
@@ -463,9 +430,8 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   };
   // The dialog's own nodes as the bus holds them: below its node, each with its box and whether it shows.
   const auto states = dir_ / "states.txt";
-  private_bus::run(
-      bus_, {tovrin_test_support::test_path("python3").string(),
-             tovrin_test_support::test_path("access_states").string(), "Palevo Launcher", states.string(), "Done"});
+  client({tovrin_test_support::test_path("python3").string(), tovrin_test_support::test_path("access_states").string(),
+          "Palevo Launcher", states.string(), "Done"});
   std::string covered;
   std::istringstream lines(std::filesystem::exists(states) ? slurp(states) : std::string());
   int dialog_depth = -1;
@@ -501,23 +467,21 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
                            "+repage", "-format", "%#", "info:"});
     return sum.value_or("");
   };
-  const std::string shown = strip();
-  ASSERT_FALSE(shown.empty());
+  // Each look is at the window's resting frame on the screen: the toast in place, then gone.
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
+  const std::string before = strip();
+  ASSERT_FALSE(before.empty());
   ASSERT_TRUE(click(*toast));
-  // A loaded machine may take a while to draw the toast going.
-  bool changed = false;
-  for (int tries = 0; tries < 50 && !changed; ++tries) {
-    controls.drain(200ms);
-    changed = strip() != shown;
-  }
-  EXPECT_TRUE(changed) << "the toast took no click";
-  EXPECT_TRUE(controls.settled("Button:Done", 5s)) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
+  EXPECT_NE(strip(), before) << "the toast took no click";
+  EXPECT_TRUE(controls.settled("Button:Done")) << controls.log();
 
   // LM Studio's file is written in its sorted form, keeping the user's entries.
   const auto lmstudio = visible(controls, "Button:Add to LM Studio");
   ASSERT_TRUE(lmstudio) << controls.log();
   ASSERT_TRUE(click(*lmstudio));
-  EXPECT_TRUE(controls.settled("Button:Remove from LM Studio", 20s)) << controls.log();
+  EXPECT_TRUE(controls.settled("Button:Remove from LM Studio")) << controls.log();
   const std::string check =
       "python3 -c 'import json,sys; t=open(sys.argv[1],encoding=\"utf-8\").read(); d=json.loads(t); "
       "assert t==json.dumps(d,indent=2,sort_keys=True,ensure_ascii=False), t; "
