@@ -18,6 +18,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/status_item.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "shell.hpp"
 #include "private_bus.hpp"
@@ -72,6 +73,8 @@ struct Notes {
 struct Kit {
   std::shared_ptr<launcher_ui_support::Script> script = std::make_shared<launcher_ui_support::Script>();
   std::shared_ptr<Notes> notes = std::make_shared<Notes>();
+  // Each notice goes out on a thread of its own that holds the notifier while it runs.
+  std::shared_ptr<palevo_launcher_app::desktop_host::Notifier> notifier;
   std::unique_ptr<Launcher> launcher;
   std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
   std::vector<std::pair<std::string, std::string>> opened;
@@ -93,7 +96,8 @@ struct Kit {
       notes->shown.push_back(m.summary);
       return std::expected<std::uint32_t, std::string>(1U);
     };
-    services.notifier = std::make_shared<palevo_launcher_app::desktop_host::Notifier>(note_seams);
+    notifier = std::make_shared<palevo_launcher_app::desktop_host::Notifier>(note_seams);
+    services.notifier = notifier;
     launcher = std::make_unique<Launcher>(ctx, std::move(ui), std::move(requests), std::nullopt, std::move(services));
     launcher->openers.with_fallback = [this](std::string a, std::string b) { opened.emplace_back(a, b); };
     launcher->openers.open = [this](std::string_view a) -> std::expected<void, std::string> {
@@ -170,7 +174,9 @@ TEST(ShellTick, OtherLaunchesMakeOneRequestAFrame) {
     for (const auto& v : c.askers) {
       ASSERT_TRUE(si::ask_once(port, *palevo_launcher_core::version::parse(v), std::string(TOKEN), true)) << c.name;
     }
-    for (int i = 0; i < 300 && wakes.load() < static_cast<int>(c.askers.size()); ++i) std::this_thread::sleep_for(10ms);
+    const auto woken = tovrin_test_support::wait_until([&] { return wakes.load(); },
+                                                       [&](int n) { return n >= static_cast<int>(c.askers.size()); });
+    EXPECT_TRUE(woken) << c.name << ": " << woken.last << " wakes";
     EXPECT_EQ(kit.tick(), c.expected) << c.name;
     EXPECT_EQ(kit.tick(), std::vector<Request>{}) << c.name << ": drained";
   }
@@ -186,7 +192,7 @@ TEST(ShellTick, AnOperationUnderWayOnAnyListHoldsOffAQuit) {
   Kit kit(si::listen(*socket, *palevo_launcher_core::version::parse("1.1.0"), std::string(TOKEN), slot));
   kit.launcher->ui.entries.at(0).job = proto::JobPhase{proto::JobPhase::Downloading{1, 2}};
   ASSERT_TRUE(si::ask_once(port, *palevo_launcher_core::version::parse("1.2.0"), std::string(TOKEN), true));
-  for (int i = 0; i < 300 && wakes.load() < 1; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return wakes.load(); }, [](int n) { return n >= 1; }));
   EXPECT_EQ(kit.tick(), std::vector<Request>{Request::Show});
 }
 
@@ -449,6 +455,12 @@ TEST_F(ShellTrayBus, TheWindowsOwnCloseButtonHidesToTheTrayAndAQuitStillCloses) 
 }
 
 TEST_F(ShellTrayBus, CloseHidesToTheTrayAndTellsOnceOnlyTheFirstTime) {
+  // The notices asked for so far have gone out once no thread of theirs holds the notifier.
+  const long holders = kit_.notifier.use_count();
+  const auto delivered = [&] {
+    return tovrin_test_support::wait_until([&] { return kit_.notifier.use_count(); },
+                                           [&](long n) { return n == holders; });
+  };
   for (const bool can_hide : {true, false}) {
     kit_.launcher->ui.settings.close_to_tray = true;
     kit_.launcher->ui.settings.tray_hint_shown = false;
@@ -466,16 +478,16 @@ TEST_F(ShellTrayBus, CloseHidesToTheTrayAndTellsOnceOnlyTheFirstTime) {
       EXPECT_TRUE(kit_.launcher->tray_only);
     }
     EXPECT_TRUE(kit_.launcher->ui.settings.tray_hint_shown);
-    for (int i = 0; i < 200 && kit_.notes->shown.empty(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(delivered());
     {
       std::lock_guard lock(kit_.notes->mutex);
       EXPECT_EQ(kit_.notes->shown, std::vector<std::string>{"Palevo Launcher is still running"});
+      kit_.notes->shown.clear();
     }
-    kit_.notes->shown.clear();
     // The second close tells nothing.
     kit_.launcher->tray_only = false;
     kit_.frame([&](const gui::Context& ctx) { shell.frame_logic(ctx); }, true);
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(delivered());
     std::lock_guard lock(kit_.notes->mutex);
     EXPECT_TRUE(kit_.notes->shown.empty());
   }
