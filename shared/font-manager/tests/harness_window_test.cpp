@@ -106,6 +106,16 @@ class Harness {
     std::lock_guard lock(mutex_);
     return lines_;
   }
+  // Whether a frame after line `from` ended at rest and no frame since moved: the layout stands.
+  bool rested(std::size_t from, std::chrono::seconds limit = 30s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] {
+      std::optional<std::string_view> last;
+      for (std::size_t i = from + 1; i < lines_.size(); ++i)
+        if (lines_[i].starts_with("frame\t")) last = lines_[i];
+      return last == "frame\trest";
+    });
+  }
 
  private:
   pid_t pid_ = -1;
@@ -130,30 +140,33 @@ TEST(FontsPanelHarnessWindow, TheSheetTheConsentPromptAnInstallToItsEndAndTheIns
   ASSERT_TRUE(harness.wait_line("tab\tBrowse")) << joined(harness.lines());
   const std::optional<std::string> wid = session.focus_window(TITLE);
   ASSERT_TRUE(wid) << "no window";
-  std::this_thread::sleep_for(300ms);
-  const auto click = [&](int x, int y) {
-    session.xdo({"mousemove", "--window", *wid, std::to_string(x), std::to_string(y)});
-    std::this_thread::sleep_for(150ms);
-    session.xdo({"click", "1"});
+  // Once the window rests from what line `from` told: one batch of motion and press, which the
+  // runner reads in a pass after the one that saw the pointer arrive.
+  const auto click = [&](int x, int y, std::size_t from) {
+    ASSERT_TRUE(harness.rested(from)) << joined(harness.lines());
+    session.xdo({"mousemove", "--window", *wid, std::to_string(x), std::to_string(y), "click", "1"});
   };
 
   // The card's body, away from its buttons, opens the sheet; Escape closes it.
-  click(CARD_X, CARD_Y);
+  const auto browse = harness.wait_line("tab\tBrowse");
+  ASSERT_TRUE(browse);
+  click(CARD_X, CARD_Y, browse->first);
   auto open = harness.wait_line("details\topen");
   ASSERT_TRUE(open) << joined(harness.lines());
   session.xdo({"key", "Escape"});
-  ASSERT_TRUE(harness.wait_line("details\tclosed", open->first)) << joined(harness.lines());
+  const auto shut = harness.wait_line("details\tclosed", open->first);
+  ASSERT_TRUE(shut) << joined(harness.lines());
 
   // Install with downloads off asks first; the press is the button's alone and opens no sheet.
   // Cancel forgets the request and starts nothing; Install asks again.
   const std::size_t before_install = harness.lines().size();
-  click(INSTALL_X, INSTALL_Y);
+  click(INSTALL_X, INSTALL_Y, shut->first);
   const auto asked = harness.wait_line("prompt\topen", before_install);
   ASSERT_TRUE(asked) << joined(harness.lines());
-  click(CANCEL_X, CANCEL_Y);
+  click(CANCEL_X, CANCEL_Y, asked->first);
   const auto cancelled = harness.wait_line("prompt\tclosed", asked->first);
   ASSERT_TRUE(cancelled) << joined(harness.lines());
-  click(INSTALL_X, INSTALL_Y);
+  click(INSTALL_X, INSTALL_Y, cancelled->first);
   const auto prompt = harness.wait_line("prompt\topen", cancelled->first);
   ASSERT_TRUE(prompt) << joined(harness.lines());
   EXPECT_FALSE(harness.wait_line("card\tInstalling", before_install, 0s)) << "Cancel started a job: " << joined(harness.lines());
@@ -161,7 +174,7 @@ TEST(FontsPanelHarnessWindow, TheSheetTheConsentPromptAnInstallToItsEndAndTheIns
   EXPECT_NE(prompt->second.find("Open Shelf"), std::string::npos) << prompt->second;
   EXPECT_NE(prompt->second.find("127.0.0.1"), std::string::npos) << "a user source names its host: " << prompt->second;
 
-  click(DOWNLOAD_X, DOWNLOAD_Y);
+  click(DOWNLOAD_X, DOWNLOAD_Y, prompt->first);
   const auto closed = harness.wait_line("prompt\tclosed", prompt->first);
   ASSERT_TRUE(closed) << joined(harness.lines());
   // The pointer rests from here: the worker's wake alone brings the progress and the end.
@@ -169,10 +182,11 @@ TEST(FontsPanelHarnessWindow, TheSheetTheConsentPromptAnInstallToItsEndAndTheIns
   const auto running = harness.wait_line("card\tInstalling", closed->first);
   ASSERT_TRUE(running) << joined(harness.lines());
   ASSERT_TRUE(harness.wait_line("installed\tyes", running->first, 60s)) << joined(harness.lines());
-  ASSERT_TRUE(harness.wait_line("store\tInter")) << joined(harness.lines());
+  const auto stored = harness.wait_line("store\tInter");
+  ASSERT_TRUE(stored) << joined(harness.lines());
 
   EXPECT_FALSE(harness.wait_line("details\topen", before_install, 0s)) << joined(harness.lines());
-  click(INSTALLED_TAB_X, INSTALLED_TAB_Y);
+  click(INSTALLED_TAB_X, INSTALLED_TAB_Y, stored->first);
   ASSERT_TRUE(harness.wait_line("tab\tInstalled")) << joined(harness.lines());
 }
 

@@ -20,6 +20,9 @@
 #include <filesystem>
 
 #include <gui/fonts.hpp>
+#include <gui/input_state.hpp>
+#include <gui/output.hpp>
+#include <gui/plugin.hpp>
 #include <gui/png.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
@@ -69,6 +72,7 @@ struct Seen {
   std::size_t results = 0;
   std::optional<gui::Id> focused;
   bool details = false;
+  std::optional<gui::Pos2> pointer;  // where the window last saw it
 };
 
 class PanelApp final : public gui_sdl::App {
@@ -93,6 +97,7 @@ class PanelApp final : public gui_sdl::App {
       seen_.results = panel_.results().size();
       seen_.focused = ctx.focused();
       seen_.details = panel_.details().open().has_value();
+      seen_.pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
     }
     ctx.request_repaint_after(50ms);
     seen_.shown = true;
@@ -126,10 +131,11 @@ TEST(FontsPanelWindow, CtrlFFocusesTheSearchAndTypingLeavesOneFamily) {
     const std::optional<std::string> found = session.focus_window(TITLE);
     if (!found) return fail("no window found");
     const std::string& wid = *found;
-    std::this_thread::sleep_for(300ms);
-    // The chord reaches the panel from inside it: the first category radio takes the focus first.
+    // The chord reaches the panel from inside it: the first category radio takes the focus first,
+    // clicked once the window saw the pointer arrive there.
     session.xdo({"mousemove", "--window", wid, "40", "76"});
-    std::this_thread::sleep_for(200ms);
+    if (!wait_for([&] { return locked([&] { return seen.pointer == gui::Pos2{40, 76}; }); }))
+      return fail("the window never saw the pointer arrive");
     session.xdo({"click", "1"});
     if (!wait_for([&] { return locked([&] { return seen.focused.has_value(); }); })) return fail("the click focused nothing");
     const auto radio = locked([&] { return seen.focused; });
@@ -218,6 +224,23 @@ class ShotApp final : public gui_sdl::App {
     bool want = false;
     bool asked = false;
     std::optional<gui::ColorImage> shot;
+    // The last frame asked for no frame at once and none of its passes was drawn again.
+    bool rested = false;
+  };
+  // Tells the app whether each frame came to rest.
+  class Rest final : public gui::Plugin {
+   public:
+    explicit Rest(Shared& shared) : shared_(shared) {}
+    std::string_view debug_name() const override { return "rest"; }
+    void output_hook(const gui::Context&, gui::FullOutput& output) override {
+      const auto it = output.viewport_output.find(gui::ViewportId::ROOT);
+      const gui::Duration delay = it == output.viewport_output.end() ? gui::NEVER : it->second.repaint_delay;
+      std::lock_guard lock(shared_.mutex);
+      shared_.rested = delay > gui::Duration::zero() && output.platform_output.request_discard_reasons.empty();
+    }
+
+   private:
+    Shared& shared_;
   };
   explicit ShotApp(Shared& shared, index_ns::Index index) : shared_(shared) { reset(std::move(index)); }
 
@@ -237,12 +260,15 @@ class ShotApp final : public gui_sdl::App {
           shared_.asked = false;
         }
       }
-      if (shared_.want) {
+      // A shot of a frame after one at rest, with the panel's samples all made and its index read:
+      // the faces loaded and drawn.
+      if (shared_.want && shared_.rested && !panel_->subsets().next_frame_in() && !panel_->reading_index()) {
         frame.request_screenshot();
         shared_.want = false;
         shared_.asked = true;
       }
     }
+    ctx.add_plugin(std::make_shared<Rest>(shared_));
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) { (void)FontsPanelView(*panel_).show(ui); });
     ctx.request_repaint_after(50ms);
     shared_.shown = true;
@@ -295,11 +321,10 @@ TEST(FontsPanelWindow, FamiliesWithoutLatinShowCharactersOfTheirOwnAndEmojiInCol
       failure = std::move(why);
       tovrin_quit::terminate_later();
     };
-    // The window once two shots a second apart are the same: the faces loaded and drawn.
+    // The window once two shots of frames at rest, each after the one before, are the same.
     const auto steady = [&]() -> std::optional<gui::ColorImage> {
       std::optional<gui::ColorImage> last;
       for (int i = 0; i < 40; ++i) {
-        std::this_thread::sleep_for(i == 0 ? 2000ms : 1000ms);
         {
           std::lock_guard lock(shared.mutex);
           shared.shot.reset();

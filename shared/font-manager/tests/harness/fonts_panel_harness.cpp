@@ -6,6 +6,8 @@
 
 #include <gui/containers.hpp>
 #include <gui/context.hpp>
+#include <gui/output.hpp>
+#include <gui/plugin.hpp>
 #include <gui_sdl/runner.hpp>
 
 #include <chrono>
@@ -78,6 +80,20 @@ class Lines {
   std::map<std::string, std::string> last_;
 };
 
+// After each frame: "frame\trest" when it asked for no frame at once and none of its passes is
+// drawn again, else "frame\tmoving": a driver clicks where a layout came to rest.
+class Frames final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "frames"; }
+  void output_hook(const gui::Context&, gui::FullOutput& output) override {
+    const auto it = output.viewport_output.find(gui::ViewportId::ROOT);
+    const gui::Duration delay = it == output.viewport_output.end() ? gui::NEVER : it->second.repaint_delay;
+    const bool moving = delay <= gui::Duration::zero() || !output.platform_output.request_discard_reasons.empty();
+    std::printf("frame\t%s\n", moving ? "moving" : "rest");
+    std::fflush(stdout);
+  }
+};
+
 class PanelApp final : public gui_sdl::App {
  public:
   PanelApp(app::FontsPanel& panel, std::shared_ptr<const tovrin_host::Host> host) : panel_(panel), host_(std::move(host)) {}
@@ -92,6 +108,7 @@ class PanelApp final : public gui_sdl::App {
     tovrin_ui_contract::runtime::frame::set_input(ctx, std::move(input), {.states = tovrin_ui_contract::runtime::commands::board::no_panel_toggles(), .os = tovrin_host::target::Os::Linux});
   }
   void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+    ctx.add_plugin(std::make_shared<Frames>());
     // On the light theme's canvas, as the headless frames draw: the toolkit's own panel is dark.
     gui::Frame canvas;
     canvas.fill = gui::Color32{255, 255, 255, 255};
