@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -64,7 +65,7 @@ class Page {
       : display_(std::move(display)), printed_(std::move(printed)) {}
 
   // The JSON lines printed so far; only what was added since the last look is read.
-  const std::vector<json>& lines() {
+  const std::deque<json>& lines() {
     std::ifstream in(printed_);
     in.seekg(static_cast<std::streamoff>(read_));
     for (std::string line; std::getline(in, line);) {
@@ -94,8 +95,10 @@ class Page {
   std::optional<json> last(const Match& match) {
     if (!wait(match)) return std::nullopt;
     std::optional<json> found;
-    for (const auto& l : lines())
-      if (match(l)) found = l;
+    visit(match, [&](const json& l) {
+      found = l;
+      return false;
+    });
     return found;
   }
   // Whether the last line holding `key` has this value, waited for.
@@ -136,8 +139,13 @@ class Page {
           const auto at = latest_rest();
           if (!at) return std::nullopt;
           std::optional<json> found;
-          for (std::size_t i = 0; i < *at; ++i)
-            if (match(lines_[i])) found = lines_[i];
+          visit(
+              match,
+              [&](const json& l) {
+                found = l;
+                return false;
+              },
+              *at);
           return found;
         },
         [](const std::optional<json>& l) { return l.has_value(); });
@@ -183,9 +191,22 @@ class Page {
 
  private:
   std::optional<json> first(const Match& match) {
-    for (const auto& l : lines())
-      if (match(l)) return l;
-    return std::nullopt;
+    std::optional<json> found;
+    visit(match, [&](const json& l) {
+      found = l;
+      return true;
+    });
+    return found;
+  }
+  // Hands each line up to `end` (all read now when none) that `match` accepts to `take` until it
+  // answers true. A match may read more lines meanwhile: the kept ones stay where they are.
+  template <class Take>
+  void visit(const Match& match, Take&& take, std::optional<std::size_t> end = std::nullopt) {
+    const std::size_t n = end.value_or(lines().size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const json& l = lines_[i];
+      if (match(l) && take(l)) return;
+    }
   }
   // The index of the latest rest line printed since the last input that holds it all.
   std::optional<std::size_t> latest_rest() {
@@ -199,7 +220,7 @@ class Page {
 
   std::string display_;
   std::filesystem::path printed_;
-  std::vector<json> lines_;
+  std::deque<json> lines_;  // a line read stays where it is as more come
   std::size_t read_ = 0;
   std::size_t from_ = 0;
   launcher_ui_support::Sent sent_;

@@ -184,6 +184,15 @@ void drop_decoded(Store& s, std::string_view uri) {
   }
 }
 
+// The bytes registered under the name.
+std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> registered_bytes(Store& s,
+                                                                                              std::string_view uri) {
+  std::lock_guard lock(s.mutex);
+  auto it = s.bytes.find(uri);
+  if (it == s.bytes.end()) return std::unexpected(fmt::format("{}: no such image", uri));
+  return it->second;
+}
+
 // The texture of a decoded image, or its refusal, as the cache keeps them.
 std::expected<std::shared_ptr<const Loaded>, std::string> loaded_of(const Context& ctx, const std::string& key,
                                                                     std::expected<ColorImage, std::string> image) {
@@ -264,13 +273,9 @@ std::uint32_t jpeg_divisor(std::array<std::uint32_t, 2> source, std::array<std::
 std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Context& ctx, std::string_view uri,
                                                                         std::array<std::uint32_t, 2> target) {
   auto s = store_of(ctx);
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-  {
-    std::lock_guard lock(s->mutex);
-    auto it = s->bytes.find(uri);
-    if (it == s->bytes.end()) return std::unexpected(fmt::format("{}: no such image", uri));
-    bytes = it->second;
-  }
+  auto registered = registered_bytes(*s, uri);
+  if (!registered) return std::unexpected(std::move(registered.error()));
+  const std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::move(*registered);
   std::array<std::uint32_t, 2> source{};
   if (!uri.starts_with(BYTES_SCHEME) || sniff(*bytes, uri) != Format::Jpeg || !jpeg_header_size(*bytes, source)) {
     return load(ctx, uri);
@@ -304,13 +309,9 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
 std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
     const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target, const Worker& worker) {
   auto s = store_of(ctx);
-  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-  {
-    std::lock_guard lock(s->mutex);
-    auto it = s->bytes.find(uri);
-    if (it == s->bytes.end()) return std::unexpected(fmt::format("{}: no such image", uri));
-    bytes = it->second;
-  }
+  auto registered = registered_bytes(*s, uri);
+  if (!registered) return std::unexpected(std::move(registered.error()));
+  const std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::move(*registered);
   std::array<std::uint32_t, 2> source{};
   if (!uri.starts_with(BYTES_SCHEME) || sniff(*bytes, uri) != Format::Jpeg || !jpeg_header_size(*bytes, source) ||
       std::uint64_t{source[0]} * source[1] <= FRAME_DECODE_PIXELS) {

@@ -9,8 +9,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gui/options.hpp>
@@ -324,32 +323,27 @@ class Program : public ::testing::Test {
   // launcher never waits on a full pipe while the client waits on the launcher.
   std::optional<std::string> client(const std::vector<std::string>& argv) {
     if (reading_ == nullptr) return private_bus::run(bus_, argv);
-    const auto out = dir_ / "client-output.txt";
-    std::vector<std::string> env{bus_.env()};
-    for (char** e = environ; *e != nullptr; ++e)
-      if (!std::string_view(*e).starts_with("DBUS_SESSION_BUS_ADDRESS=")) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args(argv);
-    std::vector<char*> argp;
-    for (auto& a : args) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const bool spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) return std::nullopt;
-    int status = 0;
-    if (!reading_->until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 300s)) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return std::nullopt;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return tovrin_test_support::read_file(out);
+    // The client's exit code follows its output, on a line of its own.
+    static constexpr std::string_view ENDED = "\x1e client exit ";
+    std::vector<std::string> wrapped{"sh", "-c", "\"$@\"; printf '\\036 client exit %d\\n' $?", "sh"};
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    auto child = private_bus::Child::start(wrapped, {bus_.env()});
+    std::string out;
+    std::optional<int> code;
+    reading_->until(
+        [&] {
+          while (const auto line = child.line(20ms)) {
+            if (line->starts_with(ENDED)) {
+              code = std::stoi(line->substr(ENDED.size()));
+            } else {
+              out += *line + "\n";
+            }
+          }
+          return code.has_value();
+        },
+        300s);
+    if (code != 0) return std::nullopt;
+    return out;
   }
   // What a screen reader misses once a node named `wanted` shows (the access walk's findings).
   std::string walk(const std::string& wanted) {

@@ -28,6 +28,8 @@
 #include <gui/output.hpp>
 #include <nlohmann/json.hpp>
 
+#include "sent_input.hpp"
+
 namespace launcher_ui_support {
 
 class FrameReport {
@@ -38,17 +40,17 @@ class FrameReport {
     const float ppp = ctx.pixels_per_point();
     for (const gui::Event& e : in.events) {
       if (const auto* moved = std::get_if<gui::event::PointerMoved>(&e)) {
-        ++counts_.moves;
-        counts_.pointer = {std::lround(moved->pos.x * ppp), std::lround(moved->pos.y * ppp)};
+        ++counts_.input.moves;
+        counts_.input.pointer = {std::lround(moved->pos.x * ppp), std::lround(moved->pos.y * ppp)};
       } else if (const auto* button = std::get_if<gui::event::PointerButton>(&e)) {
-        ++(button->pressed ? counts_.presses : counts_.releases);
+        ++(button->pressed ? counts_.input.presses : counts_.input.releases);
       } else if (const auto* key = std::get_if<gui::event::Key>(&e)) {
         const bool modifier = key->key == gui::Key::AltLeft || key->key == gui::Key::AltRight;
-        if (key->pressed && !key->repeat && !modifier) ++counts_.keys;
+        if (key->pressed && !key->repeat && !modifier) ++counts_.input.keys;
       } else if (const auto* text = std::get_if<gui::event::Text>(&e)) {
-        for (const char c : text->text) counts_.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+        for (const char c : text->text) counts_.input.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
       } else if (std::holds_alternative<gui::event::MouseWheel>(e)) {
-        ++counts_.wheel;
+        ++counts_.input.wheel;
       }
     }
   }
@@ -57,7 +59,7 @@ class FrameReport {
   void begun(const gui::Context& ctx) {
     ctx.input([&](const gui::InputState& in) {
       for (const gui::Event& e : in.raw.events)
-        counts_.actions += std::holds_alternative<gui::event::AccessibilityAction>(e) ? 1 : 0;
+        counts_.input.actions += std::holds_alternative<gui::event::AccessibilityAction>(e) ? 1 : 0;
     });
   }
 
@@ -80,42 +82,37 @@ class FrameReport {
     now.layers = out.layers.size();
     now.shapes = 0;
     for (const auto& layer : out.layers) now.shapes += layer.shapes.size();
-    if (moving ? reported_ && reported_->taken(now) : !was_moving && !printed && reported_ == now) return std::nullopt;
+    if (moving ? reported_ && reported_->input == now.input : !was_moving && !printed && reported_ == now)
+      return std::nullopt;
     reported_ = now;
-    nlohmann::json line{{"rest", frame},    {"moves", now.moves}, {"presses", now.presses}, {"releases", now.releases},
-                        {"keys", now.keys}, {"text", now.text},   {"wheel", now.wheel},     {"actions", now.actions},
+    nlohmann::json line{{"rest", frame},
+                        {"moves", now.input.moves},
+                        {"presses", now.input.presses},
+                        {"releases", now.input.releases},
+                        {"keys", now.input.keys},
+                        {"text", now.input.text},
+                        {"wheel", now.input.wheel},
+                        {"actions", now.input.actions},
                         {"idle", idle}};
     if (moving) line["moving"] = true;
     line["next"] = idle ? nlohmann::json(nullptr)
                         : nlohmann::json(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
     line["layers"] = now.layers;
     line["shapes"] = now.shapes;
-    line["pointer"] =
-        now.pointer ? nlohmann::json::array({now.pointer->first, now.pointer->second}) : nlohmann::json(nullptr);
+    line["pointer"] = now.input.pointer ? nlohmann::json::array({now.input.pointer->first, now.input.pointer->second})
+                                        : nlohmann::json(nullptr);
     return line.dump();
   }
 
  private:
   struct Counts {
-    std::uint64_t moves = 0;
-    std::uint64_t presses = 0;
-    std::uint64_t releases = 0;
-    std::uint64_t keys = 0;
-    std::uint64_t text = 0;
-    std::uint64_t wheel = 0;
-    std::uint64_t actions = 0;
-    std::optional<std::pair<long, long>> pointer;
+    Sent input;  // taken, counted as a driver counts what it sent
     bool idle = false;
     bool moving = false;
     bool soon = false;  // asks for a frame within a second
     std::size_t layers = 0;
     std::size_t shapes = 0;
     bool operator==(const Counts&) const = default;
-    // The same input taken.
-    bool taken(const Counts& other) const {
-      return moves == other.moves && presses == other.presses && releases == other.releases && keys == other.keys &&
-             text == other.text && wheel == other.wheel && actions == other.actions && pointer == other.pointer;
-    }
   };
   Counts counts_;
   std::optional<Counts> reported_;

@@ -24,6 +24,7 @@ struct Sent {
   std::uint64_t wheel = 0;
   std::uint64_t actions = 0;
   std::optional<std::pair<long, long>> pointer;
+  bool operator==(const Sent&) const = default;
 };
 
 // `sent` with what these xdotool arguments send the window added: the commands the tests use,
