@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -208,6 +211,53 @@ TEST(GuiImages, JpegsDecodeAtTheLeastScaleThatCoversTheTarget) {
   EXPECT_EQ(gui::images::decode_count(ctx), decodes);
   gui::images::include_bytes(ctx, "bytes://shots/c.jpg", shared(Bytes{0xFF, 0xD8, 0xFF, 0x00}));
   EXPECT_FALSE(gui::images::load_covering(ctx, "bytes://shots/c.jpg", {8, 5}).has_value());
+}
+
+// A JPEG of more pixels than a frame's decode is handed to the worker as one job however often it is
+// asked for; its texture comes with the first ask after the job. A name forgotten while its job
+// runs takes nothing of it: asked anew, it is decoded anew.
+TEST(GuiImages, APictureTooLargeForAFrameIsDecodedByAJobOnce) {
+  std::vector<std::move_only_function<void()>> jobs;
+  const gui::images::Worker worker = [&](std::move_only_function<void()> job) { jobs.push_back(std::move(job)); };
+  const auto run_jobs = [&] {
+    for (auto& job : std::exchange(jobs, {})) job();
+  };
+  gui::Context ctx;
+  const Bytes small = jpeg_of(64, 40, {30, 160, 90});
+  const Bytes large = jpeg_of(2100, 2100, {200, 120, 60});
+  ASSERT_FALSE(small.empty() || large.empty()) << "cjpeg failed";
+  ASSERT_GT(2100ULL * 2100ULL, gui::images::FRAME_DECODE_PIXELS);
+
+  gui::images::include_bytes(ctx, "bytes://small.jpg", shared(small));
+  const auto at_once = gui::images::load_covering_off_frame(ctx, "bytes://small.jpg", {16, 10}, worker);
+  ASSERT_TRUE(at_once && *at_once);
+  EXPECT_TRUE(jobs.empty());
+
+  const auto large_bytes = shared(large);
+  gui::images::include_bytes(ctx, "bytes://large.jpg", large_bytes);
+  const std::uint64_t decodes = gui::images::decode_count(ctx);
+  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
+  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
+  EXPECT_EQ(jobs.size(), 1U);
+  EXPECT_EQ(gui::images::decode_count(ctx), decodes);
+  run_jobs();
+  EXPECT_EQ(gui::images::decode_count(ctx), decodes + 1);
+  const auto decoded = gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker);
+  ASSERT_TRUE(decoded && *decoded);
+  EXPECT_EQ((**decoded)->size, (gui::Vec2{525, 525}));
+  EXPECT_TRUE(jobs.empty());
+
+  gui::images::forget(ctx, "bytes://large.jpg");
+  gui::images::include_bytes(ctx, "bytes://large.jpg", large_bytes);
+  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
+  gui::images::forget(ctx, "bytes://large.jpg");
+  run_jobs();
+  gui::images::include_bytes(ctx, "bytes://large.jpg", large_bytes);
+  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
+  EXPECT_EQ(jobs.size(), 1U) << "asked anew after the forget";
+  run_jobs();
+  const auto again = gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker);
+  EXPECT_TRUE(again && *again);
 }
 
 TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {
