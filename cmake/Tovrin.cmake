@@ -278,7 +278,9 @@ endfunction()
 # library named for them, made at the end of the top folder (when every library folder has said
 # which of its sources compile alone) and shared by every replay that takes them.
 function(_tovrin_fuzz_objects owner sources flags out)
-  string(SHA1 key "${owner}|${sources}|${flags}")
+  # Named the same in every checkout, so that the compiler cache finds its batches.
+  string(REPLACE "${PROJECT_SOURCE_DIR}/" "" named "${owner}|${sources}|${flags}")
+  string(SHA1 key "${named}")
   string(SUBSTRING "${key}" 0 12 key)
   set(group "tovrin_fuzz_objects_${key}")
   get_property(known GLOBAL PROPERTY TOVRIN_FUZZ_OBJECTS)
