@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -242,6 +243,8 @@ TEST(HttpRules, PlainHttpGoesOnlyWhereTheLoopbackRuleSaysAtEveryHop) {
                           tovrin_transport::url::host("http:" + location.substr(location.find("//")))))
         << location;
   }
+  // With no "/" after its ":" the text has no scheme: no address the loopback rule takes, so not sent as one.
+  EXPECT_FALSE(c.get_text("http:127.0.0.1:" + p + "/landed"));
   EXPECT_EQ(r.landed, 0);
   for (const auto& location : {std::string("/landed"), std::string("landed"), "//127.0.0.1:" + p + "/landed",
                                "http://127.0.0.1:" + p + "/landed"})
@@ -253,7 +256,9 @@ TEST(HttpRules, PlainHttpGoesOnlyWhereTheLoopbackRuleSaysAtEveryHop) {
   for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
     if (url.starts_with("https://")) continue;
     const std::string first = said(c.get_text(std::string(url)));
-    EXPECT_EQ(first.find("(refused plain HTTP to ") != std::string::npos, !loopback && http::scheme(url) == "http")
+    std::string scheme(tovrin_transport::url::split(url).scheme);
+    for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(first.find("(refused plain HTTP to ") != std::string::npos, !loopback && scheme == "http")
         << url << ": " << first;
     if (tovrin_transport::url::split(url).scheme.empty()) continue;  // a path on the service
     const std::string hop = said(c.get_text(r.to(url)));
