@@ -138,13 +138,12 @@ std::expected<Answer, std::string> send_once(const Prepared& prepared, const std
   tovrin_transport::Proxy proxy;
   if (a.use_proxy && prepared.proxy) {
     proxy.url = prepared.proxy->url();
-    for (const auto& e : prepared.proxy->no_proxy) proxy.no_proxy += (proxy.no_proxy.empty() ? "" : ",") + e;
+    proxy.bypass = prepared.proxy->no_proxy;
     r.route = &proxy;
   }
   if (prepared.ca_file) r.ca_file = &*prepared.ca_file;
   r.connect_to = prepared.connect_to;
   const auto out = tovrin_transport::perform(r, x);
-  if (out.head.status != 0) x.finish_head(out.head);
   x.answer.url = url;
   if (!out.ok() && !x.capped && !x.stopped) {
     std::string why = out.words;
