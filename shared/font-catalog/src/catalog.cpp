@@ -511,6 +511,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
   };
   const bool first = revision_.load(std::memory_order_acquire) == 0;
   auto published_at = clock_();
+  bool unpublished = false;  // files were read since the last of these publications
   // What the walk found so far, before the files still to be read.
   const auto publish_so_far = [&] {
     auto faces = cached_faces();
@@ -521,8 +522,9 @@ void Catalog::scan(bool refresh, bool ask_service) {
     std::lock_guard lock(added_lock_);
     publish(Index::build(added_.faces, *faces));
     published_at = clock_();
+    unpublished = false;
   };
-  const auto due = [&] { return first && changed && clock_() - published_at >= PUBLISH_EVERY; };
+  const auto due = [&] { return first && unpublished && clock_() - published_at >= PUBLISH_EVERY; };
   // Files of the first scan whose share of time ran out, read again once the others are listed.
   // Their cache entries stay as they were until then.
   struct Deferred {
@@ -572,6 +574,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
         faces = scan::file_faces(entry.path, entry.source);
       }
       changed = changed || font;
+      unpublished = unpublished || font;
       cached.len = len;
       cached.modified = time;
       cached.not_font = !font;
@@ -582,7 +585,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
   }
   if (!deferred.empty()) {
     // The files read within their share are listed before the others are read in full.
-    if (changed) publish_so_far();
+    if (unpublished) publish_so_far();
     for (const auto& file : deferred) {
       if (due()) publish_so_far();
       Cached& cached = file.file->second;
@@ -590,7 +593,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
       cached.len = file.len;
       cached.modified = file.time;
       cached.not_font = false;
-      changed = true;
+      changed = unpublished = true;
     }
   }
 

@@ -177,7 +177,7 @@ struct FileWork {
   // A file read while the catalog lists what it finds takes this much time at most before it is
   // left to be read after the others: real files take a small part of it, and a file of faces at
   // the budget a hundred times more.
-  static constexpr std::chrono::milliseconds TIME{10};
+  static constexpr std::chrono::milliseconds TIME{5};
   std::uint64_t steps = 0;
   std::uint64_t components = 0;
   std::uint64_t points = 0;
