@@ -137,8 +137,8 @@ inline constexpr std::uint32_t MAX_COLLECTION_FACES = 256;
 // The clock a scan tells its time by: the steady clock, or a test's.
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-// A file's share of the scan's time, from when it is made. Once a look at the clock finds it spent
-// it stays spent, and every later read of the file fails.
+// A file's share of the scan's time, from when it is made, on a clock that outlives it. Once a look
+// at the clock finds it spent it stays spent, and every later read of the file fails.
 class TimeShare {
  public:
   TimeShare(const Clock& clock, std::chrono::steady_clock::duration share) : clock_(clock), until_(clock() + share) {}
@@ -174,9 +174,10 @@ struct FileWork {
   // collection of faces of their own tables each, as real ones are, costs a small part of it.
   static constexpr std::uint64_t STEPS = 4'194'304;
   static constexpr std::uint64_t LOADS = 16;
-  // A file read while the catalog lists what it finds takes this much time at most before it is
-  // left to be read after the others: real files take a small part of it, and a file of faces at
-  // the budget a hundred times more.
+  // A file read while the first scan lists what it finds has this much time before it is left to
+  // be read after the others: a plain font takes a hundredth of it, a collection of ten CJK faces
+  // twice it, and one of 256 faces at the budget with tables of their own twelve times it. Two
+  // hundred such collections then hold the files filed after them for a second.
   static constexpr std::chrono::milliseconds TIME{5};
   std::uint64_t steps = 0;
   std::uint64_t components = 0;
