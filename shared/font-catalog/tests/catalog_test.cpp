@@ -516,6 +516,33 @@ TEST(Scan, AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt) {
   }
 }
 
+// Faces of 4,096 accented CFF glyphs whose parts are listed last in their charset, and a collection
+// of 256 such faces on table directories of their own, made by the toolkit's fixture script: each
+// face's charset is read once, counted in the file's share, so every face is listed beside the good
+// family in a moment, well within the share. Bounded, so a regression (minutes of reads) fails.
+TEST(Scan, AccentedCffFacesAreListedWithinTheirFilesShare) {
+  if (tovrin_test_support::ran_bounded("Scan.AccentedCffFacesAreListedWithinTheirFilesShare", {3072, 60})) return;
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  const fs::path user = m.dir / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(user, "--accented-cff"));
+  auto c = m.catalog();
+  EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Accented Test Regular", "Acme Regular"}));
+  std::map<fs::path, std::size_t> files;
+  for (const auto& f : c->scanned_faces()) ++files[f.path.value_or(fs::path()).filename()];
+  EXPECT_EQ(files,
+            (std::map<fs::path, std::size_t>{
+                {"Acme.ttf", 1}, {"accented-cff.otf", 1}, {"accented-cff-ranges.otf", 1}, {"accented-cff.ttc", 256}}));
+
+  const std::string bytes = tovrin_test_support::read_file(user / "accented-cff.ttc");
+  scan::FileWork work;
+  std::uint32_t drawn = 0;
+  for (std::uint32_t i = 0; i < 256 && scan::face_opens(bytes, i, nullptr, &work); ++i) ++drawn;
+  EXPECT_EQ(drawn, 256U);
+  EXPECT_FALSE(work.spent()) << work.steps << " steps";
+  EXPECT_GE(work.steps, 256U * 4095) << "each face's charset read, an entry a step";
+}
+
 // The machine's own fonts are listed as each of their faces is when it is looked at alone: no real
 // file comes near its share of work, and faces that share their glyph tables are what each is.
 TEST(Scan, EveryFaceOfTheMachinesFontsIsListedAsItIsAlone) {
