@@ -175,10 +175,10 @@ struct FileWork {
   static constexpr std::uint64_t STEPS = 4'194'304;
   static constexpr std::uint64_t LOADS = 16;
   // A file read while the first scan lists what it finds has this much time before it is left to
-  // be read after the others: a plain font takes a hundredth of it, a collection of ten CJK faces
-  // twice it, and one of 256 faces at the budget with tables of their own twelve times it. Two
-  // hundred such collections then hold the files filed after them for a second.
-  static constexpr std::chrono::milliseconds TIME{5};
+  // be read after the others: a plain font takes a thirtieth of it, a collection of ten CJK faces
+  // six times it, and one of 256 faces at the budget with tables of their own thirty times it. Two
+  // hundred such collections then hold the files filed after them for half a second.
+  static constexpr std::chrono::milliseconds TIME{2};
   std::uint64_t steps = 0;
   std::uint64_t components = 0;
   std::uint64_t points = 0;
