@@ -3,7 +3,7 @@
 
 #include "backend/nightly_fetch.hpp"
 
-#include "http.hpp"
+#include "net/http.hpp"
 #include "backend/nightly_shared.hpp"
 #include "backend/shared.hpp"
 

@@ -20,7 +20,7 @@
 #include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
 
-#include "http.hpp"
+#include "net/http.hpp"
 #include "palevo_launcher_core/time.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
