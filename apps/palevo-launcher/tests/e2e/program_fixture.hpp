@@ -166,8 +166,8 @@ class Controls {
   // Whether `name` was printed since the last `forget`.
   bool seen(const std::string& name) const { return recent_.contains(name); }
   void forget() { recent_.clear(); }
-  // Every line read, and the last rest line (what the window had taken when it last rested).
-  std::string log() const { return log_ + "last rest: " + (last_rest_ ? last_rest_->dump() : "none") + "\n"; }
+  // Every line read, the rest lines among them.
+  const std::string& log() const { return log_; }
 
  private:
   bool taken() const { return last_rest_ && launcher_ui_support::holds(*last_rest_, sent_); }

@@ -71,8 +71,10 @@ class SettingsDialog : public program_fixture::Program {
             std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
     }
   }
-  // Kept in the build folder for a person to look at.
-  void screenshot(const std::string& what) {
+  // Kept in the build folder for a person to look at: the window's resting frame as the screen
+  // shows it.
+  void screenshot(Controls& controls, const std::string& what) {
+    ASSERT_TRUE(on_screen(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "settings-screenshots";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
@@ -309,7 +311,7 @@ TEST_F(SettingsDialog, TheWheelOverTheOpenLanguageListTurnsItAndNotTheBody) {
   ASSERT_TRUE(click(*language));
   const auto english = controls.settled("Button:English");
   ASSERT_TRUE(english) << controls.log();
-  screenshot("language-list-open");
+  screenshot(controls, "language-list-open");
 
   // Four notches down over the list's first entries.
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(english->x),
@@ -320,7 +322,7 @@ TEST_F(SettingsDialog, TheWheelOverTheOpenLanguageListTurnsItAndNotTheBody) {
   const auto combo = controls.settled("ComboBox:Language");
   ASSERT_TRUE(combo) << controls.log();
   EXPECT_EQ(combo->y, language->y) << "the body beneath the list scrolled";
-  screenshot("language-list-wheeled");
+  screenshot(controls, "language-list-wheeled");
 }
 
 // The framework's handling of a root window's close lets the window's own close button put the
