@@ -151,7 +151,8 @@ class Controls {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left <= 0ms) return false;
-      if (const auto line = child_.line(std::min(left, 100ms))) read(*line);
+      // The launcher's lines and what `done` asks are looked at in turn.
+      if (const auto line = child_.line(std::min(left, 20ms))) read(*line);
     }
   }
   // Where the last line about `name` put it, with nothing waited for.
@@ -293,9 +294,11 @@ class Program : public ::testing::Test {
     }
     return result;
   }
-  // The window's last resting frame is on the screen: a frame after it was drawn, for the pointer's
-  // move to the window's left edge.
+  // The window's last resting frame is on the screen: once the window rested from the input sent,
+  // the pointer moves to its left edge, and the window draws a frame for that only after it has
+  // drawn the resting one.
   [[nodiscard]] bool on_screen(Controls& controls) {
+    if (!controls.rest()) return false;
     nudged_ = !nudged_;
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
     return controls.rest();

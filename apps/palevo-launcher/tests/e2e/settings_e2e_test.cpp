@@ -227,8 +227,10 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   ASSERT_NE(at, std::string::npos);
   const double pixels = std::stod(width->substr(at + 6));
   const double from_end = pixels - settings->x;
+  // A press each frame, as a hand's come.
   controls.forget();
   ASSERT_TRUE(key("ctrl+plus"));
+  ASSERT_TRUE(controls.rest()) << controls.log();
   ASSERT_TRUE(key("ctrl+plus"));
   const auto zoomed = controls.settled("Settings");
   ASSERT_TRUE(zoomed) << controls.log();
