@@ -14,8 +14,9 @@
 //
 // "--places" prints the accessibility tree's labelled controls on stdout, one JSON line each time
 // one changes ({"role", "name", "x", "y"} at its centre with its size "w" and "h", "value", "checked" and
-// "selected" when it has them; a control labelled by another node takes that node's name):
-// a test finds controls by name and clicks where the last line put them. After a frame's places
+// "selected" when it has them, and its node's "id"; a control labelled by another node takes that
+// node's name): a test finds controls by name and clicks where the last line put them; a control
+// that leaves the tree prints {"gone": name, "role", "id"}. After a frame's places
 // come its rest lines (launcher/ui/tests/support/frame_report.hpp): the input the window took, once
 // what it set moving has stopped.
 
@@ -103,6 +104,7 @@ class Places final : public gui::Plugin {
       // Most nodes stay as they were from pass to pass, so a line is made again only when what it
       // shows moved (making every line at every pass took a twelfth of the sanitized launcher's time).
       Shown& last = printed_[id.value];
+      last.pass = pass_;
       if (!last.line.empty() && last.role == node.role && last.x == c.x && last.y == c.y && last.size == size &&
           last.checked == checked && last.value == node.value && last.name == *name && last.selected == selected) {
         continue;
@@ -115,8 +117,13 @@ class Places final : public gui::Plugin {
       last.value = node.value;
       last.checked = checked;
       last.selected = selected;
-      nlohmann::json line{{"role", gui::access::role_name(node.role)}, {"name", *name}, {"x", c.x}, {"y", c.y},
-                          {"w", size.x}, {"h", size.y}};
+      nlohmann::json line{{"role", gui::access::role_name(node.role)},
+                          {"name", *name},
+                          {"x", c.x},
+                          {"y", c.y},
+                          {"w", size.x},
+                          {"h", size.y},
+                          {"id", id.value}};
       if (node.value) line["value"] = *node.value;
       if (checked) line["checked"] = *checked;
       if (selected) line["selected"] = *selected;
@@ -127,6 +134,21 @@ class Places final : public gui::Plugin {
         printed = true;
       }
     }
+    // A control printed before that this pass's tree no longer shows.
+    for (auto it = printed_.begin(); it != printed_.end();) {
+      if (it->second.pass == pass_) {
+        ++it;
+        continue;
+      }
+      if (!it->second.line.empty()) {
+        nlohmann::json gone{
+            {"gone", it->second.name}, {"role", gui::access::role_name(it->second.role)}, {"id", it->first}};
+        write_line(gone.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        printed = true;
+      }
+      it = printed_.erase(it);
+    }
+    ++pass_;
     return printed;
   }
 
@@ -141,8 +163,10 @@ class Places final : public gui::Plugin {
     std::optional<bool> checked;
     std::optional<bool> selected;
     std::string line;
+    std::uint64_t pass = 0;  // the last pass whose tree showed it
   };
   std::unordered_map<std::uint64_t, Shown> printed_;  // by node id
+  std::uint64_t pass_ = 0;
   std::unordered_map<std::uint64_t, const std::string*> labels_;  // this pass's, by node id
   launcher_ui_support::FrameReport report_;
 };

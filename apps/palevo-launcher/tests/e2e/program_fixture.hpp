@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,17 @@ class Controls {
       placed_since_rest_ = false;
       return;
     }
+    if (j.contains("gone")) {
+      // Gone once no node of the name shows.
+      const std::string name = j["gone"];
+      for (const std::string& key : {name, j.value("role", "") + ":" + name}) {
+        auto& ids = shown_[key];
+        ids.erase(j.value("id", std::uint64_t{0}));
+        if (ids.empty()) places_.erase(key);
+      }
+      placed_since_rest_ = true;
+      return;
+    }
     if (!j.contains("name")) return;
     placed_since_rest_ = true;
     Place p{j.value("role", ""), static_cast<int>(std::lround(j.value("x", 0.0))),
@@ -194,6 +206,8 @@ class Controls {
     const std::string name = j["name"];
     places_[name] = p;
     places_[p.role + ":" + name] = p;
+    shown_[name].insert(j.value("id", std::uint64_t{0}));
+    shown_[p.role + ":" + name].insert(j.value("id", std::uint64_t{0}));
     recent_.insert(name);
   }
 
@@ -201,6 +215,7 @@ class Controls {
   const launcher_ui_support::Sent& sent_;
   Controls** reading_;
   std::map<std::string, Place> places_;
+  std::map<std::string, std::set<std::uint64_t>> shown_;  // the nodes of each name that show
   std::set<std::string> recent_;
   std::optional<nlohmann::json> last_rest_;
   bool placed_since_rest_ = false;
@@ -333,15 +348,20 @@ class Program : public ::testing::Test {
     auto child = private_bus::Child::start(wrapped, {bus_.env()});
     std::string out;
     std::optional<int> code;
+    // The client's output is looked at every 50 ms, the launcher's lines in between: each look at
+    // the client's waits a moment for a line, which a launcher printing many lines must not pay.
+    auto looked = std::chrono::steady_clock::now() - 1s;
     reading_->until(
         [&] {
-          while (const auto line = child.line(20ms)) {
+          if (std::chrono::steady_clock::now() - looked < 50ms) return false;
+          while (const auto line = child.line(5ms)) {
             if (line->starts_with(ENDED)) {
               code = std::stoi(line->substr(ENDED.size()));
             } else {
               out += *line + "\n";
             }
           }
+          looked = std::chrono::steady_clock::now();
           return code.has_value();
         },
         300s);

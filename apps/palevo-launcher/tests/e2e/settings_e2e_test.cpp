@@ -419,13 +419,34 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(click(*cursor));
   const std::string refusal =
       (home / ".cursor/mcp.json").string() + " is not valid JSON; the launcher leaves it unchanged";
-  const auto toast = controls.settled("Button:" + refusal);
+  const std::string toast_name = "Button:" + refusal;
+  const auto toast = controls.settled(toast_name);
   ASSERT_TRUE(toast) << controls.log();
+  // Above the backdrop it takes its own click, in the seconds an error's toast lasts: the strip of
+  // it left of its centre changes as it goes, and the window reports it gone with the click.
+  const auto strip = [&](const std::filesystem::path& shot) {
+    const auto sum = tool({"convert", shot.string(), "-crop",
+                           fmt::format("{}x12+{}+{}", toast->w / 2 - 10, toast->x - toast->w / 2 + 5, toast->y - 6),
+                           "+repage", "-format", "%#", "info:"});
+    return sum.value_or("");
+  };
   const auto shot = tovrin_test_support::test_path("binary_dir") / "agents_refusal.png";
   ASSERT_TRUE(on_screen(controls)) << controls.log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
-  // The toast covers none of the dialog's title and controls: it stands beside the dialog where
-  // the window has room, else inside it clear of every node of the dialog's.
+  ASSERT_TRUE(controls.last(toast_name)) << "the toast went before its click\n" << controls.log();
+  const std::string before = strip(shot);
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(click(*toast));
+  ASSERT_TRUE(controls.until([&] { return !controls.last(toast_name); })) << "the toast took no click\n"
+                                                                          << controls.log();
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
+  const auto gone = dir_ / "strip.png";
+  ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), gone.string()}));
+  EXPECT_NE(strip(gone), before) << "the toast took no click";
+  EXPECT_TRUE(controls.settled("Button:Done")) << controls.log();
+
+  // The toast covered none of the dialog's title and controls: it stood beside the dialog where
+  // the window had room, else inside it clear of every node of the dialog's.
   const auto dialog = controls.settled("Dialog:Settings");
   ASSERT_TRUE(dialog) << controls.log();
   const auto apart = [](const Place& a, const Place& b) {
@@ -461,25 +482,6 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   EXPECT_GE(dialog_depth, 0) << slurp(states);
   EXPECT_EQ(covered, "") << "the toast lies over these";
   EXPECT_EQ(slurp(home / ".cursor/mcp.json"), damaged);
-  // Above the backdrop it takes its own click: the strip of it left of its centre changes as it
-  // goes, and the dialog stays open.
-  const auto strip = [&] {
-    const std::string at = (dir_ / "strip.png").string();
-    if (!tool({"import", "-window", std::to_string(id_), at})) return std::string();
-    const auto sum = tool({"convert", at, "-crop",
-                           fmt::format("{}x12+{}+{}", toast->w / 2 - 10, toast->x - toast->w / 2 + 5, toast->y - 6),
-                           "+repage", "-format", "%#", "info:"});
-    return sum.value_or("");
-  };
-  // Each look is at the window's resting frame on the screen: the toast in place, then gone.
-  ASSERT_TRUE(on_screen(controls)) << controls.log();
-  const std::string before = strip();
-  ASSERT_FALSE(before.empty());
-  ASSERT_TRUE(click(*toast));
-  ASSERT_TRUE(controls.rest()) << controls.log();
-  ASSERT_TRUE(on_screen(controls)) << controls.log();
-  EXPECT_NE(strip(), before) << "the toast took no click";
-  EXPECT_TRUE(controls.settled("Button:Done")) << controls.log();
 
   // LM Studio's file is written in its sorted form, keeping the user's entries.
   const auto lmstudio = visible(controls, "Button:Add to LM Studio");
