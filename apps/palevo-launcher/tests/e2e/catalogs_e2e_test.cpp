@@ -48,7 +48,7 @@ class Languages : public program_fixture::Program, public testing::WithParamInte
   }
   // Kept for a person to look at: the window's resting frame as the screen shows it.
   void screenshot(Controls& controls, const std::string& what) {
-    ASSERT_TRUE(on_screen(controls)) << controls.log();
+    ASSERT_TRUE(drawn(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "catalog-screenshots";
     std::filesystem::create_directories(folder);
     const auto file = folder / (std::string(GetParam()) + "-" + what + ".png");

@@ -120,10 +120,10 @@ class FontsPage : public program_fixture::Program {
     if (!std::filesystem::exists(file)) return std::nullopt;
     return tool({"jq", "-r", ".network // \"unset\"", file.string()});
   }
-  // Kept in the build folder for a person to look at: the window's resting frame as the screen
-  // shows it.
+  // Kept in the build folder for a person to look at: a frame drawn since the input sent, as the
+  // screen shows it.
   void screenshot(Controls& controls, const std::string& what) {
-    ASSERT_TRUE(on_screen(controls)) << controls.log();
+    ASSERT_TRUE(drawn(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
@@ -1256,6 +1256,8 @@ TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
       },
       20s))
       << "the bar's value stayed at " << before;
+  // Its pixels are read: the window's resting frame.
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
   screenshot(controls, "family-list-bar");
 
   // Drawn: the track's colour runs the bar's whole width, apart from the list's beside it.

@@ -237,10 +237,9 @@ class InstallRoad : public program_fixture::Program {
     return text.substr(from, text.find('<', from) - from);
   }
 
-  // Kept in the build folder for a person to look at.
-  // The screen once the window's resting frame is on it, kept for a person to look at.
+  // The screen once a frame drawn since the input sent is on it, kept for a person to look at.
   void shot(Controls& controls, const std::string& name) {
-    EXPECT_TRUE(on_screen(controls)) << controls.log();
+    EXPECT_TRUE(drawn(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "install-road-screenshots";
     fs::create_directories(folder);
     tool({"import", "-window", "root", (folder / (name + ".png")).string()});

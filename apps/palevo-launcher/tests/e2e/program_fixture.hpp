@@ -131,6 +131,10 @@ class Controls {
   [[nodiscard]] bool rest(std::chrono::milliseconds limit = 30s) {
     return until([&] { return resting(); }, limit);
   }
+  // Waits until the window took the input sent, while something may still move.
+  [[nodiscard]] bool taken_all(std::chrono::milliseconds limit = 30s) {
+    return until([&] { return taken(); }, limit);
+  }
   // Waits until the window rests asking for no frame within a second (its timers' own far ones
   // aside): it draws again on input.
   [[nodiscard]] bool idle(std::chrono::milliseconds limit = 30s) {
@@ -317,6 +321,15 @@ class Program : public ::testing::Test {
     nudged_ = !nudged_;
     tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
     return controls.rest();
+  }
+  // For a screenshot kept for a person: once the window took the input sent, the pointer moves to
+  // its left edge and the window takes that too, so that a frame drawn since the input is on the
+  // screen, whether or not something still moves (a spinner while a list loads).
+  [[nodiscard]] bool drawn(Controls& controls) {
+    if (!controls.taken_all()) return false;
+    nudged_ = !nudged_;
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), nudged_ ? "4" : "5", "300"});
+    return controls.taken_all();
   }
   // The launcher with its window mapped (its id in `id_`), printing its controls' places.
   private_bus::Child& open_launcher() {

@@ -71,10 +71,10 @@ class SettingsDialog : public program_fixture::Program {
             std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
     }
   }
-  // Kept in the build folder for a person to look at: the window's resting frame as the screen
-  // shows it.
+  // Kept in the build folder for a person to look at: a frame drawn since the input sent, as the
+  // screen shows it.
   void screenshot(Controls& controls, const std::string& what) {
-    ASSERT_TRUE(on_screen(controls)) << controls.log();
+    ASSERT_TRUE(drawn(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "settings-screenshots";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), (folder / (what + ".png")).string()}));
