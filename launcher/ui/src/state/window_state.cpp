@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "models/install_target.hpp"
+#include "settings_record/fields.hpp"
 #include "palevo_launcher_ui/window_state.hpp"
 
 namespace palevo_launcher_ui::app {
@@ -21,23 +22,21 @@ namespace cmd = palevo_launcher_core::protocol::commands;
 
 BackendOptions backend_options(const settings::Settings& s) {
   BackendOptions options;
-  options.install_locations = s.install_locations;
-  options.preferred_kinds = s.preferred_kinds;
-  options.versions = s.versions;
-  options.launcher_version = s.launcher_version;
-  options.prereleases = s.prereleases;
+  settings::fields::each(settings::fields::SETTINGS, [&](const auto& f) {
+    if (f.option != nullptr) options.*f.option = s.*f.member;
+  });
   options.nightly_enabled = false;
-  options.simultaneous_downloads = s.simultaneous_downloads;
   return options;
 }
 
 // Field by field against the settings, so that an unchanged frame copies nothing.
 bool BackendTold::options_match(const settings::Settings& settings) const {
   const BackendOptions& sent = *options_;
-  return sent.install_locations == settings.install_locations && sent.preferred_kinds == settings.preferred_kinds &&
-         sent.versions == settings.versions && sent.launcher_version == settings.launcher_version &&
-         sent.prereleases == settings.prereleases && !sent.nightly_enabled &&
-         sent.simultaneous_downloads == settings.simultaneous_downloads;
+  bool same = !sent.nightly_enabled;
+  settings::fields::each(settings::fields::SETTINGS, [&](const auto& f) {
+    if (f.option != nullptr) same = same && sent.*f.option == settings.*f.member;
+  });
+  return same;
 }
 
 void BackendTold::configure(const Apps& apps, std::string_view search, Backend& backend) {
