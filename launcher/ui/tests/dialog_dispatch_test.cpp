@@ -57,7 +57,7 @@ void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload
       } else {
         window.settings.versions[version->app] = *s.track;
       }
-      window.configure();
+      palevo_launcher_ui::app::configure(window.apps(), window.view(), window.reports());
     }
   }
   if (s.clear_track_before) window.rooms().version.track_before.reset();
@@ -132,7 +132,7 @@ TEST_F(Dispatch, EscapeClosesAPopupFirst) {
 
 TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  w.ui.configure();
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
   const std::size_t sent = w.script->sent.size();
   w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
   w.ui.rooms().version.track_before = {"lumetto", core::protocol::Pinned{"v1.0.0"}};
@@ -154,7 +154,7 @@ TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
 
 TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  w.ui.configure();
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
   const auto open_versions = [&] {
     w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
     w.ui.rooms().version.track_before = {"lumetto", w.ui.settings.versions.contains("lumetto")

@@ -363,7 +363,7 @@ class Harness final : public gui_sdl::App {
   // The table in its frame, as the apps page draws it.
   void table(gui::Ui& ui) {
     const auto p = palevo_launcher_ui::theme::palette(ui.ctx());
-    const std::vector<std::string> ids = window_->visible_ids();
+    const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window_->apps(), window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
@@ -436,7 +436,7 @@ class Harness final : public gui_sdl::App {
   // The toolbar and the page as the window's central area draws them.
   void page(gui::Ui& ui) {
     window_->central_area(ui, false);
-    const std::vector<std::string> ids = window_->visible_ids();
+    const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window_->apps(), window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());

@@ -499,7 +499,7 @@ TEST(LanguagePage, AStoredScriptLanguageShowsAfterARestart) {
   stored.language = "ja";
   w.ui.restore_settings(stored);
   EXPECT_EQ(w.ui.start_lang, lang::Lang::from_code("ja"));
-  EXPECT_EQ(w.ui.interface_lang(), *lang::Lang::from_code("ja"));
+  EXPECT_EQ(app::interface_lang(w.ui.apps(), w.ui.look()), *lang::Lang::from_code("ja"));
 }
 
 TEST(LanguagePage, MissingScriptFontIsNotedInWarn) {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include <palevo_launcher_ui/window_state.hpp>
+#include <palevo_launcher_ui/records.hpp>
 #include <tovrin_log/log.hpp>
 
 #include "settings_record/fields.hpp"

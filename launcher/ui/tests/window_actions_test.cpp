@@ -169,14 +169,14 @@ TEST(Toasts, TheQueueKeepsTheNewestFour) {
 TEST(Versions, RequestedOnceUntilAnswered) {
   Window w;
   for (std::uint64_t frame = 1; frame <= 3; ++frame) {
-    w.ui.request_versions("lumetto");
+    palevo_launcher_ui::app::request_versions(w.ui.apps(), w.ui.reports(), w.ui.queues(), "lumetto");
     pass(w, frame, {});
   }
   EXPECT_EQ(w.script->count<cmd::ListReleases>(), 1u);
   // The answer arrives.
   w.ui.versions_pending.erase("lumetto");
   w.ui.versions.emplace("lumetto", std::vector<core::release::Release>{});
-  w.ui.request_versions("lumetto");
+  palevo_launcher_ui::app::request_versions(w.ui.apps(), w.ui.reports(), w.ui.queues(), "lumetto");
   pass(w, 4, {});
   EXPECT_EQ(w.script->count<cmd::ListReleases>(), 1u);
 }
@@ -185,15 +185,16 @@ TEST(Installing, DialogForNewAppsCommandForUpdates) {
   Window w;
   w.ui.settings.install_locations.per_app["nodric"] = "/Volumes/Work/Apps";
   report(w.entry("nodric"), std::nullopt, latest_mac("nodric", "2.0.0"));
-  w.ui.install_app("nodric");
+  palevo_launcher_ui::app::install_app(w.ui.apps(), w.ui.open_dialog(), w.ui.queues(), "nodric");
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"nodric", "/Volumes/Work/Apps"}}));
-  w.ui.install_app("cinvara");  // replaces the open dialog, with its own (empty) folder
+  palevo_launcher_ui::app::install_app(w.ui.apps(), w.ui.open_dialog(), w.ui.queues(),
+                                       "cinvara");  // replaces the open dialog, with its own (empty) folder
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"cinvara", ""}}));
   EXPECT_TRUE(w.ui.actions.empty());
 
   report(w.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.2.0"));
   w.ui.dialog.reset();
-  w.ui.install_app("lumetto");
+  palevo_launcher_ui::app::install_app(w.ui.apps(), w.ui.open_dialog(), w.ui.queues(), "lumetto");
   EXPECT_FALSE(w.ui.dialog);
   EXPECT_EQ(w.ui.actions, (std::vector<UiAction>{send(cmd::Install{"lumetto"})}));
 
@@ -201,17 +202,18 @@ TEST(Installing, DialogForNewAppsCommandForUpdates) {
   auto remote = std::make_shared<Script>();
   remote->capabilities.installs = false;
   Window elsewhere({}, remote);
-  elsewhere.ui.install_app("nodric");
+  palevo_launcher_ui::app::install_app(elsewhere.ui.apps(), elsewhere.ui.open_dialog(), elsewhere.ui.queues(),
+                                       "nodric");
   EXPECT_FALSE(elsewhere.ui.dialog);
   EXPECT_EQ(elsewhere.ui.actions.size(), 1u);
   auto bsd = std::make_shared<Script>();
   bsd->platform = core::platform::Platform{core::platform::Os::FreeBsd, core::platform::Arch::X64};
   Window freebsd({}, bsd);
-  freebsd.ui.install_app("nodric");
+  palevo_launcher_ui::app::install_app(freebsd.ui.apps(), freebsd.ui.open_dialog(), freebsd.ui.queues(), "nodric");
   EXPECT_FALSE(freebsd.ui.dialog);
 
-  w.ui.install_chosen("lumetto", "v1.0.0", std::string("v1.2.0"));
-  w.ui.install_chosen("lumetto", "v1.1.0", std::nullopt);
+  palevo_launcher_ui::app::install_chosen(w.ui.reports(), w.ui.queues(), "lumetto", "v1.0.0", std::string("v1.2.0"));
+  palevo_launcher_ui::app::install_chosen(w.ui.reports(), w.ui.queues(), "lumetto", "v1.1.0", std::nullopt);
   EXPECT_EQ(w.ui.install_requests.at("lumetto"), Command(cmd::InstallVersion{"lumetto", "v1.1.0", std::nullopt}));
 }
 

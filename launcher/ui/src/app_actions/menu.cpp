@@ -56,14 +56,14 @@ std::string menu_repo_url(const TovrinApp& app) {
 
 }  // namespace
 
-std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEntry& entry) {
+std::vector<MenuDownload> menu_downloads(const app::Apps& apps, const model::AppEntry& entry) {
   std::vector<MenuDownload> out;
   const Release* latest = entry.latest_release();
-  if (latest == nullptr || !w.os || !w.arch) return out;
+  if (latest == nullptr || !apps.os || !apps.arch) return out;
   const install_target::AssetNames names(*entry.app);
-  for (const PackageKind kind : install_target::asset_kinds(*w.os)) {
+  for (const PackageKind kind : install_target::asset_kinds(*apps.os)) {
     const PackageKind one[] = {kind};
-    const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch, one);
+    const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *apps.os, *apps.arch, one);
     // The pick may fall back to another kind; only the asked one makes an entry.
     if (!picked || picked->kind != kind) continue;
     out.push_back(
@@ -72,31 +72,31 @@ std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEnt
   return out;
 }
 
-void menu_pin(gui::Ui& ui, app::Apps& w, const app::View& view, std::string_view app, bool reorder) {
+void menu_pin(gui::Ui& ui, app::Apps& apps, const app::View& view, std::string_view app, bool reorder) {
   const auto t = translate::t;
-  const bool pinned = std::ranges::find(w.settings.pinned, app) != w.settings.pinned.end();
-  const bool hidden = w.settings.hidden.contains(std::string(app));
+  const bool pinned = std::ranges::find(apps.settings.pinned, app) != apps.settings.pinned.end();
+  const bool hidden = apps.settings.hidden.contains(std::string(app));
   if (!pinned) {
-    if (!hidden && menu_entry(ui, t("Pin to top"))) w.settings.pin_app(app);
+    if (!hidden && menu_entry(ui, t("Pin to top"))) apps.settings.pin_app(app);
     return;
   }
   if (menu_entry(ui, t("Unpin"))) {
-    w.settings.unpin_app(app);
+    apps.settings.unpin_app(app);
     return;
   }
   if (!reorder) return;
-  const std::vector<std::string> shown = app::visible_ids(w, view);
+  const std::vector<std::string> shown = app::visible_ids(apps, view);
   const auto keep = [&](std::string_view id) { return std::ranges::find(shown, id) != shown.end(); };
-  const auto up = w.settings.pinned_neighbor(app, -1, keep);
-  const auto down = w.settings.pinned_neighbor(app, 1, keep);
+  const auto up = apps.settings.pinned_neighbor(app, -1, keep);
+  const auto down = apps.settings.pinned_neighbor(app, 1, keep);
   if (up && menu_entry(ui, t("Move up"))) {
-    w.settings.reorder_pinned_to(app, *up);
+    apps.settings.reorder_pinned_to(app, *up);
     return;
   }
-  if (down && menu_entry(ui, t("Move down"))) w.settings.reorder_pinned_to(app, *down + 1);
+  if (down && menu_entry(ui, t("Move down"))) apps.settings.reorder_pinned_to(app, *down + 1);
 }
 
-void menu(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+void menu(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
           const app::View& view, const app::Look& look, const model::AppEntry& entry, AppStatus status, bool links,
           bool reorder) {
   const auto t = translate::t;
@@ -105,42 +105,43 @@ void menu(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
     // The entry may live in `entries`, which the effects don't touch; its id is copied all the same.
     const std::string app(entry.app->id);
     if (menu_entry(m, t("Choose version"))) {
-      w.versions.erase(app);
+      apps.versions.erase(app);
       reports.versions_pending.erase(app);
       open.dialog = Dialog{Dialog::Version{app}};
-      app::request_versions(w, reports, queues, app);
+      app::request_versions(apps, reports, queues, app);
     }
     if (entry.latest_release() != nullptr && menu_entry(m, t("Release notes")))
       open.dialog = Dialog{Dialog::Notes{app}};
-    if (w.installs() && entry.failed && !entry.paused &&
+    if (apps.installs() && entry.failed && !entry.paused &&
         (status == AppStatus::Available || status == AppStatus::UpdateAvailable) &&
         menu_entry(m, t("Download again"))) {
       queues.actions.push_back({UiAction::Send{cmd::Cancel{app}}});
-      app::install_app(w, open, queues, app);
+      app::install_app(apps, open, queues, app);
     }
-    if (w.installs() && menu_installed(status)) {
+    if (apps.installs() && menu_installed(status)) {
       if (menu_entry(m, t("Open"))) queues.launch_app(app);
       if (menu_entry(m, t("Launch options…"))) {
-        const auto flags = w.settings.launch_flags.find(app);
+        const auto flags = apps.settings.launch_flags.find(app);
         open.dialog =
-            Dialog{Dialog::LaunchFlags{app, flags == w.settings.launch_flags.end() ? std::string() : flags->second}};
+            Dialog{Dialog::LaunchFlags{app, flags == apps.settings.launch_flags.end() ? std::string() : flags->second}};
       }
-      if (menu_entry(m, t(w.capabilities.reveal_label))) queues.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
-      if (w.capabilities.desktop_shortcuts && menu_entry(m, t("Add desktop shortcut"))) {
+      if (menu_entry(m, t(apps.capabilities.reveal_label)))
+        queues.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
+      if (apps.capabilities.desktop_shortcuts && menu_entry(m, t("Add desktop shortcut"))) {
         queues.actions.push_back({UiAction::Send{cmd::AddDesktopShortcut{app}}});
       }
       const bool download =
-          entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
+          entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(apps.os, apps.arch);
       if (status == AppStatus::UpToDate && download && menu_entry(m, t("Reinstall")))
-        app::install_app(w, open, queues, app);
+        app::install_app(apps, open, queues, app);
       m.separator();
       const theme::Palette p = theme::palette(m.ctx());
       if (menu_item(m, gui::RichText(std::string(t("Uninstall…"))).with_color(p.bad))) {
         open.dialog = Dialog{Dialog::Uninstall{app}};
       }
     }
-    if (!w.installs() && w.os) {
-      const std::vector<MenuDownload> downloads = menu_downloads(w, entry);
+    if (!apps.installs() && apps.os) {
+      const std::vector<MenuDownload> downloads = menu_downloads(apps, entry);
       if (!downloads.empty()) m.separator();
       for (const MenuDownload& d : downloads) {
         if (menu_entry(m, d.label)) widgets::open_external_link(m.ctx(), d.url, look.community_link);
@@ -159,17 +160,17 @@ void menu(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
         widgets::open_external_link(m.ctx(), repo + "/releases", look.community_link);
     }
     m.separator();
-    menu_pin(m, w, view, app, reorder);
+    menu_pin(m, apps, view, app, reorder);
     m.separator();
-    if (w.settings.hidden.contains(app)) {
+    if (apps.settings.hidden.contains(app)) {
       if (menu_entry(m, t("Unhide App"))) {
-        w.settings.hidden.erase(app);
-        if (w.settings.hidden.empty() && w.settings.filter == settings::Filter::Hidden)
-          w.settings.filter = settings::Filter::All;
+        apps.settings.hidden.erase(app);
+        if (apps.settings.hidden.empty() && apps.settings.filter == settings::Filter::Hidden)
+          apps.settings.filter = settings::Filter::All;
       }
     } else if (menu_entry(m, t("Hide App"))) {
-      w.settings.unpin_app(app);
-      w.settings.hidden.insert(app);
+      apps.settings.unpin_app(app);
+      apps.settings.hidden.insert(app);
     }
   });
   widgets::support::report_button(button, translate::fmt_frame(t("More actions for {name}"), {{"name", record.name}}));

@@ -39,13 +39,13 @@ float page_line(const gui::Context& ctx, gui::FontId font) {
 
 }  // namespace
 
-void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
+void AppsPage::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
                   app::View& view, const app::Look& look) {
   // What the page's body reads, reached through one reference: the body's callable then fits
   // std::function's own room and costs no allocation each frame.
   struct PageFacts {
     AppsPage& page;
-    app::Apps& w;
+    app::Apps& apps;
     app::OpenDialog& open;
     app::Queues& queues;
     app::Reports& reports;
@@ -56,26 +56,26 @@ void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues&
     bool table_view;
   };
   const PageFacts facts{*this,
-                        w,
+                        apps,
                         open,
                         queues,
                         reports,
                         view,
                         look,
                         theme::palette(ui.ctx()),
-                        view.order.ids(w, view.search),
-                        w.settings.view == ViewMode::Table};
+                        view.order.ids(apps, view.search),
+                        apps.settings.view == ViewMode::Table};
   auto area = facts.table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
   area.id_salt("apps-page").auto_shrink(false, false);
   area.show(ui, [&facts](gui::Ui& body) {
-    app::Apps& w = facts.w;
+    app::Apps& apps = facts.apps;
     app::View& view = facts.view;
     const theme::Palette& p = facts.p;
     const std::vector<std::string>& ids = facts.ids;
     const bool table_view = facts.table_view;
     const bool escape = body.ctx().input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
     if (view.pin_drag && escape) {
-      w.settings.pinned = std::move(view.pin_drag->pinned);
+      apps.settings.pinned = std::move(view.pin_drag->pinned);
       view.pin_drag.reset();
       body.ctx().stop_dragging();
     }
@@ -91,7 +91,8 @@ void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues&
       TableFrame frame;
       frame.now = facts.reports.backend->now();
       frame.slot = body.spacing().item_spacing.x + PAGE_SQUARE;
-      frame.pin_gap = std::ranges::find(w.settings.pinned, ids.front()) != w.settings.pinned.end() ? frame.slot : 0.0F;
+      frame.pin_gap =
+          std::ranges::find(apps.settings.pinned, ids.front()) != apps.settings.pinned.end() ? frame.slot : 0.0F;
       frame.name_line = page_line(body.ctx(), {16.0F, theme::family(theme::DISPLAY)});
       frame.tagline_line = page_line(body.ctx(), gui::FontId::proportional(12.0F));
       frame.left = body.max_rect().min.x;
@@ -104,37 +105,37 @@ void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues&
       table_frame.inner_margin = gui::Margin{16.0F, 16.0F, 0.0F, 0.0F};
       table_frame.show(body, [&](gui::Ui& inner) {
         clicked =
-            facts.page.table.ui(inner, w, facts.open, facts.queues, facts.reports, view, facts.look, ids, p, frame);
+            facts.page.table.ui(inner, apps, facts.open, facts.queues, facts.reports, view, facts.look, ids, p, frame);
       });
       if (clicked) {
-        if (*clicked == w.settings.sort) {
-          w.settings.sort_descending = !w.settings.sort_descending;
+        if (*clicked == apps.settings.sort) {
+          apps.settings.sort_descending = !apps.settings.sort_descending;
         } else {
-          w.settings.sort = *clicked;
-          w.settings.sort_descending = views::sorts_descending_by_nature(*clicked);
+          apps.settings.sort = *clicked;
+          apps.settings.sort_descending = views::sorts_descending_by_nature(*clicked);
         }
       }
     } else {
       const std::span<const std::string> all(ids);
       std::size_t pinned = 0;
-      while (pinned < all.size() && std::ranges::find(w.settings.pinned, all[pinned]) != w.settings.pinned.end())
+      while (pinned < all.size() && std::ranges::find(apps.settings.pinned, all[pinned]) != apps.settings.pinned.end())
         ++pinned;
       if (pinned > 0) {
         widgets::hud(body, translate::t("Pinned"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
-        grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, all.first(pinned));
+        grid_block(body, apps, facts.open, facts.queues, facts.reports, view, facts.look, all.first(pinned));
         if (pinned < all.size()) body.add_space(PAGE_GROUP_GAP);
       }
       const auto rest = all.subspan(pinned);
       std::size_t installed = 0;
-      while (installed < rest.size() && w.is_installed(rest[installed])) ++installed;
-      grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, rest.first(installed));
+      while (installed < rest.size() && apps.is_installed(rest[installed])) ++installed;
+      grid_block(body, apps, facts.open, facts.queues, facts.reports, view, facts.look, rest.first(installed));
       if (installed > 0 && installed < rest.size()) {
         body.add_space(PAGE_GROUP_GAP);
         widgets::hud(body, translate::t("Not installed"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
       }
-      grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, rest.subspan(installed));
+      grid_block(body, apps, facts.open, facts.queues, facts.reports, view, facts.look, rest.subspan(installed));
       body.add_space(PAGE_GRID_END);
     }
     body.add_space(PAGE_END);

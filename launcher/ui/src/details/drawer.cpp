@@ -139,7 +139,7 @@ void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
 
 // ---- pictures ----
 
-void Drawer::request_pictures(app::Queues& w, const AppDetails& d) {
+void Drawer::request_pictures(app::Queues& queues, const AppDetails& d) {
   bool stored = false;
   for (const auto& shot : d.shots) {
     auto [it, added] = pictures.try_emplace({std::string(d.id), std::string(shot.key)});
@@ -149,7 +149,7 @@ void Drawer::request_pictures(app::Queues& w, const AppDetails& d) {
     }
   }
   if (stored)
-    w.actions.push_back(
+    queues.actions.push_back(
         {UiAction::Send{palevo_launcher_core::protocol::commands::FetchScreenshots{std::string(d.id)}}});
 }
 
@@ -250,7 +250,7 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
   });
 }
 
-void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& open,
+void Drawer::lightbox(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& open,
                       const app::Reports& reports, const nightly::NightlyState& channel, const AppDetails& d,
                       const theme::Palette& p) {
   const std::size_t n = d.shots.size();
@@ -267,7 +267,7 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::Op
   const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
   bool close = false;
   // Tab stays among its buttons while it covers the drawer.
-  if (drawer_traps(w, open, reports, channel)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
+  if (drawer_traps(apps, open, reports, channel)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     // Allocated, not only sensed, so that the layer covers the window for the pointer; no Tab stop.
@@ -316,14 +316,14 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::Op
 
 // ---- the release section ----
 
-void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEntry& entry, const AppDetails& d,
+void Drawer::release_section(gui::Ui& ui, const app::Apps& apps, const model::AppEntry& entry, const AppDetails& d,
                              const theme::Palette& p, std::size_t columns) {
   const auto t = translate::t;
   widgets::eyebrow(ui, "02", t("Latest release"));
   ui.add_space(4);
   const Release* release = entry.latest_release();
   if (release == nullptr) {
-    const bool nightly_only = entry.is_nightly_only(w.os, w.arch, w.installs());
+    const bool nightly_only = entry.is_nightly_only(apps.os, apps.arch, apps.installs());
     ui.add(gui::Label(gui::RichText(std::string(nightly_only ? t("Available in Developer Builds") : t("No release published yet")))
                           .with_color(p.ink_muted)));
     return;
@@ -331,11 +331,11 @@ void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEn
   std::vector<std::pair<std::string_view, std::string>> facts;
   facts.emplace_back(t("Version"), release->version_label());
   if (release->published_at) facts.emplace_back(t("Released"), views::date_text(*release->published_at));
-  if (w.os && w.arch) {
+  if (apps.os && apps.arch) {
     const install_target::AssetNames names(*entry.app);
-    const auto kinds = install_target::facts_kinds(*w.os);
+    const auto kinds = install_target::facts_kinds(*apps.os);
     if (const auto picked =
-            palevo_launcher_core::platform::pick_asset(*release, names.names(), *w.os, *w.arch, kinds)) {
+            palevo_launcher_core::platform::pick_asset(*release, names.names(), *apps.os, *apps.arch, kinds)) {
       facts.emplace_back(t("Download"), views::size_text(picked->asset->size));
     }
   }
@@ -379,7 +379,7 @@ void Drawer::hero_top_row(gui::Ui& ui, app::View& view, const std::optional<std:
 }
 
 void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
-  app::Apps& w = hero.w;
+  app::Apps& apps = hero.apps;
   const TovrinApp& app = *hero.entry.app;
   const theme::Palette& p = hero.palette;
   ui.horizontal([&](gui::Ui& row) {
@@ -398,7 +398,7 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       col.spacing_mut().item_spacing.y = 5.0F;
       col.horizontal([&](gui::Ui& name) {
         widgets::wordmark_in(name, app, true, 32.0F);
-        if (hero.entry.is_nightly_only(w.os, w.arch, w.installs()))
+        if (hero.entry.is_nightly_only(apps.os, apps.arch, apps.installs()))
           widgets::badge(name, translate::t("Nightly only"), p.accent_text);
       });
       col.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), hero.details.id,
@@ -410,7 +410,7 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
           v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
-          versions::version_lock(v, w, hero.open, app.id);
+          versions::version_lock(v, apps, hero.open, app.id);
         });
       }
     });
@@ -418,8 +418,8 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       row.right_to_left([&](gui::Ui& rest) {
         rest.allocate_ui_with_layout(
             {HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& strip) {
-              app_actions::actions_in(strip, w, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
-                                      hero.status, views::ActionsPlace::Details, HERO_ACTIONS);
+              app_actions::actions_in(strip, apps, hero.open, hero.queues, hero.reports, hero.view, hero.look,
+                                      hero.entry, hero.status, views::ActionsPlace::Details, HERO_ACTIONS);
             });
       });
     }
@@ -441,7 +441,7 @@ void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
   ui.add_space(14);
   if (!hero.wide) {
     ui.horizontal([&](gui::Ui& row) {
-      app_actions::actions_in(row, hero.w, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
+      app_actions::actions_in(row, hero.apps, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
                               hero.status, views::ActionsPlace::Details, width);
     });
   }
@@ -451,11 +451,11 @@ void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
 
 // ---- the drawer ----
 
-bool Drawer::drawer_traps(const app::Apps& w, const app::OpenDialog& open, const app::Reports& reports,
+bool Drawer::drawer_traps(const app::Apps& apps, const app::OpenDialog& open, const app::Reports& reports,
                           const nightly::NightlyState& channel) const {
   // A dialog or modal above the drawer keeps Tab to itself.
   return !open.dialog && !channel.consent_open && !channel.uninstall_confirm &&
-         dialogs::current_alert(w, reports, reports.backend->now()) == nullptr;
+         dialogs::current_alert(apps, reports, reports.backend->now()) == nullptr;
 }
 
 void Drawer::drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view) {
@@ -486,7 +486,7 @@ void Drawer::lightbox_focus(const gui::Context& ctx, const app::OpenDialog& open
   }
 }
 
-void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_dialog, app::Queues& queues,
+void Drawer::show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& open_dialog, app::Queues& queues,
                   app::Reports& reports, app::View& view, const app::Look& look, const nightly::NightlyState& channel) {
   // Open request: a new app starts at its first picture with the lightbox shut.
   if (view.details_app && details_shown != view.details_app) {
@@ -514,7 +514,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
     details_shown.reset();
     return;
   }
-  const model::AppEntry* found = w.entry(*details_shown);
+  const model::AppEntry* found = apps.entry(*details_shown);
   if (found == nullptr) return;
   const model::AppEntry shown = *found;
   const std::size_t n = d->shots.size();
@@ -544,7 +544,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   // While it is open, Tab goes round the sheet's controls only.
-  if (open && drawer_traps(w, open_dialog, reports, channel))
+  if (open && drawer_traps(apps, open_dialog, reports, channel))
     ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
@@ -555,11 +555,11 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
 
   const gui::Rect sheet = sheet_rect(content, t);
   const bool wide = sheet.width() >= WIDE_SHEET;
-  const std::vector<std::string> listed = app::visible_ids(w, view);
-  const Neighbours around = neighbours(listed, *details_shown, w.os);
+  const std::vector<std::string> listed = app::visible_ids(apps, view);
+  const Neighbours around = neighbours(listed, *details_shown, apps.os);
   const TovrinApp& record = *shown.app;
   const gui::Color32 app_color = model::app_color(record);
-  const model::AppStatus status = shown.status(w.os, w.arch, w.installs());
+  const model::AppStatus status = shown.status(apps.os, apps.arch, apps.installs());
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(DRAWER_SHEET_ID).order(gui::Order::Foreground).fixed_pos(sheet.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     ui.painter_mut().multiply_opacity(t);
@@ -587,7 +587,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
           hero_frame.inner_margin = gui::Margin::same(24.0F);
           hero_frame.fill = drawer_at_alpha(app_color, p.dark ? 23 : 18);
           const auto hero = hero_frame.show(body, [&](gui::Ui& h) {
-            details_hero(h, HeroContext{w, open_dialog, queues, reports, view, look, shown, *d, p, around.previous,
+            details_hero(h, HeroContext{apps, open_dialog, queues, reports, view, look, shown, *d, p, around.previous,
                                         around.next, wide, status});
           });
           const gui::Rect hr = hero.response.rect();
@@ -605,7 +605,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
               in.add_space(14);
               features(in, *d, record, p);
               in.add_space(14);
-              release_section(in, w, shown, *d, p, 2);
+              release_section(in, apps, shown, *d, p, 2);
             } else if (n > 0) {
               drawer_columns(
                   in,
@@ -618,7 +618,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
               in.add_space(22);
               const float y = in.cursor().min.y - 11.0F;
               in.painter().line_segment({in.max_rect().min.x, y}, {in.max_rect().max.x, y}, {1.0F, p.line});
-              release_section(in, w, shown, *d, p, 4);
+              release_section(in, apps, shown, *d, p, 4);
             } else {
               drawer_columns(
                   in,
@@ -627,7 +627,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
                     left.add_space(14);
                     features(left, *d, record, p);
                   },
-                  [&](gui::Ui& right) { release_section(right, w, shown, *d, p, 2); });
+                  [&](gui::Ui& right) { release_section(right, apps, shown, *d, p, 2); });
             }
           });
         });
@@ -638,7 +638,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
     node.label = label;
   });
   if (open && focus_.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.drawer_first = false;
-  if (open && lightbox_open) lightbox(ctx, w, open_dialog, reports, channel, *d, p);
+  if (open && lightbox_open) lightbox(ctx, apps, open_dialog, reports, channel, *d, p);
 }
 
 }  // namespace palevo_launcher_ui::details

@@ -30,20 +30,20 @@ constexpr std::size_t ALERT_SHOWN = app::Dialog::KINDS + 1;
 
 }  // namespace
 
-const Notice* current_alert(const app::Apps& w, const app::Reports& reports, std::int64_t now) {
+const Notice* current_alert(const app::Apps& apps, const app::Reports& reports, std::int64_t now) {
   if (reports.record_alert) return &*reports.record_alert;
   for (const Notice& alert : reports.alerts) {
     if (alert.expires && *alert.expires <= now) continue;
-    if (w.settings.dismissed_notices.contains(alert.id)) continue;
+    if (apps.settings.dismissed_notices.contains(alert.id)) continue;
     return &alert;
   }
   return nullptr;
 }
 
-void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, app::Reports& reports) {
+void AlertPopup::show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& open, app::Reports& reports) {
   namespace tr = i18n::translate;
   app::FocusReturns& focus = open.focus_returns;
-  const Notice* current = current_alert(w, reports, reports.backend->now());
+  const Notice* current = current_alert(apps, reports, reports.backend->now());
   if (current == nullptr) {
     if (focus.shown_kind == ALERT_SHOWN) {
       focus.shown_kind = app::Dialog::KINDS;
@@ -112,9 +112,9 @@ void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& op
   if (own) {
     reports.record_alert.reset();
   } else {
-    w.settings.dismissed_notices.insert(alert.id);
+    apps.settings.dismissed_notices.insert(alert.id);
   }
-  if (current_alert(w, reports, reports.backend->now()) != nullptr) return;
+  if (current_alert(apps, reports, reports.backend->now()) != nullptr) return;
   dialog_kit::focus_back(ctx, focus.dialog_opener);
   focus.dialog_opener.reset();
   focus.shown_kind = app::Dialog::KINDS;

@@ -12,7 +12,7 @@
 #include <gui/id.hpp>
 #include <gui/images.hpp>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/host.hpp"
 #include "widgets/buttons.hpp"
 
 namespace gui {

@@ -50,11 +50,11 @@ constexpr std::string_view FLAGS_HINT = "--flag \"…\"";
 
 }  // namespace
 
-void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, Dialog::LaunchFlags& payload) {
+void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, Dialog::LaunchFlags& payload) {
   const std::string_view app = payload.app;
   std::string& options = payload.options;
   namespace tr = i18n::translate;
-  const model::AppEntry* e = w.entry(app);
+  const model::AppEntry* e = apps.entry(app);
   if (e == nullptr) {
     close = true;
     return;
@@ -86,9 +86,9 @@ void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, Dialog::Launc
     if (dialog_kit::button(row, tr::t("Save"), 90, widgets::ButtonTone::Solid, valid).clicked()) {
       const std::string_view kept = launch_flags_trimmed(options);
       if (kept.empty()) {
-        w.settings.launch_flags.erase(std::string(app));
+        apps.settings.launch_flags.erase(std::string(app));
       } else {
-        w.settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
+        apps.settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
       }
       close = true;
     }

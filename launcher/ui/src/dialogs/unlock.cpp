@@ -24,7 +24,7 @@ using app::VersionTrack;
 
 }  // namespace
 
-void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, app::Reports& reports,
+void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, app::Reports& reports,
                       const app::View& view, const Dialog::UnlockVersion& payload) {
   namespace tr = i18n::translate;
   const bool own = payload.app == LAUNCHER_ID;
@@ -48,13 +48,13 @@ void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queue
   if (!unlock) return;
   close = true;
   // The pin may have changed while the dialog was open; then this answer no longer applies.
-  if (versions::pinned_version(w, payload.app) != std::optional<std::string_view>(payload.version)) return;
+  if (versions::pinned_version(apps, payload.app) != std::optional<std::string_view>(payload.version)) return;
   if (own) {
-    w.settings.launcher_version = VersionTrack{};
+    apps.settings.launcher_version = VersionTrack{};
   } else {
-    w.settings.versions.erase(payload.app);
+    apps.settings.versions.erase(payload.app);
   }
-  app::configure(w, view, reports);
+  app::configure(apps, view, reports);
   queues.actions.push_back({UiAction::CheckNow{}});
 }
 

@@ -303,7 +303,7 @@ gui::Response check_details_trigger(gui::Ui& ui) {
   return response;
 }
 
-void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& opened,
+void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& opened,
                                    const app::View& view, const nightly::NightlyState& channel,
                                    const gui::Response* trigger, bool bell_open) {
   if (trigger == nullptr) {
@@ -312,8 +312,9 @@ void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& w, 
   }
   const gui::Rect content = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
   const auto place = nightly::details_popup_place(content, trigger->rect());
-  const bool may_stay = place && channel.channel && w.settings.nightly_enabled && channel.available && !opened.dialog &&
-                        !channel.uninstall_confirm && !channel.consent_open && !view.details_app && !bell_open;
+  const bool may_stay = place && channel.channel && apps.settings.nightly_enabled && channel.available &&
+                        !opened.dialog && !channel.uninstall_confirm && !channel.consent_open && !view.details_app &&
+                        !bell_open;
   if (may_stay && gui::popup::is_open(ctx, DETAILS_POPUP_ID) && consume_plain_key(ctx, gui::Key::Escape)) {
     gui::popup::close(ctx, DETAILS_POPUP_ID);
     trigger->request_focus();
@@ -354,9 +355,9 @@ void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& w, 
       // passing over scroll bars; asked again until one is shown (not in the sizing pass).
       if (ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID); })) {
         const gui::WidgetRects widgets = ctx.widget_rects();
-        for (const auto& w : widgets.layer(area.layer())) {
-          if (w.sense.is_focusable() && !w.sense.senses_drag() && w.enabled && w.visible) {
-            ctx.request_focus(w.id);
+        for (const auto& apps : widgets.layer(area.layer())) {
+          if (apps.sense.is_focusable() && !apps.sense.senses_drag() && apps.enabled && apps.visible) {
+            ctx.request_focus(apps.id);
             ctx.data_mut([](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = false; });
             break;
           }

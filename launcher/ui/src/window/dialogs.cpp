@@ -91,7 +91,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
       focus.back_to_settings = false;
       focus.dialog_first = false;
     }
-    rooms_->alert.show(ctx, *this, *this, *this);
+    rooms_->alert.show(ctx, apps(), open_dialog(), reports());
     return;
   }
   Dialog open = *dialog;
@@ -160,7 +160,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
       focus.dialog_first = false;
     }
   }
-  if (std::holds_alternative<Dialog::Version>(open.value)) rooms_->version.closed(*this, *this, *this, *this);
+  if (std::holds_alternative<Dialog::Version>(open.value)) rooms_->version.closed(apps(), queues(), reports(), view());
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -1,4 +1,4 @@
-// What any room may ask of the window's shared state: the apps by id, the back end's options and
+// What any room may ask of the window's shared records: the apps by id, the back end's options and
 // the apps' order sent when they change, a toast, a launch, an install and a release list asked for,
 // and the interface language.
 
@@ -10,7 +10,7 @@
 
 #include "models/install_target.hpp"
 #include "settings_record/fields.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace palevo_launcher_ui::app {
 
