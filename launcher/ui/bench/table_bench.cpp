@@ -104,7 +104,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
       frame.now = 1'750'000'000;
       frame.slot = slot;
       frame.pin_gap = slot;
-      window->rooms().apps.table.ui(ui, *window, *window, *window, *window, *window, *window, ids,
+      window->rooms().apps.table.ui(ui, window->records(), window->settings, *window, ids,
                                     palevo_launcher_ui::theme::Palette::LIGHT, frame);
     });
     if (surface) {

@@ -93,7 +93,7 @@ struct Drawer {
       b.max_rect = screen_;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
       if (page) page(ui);
-      w.ui.rooms().details.show(c, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui.nightly);
+      w.ui.rooms().details.show(c, w.ui.records(), w.ui.settings, w.ui);
       w.ui.flush_actions();
     });
   }
@@ -566,7 +566,7 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
     const auto out = frames.frame([&](gui::Ui& page) {
       page.label("The apps page under the drawer");
       if (i == 1) set(ui);
-      ui.rooms().details.show(page.ctx(), ui, ui, ui, ui, ui, ui, ui.nightly);
+      ui.rooms().details.show(page.ctx(), ui.records(), ui.settings, ui);
     });
     if (surface) image = surface->render(out, palevo_launcher_ui::theme::palette(frames.ctx).canvas);
   }

@@ -188,7 +188,7 @@ TEST(PinDropTarget, InsertsBeforeOrAfterByHalves) {
     w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"cinvara", w.ui.settings.pinned};
     w.frames.hover(c.pointer);
     w.frames.frame([&](const gui::Context& ctx) {
-      app_actions::pin_drop_target(ctx, w.ui, w.ui, c.target, card, c.clip, c.vertical);
+      app_actions::pin_drop_target(ctx, w.ui.settings, w.ui, c.target, card, c.clip, c.vertical);
     });
     EXPECT_EQ(w.ui.settings.pinned, c.expected) << c.name;
   }
@@ -199,7 +199,7 @@ TEST(PinToggle, ClicksPinAndUnpin) {
   gui::access::set_enabled(w.frames.ctx, true);
   const TovrinApp& lumetto = *w.entry("lumetto").app;
   auto draw = [&] {
-    return w.frames.page([&](gui::Ui& ui) { app_actions::pin_toggle_button(ui, w.ui, w.ui, lumetto); });
+    return w.frames.page([&](gui::Ui& ui) { app_actions::pin_toggle_button(ui, w.ui.settings, w.ui, lumetto); });
   };
   auto label = [](const gui::FullOutput& out) -> std::string {
     if (!out.platform_output.accessibility_update) return {};

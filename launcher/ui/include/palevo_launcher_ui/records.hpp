@@ -93,6 +93,8 @@ struct Queues {
   // `app`: the display name of the app the toast concerns, its title.
   void queue_toast(std::string text, ToastKind kind, std::string_view app = {});
   void launch_app(std::string_view app);
+  // Opens the dialog at the end of the pass, in place of any open one.
+  void open(Dialog dialog);
 
   std::vector<UiAction> actions;
   std::vector<QueuedToast> toast_queue;
@@ -180,6 +182,21 @@ struct Look {
   bool reduce_motion = false;
 };
 
+// The records as a room reads them, with the queue where it records what it asks of them: what a
+// room changes of another record is an action the frame carries out. A room that reads most of the
+// records is handed them as this one value, beside the parts it changes itself (the settings, the
+// view); the frame builds it once a pass.
+struct Records {
+  const Apps& apps;
+  const OpenDialog& open;
+  const Reports& reports;
+  const View& view;
+  const Look& look;
+  const nightly::NightlyState& nightly;
+  const McpAgents& agents;
+  Queues& queues;
+};
+
 // The language the interface shows: a script's language only when its font was installed at start.
 i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
 
@@ -187,18 +204,17 @@ i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
 void configure(const Apps& apps, const View& view, Reports& reports);
 // The apps the page lists, in display order.
 std::vector<std::string> visible_ids(const Apps& apps, const View& view);
-// Asks for an app's release list once, until its answer is dropped.
-void request_versions(const Apps& apps, Reports& reports, Queues& queues, std::string_view app);
+// Asks for an app's release list once, until its answer is dropped: the request is recorded while
+// the list is neither kept nor asked for.
+void request_versions(const Apps& apps, const Reports& reports, Queues& queues, std::string_view app);
 // New releases of apps and of the launcher, each version tried once; ends with the developer
 // builds' own trigger.
 void trigger_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly);
 void trigger_nightly_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly);
 
-// Installs an app, asking first for the folder where a fresh install there may go to a chosen one.
-void install_app(const Apps& apps, OpenDialog& open, Queues& queues, std::string_view app);
-// Installs a chosen release, kept as the request the outcome answers.
-void install_chosen(Reports& reports, Queues& queues, std::string_view app, std::string tag,
-                    std::optional<std::string> fallback);
+// Installs an app: where a fresh install may go to a chosen folder, the install dialog that asks
+// for it is opened; else the install command is sent.
+void install_app(const Apps& apps, Queues& queues, std::string_view app);
 
 // The launcher's own app id, which has a record of its own outside the app table.
 inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;

@@ -40,6 +40,8 @@ struct WindowState : Apps, OpenDialog, Queues, Reports, View, Look {
   const View& view() const { return *this; }
   Look& look() { return *this; }
   const Look& look() const { return *this; }
+  // Every record to read, and the queue.
+  Records records() { return {*this, *this, *this, *this, *this, nightly, agents, *this}; }
 
   // The developer channel and the agents, records of their own that their rooms are handed as they are.
   nightly::NightlyState nightly;

@@ -17,9 +17,9 @@ namespace palevo_launcher_ui::app_actions {
 
 // The "…" button and, while it is open, its menu. `links`: the web links; `reorder`: "Move up"
 // and "Move down" for a pinned app.
-void menu(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-          const app::View& view, const app::Look& look, const model::AppEntry& entry, model::AppStatus status,
-          bool links, bool reorder);
+// Pinning and hiding change `settings`.
+void menu(gui::Ui& ui, const app::Records& records, settings::Settings& settings, const model::AppEntry& entry,
+          model::AppStatus status, bool links, bool reorder);
 
 struct MenuDownload {
   std::string label;  // "Debian package (.deb) · 1 MB"
@@ -28,6 +28,7 @@ struct MenuDownload {
 };
 // The release's files for this system, kind by kind, when the back end doesn't install.
 std::vector<MenuDownload> menu_downloads(const app::Apps& apps, const model::AppEntry& entry);
-void menu_pin(gui::Ui& ui, app::Apps& apps, const app::View& view, std::string_view app, bool reorder);
+void menu_pin(gui::Ui& ui, const app::Records& records, settings::Settings& settings, std::string_view app,
+              bool reorder);
 
 }  // namespace palevo_launcher_ui::app_actions

@@ -126,10 +126,12 @@ Primary primary_action(const app::Apps& apps, const model::AppEntry& entry, AppS
   return {Primary::Note{t("Checking…")}};
 }
 
-void primary_button(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& opened, app::Queues& queues,
-                    const app::Reports& reports, const app::Look& look, const model::AppEntry& entry,
-                    std::string_view app, AppStatus status, float width, views::ActionsPlace place) {
+void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEntry& entry, std::string_view app,
+                    AppStatus status, float width, views::ActionsPlace place) {
   const auto t = translate::t;
+  const app::Apps& apps = records.apps;
+  const app::Reports& reports = records.reports;
+  app::Queues& queues = records.queues;
   const Primary primary = primary_action(apps, entry, status);
   std::visit(
       [&](const auto& action) {
@@ -137,7 +139,7 @@ void primary_button(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& opened,
         if constexpr (std::is_same_v<A, Primary::Install>) {
           const auto r = primary_single(ui, t("Install"), t("Install"), width, ButtonTone::Solid, true);
           versions::size_hint(apps, reports, r, entry);
-          if (r.clicked()) app::install_app(apps, opened, queues, app);
+          if (r.clicked()) app::install_app(apps, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::Update> || std::is_same_v<A, Primary::Retry>) {
           const auto labels = *views::UpdateLabels::of(primary);
           const auto open = views::open_labels(entry, status);
@@ -150,14 +152,14 @@ void primary_button(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& opened,
             if (labels.hint) primary_hover(update_r, *labels.hint);
             versions::size_hint(apps, reports, update_r, entry);
             if (open_r.clicked()) queues.launch_app(app);
-            if (update_r.clicked()) app::install_app(apps, opened, queues, app);
+            if (update_r.clicked()) app::install_app(apps, queues, app);
             return;
           }
           const std::string_view shown = views::fitted(ui.ctx(), labels.label, labels.shorter, width);
           const auto r = primary_single(ui, shown, labels.label, width, ButtonTone::Solid, true);
           if (labels.hint) primary_hover(r, *labels.hint);
           versions::size_hint(apps, reports, r, entry);
-          if (r.clicked()) app::install_app(apps, opened, queues, app);
+          if (r.clicked()) app::install_app(apps, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::PinnedVersion>) {
           const std::string install = translate::fmt(t("Install version {version}"), {{"version", action.tag}});
           const auto refusal = versions::version_refusal(apps, entry, action.tag);
@@ -165,7 +167,7 @@ void primary_button(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& opened,
             const auto r = primary_single(ui, install, install, width, ButtonTone::Solid, action.ready);
             primary_disabled_hover(r, refusal);
             if (action.ready) versions::size_hint(apps, reports, r, entry);
-            if (r.clicked()) app::install_app(apps, opened, queues, app);
+            if (r.clicked()) app::install_app(apps, queues, app);
             return;
           }
           const auto installed = entry.installed_label();
@@ -180,7 +182,7 @@ void primary_button(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& opened,
             primary_disabled_hover(install_r, refusal);
             if (action.ready) versions::size_hint(apps, reports, install_r, entry);
             if (open_r.clicked()) queues.launch_app(app);
-            if (install_r.clicked()) app::install_app(apps, opened, queues, app);
+            if (install_r.clicked()) app::install_app(apps, queues, app);
             return;
           }
           const std::array<std::string_view, 1> install_short{t("Install")};
@@ -189,7 +191,7 @@ void primary_button(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& opened,
             const auto r = primary_single(ui, views::fitted(ui.ctx(), install, install_short, width), install, width,
                                           ButtonTone::Solid, true);
             versions::size_hint(apps, reports, r, entry);
-            if (r.clicked()) app::install_app(apps, opened, queues, app);
+            if (r.clicked()) app::install_app(apps, queues, app);
           } else {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), open, open_short, width), open, width,
                                           ButtonTone::Outline, true);
@@ -204,7 +206,7 @@ void primary_button(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& opened,
                                             : std::string(t("Download"));
           const auto r = primary_single(ui, label, label, width, ButtonTone::Solid, true);
           versions::size_hint(apps, reports, r, entry);
-          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, look.community_link);
+          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, records.look.community_link);
         } else {
           // A note takes no clicks: it is drawn disabled.
           primary_single(ui, action.text, action.text, width, ButtonTone::Outline, false);

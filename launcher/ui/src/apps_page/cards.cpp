@@ -141,8 +141,8 @@ GridBlock grid_geometry(float width, std::size_t cards) {
   return g;
 }
 
-void grid_block(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                app::View& view, const app::Look& look, std::span<const std::string> ids) {
+void grid_block(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view,
+                std::span<const std::string> ids) {
   if (ids.empty()) return;
   const float width = ui.available_width();
   const GridBlock g = grid_geometry(width, ids.size());
@@ -157,15 +157,17 @@ void grid_block(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues
     const gui::Rect rect = gui::Rect::from_min_size(at, {g.card_width, CARD_HEIGHT});
     if (at.y > clip.max.y || at.y + CARD_HEIGHT < clip.min.y) {
       // Still reachable from the keyboard and by assistive technology.
-      if (const model::AppEntry* e = apps.entry(ids[i])) card_open_target(ui, view, *e->app, rect);
+      if (const model::AppEntry* e = records.apps.entry(ids[i])) card_open_target(ui, view, *e->app, rect);
       continue;
     }
-    card(ui, apps, open, queues, reports, view, look, ids[i], rect);
+    card(ui, records, settings, view, ids[i], rect);
   }
 }
 
-void card(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-          app::View& view, const app::Look& look, std::string_view app, gui::Rect rect) {
+void card(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view, std::string_view app,
+          gui::Rect rect) {
+  const app::Apps& apps = records.apps;
+  const app::Look& look = records.look;
   const model::AppEntry* found = apps.entry(app);
   if (found == nullptr) return;
   const model::AppEntry& e = *found;
@@ -174,7 +176,7 @@ void card(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queu
   const gui::Context& ctx = ui.ctx();
   const gui::Rect clip = ui.clip_rect();
 
-  app_actions::pin_drop_target(ctx, apps, view, app, rect, clip, false);
+  app_actions::pin_drop_target(ctx, settings, view, app, rect, clip, false);
 
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   bool over = pointer && rect.contains(*pointer) && clip.contains(*pointer);
@@ -262,7 +264,7 @@ void card(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queu
     if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(apps, e)))
       widgets::support::tooltip(versions, *tip);
   }
-  versions::version_lock(band, apps, open, app);
+  versions::version_lock(band, apps, records.queues, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     widgets::hud_link(
         right, t("GitHub"),
@@ -366,7 +368,7 @@ void card(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queu
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);
     if (fetches) {
-      const versions::SizeList sizes = versions::download_sizes(apps, reports, e);
+      const versions::SizeList sizes = versions::download_sizes(apps, records.reports, e);
       if (const auto size = card_size_text(sizes)) {
         const gui::Response r = card_text(body, translate::fmt(t("Download size: {size}"), {{"size", *size}}),
                                           CARD_SMALL_SIZE, p.ink_muted, 1);
@@ -389,8 +391,7 @@ void card(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queu
 
   body.with_layout(gui::Layout::bottom_up(gui::Align::Min), [&](gui::Ui& up) {
     up.horizontal([&](gui::Ui& strip) {
-      app_actions::actions_in(strip, apps, open, queues, reports, view, look, e, status, views::ActionsPlace::Card,
-                              body_width);
+      app_actions::actions_in(strip, records, settings, view, e, status, views::ActionsPlace::Card, body_width);
     });
   });
 }

@@ -210,14 +210,14 @@ void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed) {
 
 void table_version_cell(gui::Ui& ui, const RowContext& row) {
   const model::AppEntry& e = row.entry;
-  const TableVersion v = table_version(row.apps, e, row.status, row.palette);
+  const TableVersion v = table_version(row.records.apps, e, row.status, row.palette);
   const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
   gui::LayoutJob job;
   job.append(v.main, 0.0F, {.font_id = body, .color = v.main_color});
   if (!v.suffix.empty()) job.append(v.suffix, 0.0F, {.font_id = body, .color = v.suffix_color});
   const float spacing = ui.spacing().item_spacing.x;
   job.wrap.max_rows = 1;
-  if (versions::pinned_version(row.apps, row.app)) {
+  if (versions::pinned_version(row.records.apps, row.app)) {
     job.wrap.break_anywhere = true;
     job.wrap.max_width = std::max(0.0F, ui.available_width() - 20.0F - spacing);
   } else {
@@ -225,11 +225,11 @@ void table_version_cell(gui::Ui& ui, const RowContext& row) {
   }
   ui.horizontal_wrapped([&](gui::Ui& line) {
     const gui::Response text = table_galley(line, job);
-    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(row.apps, e))) {
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(row.records.apps, e))) {
       widgets::support::tooltip(text, *tip);
       widgets::support::describe(text, *tip);
     }
-    versions::version_lock(line, row.apps, row.open, row.app);
+    versions::version_lock(line, row.records.apps, row.records.queues, row.app);
   });
 }
 
@@ -245,8 +245,8 @@ void table_open_target(gui::Ui& ui, const RowContext& row) {
 void table_status_cell(gui::Ui& ui, const RowContext& row) {
   const model::AppEntry& e = row.entry;
   const model::StatusText text = row.status == AppStatus::UpToDate && !e.job && !e.paused
-                                     ? model::status_text(AppStatus::InstalledOnly, row.apps.installs())
-                                     : model::entry_status_text(e, row.status, row.apps.installs());
+                                     ? model::status_text(AppStatus::InstalledOnly, row.records.apps.installs())
+                                     : model::entry_status_text(e, row.status, row.records.apps.installs());
   const gui::Response badge = widgets::badge(ui, text.text, model::tone_color(row.palette, text.tone));
   if (e.latest) {
     if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
@@ -274,12 +274,12 @@ void table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight
     const gui::Rect cell = c.max_rect();
     if (in_sight) {
       if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-      app_actions::pin_drop_target(c.ctx(), row.apps, row.view, app,
+      app_actions::pin_drop_target(c.ctx(), row.settings, row.view, app,
                                    gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
                                    row.frame.clip, true);
     }
     table_open_target(c, row);
-    const bool installed = table_installed(table_status(row.apps, e));
+    const bool installed = table_installed(table_status(row.records.apps, e));
     if (auto image = icons::app_image(c.ctx(), app, installed))
       c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
     c.add_space(4.0F);
@@ -315,13 +315,13 @@ void table_rows(const RowContext& row, gui::TableRow& cells) {
   table_text_cells(row, cells, true);
   cells.col([&](gui::Ui& c) {
     float width = row.frame.slot + TABLE_CONTROLS_WIDTH;
-    if (std::ranges::find(row.apps.settings.pinned, app) != row.apps.settings.pinned.end()) {
+    if (std::ranges::find(row.settings.pinned, app) != row.settings.pinned.end()) {
       width += row.frame.pin_gap;
     } else {
       c.add_space(table_round(row.frame.pin_gap));
     }
-    app_actions::actions_in(c, row.apps, row.open, row.queues, row.reports, row.view, row.look, e, row.status,
-                            views::ActionsPlace::TableRow, width);
+    app_actions::actions_in(c, row.records, row.settings, row.view, e, row.status, views::ActionsPlace::TableRow,
+                            width);
   });
 }
 
@@ -345,10 +345,10 @@ float table_row_height(const gui::Context& ctx, const app::Apps& apps, const mod
                                                                             : TABLE_ROW_HEIGHT;
 }
 
-std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues,
-                                 app::Reports& reports, app::View& view, const app::Look& look,
-                                 std::span<const std::string> ids, const theme::Palette& palette,
+std::optional<SortKey> Table::ui(gui::Ui& ui, const app::Records& records, settings::Settings& settings,
+                                 app::View& view, std::span<const std::string> ids, const theme::Palette& palette,
                                  const TableFrame& frame) {
+  const app::Apps& apps = records.apps;
   const auto t = translate::t;
   const auto column_title = [](std::string_view text) {
     return translate::tr_ctx(translate::current(), "column", text);
@@ -430,8 +430,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& 
   bool focus_seen = false;
   table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
     const std::size_t i = cells.index();
-    const RowContext row{apps, open, queues,  reports, view,       look, *listed[i], listed[i]->app->id,
-                         i,    last, palette, frame,   statuses[i]};
+    const RowContext row{records, settings, view, *listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
     // Rows far out of sight cost what a screen reader reads of them. A row next to one in sight
     // is built in full, so that Tab, Shift+Tab and the arrows move from the rows in sight as
     // they would through the whole table, as is the last, where Shift+Tab wraps to, the row

@@ -41,14 +41,11 @@ struct TableFrame {
   float pin_gap = 0.0F;  // `slot` when the first listed app is pinned
 };
 
-// One row's six cells.
+// One row's six cells: the records they read and what their controls change, and the row's own facts.
 struct RowContext {
-  app::Apps& apps;
-  app::OpenDialog& open;
-  app::Queues& queues;
-  app::Reports& reports;
+  const app::Records& records;
+  settings::Settings& settings;
   app::View& view;
-  const app::Look& look;
   const model::AppEntry& entry;
   std::string_view app;
   std::size_t index = 0;
@@ -61,9 +58,9 @@ struct RowContext {
 class Table {
  public:
   // The header and one row per listed id; the sortable column clicked this frame, if any.
-  std::optional<settings::SortKey> ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues,
-                                      app::Reports& reports, app::View& view, const app::Look& look,
-                                      std::span<const std::string> ids, const theme::Palette& palette,
+  // Its rows' pins change `settings`; opening an app's details and dragging a pin change `view`.
+  std::optional<settings::SortKey> ui(gui::Ui& ui, const app::Records& records, settings::Settings& settings,
+                                      app::View& view, std::span<const std::string> ids, const theme::Palette& palette,
                                       const TableFrame& frame);
 
  private:

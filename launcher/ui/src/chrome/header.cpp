@@ -108,7 +108,7 @@ bool compact(app::TitleBar bar, std::optional<float> switch_width, float availab
 
 bool caption_fits(float available, float caption_width) { return available >= caption_width + CAPTION_ROOM; }
 
-void Header::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, const app::Reports& reports, const app::Look& look,
+void Header::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports, const app::Look& look,
                 nightly::NightlyState& channel, app::Host& host) {
   namespace tr = i18n::translate;
   namespace hd = palevo_launcher_ui::header;
@@ -149,7 +149,7 @@ void Header::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, const app::
           }
           const std::string_view settings_label = tr::t("Settings");
           if (widgets::nav_icon(end, icons::SETTINGS_ICON, settings_label, hd::HEIGHT).clicked()) {
-            open.dialog = Dialog{Dialog::Settings{}};
+            queues.open(Dialog{Dialog::Settings{}});
           }
           bell.ui(end, apps, reports, look, hd::HEIGHT);
           if (switch_width) {

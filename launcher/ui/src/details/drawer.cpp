@@ -250,8 +250,7 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
   });
 }
 
-void Drawer::lightbox(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& open,
-                      const app::Reports& reports, const nightly::NightlyState& channel, const AppDetails& d,
+void Drawer::lightbox(const gui::Context& ctx, const app::Records& records, const AppDetails& d,
                       const theme::Palette& p) {
   const std::size_t n = d.shots.size();
   const std::size_t i = n == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
@@ -267,7 +266,7 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& apps, const app:
   const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
   bool close = false;
   // Tab stays among its buttons while it covers the drawer.
-  if (drawer_traps(apps, open, reports, channel)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
+  if (drawer_traps(records)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     // Allocated, not only sensed, so that the layer covers the window for the pointer; no Tab stop.
@@ -379,7 +378,7 @@ void Drawer::hero_top_row(gui::Ui& ui, app::View& view, const std::optional<std:
 }
 
 void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
-  app::Apps& apps = hero.apps;
+  const app::Apps& apps = hero.records.apps;
   const TovrinApp& app = *hero.entry.app;
   const theme::Palette& p = hero.palette;
   ui.horizontal([&](gui::Ui& row) {
@@ -410,7 +409,7 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
           v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
-          versions::version_lock(v, apps, hero.open, app.id);
+          versions::version_lock(v, apps, hero.records.queues, app.id);
         });
       }
     });
@@ -418,8 +417,8 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       row.right_to_left([&](gui::Ui& rest) {
         rest.allocate_ui_with_layout(
             {HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& strip) {
-              app_actions::actions_in(strip, apps, hero.open, hero.queues, hero.reports, hero.view, hero.look,
-                                      hero.entry, hero.status, views::ActionsPlace::Details, HERO_ACTIONS);
+              app_actions::actions_in(strip, hero.records, hero.settings, hero.view, hero.entry, hero.status,
+                                      views::ActionsPlace::Details, HERO_ACTIONS);
             });
       });
     }
@@ -441,8 +440,8 @@ void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
   ui.add_space(14);
   if (!hero.wide) {
     ui.horizontal([&](gui::Ui& row) {
-      app_actions::actions_in(row, hero.apps, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
-                              hero.status, views::ActionsPlace::Details, width);
+      app_actions::actions_in(row, hero.records, hero.settings, hero.view, hero.entry, hero.status,
+                              views::ActionsPlace::Details, width);
     });
   }
   const std::vector<Link> links = hero_links(*hero.entry.app);
@@ -451,11 +450,10 @@ void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
 
 // ---- the drawer ----
 
-bool Drawer::drawer_traps(const app::Apps& apps, const app::OpenDialog& open, const app::Reports& reports,
-                          const nightly::NightlyState& channel) const {
+bool Drawer::drawer_traps(const app::Records& records) const {
   // A dialog or modal above the drawer keeps Tab to itself.
-  return !open.dialog && !channel.consent_open && !channel.uninstall_confirm &&
-         dialogs::current_alert(apps, reports, reports.backend->now()) == nullptr;
+  return !records.open.dialog && !records.nightly.consent_open && !records.nightly.uninstall_confirm &&
+         dialogs::current_alert(records.apps, records.reports, records.reports.backend->now()) == nullptr;
 }
 
 void Drawer::drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view) {
@@ -486,20 +484,21 @@ void Drawer::lightbox_focus(const gui::Context& ctx, const app::OpenDialog& open
   }
 }
 
-void Drawer::show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& open_dialog, app::Queues& queues,
-                  app::Reports& reports, app::View& view, const app::Look& look, const nightly::NightlyState& channel) {
+void Drawer::show(const gui::Context& ctx, const app::Records& records, settings::Settings& settings, app::View& view) {
+  const app::Apps& apps = records.apps;
+  const app::OpenDialog& open_dialog = records.open;
   // Open request: a new app starts at its first picture with the lightbox shut.
   if (view.details_app && details_shown != view.details_app) {
     if (details_shown) drawer_forget(ctx, *details_shown);
     details_shown = view.details_app;
     picture_index = 0;
     lightbox_open = false;
-    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(queues, *d);
+    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(records.queues, *d);
   }
   const bool open = view.details_app.has_value();
   drawer_focus(ctx, open_dialog, view);
   const float linear =
-      gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, look.reduce_motion ? 0.0F : DRAWER_SECONDS);
+      gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, records.look.reduce_motion ? 0.0F : DRAWER_SECONDS);
   const float t = ease_out_cubic(linear);
   if (!details_shown) return;
   const AppDetails* d = AppDetails::by_id(*details_shown);
@@ -544,8 +543,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& ope
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   // While it is open, Tab goes round the sheet's controls only.
-  if (open && drawer_traps(apps, open_dialog, reports, channel))
-    ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
+  if (open && drawer_traps(records)) ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
@@ -587,8 +585,8 @@ void Drawer::show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& ope
           hero_frame.inner_margin = gui::Margin::same(24.0F);
           hero_frame.fill = drawer_at_alpha(app_color, p.dark ? 23 : 18);
           const auto hero = hero_frame.show(body, [&](gui::Ui& h) {
-            details_hero(h, HeroContext{apps, open_dialog, queues, reports, view, look, shown, *d, p, around.previous,
-                                        around.next, wide, status});
+            details_hero(
+                h, HeroContext{records, settings, view, shown, *d, p, around.previous, around.next, wide, status});
           });
           const gui::Rect hr = hero.response.rect();
           body.painter().rect_filled(gui::Rect{hr.min, {hr.max.x, hr.min.y + 2.0F}}, {}, app_color);
@@ -638,7 +636,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& ope
     node.label = label;
   });
   if (open && focus_.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.drawer_first = false;
-  if (open && lightbox_open) lightbox(ctx, apps, open_dialog, reports, channel, *d, p);
+  if (open && lightbox_open) lightbox(ctx, records, *d, p);
 }
 
 }  // namespace palevo_launcher_ui::details

@@ -43,8 +43,8 @@ using widgets::ButtonTone;
 
 }  // namespace
 
-void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, app::Reports& reports,
-                       const app::View& view, Dialog::Install& payload, Host& host) {
+void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, Dialog::Install& payload,
+                       Host& host) {
   const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
     close = true;
@@ -75,13 +75,13 @@ void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
   } else {
     per_app.insert_or_assign(payload.app, payload.folder);
   }
-  // The back end must know the folder before it is asked to install.
-  app::configure(apps, view, reports);
+  // The frame sends the back end the folder before it asks for the install.
   queues.actions.push_back({UiAction::Send{cmd::Install{payload.app}}});
   close = true;
 }
 
-void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const Dialog::Replace& payload) {
+void ReplaceDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
+                       const Dialog::Replace& payload) {
   const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
     close = true;
@@ -102,7 +102,7 @@ void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
   });
 }
 
-void UninstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues,
+void UninstallDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
                          const Dialog::Uninstall& payload) {
   const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {

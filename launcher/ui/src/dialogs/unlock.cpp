@@ -24,8 +24,8 @@ using app::VersionTrack;
 
 }  // namespace
 
-void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, app::Reports& reports,
-                      const app::View& view, const Dialog::UnlockVersion& payload) {
+void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues,
+                      const Dialog::UnlockVersion& payload) {
   namespace tr = i18n::translate;
   const bool own = payload.app == LAUNCHER_ID;
   const TovrinApp* record = own ? &app::launcher_record() : TovrinApp::by_id(payload.app);
@@ -54,7 +54,6 @@ void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& qu
   } else {
     apps.settings.versions.erase(payload.app);
   }
-  app::configure(apps, view, reports);
   queues.actions.push_back({UiAction::CheckNow{}});
 }
 

@@ -39,8 +39,8 @@ std::string version_dialog_text(std::string_view tag) {
 
 }  // namespace
 
-void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::OpenDialog& open, app::Queues& queues,
-                       app::Reports& reports, const app::View& view, std::string_view app) {
+void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const app::Reports& reports,
+                       std::string_view app) {
   const TovrinApp* record = app == LAUNCHER_ID ? &app::launcher_record() : TovrinApp::by_id(app);
   if (record == nullptr) {
     close = true;
@@ -54,7 +54,7 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::OpenDialo
   const gui::Response caption = ui.label(std::string(caption_text));
   widgets::support::report_label(caption, caption_text);
   // As wide as the sentences under it: its open list covers them whole.
-  versions::version_combo(ui, apps, reports, view, queues, app, *record, caption.id(), ui.available_width());
+  versions::version_combo(ui, apps, reports, queues, app, *record, caption.id(), ui.available_width());
   ui.add_space(10);
   dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
   if (record->community || app == LAUNCHER_ID) {
@@ -101,16 +101,21 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::OpenDialo
   const auto track = apps.settings.versions.find(id);
   const auto parsed = version::parse(*tag);
   if (track != apps.settings.versions.end() && track->second.pinned() != nullptr) {
-    app::install_app(apps, open, queues, id);
+    app::install_app(apps, queues, id);
   } else if (e->installed && e->installed->version && parsed && version::is_newer(*e->installed->version, *parsed)) {
-    app::install_chosen(reports, queues, id, *tag, std::nullopt);
+    queues.actions.push_back({UiAction::InstallChosen{id, *tag, std::nullopt}});
   } else {
-    app::install_app(apps, open, queues, id);
+    app::install_app(apps, queues, id);
   }
   close = true;
 }
 
-void VersionDialog::closed(app::Apps& apps, app::Queues& queues, app::Reports& reports, const app::View& view) {
+void VersionDialog::opened(const app::Apps& apps, std::string_view app) {
+  const auto track = apps.settings.versions.find(std::string(app));
+  track_before = {std::string(app), track == apps.settings.versions.end() ? VersionTrack{} : track->second};
+}
+
+void VersionDialog::closed(app::Apps& apps, app::Queues& queues) {
   if (auto before = std::exchange(track_before, std::nullopt)) {
     const auto current = apps.settings.versions.find(before->first);
     const VersionTrack now = current == apps.settings.versions.end() ? VersionTrack{} : current->second;
@@ -120,13 +125,12 @@ void VersionDialog::closed(app::Apps& apps, app::Queues& queues, app::Reports& r
       } else {
         apps.settings.versions.insert_or_assign(before->first, before->second);
       }
-      app::configure(apps, view, reports);
       queues.actions.push_back({UiAction::CheckNow{}});
     }
   }
 }
 
-void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues, app::Reports& reports,
+void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
                       const Dialog::GoBackFallback& payload) {
   const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
@@ -146,7 +150,7 @@ void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queu
   ui.add_space(20);
   dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
     if (dialog_kit::button(row, tr::t("Go back"), 110, ButtonTone::Solid).clicked()) {
-      app::install_chosen(reports, queues, payload.app, payload.chosen, payload.fallback);
+      queues.actions.push_back({UiAction::InstallChosen{payload.app, payload.chosen, payload.fallback}});
       close = true;
     }
     if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;

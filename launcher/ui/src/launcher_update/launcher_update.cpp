@@ -96,7 +96,7 @@ float banner_actions_width(const app::Apps& apps, const app::Reports& reports, c
 }
 
 // The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
-void banner_actions(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, app::Reports& reports,
+void banner_actions(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
                     const theme::Palette& p, const Release& release) {
   if (reports.launcher_job) {
     const LauncherJobBar bar = launcher_job_bar(*reports.launcher_job);
@@ -109,7 +109,8 @@ void banner_actions(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, app
                       std::min(BANNER_BAR_WIDTH, std::max(0.0F, ui.available_width())));
     return;
   }
-  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked()) reports.launcher_release.reset();
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked())
+    queues.actions.push_back({UiAction::DismissLauncherRelease{}});
   if (update_button(ui, apps.capabilities.launcher_updates)) {
     if (apps.capabilities.launcher_updates) {
       queues.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
@@ -122,7 +123,7 @@ void banner_actions(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, app
 }
 
 // Inside the banner's frame: the badge, the line and the actions.
-void banner_body(gui::Ui& inner, const app::Apps& apps, app::Queues& queues, app::Reports& reports,
+void banner_body(gui::Ui& inner, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
                  const theme::Palette& p, const Release& release) {
   inner.set_min_width(inner.available_width());
   const std::string_view text =
@@ -201,7 +202,7 @@ std::string download_link(const app::Apps& apps, const Release& release) {
   return release.html_url;
 }
 
-void LauncherUpdate::banner(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, app::Reports& reports,
+void LauncherUpdate::banner(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
                             const theme::Palette& p, const Release& release) {
   gui::Frame frame;
   frame.fill = banner_accent(p, p.dark ? 26 : 18);
@@ -211,7 +212,7 @@ void LauncherUpdate::banner(gui::Ui& ui, const app::Apps& apps, app::Queues& que
   const struct {
     const app::Apps& apps;
     app::Queues& queues;
-    app::Reports& reports;
+    const app::Reports& reports;
     const theme::Palette& p;
     const Release& release;
   } held{apps, queues, reports, p, release};

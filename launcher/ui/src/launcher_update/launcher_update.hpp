@@ -18,8 +18,8 @@ struct Palette;
 namespace palevo_launcher_ui::launcher_update {
 
 struct LauncherUpdate {
-  // The banner of `release`; its dismiss button clears `w.launcher_release`.
-  void banner(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, app::Reports& reports,
+  // The banner of `release`; its dismiss button asks for it to be put away.
+  void banner(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
               const theme::Palette& palette, const app::Release& release);
   // "Update and restart" where the launcher updates itself, else "Download"; "Later" closes it.
   void dialog(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues, const app::Release& release);

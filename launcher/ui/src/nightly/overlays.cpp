@@ -270,7 +270,7 @@ void Overlays::consent_modal(const gui::Context& ctx, app::OpenDialog& open, app
       channel.consent_from_settings = false;
     } else if (answer.cancelled) {
       channel.consent_open = false;
-      if (std::exchange(channel.consent_from_settings, false)) open.dialog = Dialog{Dialog::Settings{}};
+      if (std::exchange(channel.consent_from_settings, false)) queues.open(Dialog{Dialog::Settings{}});
     }
     return;
   }

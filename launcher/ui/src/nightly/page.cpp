@@ -178,8 +178,7 @@ void page_heading(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const
 
 }  // namespace
 
-void Page::ui(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open, app::Queues& queues,
-              nightly::NightlyState& channel) {
+void Page::ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::NightlyState& channel) {
   ui.add_space(PAGE_TOP_GAP);
   const theme::Palette p = theme::palette(ui.ctx());
   page_heading(ui, apps, queues, channel);
@@ -196,7 +195,7 @@ void Page::ui(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open, app::Qu
                    tr::t("Installed copies and their data are kept. To discover new builds, enable developer builds "
                          "in Settings."),
                    tr::t("Settings"))) {
-      open.dialog = Dialog{Dialog::Settings{}};
+      queues.open(Dialog{Dialog::Settings{}});
     }
   }
   if (!channel.backend) {

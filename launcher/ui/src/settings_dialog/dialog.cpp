@@ -87,64 +87,45 @@ bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
   return widgets::setting_check(ui, value, text).changed();
 }
 
-// What the pages are drawn with, reached through one reference: each page's callable then fits
-// std::function's own room and costs no allocation each frame.
-struct Pages {
-  SettingsDialog& dialog;
-  app::Apps& apps;
-  app::OpenDialog& open;
-  app::Queues& queues;
-  app::Reports& reports;
-  const app::View& view;
-  const app::Look& look;
-  nightly::NightlyState& channel;
-  const app::McpAgents& agents;
-  Host& host;
-  fonts::FontsTab& fonts;
-};
-
 // The pages in one column, or in two.
-void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
-  app::Apps& apps = pages.apps;
-  const app::Look& look = pages.look;
+void contents(gui::Ui& ui, SettingsDialog& dialog, const app::Records& records, app::Apps& apps,
+              nightly::NightlyState& channel, Host& host, fonts::FontsTab& fonts, bool two_columns) {
+  const app::Look& look = records.look;
+  app::Queues& queues = records.queues;
   const auto first = [&](gui::Ui& col) {
     std::optional<std::string> picked;
     sheet::panel_with_heading(col, tr::t("Language"), [&](gui::Ui& page, gui::Id heading) {
       picked = settings_language(page, apps, look, heading);
     });
     settings_language_after(col, apps, look, picked);
-    app::request_versions(apps, pages.reports, pages.queues, LAUNCHER_ID);
-    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) {
-      settings_updates(page, apps, pages.open, pages.queues, pages.reports, pages.view, pages.channel);
-    });
+    app::request_versions(apps, records.reports, queues, LAUNCHER_ID);
+    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, apps, queues, records.reports); });
     theme::ThemeChoice theme_copy = apps.settings.theme;
     sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, apps, theme_copy); });
     apps.settings.theme = theme_copy;
     sheet::panel(col, tr::t("Nightly builds"),
-                 [&](gui::Ui& page) { settings_nightly(page, apps, pages.open, pages.queues, pages.channel); });
-    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, look, pages.host); });
-    if (apps.installs() && pages.agents.feature_on) {
+                 [&](gui::Ui& page) { settings_nightly(page, apps, records.open, queues, channel); });
+    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, look, host); });
+    if (apps.installs() && records.agents.feature_on) {
       sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) {
-        pages.dialog.settings_agents(page, pages.agents, pages.queues, theme::palette(page.ctx()));
+        dialog.settings_agents(page, records.agents, queues, theme::palette(page.ctx()));
       });
     }
   };
   const auto second = [&](gui::Ui& col) {
     if (apps.installs()) {
-      sheet::panel(col, tr::t("Default install folder"),
-                   [&](gui::Ui& page) { settings_install(page, pages.apps, pages.host); });
+      sheet::panel(col, tr::t("Default install folder"), [&](gui::Ui& page) { settings_install(page, apps, host); });
       const auto kinds = apps.os ? install_target::kinds_page(*apps.os) : install_target::KindsPage::None;
       if (kinds == install_target::KindsPage::OneKind)
         sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page, apps); });
       if (kinds == install_target::KindsPage::SystemPick)
         sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, apps); });
     }
-    sheet::panel(col, tr::t("Fonts"),
-                 [&](gui::Ui& page) { settings_fonts(page, pages.apps, pages.queues, look, pages.fonts); });
+    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page, apps, queues, look, fonts); });
     if (!apps.installs()) return;
-    if (pages.host.has_tray() || pages.host.has_desktops() || pages.host.login_item_known()) {
+    if (host.has_tray() || host.has_desktops() || host.login_item_known()) {
       sheet::panel(col, tr::t("Running in the background"),
-                   [&](gui::Ui& page) { settings_background(page, pages.apps, pages.queues, pages.host); });
+                   [&](gui::Ui& page) { settings_background(page, apps, queues, host); });
     }
   };
   if (two_columns) {
@@ -175,9 +156,8 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
   return f;
 }
 
-bool SettingsDialog::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                        const app::View& view, const app::Look& look, nightly::NightlyState& channel,
-                        const app::McpAgents& agents, Host& host, fonts::FontsTab& fonts) {
+bool SettingsDialog::ui(gui::Ui& ui, const app::Records& records, app::Apps& apps, nightly::NightlyState& channel,
+                        Host& host, fonts::FontsTab& fonts) {
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
   const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), apps.installs());
@@ -196,7 +176,6 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app
 
   const gui::Visuals saved = sheet::accent_scroll(ui, p.canvas, p.dark, p.accent);
   const float body_height = std::max(geometry.max_height - hero_height - footer.height - 2.0F, 0.0F);
-  const Pages pages{*this, apps, open, queues, reports, view, look, channel, agents, host, fonts};
   const gui::ScrollAreaOutput body =
       gui::ScrollArea::vertical().id_salt("settings-body").max_height(body_height).show(ui, [&](gui::Ui& area) {
         area.style_mut().visuals = saved;
@@ -204,7 +183,7 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app
         frame.inner_margin = gui::Margin::same(PAGES_BODY_MARGIN);
         frame.show(area, [&](gui::Ui& inner) {
           inner.set_min_width(inner.available_width());
-          contents(inner, pages, geometry.two_columns);
+          contents(inner, *this, records, apps, channel, host, fonts, geometry.two_columns);
         });
       });
   ui.style_mut().visuals = saved;
@@ -293,8 +272,7 @@ void settings_appearance(gui::Ui& ui, app::Apps& apps, theme::ThemeChoice& choic
 
 // ---- Updates and nightly builds ----
 
-void settings_updates(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                      const app::View& view, nightly::NightlyState& channel) {
+void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports) {
   using settings::CheckEvery;
   widgets::setting_row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
     CheckEvery& every = apps.settings.check_every;
@@ -312,7 +290,7 @@ void settings_updates(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::
   if (apps.installs()) {
     if (pages_check(ui, apps.settings.auto_update, tr::t("Automatically download and install updates")) &&
         apps.settings.auto_update) {
-      app::trigger_auto_updates(apps, reports, channel);
+      queues.actions.push_back({UiAction::TriggerAutoUpdates{}});
     }
     pages_check(ui, apps.settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
     std::uint8_t& at_once = apps.settings.simultaneous_downloads;
@@ -338,9 +316,9 @@ void settings_updates(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::
   widgets::setting_note(ui, tr::t("Betas and release candidates can replace your stable installation."));
 
   widgets::setting_row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    versions::version_combo(box, apps, reports, view, queues, LAUNCHER_ID, app::launcher_record(), label,
+    versions::version_combo(box, apps, reports, queues, LAUNCHER_ID, app::launcher_record(), label,
                             PAGES_VERSION_WIDTH);
-    versions::version_lock(box, apps, open, LAUNCHER_ID);
+    versions::version_lock(box, apps, queues, LAUNCHER_ID);
   });
 
   const theme::Palette p = theme::palette(ui.ctx());
@@ -379,7 +357,7 @@ const Release* pinned_launcher_release(const app::Apps& apps, std::string_view t
   return nullptr;
 }
 
-void settings_nightly(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open, app::Queues& queues,
+void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog& open, app::Queues& queues,
                       nightly::NightlyState& channel) {
   bool on = apps.settings.nightly_enabled;
   const bool available = channel.available;
@@ -391,8 +369,8 @@ void settings_nightly(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open,
       channel.consent_open = true;
       channel.consent_focus = true;
       channel.return_focus = box.id();
+      // The settings dialog closes while the consent is open, and comes back after it.
       channel.consent_from_settings = open.dialog && std::holds_alternative<Dialog::Settings>(open.dialog->value);
-      open.dialog.reset();
     } else {
       queues.actions.push_back({UiAction::SetNightly{false}});
     }

@@ -51,9 +51,9 @@ class SettingsDialog {
  public:
   // The hero, the pages and the footer; whether "Done" was clicked. The Fonts page edits the font
   // manager's shared settings through `fonts`.
-  bool ui(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-          const app::View& view, const app::Look& look, nightly::NightlyState& channel, const app::McpAgents& agents,
-          app::Host& host, fonts::FontsTab& fonts);
+  // The pages change the settings in `apps`, and the developer-builds consent in `channel`.
+  bool ui(gui::Ui& ui, const app::Records& records, app::Apps& apps, nightly::NightlyState& channel, app::Host& host,
+          fonts::FontsTab& fonts);
 
   // The AI agents page: the switch, one row per known client and the snippets for any other.
   void settings_agents(gui::Ui& ui, const app::McpAgents& agents, app::Queues& queues, const theme::Palette& palette);
@@ -73,11 +73,10 @@ std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& apps, const
 void settings_language_after(gui::Ui& ui, app::Apps& apps, const app::Look& look,
                              const std::optional<std::string>& picked);
 void settings_appearance(gui::Ui& ui, app::Apps& apps, theme::ThemeChoice& choice);
-void settings_updates(gui::Ui& ui, app::Apps& apps, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                      const app::View& view, nightly::NightlyState& channel);
+void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports);
 // The launcher's published release with this tag and a download here.
 const app::Release* pinned_launcher_release(const app::Apps& apps, std::string_view tag);
-void settings_nightly(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open, app::Queues& queues,
+void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog& open, app::Queues& queues,
                       nightly::NightlyState& channel);
 void settings_community(gui::Ui& ui, const app::Look& look, app::Host& host);
 void settings_background(gui::Ui& ui, app::Apps& apps, app::Queues& queues, app::Host& host);

@@ -92,29 +92,23 @@ void Queues::queue_toast(std::string text, ToastKind kind, std::string_view app)
 
 void Queues::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
 
-void install_app(const Apps& apps, OpenDialog& open, Queues& queues, std::string_view app) {
+void Queues::open(Dialog dialog) { actions.push_back({UiAction::Open{std::move(dialog)}}); }
+
+void install_app(const Apps& apps, Queues& queues, std::string_view app) {
   const model::AppEntry* e = apps.entry(app);
   const bool acts_here = apps.installs() && apps.os.has_value() && install_target::chosen_folder(*apps.os);
   if (acts_here && (e == nullptr || !e->installed)) {
     const auto folder = apps.settings.install_locations.per_app.find(std::string(app));
-    open.dialog = Dialog{Dialog::Install{
-        std::string(app), folder == apps.settings.install_locations.per_app.end() ? std::string() : folder->second}};
+    queues.open(Dialog{Dialog::Install{
+        std::string(app), folder == apps.settings.install_locations.per_app.end() ? std::string() : folder->second}});
     return;
   }
   queues.actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
 }
 
-void install_chosen(Reports& reports, Queues& queues, std::string_view app, std::string tag,
-                    std::optional<std::string> fallback) {
-  Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
-  reports.install_requests.insert_or_assign(std::string(app), command);
-  queues.actions.push_back({UiAction::Send{std::move(command)}});
-}
-
-void request_versions(const Apps& apps, Reports& reports, Queues& queues, std::string_view app) {
+void request_versions(const Apps& apps, const Reports& reports, Queues& queues, std::string_view app) {
   if (apps.versions.contains(app) || reports.versions_pending.contains(app)) return;
-  reports.versions_pending.emplace(app);
-  queues.actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
+  queues.actions.push_back({UiAction::RequestVersions{std::string(app)}});
 }
 
 bool Apps::is_installed(std::string_view app) const {

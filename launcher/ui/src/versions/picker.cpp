@@ -92,8 +92,8 @@ bool picker_is_nightly_build(const Release& r) {
 
 }  // namespace
 
-void version_combo(gui::Ui& ui, app::Apps& apps, app::Reports& reports, const app::View& view, app::Queues& queues,
-                   std::string_view app, const TovrinApp& record, gui::Id label, float width) {
+void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
+                   const TovrinApp& record, gui::Id label, float width) {
   const auto t = translate::t;
   const bool own = app == app::LAUNCHER_ID;
   // Developer builds are listed for community apps and the launcher alone.
@@ -178,7 +178,6 @@ void version_combo(gui::Ui& ui, app::Apps& apps, app::Reports& reports, const ap
   } else {
     apps.settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
   }
-  app::configure(apps, view, reports);
   queues.actions.push_back({app::UiAction::CheckNow{}});
 }
 
@@ -234,7 +233,7 @@ std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& apps, cons
   return VersionTrack{Pinned{r.tag}};
 }
 
-void version_lock(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open, std::string_view app) {
+void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::string_view app) {
   const auto pinned = pinned_version(apps, app);
   if (!pinned) return;
   const std::string tip = translate::fmt(translate::t("Version pinned to {version}. Click to unlock."), {{"version", *pinned}});
@@ -247,7 +246,7 @@ void version_lock(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open, std
   widgets::support::report_button(response, tip);
   widgets::support::tooltip(response, tip);
   response.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (response.clicked()) open.dialog = app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}};
+  if (response.clicked()) queues.open(app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}});
 }
 
 }  // namespace palevo_launcher_ui::versions

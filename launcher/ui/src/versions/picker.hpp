@@ -25,10 +25,10 @@ using app::VersionTrack;
 // The picker of `app` (the launcher's own for its id); a choice is stored as its track, sent to the
 // back end and checked at once. `label`: the caption widget that names the box for assistive
 // technology.
-void version_combo(gui::Ui& ui, app::Apps& apps, app::Reports& reports, const app::View& view, app::Queues& queues,
-                   std::string_view app, const TovrinApp& record, gui::Id label, float width);
+void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
+                   const TovrinApp& record, gui::Id label, float width);
 // The lock of a pinned app, which asks to unlock it; nothing for an app that follows a line.
-void version_lock(gui::Ui& ui, const app::Apps& apps, app::OpenDialog& open, std::string_view app);
+void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::string_view app);
 
 // The names and kinds a release row's size is looked for under.
 struct VersionPackage {

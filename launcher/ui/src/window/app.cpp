@@ -207,6 +207,7 @@ void LauncherUi::attach(const gui::Context& ctx) {
   rooms_->toasts.shown.clear();
   actions.clear();
   frame_actions.clear();
+  pass_actions_.clear();
   actions_frame.reset();
 }
 
@@ -328,8 +329,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
       gui::Panel::top("palevo-header")
           .exact_size(HEADER_HEIGHT)
           .with_frame(band)
-          .show(ctx,
-                [&](gui::Ui& bar) { rooms_->header.ui(bar, apps(), open_dialog(), reports(), look(), nightly, host); })
+          .show(ctx, [&](gui::Ui& bar) { rooms_->header.ui(bar, apps(), queues(), reports(), look(), nightly, host); })
           .response.rect();
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
@@ -349,7 +349,9 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   rooms_->nightly_overlays.check_details_popup(ctx, apps(), open_dialog(), view(), nightly,
                                                check_details ? &*check_details : nullptr,
                                                rooms_->header.bell.panel_open);
-  rooms_->details.show(ctx, apps(), open_dialog(), queues(), reports(), view(), look(), nightly);
+  rooms_->details.show(ctx, records(), settings, view());
+  // A dialog the pages or the drawer opened shows in this pass.
+  flush_actions();
   dialogs(ctx, host);
   rooms_->nightly_overlays.consent_modal(ctx, open_dialog(), queues(), nightly);
   flush_actions();
@@ -472,8 +474,7 @@ gui::Frame body_frame(float top) {
 void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
     rooms_->fonts.tab.stop_watch();
-    body_frame(BODY_TOP).show(
-        ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, apps(), open_dialog(), queues(), nightly); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, apps(), queues(), nightly); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
@@ -483,23 +484,18 @@ void LauncherUi::body(gui::Ui& ui) {
   }
   rooms_->fonts.tab.stop_watch();
   ui.add_space(BODY_LIST_GAP);
-  body_frame(0.0F).show(
-      ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, apps(), open_dialog(), queues(), reports(), view(), look()); });
+  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings, view()); });
 }
 
 void LauncherUi::page_head(gui::Ui& ui) {
-  if (!dialog && launcher_release) {
-    // Moved out and back rather than copied: the banner's dismiss button clears the record it shows.
-    Release release = std::move(*launcher_release);
-    rooms_->launcher_update.banner(ui, apps(), queues(), reports(), theme::palette(ui.ctx()), release);
-    if (launcher_release) *launcher_release = std::move(release);
-  }
+  if (!dialog && launcher_release)
+    rooms_->launcher_update.banner(ui, apps(), queues(), reports(), theme::palette(ui.ctx()), *launcher_release);
   apps_page::toolbar(ui, apps(), view(), queues(), reports(), false);
 }
 
 void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   if (nightly.channel) {
-    rooms_->nightly_page.ui(ui, apps(), open_dialog(), queues(), nightly);
+    rooms_->nightly_page.ui(ui, apps(), queues(), nightly);
     return;
   }
   gui::Frame toolbar_frame;
@@ -511,8 +507,7 @@ void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   ui.add_space(CENTRAL_TOOLBAR_GAP);
   gui::Frame page_frame;
   page_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, 0.0F, 0.0F};
-  page_frame.show(
-      ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, apps(), open_dialog(), queues(), reports(), view(), look()); });
+  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings, view()); });
 }
 
 }  // namespace palevo_launcher_ui::app
