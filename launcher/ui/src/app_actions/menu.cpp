@@ -108,7 +108,7 @@ void menu(gui::Ui& ui, const app::Records& records, settings::Settings& settings
     // The entry may live in `entries`, which the effects don't touch; its id is copied all the same.
     const std::string app(entry.app->id);
     if (menu_entry(m, t("Choose version"))) {
-      // The list is asked for again: releases may have come out since the last answer.
+      // Asked afresh: the list kept or asked for before is dropped.
       queues.actions.push_back({UiAction::RequestVersions{app, true}});
       queues.open(Dialog{Dialog::Version{app}});
     }
