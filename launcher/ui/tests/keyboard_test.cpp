@@ -230,7 +230,7 @@ TEST(Keyboard, TabGoesInReadingOrderWithARingAtEveryStop) {
         "LinkedIn", "YouTube", "TikTok", "Install folder", "Browse…", "Use default", "Allow font downloads",
         "Show font previews", "Advanced", "Font sources", "Index address", "(unnamed)", "Keep running in the tray when the window is closed", "Start Palevo Launcher when I log in",
         "Quit Palevo Launcher", "Done"}},
-      {"install dialog", "Install", {"Install folder", "Browse…", "Use default", "Install", "Cancel"}},
+      {"install dialog", "Install", {"Install folder", "Browse…", "Use default", "Cancel", "Install"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,10 +41,14 @@ void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queue
                                    {{"app", record->name}, {"version", payload.version}}));
   ui.add_space(16);
   bool unlock = false;
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Cancel"), 100, widgets::ButtonTone::Outline).clicked()) close = true;
-    unlock = dialog_kit::button(row, tr::t("Unlock"), 100, widgets::ButtonTone::Solid).clicked();
-  });
+  dialog_kit::button_row(
+      ui,
+      [&](gui::Ui& row) {
+        if (dialog_kit::button(row, tr::t("Cancel"), 100, widgets::ButtonTone::Outline).clicked()) close = true;
+      },
+      [&](gui::Ui& row) {
+        unlock = dialog_kit::button(row, tr::t("Unlock"), 100, widgets::ButtonTone::Solid).clicked();
+      });
   if (!unlock) return;
   close = true;
   // The pin may have changed while the dialog was open; then this answer no longer applies.
