@@ -34,6 +34,7 @@ constexpr float TITLE_AFTER = 14.0F;
 constexpr float BROWSE_MIN_WIDTH = 100.0F;
 constexpr float USE_DEFAULT_MIN_WIDTH = 120.0F;
 constexpr float BUTTON_ROW_HEIGHT = 34.0F;
+constexpr float CANCEL_MIN_WIDTH = 90.0F;
 
 }  // namespace
 
@@ -120,6 +121,18 @@ void button_row(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> leading, absl::Fu
                                leading(row);
                                button_row(row, others, affirmative);
                              });
+}
+
+bool cancel_and(gui::Ui& ui, bool& close, std::string_view answer, float width, widgets::ButtonTone tone,
+                bool enabled) {
+  bool answered = false;
+  button_row(
+      ui,
+      [&](gui::Ui& row) {
+        if (button(row, tr::t("Cancel"), CANCEL_MIN_WIDTH, widgets::ButtonTone::Outline).clicked()) close = true;
+      },
+      [&](gui::Ui& row) { answered = button(row, answer, width, tone, enabled).clicked(); });
+  return answered;
 }
 
 gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widgets::ButtonTone tone, bool enabled) {

@@ -76,6 +76,10 @@ gui::Response sentence(gui::Ui& ui, std::string_view text, std::optional<gui::Co
 void button_row(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> others, absl::FunctionRef<void(gui::Ui&)> affirmative);
 void button_row(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> leading, absl::FunctionRef<void(gui::Ui&)> others,
                 absl::FunctionRef<void(gui::Ui&)> affirmative);
+// The row most dialogs end in: Cancel, which sets `close`, then the affirmative `answer`, `width`
+// points at least, in `tone`; whether the answer was pressed.
+bool cancel_and(gui::Ui& ui, bool& close, std::string_view answer, float width, widgets::ButtonTone tone,
+                bool enabled = true);
 
 // A 34-point launcher button announcing its own label.
 gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widgets::ButtonTone tone,

@@ -148,16 +148,9 @@ void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues&
                                  {"chosen", version_dialog_text(payload.chosen)},
                                  {"fallback", version_dialog_text(payload.fallback)}}));
   ui.add_space(20);
-  dialog_kit::button_row(
-      ui,
-      [&](gui::Ui& row) {
-        if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-      },
-      [&](gui::Ui& row) {
-        if (!dialog_kit::button(row, tr::t("Go back"), 110, ButtonTone::Solid).clicked()) return;
-        app::install_chosen(reports, queues, payload.app, payload.chosen, payload.fallback);
-        close = true;
-      });
+  if (!dialog_kit::cancel_and(ui, close, tr::t("Go back"), 110, ButtonTone::Solid)) return;
+  app::install_chosen(reports, queues, payload.app, payload.chosen, payload.fallback);
+  close = true;
 }
 
 }  // namespace palevo_launcher_ui::dialogs
