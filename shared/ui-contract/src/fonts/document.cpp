@@ -36,6 +36,8 @@ gui::FontData FaceBytes::data() const {
   gui::FontData d;
   d.bytes = bytes;
   d.index = index;
+  // A document's face is a file or a download nothing vouches for: the window never measures it.
+  d.untrusted = true;
   for (const auto& [tag, value] : variations) {
     gui::FontVariation v;
     for (int i = 0; i < 4; ++i) v.tag[static_cast<std::size_t>(i)] = static_cast<char>((tag >> (24 - 8 * i)) & 0xFF);
