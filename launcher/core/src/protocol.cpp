@@ -189,6 +189,11 @@ std::string go_back_waits(std::string_view app_name, std::string_view installed)
   return std::string(app_name) + " " + std::string(installed) +
          " isn't published, so going back waits for your answer. Nothing was changed.";
 }
+std::string install_record_damaged(std::string_view path) {
+  return "The install record " + std::string(path) +
+         " is damaged and couldn't be kept aside, so nothing is installed or removed until it can be. Remove older "
+         "damaged copies beside it to make room.";
+}
 
 std::int64_t unix_now(std::chrono::system_clock::time_point now) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();

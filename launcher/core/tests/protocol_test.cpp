@@ -17,13 +17,14 @@ constexpr std::size_t index_of() {
 
 TEST(Protocol, VariantsKeepTheirOrder) {
   EXPECT_EQ(std::variant_size_v<Command>, 22u);
-  EXPECT_EQ(std::variant_size_v<Event>, 25u);
+  EXPECT_EQ(std::variant_size_v<Event>, 26u);
   EXPECT_EQ((index_of<Command, commands::InstallDeveloperBuild>()), 4u);
   EXPECT_EQ((index_of<Command, commands::Configure>()), 16u);
   EXPECT_EQ((index_of<Command, commands::RestartAgentClient>()), 21u);
   EXPECT_EQ((index_of<Event, events::Notices>()), 5u);
   EXPECT_EQ((index_of<Event, events::Screenshot>()), 18u);
   EXPECT_EQ((index_of<Event, events::AgentsFailed>()), 24u);
+  EXPECT_EQ((index_of<Event, events::InstallRecordProblem>()), 25u);
   EXPECT_EQ(static_cast<int>(Source::Other), 2);
   EXPECT_EQ(JobPhase{JobPhase::Removing{}}.value.index(), 6u);
 }

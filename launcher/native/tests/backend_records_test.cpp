@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <tovrin_test_support/test_support.hpp>
 
 #include "backend/install_records.hpp"
@@ -96,6 +101,57 @@ TEST(InstallRecords, ADamagedFileLeftInPlaceIsNotSavedOver) {
   records.settle_install("lumetto", record("1.4.0"));
   EXPECT_TRUE(records.has_record("nodric"));
   EXPECT_EQ(tovrin_test_support::read_file(file), damaged);
+}
+
+// While the damaged file can't be kept aside no change is made, and each job's ask reads the file
+// again: once the user makes room, mends it or removes it, the records are what a later start reads,
+// and the changes after that are saved.
+TEST(InstallRecords, AChangeWaitsUntilTheDamagedFileIsOutOfTheWay) {
+  const std::string damaged = R"({"apps": {"lumetto": {"version": "1.2.0", "kind": "Dmg", "path": )"
+                              R"("/Applications/Lumetto.app", "installed_at": 0}, "bad": {"version": 1}}})";
+  const std::string mended = R"({"apps": {"nodric": {"version": "2.0.0", "kind": "Dmg", "path": "/N.app", )"
+                             R"("installed_at": 0}}})";
+  const auto aside = [](int n) {
+    return n == 1 ? std::string("installed.json.damaged") : "installed.json.damaged." + std::to_string(n);
+  };
+  using Dir = tovrin_test_support::TempDir;
+  const struct {
+    std::string name;
+    std::function<void(const Dir&)> user;
+    std::vector<std::string> held;  // the apps recorded once the file is out of the way
+    bool kept_aside;                // the damaged text now lies at the freed name
+  } cases[] = {
+      {"a kept copy is cleared", [&](const Dir& dir) { std::filesystem::remove(dir / aside(42)); }, {"lumetto"}, true},
+      {"the file is mended", [&](const Dir& dir) { dir.write("installed.json", mended); }, {"nodric"}, false},
+      {"the file is removed", [](const Dir& dir) { std::filesystem::remove(dir / "installed.json"); }, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dir dir;
+    const auto file = dir.write("installed.json", damaged);
+    for (int n = 1; n <= 99; ++n) dir.write(aside(n), std::to_string(n));
+    InstallRecords records(file);
+    records.load();
+    ASSERT_TRUE(records.blocked());
+    EXPECT_EQ(records.before_change(), InstallRecords::Saving::Blocked);
+    EXPECT_EQ(records.before_change(), InstallRecords::Saving::Blocked);
+    EXPECT_EQ(tovrin_test_support::read_file(file), damaged);
+    EXPECT_TRUE(records.has_record("lumetto")) << "what still reads is answered";
+
+    c.user(dir);
+    EXPECT_EQ(records.before_change(), InstallRecords::Saving::Freed);
+    EXPECT_FALSE(records.blocked());
+    EXPECT_EQ(records.before_change(), InstallRecords::Saving::Ready);
+    std::vector<std::string> held;
+    for (const auto& [app, r] : records.copy().apps) held.push_back(app);
+    EXPECT_EQ(held, c.held);
+    EXPECT_EQ(tovrin_test_support::read_file(dir / aside(42)), c.kept_aside ? damaged : "42");
+    EXPECT_EQ(reread(records), records.copy());
+
+    records.settle_install("sonvel", record("3.0.0"));
+    EXPECT_EQ(reread(records), records.copy());
+    EXPECT_TRUE(reread(records).apps.contains("sonvel"));
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct GateInstaller {
   std::condition_variable opened;
   bool open = true;
   std::vector<std::pair<std::string, bool>> calls;  // app, downgrade
+  std::vector<std::string> removed;                 // apps whose copy was removed
   std::optional<std::string> put_back_tag;
   std::optional<std::filesystem::path> occupied_path;
   std::optional<std::filesystem::path> replaced;
@@ -78,8 +79,12 @@ struct GateInstaller {
       record.path = "/Applications/" + std::string(r.app.name) + ".app";
       return {std::optional(record), std::nullopt};
     };
-    i.uninstall = [](const TovrinApp&,
-                     const Installed&) -> std::expected<void, palevo_launcher_native::install::Error> { return {}; };
+    i.uninstall = [this](const TovrinApp& app,
+                         const Installed&) -> std::expected<void, palevo_launcher_native::install::Error> {
+      std::lock_guard lock(mutex);
+      removed.emplace_back(app.id);
+      return {};
+    };
     i.launch = [](const TovrinApp&, const Installed&,
                   const std::vector<std::string>&) -> std::expected<void, palevo_launcher_native::install::Error> {
       return {};
@@ -381,6 +386,110 @@ TEST_F(SessionTest, EverythingAtOnce) {
   EXPECT_EQ(backend->download_size("nodric"), std::pair(PackageKind::Dmg, std::uint64_t{4}));
 }
 
+// The install record is damaged and every name to keep it aside under is taken, so it stays where it
+// is and nothing may be saved over it.
+struct DamagedRecordTest : SessionTest {
+  static constexpr std::string_view DAMAGED =
+      R"({"apps": {"cinvara": {"version": "2.0.0", "kind": "Dmg", "path": "/Applications/Cinvara.app", )"
+      R"("installed_at": 5}, "nodric": {"version": "0.9.0", "kind": "Dmg", "path": "/Applications/Nodric.app", )"
+      R"("installed_at": 5}, "broken": {"version": 1}}})";
+
+  std::filesystem::path file() const { return h.dir / "data" / "installed.json"; }
+  static std::string aside_name(int n) {
+    return n == 1 ? std::string("data/installed.json.damaged") : "data/installed.json.damaged." + std::to_string(n);
+  }
+  std::filesystem::path aside(int n) const { return h.dir / aside_name(n); }
+
+  void SetUp() override {
+    h.dir.write("data/installed.json", DAMAGED);
+    for (int n = 1; n <= 99; ++n) h.dir.write(aside_name(n), std::to_string(n));
+    SessionTest::SetUp();
+  }
+
+  // What the window last heard of the record's problem, once it has heard anything.
+  std::optional<std::string> problem_told() {
+    for (auto& e : backend->poll()) h.window.seen.push_back(std::move(e));
+    if (h.window.all<ev::InstallRecordProblem>().empty()) {
+      const bool heard = h.window.wait_for_kind<ev::InstallRecordProblem>(*backend);
+      EXPECT_TRUE(heard) << "the window was never told of the install record";
+    }
+    const auto told = h.window.all<ev::InstallRecordProblem>();
+    return told.empty() ? std::nullopt : told.back().problem;
+  }
+
+  // A later start of the launcher on the same folders: what its records hold, and whether the
+  // window is told at once that they can't be saved.
+  std::pair<palevo_launcher_native::manifest::Manifest, bool> restart() {
+    be::Settings s = h.settings(&site);
+    s.actions = gate.actions();
+    NativeBackend later(std::move(s));
+    const auto held = be::TestProbe::shared(later)->records.copy();
+    bool told = false;
+    for (const auto& e : later.poll()) told = told || std::holds_alternative<ev::InstallRecordProblem>(e);
+    settle(later);
+    return {held, told};
+  }
+};
+
+// Removing or installing an app the record can't hold is refused before anything is done, with the
+// sentence the window shows as its lasting notice, so no job reports a change that a later start
+// would not read. Once a name to keep the file aside under is free, the next job keeps it aside,
+// clears the notice, and what it changes is saved over what still read of the damaged file.
+TEST_F(DamagedRecordTest, NoJobChangesAnAppUntilTheDamagedRecordIsKeptAside) {
+  const std::string sentence = proto::install_record_damaged(file().string());
+  EXPECT_EQ(problem_told(), sentence);
+  backend->replay_cache();
+  installed("cinvara", "2.0.0", palevo_launcher_core::status::Origin::AppBundle);
+  installed("nodric", "0.9.0", palevo_launcher_core::status::Origin::AppBundle);
+  backend->send(cmd::DetectAll{});
+  ASSERT_TRUE(h.window.wait_for(*backend, [](const proto::Event& e) {
+    const auto* d = std::get_if<ev::Detected>(&e);
+    return d && d->app == "nodric" && d->installed;
+  }));
+
+  const struct {
+    proto::Command command;
+    std::string app;
+  } refused[] = {{cmd::Uninstall{"cinvara"}, "cinvara"},
+                 {cmd::Install{"lumetto"}, "lumetto"},
+                 {cmd::Install{"nodric"}, "nodric"},
+                 {cmd::InstallVersion{"nodric", "v1.0.0", std::nullopt}, "nodric"},
+                 {cmd::UpdateApps{{"nodric"}}, "nodric"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.command.index());
+    backend->send(c.command);
+    const proto::Outcome outcome = outcome_of(c.app);
+    EXPECT_EQ(outcome, failed(proto::FailureKind::Failed, sentence))
+        << (outcome ? "reported done: " + *outcome : outcome.error().text);
+  }
+  EXPECT_TRUE(gate.removed.empty());
+  EXPECT_TRUE(gate.calls.empty());
+  EXPECT_EQ(tovrin_test_support::read_file(file()), DAMAGED);
+  EXPECT_EQ(tovrin_test_support::read_file(aside(42)), "42");
+  const auto [held, told] = restart();
+  EXPECT_TRUE(told);
+  EXPECT_EQ(held.apps.size(), 2u) << "nothing was removed, and the record still says so";
+  EXPECT_TRUE(held.apps.contains("cinvara"));
+
+  // The user clears one of the kept copies.
+  std::filesystem::remove(aside(42));
+  h.window.forget();
+  backend->send(cmd::Uninstall{"cinvara"});
+  EXPECT_EQ(outcome_of("cinvara"), proto::Outcome(std::string("Cinvara was removed")));
+  EXPECT_EQ(problem_told(), std::nullopt);
+  EXPECT_EQ(gate.removed, std::vector<std::string>{"cinvara"});
+  EXPECT_EQ(tovrin_test_support::read_file(aside(42)), DAMAGED);
+  backend->send(cmd::Install{"lumetto"});
+  EXPECT_TRUE(outcome_of("lumetto").has_value());
+
+  const auto saved = palevo_launcher_native::manifest::Manifest::load(file());
+  EXPECT_FALSE(saved.apps.contains("cinvara"));
+  EXPECT_TRUE(saved.apps.contains("lumetto"));
+  EXPECT_EQ(saved.apps.at("nodric").version, "0.9.0") << "what still read of the damaged file is kept";
+  const auto [again, told_again] = restart();
+  EXPECT_FALSE(told_again);
+  EXPECT_EQ(again, saved);
+}
 
 }  // namespace
 

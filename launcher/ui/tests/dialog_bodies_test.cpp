@@ -20,6 +20,8 @@
 
 #include "dialogs/sizes.hpp"
 #include "settings_dialog/dialog.hpp"
+#include "palevo_launcher_ui/i18n/translate.hpp"
+#include "support/logic_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
@@ -1058,6 +1060,47 @@ TEST(AlertPopup, AnUnsafeLinkIsNotOpened) {
   d.click("Open link");
   EXPECT_TRUE(d.opened_urls().empty());
   EXPECT_TRUE(d.shows("Heads up"));
+}
+
+// The back end's notice that the install record can't be saved shows before the announcements'
+// alerts, in the window's language. "OK" drops it for this run without marking anything dismissed;
+// told again, it shows again, and it goes when the back end says the record is kept aside.
+TEST(AlertPopup, TheInstallRecordNoticeShowsFirstUntilOkOrCleared) {
+  namespace translate = palevo_launcher_ui::i18n::translate;
+  Dialogs d;
+  core::notices::Notice announced;
+  announced.id = "alert:maker";
+  announced.title = "From the maker";
+  d.w.ui.alerts = {announced};
+  const std::string problem = proto::install_record_damaged("/Users/a/installed.json");
+  const auto told = [&](std::optional<std::string> text) {
+    launcher_ui_support::logic_frame(d.w, {proto::events::InstallRecordProblem{std::move(text)}});
+    d.frame();
+  };
+
+  told(problem);
+  EXPECT_TRUE(d.shows("The install record is damaged"));
+  EXPECT_TRUE(d.shows(problem));
+  EXPECT_FALSE(d.shows("From the maker"));
+  translate::set_current(*palevo_launcher_ui::i18n::lang::Lang::from_code("de"));
+  d.frame();
+  const bool german = d.shows("Die Installationsliste ist beschädigt") &&
+                      d.shows("Die Installationsliste /Users/a/installed.json ist beschädigt");
+  translate::set_current({});
+  EXPECT_TRUE(german);
+
+  d.frame();
+  d.click("OK");
+  d.frame();
+  EXPECT_TRUE(d.w.ui.settings.dismissed_notices.empty());
+  EXPECT_FALSE(d.shows("The install record is damaged"));
+  EXPECT_TRUE(d.shows("From the maker"));
+
+  told(problem);
+  EXPECT_TRUE(d.shows("The install record is damaged"));
+  told(std::nullopt);
+  EXPECT_FALSE(d.shows("The install record is damaged"));
+  EXPECT_TRUE(d.shows("From the maker"));
 }
 
 }  // namespace dialog_bodies_test

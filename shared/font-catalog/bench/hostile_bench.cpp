@@ -1,7 +1,8 @@
 // Fonts of a few hundred kilobytes whose naming tables would take gigabytes or minutes to decode in
-// full, fonts of a few kilobytes whose one glyph would cost FreeType seconds and a collection of 256
-// faces whose sampled glyphs are at the budget (written by the toolkit's font script), each read alone and scanned in a
-// folder beside 200 good fonts. "peak_heap_mib" is the most memory the heap held at once above what it held at the
+// full, fonts of a few kilobytes whose one glyph would cost FreeType seconds, a collection of 256
+// faces whose sampled glyphs are at the budget and one of 256 faces of 4,096 accented CFF glyphs
+// (written by the toolkit's font script), each read alone and scanned in a folder beside 200 good
+// fonts. "peak_heap_mib" is the most memory the heap held at once above what it held at the
 // start (resident figures stay high once freed memory was touched).
 #include "../tests/font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
@@ -34,35 +35,17 @@ struct Hostile {
   std::function<std::string()> bytes;
 };
 
-// The font script's fonts of seconds of work, written once.
-std::string work_font(const std::string& file) {
-  static const fs::path dir = [] {
-    const fs::path out = fs::temp_directory_path() / ("font-catalog-work-fonts-" + std::to_string(::getpid()));
-    if (!tovrin_test_support::write_fixture_fonts(out, "--work")) std::abort();
-    return out;
-  }();
-  return tovrin_test_support::read_file(dir / file);
-}
-
-// One of the font script's twenty collections of 256 faces that share tables whose sampled glyphs
-// are at the budget, written once.
-std::string busy_collection() {
-  static const fs::path dir = [] {
-    const fs::path out = fs::temp_directory_path() / ("font-catalog-busy-fonts-" + std::to_string(::getpid()));
-    if (!tovrin_test_support::write_fixture_fonts(out, "--busy-collections")) std::abort();
-    return out;
-  }();
-  return tovrin_test_support::read_file(dir / "busy-collection-01.ttc");
-}
-
 const Hostile HOSTILE[] = {
     {"crowded-family.ttf", [] { return fb::hostile::crowded_family().bytes(); }},
     {"crowded-instances.ttf", [] { return fb::hostile::crowded_instances().bytes(); }},
     {"crowded-collection.ttc", [] { return fb::hostile::crowded_collection(); }},
-    {"composite-chain.ttf", [] { return work_font("composite-chain.ttf"); }},
-    {"cff-slow.ttc", [] { return work_font("cff-slow.ttc"); }},
-    {"many-tuples.ttf", [] { return work_font("many-tuples.ttf"); }},
-    {"busy-collection.ttc", [] { return busy_collection(); }},
+    {"composite-chain.ttf", [] { return tovrin_test_support::fixture_font("--work", "composite-chain.ttf"); }},
+    {"cff-slow.ttc", [] { return tovrin_test_support::fixture_font("--work", "cff-slow.ttc"); }},
+    {"many-tuples.ttf", [] { return tovrin_test_support::fixture_font("--work", "many-tuples.ttf"); }},
+    // One of twenty collections of 256 faces that share tables whose sampled glyphs are at the budget.
+    {"busy-collection.ttc",
+     [] { return tovrin_test_support::fixture_font("--busy-collections", "busy-collection-01.ttc"); }},
+    {"accented-cff.ttc", [] { return tovrin_test_support::fixture_font("--accented-cff", "accented-cff.ttc"); }},
 };
 
 // One folder per hostile font, holding it beside the good fonts.
@@ -109,7 +92,7 @@ void ReadHostileFont(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ReadHostileFont)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHostileFont)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 void ScanHostileBesideGoodFonts(benchmark::State& state) {
   const Hostile& h = HOSTILE[state.range(0)];
@@ -122,7 +105,7 @@ void ScanHostileBesideGoodFonts(benchmark::State& state) {
   if (faces < GOOD_FONTS) state.SkipWithError("good fonts are missing from the scan");
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

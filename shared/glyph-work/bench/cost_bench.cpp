@@ -1,11 +1,11 @@
 // What measuring costs: a whole TrueType face walked as the toolkit walks it before hinting (the
 // largest one on this machine, one whose glyphs share one record, one whose records overlap so
-// that the walk runs to its step bound), CFF glyphs of a CJK face one at a time as they are first
-// drawn, and each font of seconds of work refused (written by the toolkit's font script).
+// that the walk runs to its step bound), a face of 4,096 accented CFF glyphs walked, CFF glyphs of
+// a CJK face one at a time as they are first drawn, each font of seconds of work refused (written
+// by the toolkit's font script), and a face of 32,769 table records opened.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,16 +17,6 @@ namespace cost_bench {
 namespace {
 
 namespace cost = tovrin_glyph_work::cost;
-namespace fs = std::filesystem;
-
-std::string work_font(const std::string& file) {
-  static const fs::path dir = [] {
-    const fs::path out = fs::temp_directory_path() / ("glyph-work-bench-" + std::to_string(::getpid()));
-    if (!tovrin_test_support::write_fixture_fonts(out, "--work")) std::abort();
-    return out;
-  }();
-  return tovrin_test_support::read_file(dir / file);
-}
 
 void FaceWalk(benchmark::State& state) {
   const std::string bytes = tovrin_test_support::read_file("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
@@ -43,19 +33,18 @@ void FaceWalk(benchmark::State& state) {
 BENCHMARK(FaceWalk)->Unit(benchmark::kMillisecond);
 
 // 8,191 glyphs whose even ones share one record of 4,096 components (the toolkit's font script).
-void FaceWalkOfASharedRecord(benchmark::State& state) {
-  static const fs::path dir = [] {
-    const fs::path out = fs::temp_directory_path() / ("glyph-work-bench-shared-" + std::to_string(::getpid()));
-    if (!tovrin_test_support::write_fixture_fonts(out, "--shared-record")) std::abort();
-    return out;
-  }();
-  const std::string bytes = tovrin_test_support::read_file(dir / "shared-record.ttf");
+// A whole face walked, within the budget.
+void walk_within(benchmark::State& state, const std::string& bytes) {
   const auto source = cost::memory_source(bytes, 0);
   if (!source) return state.SkipWithError("no such font");
   for (auto _ : state) {
     cost::Measure m(*source);
     if (!m.face_within()) state.SkipWithError("past the budget");
   }
+}
+
+void FaceWalkOfASharedRecord(benchmark::State& state) {
+  walk_within(state, tovrin_test_support::fixture_font("--shared-record", "shared-record.ttf"));
 }
 BENCHMARK(FaceWalkOfASharedRecord)->Unit(benchmark::kMillisecond);
 
@@ -113,6 +102,12 @@ void FaceWalkToItsStepBound(benchmark::State& state) {
 }
 BENCHMARK(FaceWalkToItsStepBound)->Unit(benchmark::kMillisecond);
 
+// 4,096 accented glyphs whose parts are listed last in the charset.
+void FaceWalkOfAccentedGlyphs(benchmark::State& state) {
+  walk_within(state, tovrin_test_support::fixture_font("--accented-cff", "accented-cff.otf"));
+}
+BENCHMARK(FaceWalkOfAccentedGlyphs)->Unit(benchmark::kMillisecond);
+
 void CjkGlyphs(benchmark::State& state) {
   const std::string bytes = tovrin_test_support::read_file("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
   const auto source = cost::memory_source(bytes, 0);
@@ -127,16 +122,20 @@ void CjkGlyphs(benchmark::State& state) {
 BENCHMARK(CjkGlyphs)->Unit(benchmark::kMicrosecond);
 
 struct Hostile {
+  const char* set;
   const char* file;
   std::uint32_t glyph;
   std::vector<float> coords;
 };
-const Hostile HOSTILE[] = {{"composite-chain.ttf", 0, {}}, {"cff-slow.ttc", 0, {}}, {"many-tuples.ttf", 1, {900}}};
+const Hostile HOSTILE[] = {{"--work", "composite-chain.ttf", 0, {}},
+                           {"--work", "cff-slow.ttc", 0, {}},
+                           {"--work", "many-tuples.ttf", 1, {900}},
+                           {"--roll", "roll.otf", 1, {}}};
 
 void HostileGlyph(benchmark::State& state) {
   const Hostile& h = HOSTILE[state.range(0)];
   state.SetLabel(h.file);
-  const std::string bytes = work_font(h.file);
+  const std::string bytes = tovrin_test_support::fixture_font(h.set, h.file);
   const auto source = cost::memory_source(bytes, 0);
   for (auto _ : state) {
     cost::Measure m(*source);
@@ -144,7 +143,40 @@ void HostileGlyph(benchmark::State& state) {
     if (m.glyph_within(h.glyph)) state.SkipWithError("within the budget");
   }
 }
-BENCHMARK(HostileGlyph)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HostileGlyph)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// A face whose directory holds 32,769 records of as many tags, opened and measured.
+std::string many_records() {
+  constexpr std::uint32_t RECORDS = 32769;
+  std::string maxp("\0\0\x50\0", 4);
+  put16(maxp, 1);
+  std::string out("\0\1\0\0", 4);
+  put16(out, RECORDS);
+  out.append(6, '\0');
+  const std::uint32_t at = 12 + 16 * RECORDS;
+  for (std::uint32_t i = 0; i < RECORDS; ++i) {
+    if (i == RECORDS / 2) out += "maxp";
+    else out += std::string{'~', char(i >> 16), char(i >> 8), char(i)};
+    out.append(4, '\0');
+    put16(out, at >> 16);
+    put16(out, at & 0xFFFF);
+    put16(out, 0);
+    put16(out, i == RECORDS / 2 ? std::uint32_t(maxp.size()) : 0);
+  }
+  return out + maxp;
+}
+
+void OpenAFaceOfManyTableRecords(benchmark::State& state) {
+  const std::string bytes = many_records();
+  for (auto _ : state) {
+    const auto source = cost::memory_source(bytes, 0);
+    if (!source) return state.SkipWithError("no such face");
+    if (source->size(cost::tag("maxp")) != 6) return state.SkipWithError("its maxp was not found");
+    cost::Measure m(*source);
+    benchmark::DoNotOptimize(m.has_outlines());
+  }
+}
+BENCHMARK(OpenAFaceOfManyTableRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cost_bench

@@ -28,9 +28,13 @@ constexpr std::array<std::uint8_t, 256> STANDARD_ENCODING = {
     0,   0,   0,   145, 0,   0,   146, 147, 148, 149, 0,   0,   0,   0};
 
 // FreeType's own limits: subroutines nest at most this deep, and the operand stack holds at most
-// CFF2's 513 values (CFF's 48 fit in it).
+// CFF2's 513 values, CFF's 48.
 constexpr unsigned MAX_NESTING = 16;
 constexpr std::size_t MAX_STACK = 513;
+constexpr std::size_t CFF_STACK = 48;
+
+// The string IDs an accented character can name its parts by: those of the standard encoding.
+constexpr std::size_t STANDARD_STRINGS = 150;
 
 struct Index {
   std::uint64_t at = 0;  // where the index starts in the table
@@ -80,7 +84,9 @@ std::optional<Dict> read_dict(std::string_view d) {
   std::vector<double> operands;
   for (std::size_t i = 0; i < d.size();) {
     const auto b0 = std::uint8_t(d[i]);
-    if (b0 <= 21) {
+    // Operators are the bytes up to 26, CFF2's vsindex (22), blend (23), vstore (24) and maxstack
+    // (25) among them: each takes the operands before it, as in FreeType's parser.
+    if (b0 <= 26) {
       unsigned op = b0;
       ++i;
       if (b0 == 12) {
@@ -115,7 +121,7 @@ std::optional<Dict> read_dict(std::string_view d) {
       operands.push_back(b0 <= 250 ? double((b0 - 247) * 256 + b1 + 108) : double(-(b0 - 251) * 256 - b1 - 108));
       i += 2;
     } else {
-      ++i;  // reserved; a CFF2 blend in a Private DICT (23) is an operator above
+      ++i;  // reserved
     }
     if (operands.size() > MAX_STACK) return std::nullopt;
   }
@@ -139,7 +145,8 @@ struct Value {
 
 class Walker final : public Program {
  public:
-  Walker(Source& source, bool cff2) : table_(source, tag(cff2 ? "CFF2" : "CFF ")), cff2_(cff2) {}
+  Walker(Source& source, bool cff2)
+      : table_(source, tag(cff2 ? "CFF2" : "CFF ")), cff2_(cff2), stack_limit_(cff2 ? MAX_STACK : CFF_STACK) {}
 
   bool open() {
     const auto head = table_.bytes(0, cff2_ ? 5 : 4);
@@ -280,37 +287,65 @@ class Walker final : public Program {
     return table_.sized(first + (lo - 1) * step + gw, fw);
   }
 
-  // The glyph a standard character code names, through the charset, as FreeType finds an accented
-  // character's parts.
-  std::optional<std::uint32_t> glyph_of_code(double code) const {
-    if (!(code >= 0 && code < 256)) return std::nullopt;
-    const std::uint32_t sid = STANDARD_ENCODING[std::size_t(code)];
-    if (sid == 0) return std::nullopt;
+  // The glyph of each standard string, from one walk of the charset, each entry read and each
+  // glyph noted counted as a step: an accented glyph looks up two, and a face may hold tens of
+  // thousands of such glyphs. The first glyph of a string is the one FreeType finds. False when the
+  // steps ran out before the end.
+  bool read_standard_glyphs(tables::Steps& steps) {
+    standard_glyphs_.fill(0);
     const std::uint32_t n = charstrings_.count;
-    if (charset_ == 0) return sid < n ? std::optional(sid) : std::nullopt;  // ISOAdobe: glyph = string ID
-    if (charset_ < 3) return std::nullopt;
+    if (charset_ == 0) {  // ISOAdobe: glyph = string ID
+      for (std::uint32_t sid = 1; sid < STANDARD_STRINGS && sid < n; ++sid) standard_glyphs_[sid] = sid;
+      return true;
+    }
+    if (charset_ < 3) return true;
     const auto format = table_.sized(charset_, 1);
-    if (!format) return std::nullopt;
-    std::uint32_t gid = 1;
+    if (!format || *format > 2) return true;
+    // Read a run of entries at a time: an entry a glyph, or a range of glyphs each.
+    constexpr std::uint64_t RUN = 1024;
+    const std::uint64_t width = *format == 0 ? 2 : *format == 1 ? 3 : 4;
     std::uint64_t at = charset_ + 1;
-    while (gid < n) {
-      const auto first = table_.u16(at);
-      if (!first) return std::nullopt;
-      std::uint32_t left = 0;
-      if (*format == 0) {
-        at += 2;
-      } else if (*format == 1 || *format == 2) {
-        const auto more = table_.sized(at + 2, *format == 1 ? 1 : 2);
-        if (!more) return std::nullopt;
-        left = *more;
-        at += *format == 1 ? 3 : 4;
-      } else {
+    std::uint32_t gid = 1;
+    while (gid < n && at < table_.size()) {
+      const std::uint64_t entries = std::min<std::uint64_t>(RUN, n - gid);
+      const auto bytes = table_.bytes(at, std::min(table_.size() - at, entries * width));
+      if (!bytes || bytes->size() < width) return true;
+      for (std::uint64_t e = 0; gid < n && (e + 1) * width <= bytes->size(); ++e) {
+        const std::uint32_t first = tables::be16(*bytes, e * width);
+        std::uint32_t left = 0;
+        if (*format == 1) left = std::uint8_t((*bytes)[e * width + 2]);
+        if (*format == 2) left = tables::be16(*bytes, e * width + 2);
+        // The range's glyphs whose strings are standard ones, fewer than STANDARD_STRINGS.
+        const std::uint64_t low = std::max<std::uint64_t>(first, 1);
+        const std::uint64_t high = std::min<std::uint64_t>(
+            {std::uint64_t(first) + left, std::uint64_t(first) + (n - 1 - gid), STANDARD_STRINGS - 1});
+        const std::uint64_t noted = high >= low ? high - low + 1 : 0;
+        if (!steps.take(1 + noted)) return false;
+        for (std::uint64_t sid = low; sid <= high; ++sid)
+          if (standard_glyphs_[sid] == 0) standard_glyphs_[sid] = std::uint32_t(gid + (sid - first));
+        gid = left + 1 > n - gid ? n : gid + left + 1;
+      }
+      at += (std::uint64_t(bytes->size()) / width) * width;
+      if (bytes->size() < entries * width) break;
+    }
+    return true;
+  }
+
+  // The glyph a standard character code names, through the charset, as FreeType finds an accented
+  // character's parts; the charset is read at the first such look-up. None with `known` false when
+  // the steps ran out reading it.
+  std::optional<std::uint32_t> glyph_of_code(double code, tables::Steps& steps, bool& known) {
+    if (!standard_glyphs_read_) {
+      if (!read_standard_glyphs(steps)) {
+        known = false;
         return std::nullopt;
       }
-      if (sid >= *first && sid <= *first + left) return gid + (sid - *first);
-      gid += left + 1;
+      standard_glyphs_read_ = true;
     }
-    return std::nullopt;
+    if (!(code >= 0 && code < 256)) return std::nullopt;
+    const std::uint32_t gid = standard_glyphs_[STANDARD_ENCODING[std::size_t(code)]];
+    if (gid == 0) return std::nullopt;
+    return gid;
   }
 
   void run_glyph(Run& run, std::uint32_t gid, bool part) {
@@ -341,7 +376,7 @@ class Walker final : public Program {
       return stack[--count];
     };
     const auto push = [&](Value v) {
-      if (count >= MAX_STACK) return false;
+      if (count >= stack_limit_) return false;
       stack[count++] = v;
       return true;
     };
@@ -426,8 +461,13 @@ class Walker final : public Program {
               unknown();
               return;
             }
-            const auto b = glyph_of_code(base.v);
-            const auto a = glyph_of_code(accent.v);
+            bool known = true;
+            const auto b = glyph_of_code(base.v, run.steps, known);
+            const auto a = glyph_of_code(accent.v, run.steps, known);
+            if (!known) {
+              unknown();
+              return;
+            }
             if (!b || !a) return;
             run_glyph(run, *b, true);
             if (!run.over) run_glyph(run, *a, true);
@@ -447,7 +487,8 @@ class Walker final : public Program {
           const auto values = std::uint64_t(n->v);
           const std::uint64_t taken = values * (regions + 1);
           if (taken > count) return;
-          if (!run.take(values * regions)) return;
+          // Every value it takes is read, the default ones written back: work even with no regions.
+          if (!run.take(taken)) return;
           count -= std::size_t(taken);
           for (std::uint64_t k = 0; k < values; ++k) stack[count++] = {0, false};
           break;
@@ -455,7 +496,7 @@ class Walker final : public Program {
         case 12: {
           if (f.at >= f.code.size()) return;
           const auto b1 = std::uint8_t(f.code[f.at++]);
-          if (!escape(b1, stack, count, transient)) return;
+          if (!escape(b1, stack, count, transient, run)) return;
           break;
         }
         default:  // drawing operators take the whole stack, as do the reserved ones
@@ -465,9 +506,9 @@ class Walker final : public Program {
     }
   }
 
-  // An escaped operator; false when FreeType would end the glyph there.
-  static bool escape(std::uint8_t op, std::array<Value, MAX_STACK>& s, std::size_t& n,
-                     std::array<Value, 32>& transient) {
+  // An escaped operator; false when FreeType would end the glyph there, or when the budget is gone.
+  bool escape(std::uint8_t op, std::array<Value, MAX_STACK>& s, std::size_t& n, std::array<Value, 32>& transient,
+              Run& run) const {
     const auto need = [&](std::size_t k) { return n >= k; };
     const auto both = [](const Value& a, const Value& b, double v) { return Value{v, a.known && b.known}; };
     switch (op) {
@@ -534,11 +575,11 @@ class Walker final : public Program {
         return true;
       }
       case 23:  // random
-        if (n >= MAX_STACK) return false;
+        if (n >= stack_limit_) return false;
         s[n++] = {0, false};
         return true;
       case 27:  // dup
-        if (!need(1) || n >= MAX_STACK) return false;
+        if (!need(1) || n >= stack_limit_) return false;
         s[n] = s[n - 1];
         ++n;
         return true;
@@ -562,11 +603,15 @@ class Walker final : public Program {
         if (!need(2)) return false;
         const Value j = s[--n];
         const Value k = s[--n];
+        // Counted by the values it moves, as FreeType's own roll costs; values it cannot tell all
+        // become unknown.
         if (!k.known || !j.known || !(k.v >= 0) || k.v > double(n)) {
+          if (!run.take(n)) return false;
           for (std::size_t i = 0; i < n; ++i) s[i].known = false;
           return true;
         }
         const auto count = std::size_t(k.v);
+        if (!run.take(count)) return false;
         if (count > 0) {
           const auto shift =
               std::size_t(((std::int64_t(j.v) % std::int64_t(count)) + std::int64_t(count)) % std::int64_t(count));
@@ -589,6 +634,9 @@ class Walker final : public Program {
   std::optional<std::uint64_t> select_;
   std::uint64_t charset_ = 0;
   std::vector<std::uint16_t> regions_;
+  std::size_t stack_limit_;
+  std::array<std::uint32_t, STANDARD_STRINGS> standard_glyphs_{};
+  bool standard_glyphs_read_ = false;
 };
 
 }  // namespace charstrings_detail

@@ -1,7 +1,9 @@
 #include "tovrin_glyph_work/cost.hpp"
 
 #include <algorithm>
-#include <utility>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tovrin_glyph_work::cost {
@@ -18,19 +20,25 @@ bool fits(std::string_view d, std::uint64_t at, std::uint64_t length) {
 
 std::uint64_t saturated(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
-// The face's table directory is read once: a measure reads its tables a few bytes at a time.
+// The face's table directory is read once, into a list sorted by tag: a measure reads its tables a
+// few bytes at a time, and a directory may hold tens of thousands of records.
 class Memory final : public Source {
  public:
   Memory(std::string_view bytes, std::uint64_t directory, std::uint16_t tables) {
+    tables_.reserve(tables);
     for (std::uint64_t i = 0; i < tables; ++i) {
       const std::uint64_t record = directory + 12 + 16 * i;
       const std::uint64_t at = be32(bytes, record + 8);
       const std::uint64_t length = be32(bytes, record + 12);
-      // The first record of a tag is the one FreeType reads; one past the bytes is no table.
-      const std::uint32_t t = be32(bytes, record);
-      if (std::any_of(tables_.begin(), tables_.end(), [&](const auto& e) { return e.first == t; })) continue;
-      tables_.emplace_back(t, fits(bytes, at, length) ? std::optional(bytes.substr(at, length)) : std::nullopt);
+      // One past the bytes is no table.
+      tables_.push_back(
+          {be32(bytes, record), fits(bytes, at, length) ? std::optional(bytes.substr(at, length)) : std::nullopt});
     }
+    // The first record of a tag is the one FreeType reads.
+    std::stable_sort(tables_.begin(), tables_.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+    tables_.erase(
+        std::unique(tables_.begin(), tables_.end(), [](const Entry& a, const Entry& b) { return a.tag == b.tag; }),
+        tables_.end());
   }
 
   std::optional<std::uint64_t> size(std::uint32_t t) override {
@@ -46,13 +54,19 @@ class Memory final : public Source {
   std::optional<std::string_view> view(std::uint32_t t) override { return find(t); }
 
  private:
+  struct Entry {
+    std::uint32_t tag;
+    std::optional<std::string_view> table;
+  };
+
   std::optional<std::string_view> find(std::uint32_t t) const {
-    for (const auto& [tag, table] : tables_)
-      if (tag == t) return table;
-    return std::nullopt;
+    const auto it = std::lower_bound(tables_.begin(), tables_.end(), t,
+                                     [](const Entry& e, std::uint32_t tag) { return e.tag < tag; });
+    if (it == tables_.end() || it->tag != t) return std::nullopt;
+    return it->table;
   }
 
-  std::vector<std::pair<std::uint32_t, std::optional<std::string_view>>> tables_;
+  std::vector<Entry> tables_;
 };
 
 }  // namespace source_detail

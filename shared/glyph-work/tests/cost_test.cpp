@@ -89,7 +89,7 @@ struct GlyphSpec {
   std::vector<std::uint16_t> components;
   std::uint16_t points = 0;
 };
-std::string truetype(const std::vector<GlyphSpec>& glyphs) {
+std::vector<std::pair<std::string, std::string>> truetype_tables(const std::vector<GlyphSpec>& glyphs) {
   std::string glyf;
   std::string loca;
   for (const auto& g : glyphs) {
@@ -117,8 +117,9 @@ std::string truetype(const std::vector<GlyphSpec>& glyphs) {
   std::string maxp;
   put32(maxp, 0x00005000);
   put16(maxp, std::uint32_t(glyphs.size()));
-  return sfnt({{"glyf", glyf}, {"head", head}, {"loca", loca}, {"maxp", maxp}});
+  return {{"glyf", glyf}, {"head", head}, {"loca", loca}, {"maxp", maxp}};
 }
+std::string truetype(const std::vector<GlyphSpec>& glyphs) { return sfnt(truetype_tables(glyphs)); }
 
 TEST(GlyphWork, CompositesAreCountedAsOftenAsTheyAreDrawnAndCyclesAreUnknown) {
   struct Case {
@@ -296,6 +297,120 @@ TEST(GlyphWork, ARecordSharedByManyGlyphsIsMeasuredOnceForTheWholeFace) {
   EXPECT_LT(counted.reads, 65536U) << "a few reads a glyph and one a component of the record";
   for (const std::uint32_t g : {0U, 2U, 8190U}) EXPECT_EQ(m.glyph(g).components, 4096U) << g;
   EXPECT_EQ(m.glyph(1).components, 0U) << "odd glyphs end before they start: empty";
+}
+
+// A face of 4,096 accented CFF glyphs whose two parts are listed last in a charset of every glyph,
+// made by the toolkit's font script, and the same glyphs with a charset of one range. The parts are
+// found from one reading of the charset, counted in the steps: measuring every glyph reads no more
+// than the steps it counts, where looking the parts up afresh for each glyph read the whole
+// charset twice a glyph (33 million reads).
+TEST(GlyphWork, AnAccentedGlyphsPartsAreFoundFromOneCountedReadingOfTheCharset) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--accented-cff"));
+  struct Case {
+    const char* file;
+    std::uint64_t entries;  // of the charset
+  };
+  for (const Case& c : {Case{"accented-cff.otf", 4095}, Case{"accented-cff-ranges.otf", 1}}) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = read(dir / c.file);
+    const auto memory = cost::memory_source(bytes, 0);
+    ASSERT_TRUE(memory);
+    {
+      cost::Measure m(*memory);
+      ASSERT_EQ(m.glyph_count(), 4096U);
+      // Its own five, then the parts' 13 and 10.
+      const auto first = m.glyph(1);
+      EXPECT_TRUE(first.known);
+      EXPECT_EQ(first.operators, 28U);
+      const std::uint64_t read_once = m.steps_taken();
+      EXPECT_GE(read_once, 28U + c.entries) << "a step an entry of the charset";
+      EXPECT_EQ(m.glyph(4093).operators, 28U);
+      EXPECT_EQ(m.steps_taken() - read_once, 28U) << "the charset is read once for the face";
+    }
+    Counted counted(*memory);
+    cost::Measure m(counted);
+    const auto worst = m.face();
+    EXPECT_TRUE(worst.within()) << worst.operators << " operators, known " << worst.known;
+    EXPECT_EQ(worst.operators, 28U);
+    EXPECT_LE(counted.reads, m.steps_taken()) << "every read is counted";
+  }
+}
+
+// Operators that move many values count each value moved: a roll of 46 values, one by a count that
+// cannot be told, and a CFF2 blend of 500 values in a store of no regions. "A" of the font script's
+// roll font rolls 46 values 16,384 times in calls of five subroutines deep, within the budget when a
+// roll was one step; now past it, as FreeType's work for it is. CFF holds 48 values, as FreeType
+// does, and a 49th ends the glyph; CFF2 holds 513.
+TEST(GlyphWork, ValuesMovedAreCountedAndTheStackHoldsWhatTheFormatAllows) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--roll"));
+  struct Case {
+    const char* file;
+    std::uint32_t glyph;
+    const char* name;
+    std::uint64_t operators;  // what is counted; 0 where the glyph is past the budget
+    bool freetype_loads;
+  };
+  const Case cases[] = {
+      {"roll.otf", 2, "one: 46 values, a roll of them, two operators", 46 + (3 + 46) + 2, true},
+      {"roll.otf", 3, "two rolls", 46 + 2 * (3 + 46) + 2, true},
+      {"roll.otf", 4, "a roll by a random count, which FreeType refuses", 45 + 1 + (2 + 45) + 2, false},
+      {"roll.otf", 5, "a 49th value pushed", 49, false},
+      {"roll.otf", 1, "16,384 rolls", 0, true},
+      {"stack-cff2.otf", 1, "60 values pushed", 60 + 1, true},
+      {"stack-cff2.otf", 2, "a blend of 500 values", 500 + 2 + 500 + 1, true},
+  };
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.name);
+    const std::string bytes = read(dir / c.file);
+    const auto source = cost::memory_source(bytes, 0);
+    ASSERT_TRUE(source);
+    cost::Measure m(*source);
+    const auto got = m.glyph(c.glyph);
+    EXPECT_TRUE(got.known);
+    if (c.operators != 0) EXPECT_EQ(got.operators, c.operators);
+    else EXPECT_GT(got.operators, cost::BUDGET.operators);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face),
+              0);
+    EXPECT_EQ(FT_Load_Glyph(face, c.glyph, FT_LOAD_NO_SCALE) == 0, c.freetype_loads) << "as FreeType runs it";
+    FT_Done_Face(face);
+  }
+  const std::string roll = read(dir / "roll.otf");
+  const auto source = cost::memory_source(roll, 0);
+  EXPECT_FALSE(cost::Measure(*source).face_within());
+}
+
+// A face of 32,769 table records of as many tags, two of them repeated: the first record of a tag
+// is its table, as FreeType reads it. The directory is read once into an index (a benchmark shows it
+// takes no time that grows with the square of the records).
+TEST(GlyphWork, AFaceOfTensOfThousandsOfTableRecordsOpensOnTheFirstRecordOfEachTag) {
+  auto tables = truetype_tables({{{}, 0}, {{2, 2}, 0}, {{}, 5}});
+  const auto filler = [](std::uint32_t i) {
+    return std::pair{std::string{'~', char(i >> 16), char(i >> 8), char(i)}, std::string()};
+  };
+  std::vector<std::pair<std::string, std::string>> records;
+  for (std::uint32_t i = 0; i < 16384; ++i) records.push_back(filler(i));
+  records.insert(records.end(), tables.begin(), tables.end());
+  std::string one_glyph;
+  put32(one_glyph, 0x00005000);
+  put16(one_glyph, 1);
+  records.emplace_back("maxp", one_glyph);
+  records.emplace_back("glyf", std::string(64, '\xff'));
+  for (std::uint32_t i = 16384; records.size() < 32769; ++i) records.push_back(filler(i));
+  const std::string bytes = sfnt(records);
+  const auto source = cost::memory_source(bytes, 0);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->size(cost::tag(std::string_view("~\0\x40\x01", 4))), 0U) << "a filler of the second half";
+  EXPECT_FALSE(source->size(cost::tag(std::string_view("~\x01\0\0", 4))));
+  cost::Measure m(*source);
+  ASSERT_EQ(m.glyph_count(), 3U);
+  const auto got = m.glyph(1);
+  EXPECT_TRUE(got.known);
+  EXPECT_EQ(got.components, 2U);
+  EXPECT_EQ(got.points, 10U);
 }
 
 struct Faces {

@@ -440,15 +440,21 @@ struct AgentsFailed {
   std::string message;
   bool operator==(const AgentsFailed&) const = default;
 };
+// The install record can't take changes (its sentence), or can again (none).
+struct InstallRecordProblem {
+  std::optional<std::string> problem;
+  bool operator==(const InstallRecordProblem&) const = default;
+};
 }  // namespace events
 
-using Event = std::variant<events::AppsChanged, events::Latest, events::Releases, events::LauncherUpdate,
-                           events::LauncherUpdated, events::Notices, events::Detected, events::Progress,
-                           events::PartialDownload, events::DownloadKept, events::Installable, events::ConfirmReplace,
-                           events::ConfirmGoBack, events::Finished, events::DeveloperBuildFinished,
-                           events::DeveloperBuildRefused, events::Notify, events::DeveloperBuildRevealFailed,
-                           events::Screenshot, events::DeveloperBuildStatus, events::DeveloperBuildProblem,
-                           events::CheckStarted, events::CheckFinished, events::Agents, events::AgentsFailed>;
+using Event =
+    std::variant<events::AppsChanged, events::Latest, events::Releases, events::LauncherUpdate, events::LauncherUpdated,
+                 events::Notices, events::Detected, events::Progress, events::PartialDownload, events::DownloadKept,
+                 events::Installable, events::ConfirmReplace, events::ConfirmGoBack, events::Finished,
+                 events::DeveloperBuildFinished, events::DeveloperBuildRefused, events::Notify,
+                 events::DeveloperBuildRevealFailed, events::Screenshot, events::DeveloperBuildStatus,
+                 events::DeveloperBuildProblem, events::CheckStarted, events::CheckFinished, events::Agents,
+                 events::AgentsFailed, events::InstallRecordProblem>;
 
 // Texts the protocol fixes.
 inline constexpr std::string_view NIGHTLY_ONLY_INSTALL =
@@ -468,6 +474,8 @@ std::string cannot_restart_client(std::string_view client_name);  // "the launch
 std::string nightly_storage_unavailable(std::string_view error);
 std::string already_exists(std::string_view path);
 std::string go_back_waits(std::string_view app_name, std::string_view installed);
+// Why nothing is installed or removed while the install record at `path` is damaged in place.
+std::string install_record_damaged(std::string_view path);
 
 // Seconds since the Unix epoch; a clock before the epoch reads as 0.
 std::int64_t unix_now(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

@@ -12,6 +12,19 @@ void InstallRecords::load() {
   records_ = std::move(read);
 }
 
+bool InstallRecords::blocked() const {
+  std::lock_guard lock(mutex_);
+  return !records_.damaged_in_place().empty();
+}
+
+InstallRecords::Saving InstallRecords::before_change() {
+  std::lock_guard lock(mutex_);
+  if (records_.damaged_in_place().empty()) return Saving::Ready;
+  // Nothing was changed while blocked, so what the file holds now is the whole truth.
+  records_ = manifest::Manifest::load(file_);
+  return records_.damaged_in_place().empty() ? Saving::Freed : Saving::Blocked;
+}
+
 manifest::Manifest InstallRecords::copy() const {
   std::lock_guard lock(mutex_);
   return records_;

@@ -1,7 +1,9 @@
 #pragma once
 // A back end's install records (installed.json): which copies it installed, and which installed
 // release each app can be put back to. The records are reached only through these operations, and
-// every change made here is saved before the lock is released.
+// every change made here is saved before the lock is released. Records read from a damaged file that
+// could not be kept aside can't be saved, so a job asks `before_change` first and changes nothing
+// while they are blocked: what is held is always what a later start reads.
 
 #include <filesystem>
 #include <mutex>
@@ -24,6 +26,14 @@ class InstallRecords {
   // Reads the file again; what cannot be read is empty. A damaged file that could not be kept
   // aside is never saved over until the next load.
   void load();
+  // The records were read from a damaged file that stays where it is, so no change can be saved.
+  bool blocked() const;
+
+  // Whether a change made now is saved. While blocked, the file is read again first: once a name to
+  // keep it aside under is free, the load keeps it aside and these records are what it read
+  // (`Freed`: this call unblocked them).
+  enum class Saving { Ready, Freed, Blocked };
+  Saving before_change();
 
   manifest::Manifest copy() const;
   std::optional<manifest::Record> record(std::string_view app) const;

@@ -14,7 +14,7 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
-#include "format.hpp"
+#include "format/format.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -125,6 +125,22 @@ std::expected<PutBack, std::string> downgrade_previous(Job& job, const InstallPl
   return PutBack{std::pair{candidate, std::move(asset->first)}, true};
 }
 
+// A job that would change the install record is refused before it changes anything while the
+// record can't be saved: an app removed or installed unrecorded would be back or gone at the next
+// start. The first job after the record is kept aside again clears the window's notice.
+std::optional<std::string> unrecordable(Job& job) {
+  const JobServices& s = job.guard.services();
+  switch (s.apps.records.before_change()) {
+    case InstallRecords::Saving::Ready: return std::nullopt;
+    case InstallRecords::Saving::Freed:
+      job.record = s.apps.records.record(job.app->id);
+      s.emit(protocol::events::InstallRecordProblem{});
+      return std::nullopt;
+    case InstallRecords::Saving::Blocked: break;
+  }
+  return protocol::install_record_damaged(s.apps.records.file().string());
+}
+
 // The plan's format replaces the copy found in place, so the copy is its own put-back.
 bool same_kind(const InstallPlan& plan, const std::optional<Installed>& copy,
                const std::optional<manifest::Record>& record) {
@@ -135,6 +151,7 @@ JobOutcome run_install(Job& job) {
   const JobServices& s = job.guard.services();
   const Settings& settings = s.apps.settings;
   const TovrinApp& app = *job.app;
+  if (auto refused = unrecordable(job)) return job_failed(std::move(*refused));
   if (auto sentence = managed_elsewhere(app, job.detected)) return job_failed(*sentence);
   const auto latest = s.apps.releases.latest(app.id);
   auto plan = install_plan(app, latest, settings.platform, job.options, job.detected, job.record, std::nullopt);
@@ -212,6 +229,7 @@ JobOutcome run_install(Job& job) {
 JobOutcome run_uninstall(Job& job) {
   const JobServices& s = job.guard.services();
   const TovrinApp& app = *job.app;
+  if (auto refused = unrecordable(job)) return job_failed(std::move(*refused));
   s.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
   if (!job.detected) return job_failed(protocol::not_installed(app.name));
   if (auto removed = s.apps.settings.actions.uninstall(app, *job.detected); !removed)

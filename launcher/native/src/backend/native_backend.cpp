@@ -14,6 +14,10 @@ NativeBackend::NativeBackend(Settings settings, bool nightly_channel)
 NativeBackend::NativeBackend(std::unique_ptr<Channel> channel)
     : channel_(std::move(channel)), shared_(channel_->shared_) {
   shared_->records.load();
+  // Told at start, not at the first refused job; the nightly channel keeps its records itself.
+  if (!shared_->nightly_channel && shared_->records.blocked())
+    shared_->emit(
+        protocol::events::InstallRecordProblem{protocol::install_record_damaged(shared_->records.file().string())});
 }
 
 NativeBackend::~NativeBackend() = default;

@@ -318,6 +318,9 @@ struct Reports {
   std::map<std::string, Command, std::less<>> install_requests;
   std::vector<Notice> notices;
   std::vector<Notice> alerts;
+  // The back end's own alert while the install record can't be saved: shown before the
+  // announcements' alerts until it is confirmed or the back end clears it, and never kept.
+  std::optional<Notice> record_alert;
   std::set<std::pair<std::string, std::string>> auto_attempts;
   std::optional<std::int64_t> next_check;
   std::optional<JobPhase> launcher_job;

@@ -31,6 +31,7 @@ constexpr std::size_t ALERT_SHOWN = app::Dialog::KINDS + 1;
 }  // namespace
 
 const Notice* current_alert(const app::Apps& w, const app::Reports& reports, std::int64_t now) {
+  if (reports.record_alert) return &*reports.record_alert;
   for (const Notice& alert : reports.alerts) {
     if (alert.expires && *alert.expires <= now) continue;
     if (w.settings.dismissed_notices.contains(alert.id)) continue;
@@ -39,7 +40,7 @@ const Notice* current_alert(const app::Apps& w, const app::Reports& reports, std
   return nullptr;
 }
 
-void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, const app::Reports& reports) {
+void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, app::Reports& reports) {
   namespace tr = i18n::translate;
   app::FocusReturns& focus = open.focus_returns;
   const Notice* current = current_alert(w, reports, reports.backend->now());
@@ -50,7 +51,12 @@ void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& op
     }
     return;
   }
-  const Notice alert = *current;
+  const bool own = reports.record_alert && current == &*reports.record_alert;
+  Notice alert = *current;
+  if (own) {
+    alert.title = tr::t(current->title);
+    alert.body = tr::msg(current->body);
+  }
   if (focus.shown_kind != ALERT_SHOWN || focus.shown_key != alert.id) {
     // The next alert of a row keeps the first one's way back.
     if (focus.shown_kind != ALERT_SHOWN) focus.dialog_opener = focus.frame_start;
@@ -103,7 +109,11 @@ void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& op
   // Its one way out is its default button.
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops, ok_button)) focus.dialog_first = false;
   if (!confirmed) return;
-  w.settings.dismissed_notices.insert(alert.id);
+  if (own) {
+    reports.record_alert.reset();
+  } else {
+    w.settings.dismissed_notices.insert(alert.id);
+  }
   if (current_alert(w, reports, reports.backend->now()) != nullptr) return;
   dialog_kit::focus_back(ctx, focus.dialog_opener);
   focus.dialog_opener.reset();

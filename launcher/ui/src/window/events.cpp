@@ -12,6 +12,7 @@
 
 #include <palevo_launcher_core/details.hpp>
 
+#include "dialogs/alert.hpp"
 #include "nightly/texts.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
@@ -163,6 +164,12 @@ void LauncherUi::handle_event(Event& event) {
           agents = std::move(e.agents);
         } else if constexpr (std::is_same_v<E, ev::AgentsFailed>) {
           queue_toast(std::move(e.message), ToastKind::Error);
+        } else if constexpr (std::is_same_v<E, ev::InstallRecordProblem>) {
+          record_alert.reset();
+          if (e.problem)
+            record_alert = Notice{.id = std::string(dialogs::RECORD_ALERT_ID),
+                                  .title = std::string(TR("The install record is damaged")),
+                                  .body = std::move(*e.problem)};
         }
         // The nightly back end's own events mean nothing here.
       },

@@ -84,6 +84,11 @@ const std::vector<BackEndMessage>& back_end_messages() {
                  {{"error", "disk full"}}});
     m.push_back({"{path} already exists", proto::already_exists("/Applications/Lumetto.app"),
                  {{"path", "/Applications/Lumetto.app"}}});
+    m.push_back(
+        {"The install record {path} is damaged and couldn't be kept aside, so nothing is installed or removed "
+         "until it can be. Remove older damaged copies beside it to make room.",
+         proto::install_record_damaged("/Users/a/installed.json"),
+         {{"path", "/Users/a/installed.json"}}});
     m.push_back({"{app} {installed} isn't published, so going back waits for your answer. Nothing was changed.",
                  proto::go_back_waits("Lumetto", "2.1.0"), {{"app", "Lumetto"}, {"installed", "2.1.0"}}});
     m.push_back({"{name} installed: {version}", backend::installed_text(lumetto, false, release_of("v2.1.0")),
