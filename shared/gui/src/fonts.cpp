@@ -1024,9 +1024,11 @@ float Fonts::row_height(const FontId& font, float pixels_per_point) const {
   return text_detail::row_metrics(*this, font, {}, pixels_per_point).row_height;
 }
 
-std::uint64_t Fonts::generation() const {
-  return impl_->generation.load(std::memory_order_acquire) + impl_->answers.load(std::memory_order_acquire);
-}
+std::uint64_t Fonts::generation() const { return impl_->generation.load(std::memory_order_acquire); }
+
+std::uint64_t Fonts::checks_answered() const { return impl_->answers.load(std::memory_order_acquire); }
+
+bool Fonts::outdated(const Galley& galley) const { return galley.waiting && galley.answered != checks_answered(); }
 
 bool Fonts::has_missing() const {
   std::lock_guard lock(impl_->mutex);

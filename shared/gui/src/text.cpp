@@ -732,6 +732,7 @@ bool GalleyBuilder::run(Fonts& fonts, Access& access, std::optional<std::chrono:
     std::uint64_t before = access.waits();
     ~Watch() { builder.waited = builder.waited || access.waits() != before; }
   } watch{*this, access};
+  if (!s.prepared) answered = access.answers();
   if (!s.prepared) s.prepare();
   s.b.ascii.assign(s.b.formats.size(), {});
   while (!s.done) {
@@ -783,6 +784,7 @@ std::shared_ptr<const Galley> GalleyBuilder::finish() {
   galley->elided = s.elided;
   galley->mesh_bounds = s.bounds;
   galley->waiting = waited;
+  galley->answered = answered;
   if (job.round_output_to_gui) {
     galley->rect.max = {galley->rect.min.x + std::ceil(galley->rect.width() - 0.001F),
                         galley->rect.min.y + std::ceil(galley->rect.height() - 0.001F)};
@@ -977,11 +979,11 @@ class FontsPlugin final : public Plugin {
       if (auto galley = cached(key, lookup, pass)) return galley;
     }
     const auto atlas = atlas_now();
-    const Laid laid = laid_now();
+    const std::uint64_t generation = fonts_->generation();
     auto galley = fonts_->layout(job, ppp);
     after_layout(ctx, atlas);
     std::lock_guard lock(mutex_);
-    keep(key, galley, 0, pass, laid);
+    keep(key, galley, 0, pass, generation);
     return galley;
   }
 
@@ -1001,7 +1003,6 @@ class FontsPlugin final : public Plugin {
       }
       if (!pending) {
         pending = std::make_shared<Pending>(lookup.whole(), lookup.key, ppp);
-        pending->answers = text_detail::Access(*fonts_).answers();
         list.push_back(pending);
       }
       pending->last_pass = pass;
@@ -1014,10 +1015,10 @@ class FontsPlugin final : public Plugin {
     after_layout(ctx, atlas);
     std::lock_guard lock(mutex_);
     if (whole) {
-      const Laid laid{pending->builder.generation, pending->answers};
+      const std::uint64_t generation = pending->builder.generation;
       auto galley = pending->builder.finish();
       forget(key, pending);
-      keep(key, galley, pending->key, pass, laid);
+      keep(key, galley, pending->key, pass, generation);
       return {galley, true};
     }
     if (!pending->shown || pending->shown->rows.empty()) pending->shown = pending->builder.so_far();
@@ -1033,17 +1034,7 @@ class FontsPlugin final : public Plugin {
     std::shared_ptr<const Galley> galley;  // keeps the job it was laid out from
     std::uint64_t content_key = 0;         // the key its text was laid out under; 0: none
     std::uint64_t last_pass = 0;
-    std::uint64_t answers = 0;  // the fonts' checks answered before it was laid out
   };
-  // What a layout was made under: the fonts' generation and the checks they had answered.
-  struct Laid {
-    std::uint64_t generation = 0;
-    std::uint64_t answers = 0;
-  };
-  Laid laid_now() const {
-    const text_detail::Access a(*fonts_);
-    return {a.generation(), a.answers()};
-  }
   // A text laid out a piece a pass, with the rows of its first piece to show meanwhile.
   struct Pending {
     Pending(std::shared_ptr<const LayoutJob> job, std::uint64_t content_key, float ppp)
@@ -1053,7 +1044,6 @@ class FontsPlugin final : public Plugin {
     std::shared_ptr<const Galley> shown;
     std::uint64_t last_pass = 0;
     std::optional<std::uint64_t> stepped;
-    std::uint64_t answers = 0;  // the checks answered when its first piece was laid out
   };
   struct AtlasNow {
     AtlasStats stats;
@@ -1064,10 +1054,9 @@ class FontsPlugin final : public Plugin {
   std::shared_ptr<const Galley> cached(const Key& key, const Lookup& lookup, std::uint64_t pass) {
     sync_generation();
     if (auto it = cache_.find(key); it != cache_.end()) {
-      const std::uint64_t answers = text_detail::Access(*fonts_).answers();
       for (auto& e : it->second) {
         // One that waited for a check is laid out again once one was answered; the others stay.
-        if (e.galley->waiting && e.answers != answers) continue;
+        if (fonts_->outdated(*e.galley)) continue;
         if (lookup.matches(*e.galley->job, e.content_key)) {
           e.last_pass = pass;
           return e.galley;
@@ -1078,10 +1067,10 @@ class FontsPlugin final : public Plugin {
   }
   // One the fonts changed under since it was laid out serves its pass and is not kept.
   void keep(const Key& key, std::shared_ptr<const Galley> galley, std::uint64_t content_key, std::uint64_t pass,
-            Laid laid) {
+            std::uint64_t laid_out_at) {
     sync_generation();
-    if (laid.generation != generation_) return;
-    cache_[key].push_back({std::move(galley), content_key, pass, laid.answers});
+    if (laid_out_at != generation_) return;
+    cache_[key].push_back({std::move(galley), content_key, pass});
   }
   void forget(const Key& key, const std::shared_ptr<Pending>& pending) {
     if (auto it = pending_.find(key); it != pending_.end()) {
@@ -1091,7 +1080,7 @@ class FontsPlugin final : public Plugin {
   }
   // Galleys made under another generation of the fonts point at glyphs that may be gone.
   void sync_generation() {
-    const auto now = text_detail::Access(*fonts_).generation();
+    const auto now = fonts_->generation();
     if (now == generation_) return;
     cache_.clear();
     pending_.clear();

@@ -135,6 +135,7 @@ class GalleyBuilder {
 
   std::uint64_t generation = 0;  // the fonts' generation its rows were laid out under
   bool waited = false;           // a row found a face still being checked
+  std::uint64_t answered = 0;    // the fonts' checks answered when its first row was laid out
 
  private:
   struct State;

@@ -128,16 +128,18 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
     fonts.set_definitions(untrusted_then_dejavu(c.file));
     std::size_t rounds = 0;
     for (; rounds <= c.waiting.size(); ++rounds) {
-      const Drawn now = drawn(*fonts.layout(one_letter(c.variations, c.letter), 1.0F));
+      const auto galley = fonts.layout(one_letter(c.variations, c.letter), 1.0F);
+      const Drawn now = drawn(*galley);
       if (held.tasks.empty()) break;
       ASSERT_LT(rounds, c.waiting.size());
       EXPECT_FLOAT_EQ(now.advance, c.waiting[rounds].advance) << "round " << rounds;
       EXPECT_EQ(now.inked, c.waiting[rounds].inked) << "round " << rounds;
+      EXPECT_TRUE(galley->waiting);
       EXPECT_EQ(fonts.checks_waiting(), held.tasks.size());
-      const std::uint64_t before = fonts.generation();
       const std::size_t woken = wakes;
+      EXPECT_FALSE(fonts.outdated(*galley));
       EXPECT_EQ(held.run(), 1U) << "round " << rounds;
-      EXPECT_GT(fonts.generation(), before) << "a verdict lays text out again";
+      EXPECT_TRUE(fonts.outdated(*galley)) << "a verdict has the text that waited laid out again";
       EXPECT_GT(wakes, woken) << "and wakes the window";
     }
     EXPECT_EQ(rounds, c.waiting.size());

@@ -264,7 +264,7 @@ class Fonts {
   // gap, rounded to physical pixels.
   float row_height(const FontId& font, float pixels_per_point) const;
   // Changes whenever faces, family lists or the atlas layout change, so that anything cached
-  // from earlier layouts can tell it is stale.
+  // from earlier layouts can tell it is stale (see `outdated` for text that waited for a check).
   std::uint64_t generation() const;
 
   bool has_missing() const;
@@ -301,6 +301,10 @@ class Fonts {
   std::size_t checks_waiting() const;
   // Waits until no check is waiting, at most `limit`; whether none is.
   bool wait_for_checks(std::chrono::milliseconds limit) const;
+  // Checks answered so far. An answer changes no generation: of the text laid out before it, only
+  // what waited for a check draws differently laid out again, and is out of date.
+  std::uint64_t checks_answered() const;
+  bool outdated(const Galley& galley) const;
   // Called with no lock held, from wherever a check ran, when its answer changed what text draws:
   // a window drawn from these fonts draws again.
   void set_waker(std::function<void()> wake);

@@ -148,6 +148,11 @@ std::uint64_t DocumentFaces::fonts_generation(const gui::Context& ctx) {
   return runtime::toolkit::text_layout::fonts_generation(ctx);
 }
 
+bool DocumentFaces::outdated(const gui::Context& ctx, const gui::Galley& galley) {
+  return galley.waiting &&
+         runtime::toolkit::text_layout::outdated(galley, runtime::toolkit::text_layout::checks_answered(ctx));
+}
+
 bool DocumentFaces::opens(std::span<const std::uint8_t> bytes, std::uint32_t index) {
   return reader::Face::open(bytes, index).has_value();
 }
