@@ -16,6 +16,10 @@
 // one changes ({"role", "name", "x", "y"} at its centre with its size "w" and "h", "value", "checked" and
 // "selected" when it has them; a control labelled by another node takes that node's name):
 // a test finds controls by name and clicks where the last line put them.
+//
+// "--frames" prints a JSON line {"frame", "time"} at the end of each pass of the window: its pass
+// number and the pass's input time in seconds, by the window's own clock; a test reads from them
+// how long the window went without a frame.
 
 #include <unistd.h>
 
@@ -127,6 +131,22 @@ class Places final : public gui::Plugin {
   std::unordered_map<std::uint64_t, const std::string*> labels_;  // this pass's, by node id
 };
 
+class FrameStamps final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "frame stamps"; }
+  void output_hook(const gui::Context& ctx, gui::FullOutput&) override {
+    if (ctx.viewport_id() != gui::ViewportId::ROOT) return;
+    const double time = ctx.input([](const gui::InputState& in) { return in.time; });
+    const nlohmann::json line{{"frame", ctx.cumulative_pass_nr_for(gui::ViewportId::ROOT)}, {"time", time}};
+    const std::string text = line.dump() + "\n";
+    for (std::string_view rest = text; !rest.empty();) {
+      const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+};
+
 }  // namespace
 
 }  // namespace e2e_main
@@ -142,6 +162,8 @@ int main(int argc, char** argv) {
   std::string font_ca_file;
   std::vector<std::string> connect_to;
   bool mac = false;
+  bool places = false;
+  bool frames = false;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -154,10 +176,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--places") {
-      options.context = [](const gui::Context& ctx) {
-        gui::access::set_enabled(ctx, true);
-        ctx.add_plugin(std::make_shared<e2e_main::Places>());
-      };
+      places = true;
+      continue;
+    }
+    if (arg == "--frames") {
+      frames = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -199,6 +222,15 @@ int main(int argc, char** argv) {
     }
   }
   for (; i < argc; ++i) options.args.emplace_back(argv[i]);
+  if (places || frames) {
+    options.context = [places, frames](const gui::Context& ctx) {
+      if (places) {
+        gui::access::set_enabled(ctx, true);
+        ctx.add_plugin(std::make_shared<e2e_main::Places>());
+      }
+      if (frames) ctx.add_plugin(std::make_shared<e2e_main::FrameStamps>());
+    };
+  }
   if (!data.empty() || !cache.empty()) {
     options.folders = [data, cache]() -> std::optional<palevo_launcher_native::paths::Paths> {
       if (data.empty() || cache.empty()) return std::nullopt;
