@@ -429,14 +429,21 @@ struct Fonts::Impl {
     worker->ask(std::move(task));
   }
 
-  // Under the lock, as a check ends: what it answered is drawn from the next layout on. The waker
-  // it hands back is called once the lock is let go, and nothing of the fonts after it: a woken
-  // window may end them.
-  std::function<void()> answered() {
-    ++answers;
-    --checks;
-    checks_answered.notify_all();
-    return waker;
+  // As a check ends: `apply` puts what it answered in place under the lock, to be drawn from the
+  // next layout on; the window is woken once the lock is let go, and nothing of the fonts is
+  // touched after that (a woken window may end them).
+  template <class Apply>
+  void answer(Apply&& apply) {
+    std::function<void()> wake;
+    {
+      std::lock_guard lock(mutex);
+      apply();
+      ++answers;
+      --checks;
+      checks_answered.notify_all();
+      wake = waker;
+    }
+    if (wake) wake();
   }
 
   Loaded* same(const std::string& name, std::uint64_t id) {
@@ -460,9 +467,7 @@ struct Fonts::Impl {
         raster = new_face(*data);
         if (raster != nullptr) font_raster::first_load(raster, *work);
       }
-      std::function<void()> wake;
-      {
-        std::lock_guard lock(mutex);
+      answer([&] {
         Loaded* l = same(name, id);
         if (l == nullptr || l->check != Loaded::Check::Asked) {
           done_face(raster);
@@ -475,9 +480,7 @@ struct Fonts::Impl {
           l->check = Loaded::Check::Ready;
           if (!l->work->hinted()) warn_unhinted(name);
         }
-        wake = answered();
-      }
-      if (wake) wake();
+      });
     });
   }
 
@@ -499,9 +502,7 @@ struct Fonts::Impl {
           face = nullptr;
         }
       }
-      std::function<void()> wake;
-      {
-        std::lock_guard lock(mutex);
+      answer([&] {
         Loaded* l = same(name, id);
         if (l == nullptr || l->asked.erase(applied) == 0) {
           done_face(face);
@@ -511,9 +512,7 @@ struct Fonts::Impl {
           l->past.insert(applied);
           warn_default_outlines(name);
         }
-        wake = answered();
-      }
-      if (wake) wake();
+      });
     });
   }
 
@@ -522,13 +521,9 @@ struct Fonts::Impl {
       std::vector<bool> within;
       within.reserve(gids.size());
       for (const std::uint32_t gid : gids) within.push_back(work->within(gid));
-      std::function<void()> wake;
-      {
-        std::lock_guard lock(mutex);
+      answer([&] {
         for (std::size_t i = 0; i < gids.size(); ++i) work->keep(gids[i], within[i]);
-        wake = answered();
-      }
-      if (wake) wake();
+      });
     });
   }
 

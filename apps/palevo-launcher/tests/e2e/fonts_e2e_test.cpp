@@ -138,6 +138,17 @@ class FontsPage : public program_fixture::Program {
     controls.drain(1s);
     return !assist("box", "list item", family + ",").starts_with("missing");
   }
+  // Where a screen reader finds the first showing node of the role whose name begins with `name`:
+  // its centre and size in the window.
+  std::optional<Place> box_of(const std::string& role, const std::string& name) {
+    std::istringstream box(assist("box", role, name));
+    std::string tag;
+    std::string found;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!std::getline(box, tag, '\t') || tag != "box" || !std::getline(box, found, '\t') || !(box >> x >> y >> w >> h))
+      return std::nullopt;
+    return Place{role, x + w / 2, y + h / 2, std::nullopt, std::nullopt, w, h};
+  }
   // Every node of the launcher with its place and states, once a node named `name` is on the bus.
   std::string states(const std::string& name) {
     const auto out = dir_ / "states.txt";
@@ -795,15 +806,11 @@ TEST_F(FontsPage, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
   Controls controls(child, nudger());
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_TRUE(find_installed(controls, "Many Styles Test")) << controls.log();
-  std::istringstream box(assist("box", "list item", "Many Styles Test,"));
-  std::string tag;
-  std::string name;
-  int x = 0, y = 0, w = 0, h = 0;
-  ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, name, '\t') &&
-              (box >> x >> y >> w >> h));
+  const auto row = box_of("list item", "Many Styles Test,");
+  ASSERT_TRUE(row) << controls.log();
   controls.drain(500ms);
   const std::size_t from = controls.log().size();
-  ASSERT_TRUE(click(Place{"", x + w / 2, y + h / 2}));
+  ASSERT_TRUE(click(*row));
   // Over the middle of the window, where the sheet opens; the wheel turns once it has.
   const auto size = tool({"xdotool", "getwindowgeometry", "--shell", std::to_string(id_)});
   ASSERT_TRUE(size);
