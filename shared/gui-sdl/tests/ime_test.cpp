@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <gui/fonts.hpp>
 #include <gui/ime.hpp>
@@ -47,11 +48,7 @@ bool on_path(const std::string& program) {
 // Polls until `done` holds or the limit passes; whether it held.
 template <class F>
 bool poll_until(F&& done, std::chrono::milliseconds limit) {
-  for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
+  return gui_sdl_test::wait_for(std::forward<F>(done), limit);
 }
 
 struct Typed {

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <regex>
+
+#include <tovrin_test_support/wait.hpp>
 
 namespace gui_sdl_test {
 
@@ -97,10 +99,9 @@ Xvfb::~Xvfb() { stop(pid_); }
 void stop(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const auto ended = tovrin_test_support::wait_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; },
+                                                     [](bool gone) { return gone; }, std::chrono::seconds(2));
+  if (ended) return;
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
 }
@@ -216,11 +217,13 @@ std::optional<pid_t> start_openbox(const std::string& display, std::string& erro
   bool running = false;
   bool ended = false;
   if (pid > 0) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!(running = ::access(mark.c_str(), F_OK) == 0) && std::chrono::steady_clock::now() < deadline &&
-           !(ended = ::waitpid(pid, nullptr, WNOHANG) == pid)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    tovrin_test_support::wait_until(
+        [&] {
+          running = ::access(mark.c_str(), F_OK) == 0;
+          ended = !running && ::waitpid(pid, nullptr, WNOHANG) == pid;
+          return running || ended;
+        },
+        [](bool over) { return over; }, limit);
   }
   ::unlink(mark.c_str());
   ::rmdir(folder);
@@ -249,6 +252,65 @@ std::optional<bool> pointer_grabbed(const std::string& display) {
   XCloseDisplay(d);
   if (status == AlreadyGrabbed) return true;
   if (status == GrabNotViewable || status == GrabSuccess) return false;
+  return std::nullopt;
+}
+
+std::string Geometry::describe() const {
+  return std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," + std::to_string(y);
+}
+
+std::string describe(const std::optional<Geometry>& g) { return g ? g->describe() : "no geometry"; }
+
+std::optional<Geometry> geometry_of(const std::string& display, const std::string& window) {
+  const auto out = run_tool(display, {"xdotool", "getwindowgeometry", window});
+  if (!out) return std::nullopt;
+  std::smatch p;
+  std::smatch g;
+  if (!std::regex_search(*out, p, std::regex(R"(Position: (-?\d+),(-?\d+))")) ||
+      !std::regex_search(*out, g, std::regex(R"(Geometry: (\d+)x(\d+))"))) {
+    return std::nullopt;
+  }
+  return Geometry{std::stoi(p[1]), std::stoi(p[2]), std::stoi(g[1]), std::stoi(g[2])};
+}
+
+std::optional<std::string> manager_holds_pointer(const std::string& display,
+                                                 const std::optional<std::vector<unsigned long>>& cursor_before) {
+  const auto seen = tovrin_test_support::wait_until(
+      [&] {
+        const bool grabbed = pointer_grabbed(display).value_or(false);
+        return std::pair{grabbed, cursor_before ? cursor_image(display) : std::nullopt};
+      },
+      [&](const auto& now) { return now.first && (!cursor_before || (now.second && *now.second != *cursor_before)); });
+  if (seen) return std::nullopt;
+  return std::string("the window manager never took the pointer: it is ") + (seen.last.first ? "" : "not ") +
+         "grabbed" + (cursor_before ? ", and the cursor is still the window's" : "");
+}
+
+std::optional<std::string> drag_managed(const std::string& display, const std::string& window, int dx, int dy,
+                                        int steps, bool resize, int button) {
+  const auto start = geometry_of(display, window);
+  if (!start) return "the window " + window + " has no geometry";
+  const int sx = dx / steps;
+  const int sy = dy / steps;
+  for (int k = 1; k <= steps; ++k) {
+    if (!run_tool(display, {"xdotool", "mousemove_relative", "--", std::to_string(sx), std::to_string(sy)})) {
+      return "xdotool could not move the pointer";
+    }
+    Geometry want = *start;
+    (resize ? want.w : want.x) += k * sx;
+    (resize ? want.h : want.y) += k * sy;
+    const auto seen = tovrin_test_support::wait_until([&] { return geometry_of(display, window); },
+                                                      [&](const auto& g) { return g == want; });
+    if (!seen) {
+      run_tool(display, {"xdotool", "mouseup", std::to_string(button)});
+      return "step " + std::to_string(k) + " of the drag: the window stands " + describe(seen.last) + ", not " +
+             want.describe();
+    }
+  }
+  if (!run_tool(display, {"xdotool", "mouseup", std::to_string(button)})) return "xdotool could not let the button go";
+  const auto let_go = tovrin_test_support::wait_until([&] { return pointer_grabbed(display).value_or(true); },
+                                                      [](bool grabbed) { return !grabbed; });
+  if (!let_go) return "the window manager still holds the pointer after the drag";
   return std::nullopt;
 }
 

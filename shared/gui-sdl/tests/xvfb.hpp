@@ -7,8 +7,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <tovrin_test_support/wait.hpp>
 
 namespace gui_sdl_test {
 
@@ -64,16 +65,40 @@ std::optional<pid_t> start_openbox(const std::string& display, std::string& erro
 // answers AlreadyGrabbed while another client holds the pointer, and GrabNotViewable otherwise.
 std::optional<bool> pointer_grabbed(const std::string& display);
 
-// Asks `done` every 10 ms until it answers true or `limit` has passed; whether it answered true.
+// Asks `done` again and again until it answers true or `limit` has passed; whether it answered
+// true. A caller that gives up says what it saw; a wait that keeps its last sight uses
+// tovrin_test_support::wait_until.
 template <class F>
 bool wait_for(F&& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); }, [](bool b) { return b; }, limit)
+      .reached;
 }
+
+// A window's place and size as the X server has them, in pixels.
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool operator==(const Geometry&) const = default;
+  std::string describe() const;
+};
+std::optional<Geometry> geometry_of(const std::string& display, const std::string& window);
+std::string describe(const std::optional<Geometry>& g);
+
+// Waits until the window manager holds the pointer for a move or resize it was asked for. A press's
+// own grab looks the same from outside until the window lets it go; where the window asks the
+// manager itself (a hit region) the manager's grab shows by its cursor instead, so a caller that
+// gives the cursor seen before the press waits for it to change as well.
+std::optional<std::string> manager_holds_pointer(
+    const std::string& display, const std::optional<std::vector<unsigned long>>& cursor_before = std::nullopt);
+
+// While the window manager moves (`resize` false) or resizes the window with the pointer, moves the
+// pointer by `dx`, `dy` in `steps` equal steps, each once the X server shows the window where the
+// last one put it; then lets the button go and waits until the manager lets the pointer go. None
+// when the window followed; else what it saw last.
+std::optional<std::string> drag_managed(const std::string& display, const std::string& window, int dx, int dy,
+                                        int steps, bool resize, int button = 1);
 
 // The id of the first window whose whole name is `title`, as xdotool finds it now.
 std::optional<std::string> window_named(const std::string& display, const std::string& title);
