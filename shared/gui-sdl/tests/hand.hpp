@@ -23,16 +23,23 @@ class Hand {
 
   const std::string& window() const { return window_; }
 
+  // Waits until the window reports that it has the keyboard's focus.
+  Failure focused() const {
+    return watch_.rest_until([](const PassReport& r) { return r.focused; }, "the window to have the focus");
+  }
+
   // Waits until the app reports its window where the X server has it: the window manager has
-  // placed it, and the app has seen the place.
-  Failure placed() const {
+  // placed it, and a pass of the app has taken the place. Another window of the app's is named by
+  // its X id and its title.
+  Failure placed(const std::optional<std::pair<std::string, std::string>>& other = std::nullopt) const {
+    const std::string& id = other ? other->first : window_;
     std::optional<Geometry> x;
     const auto why = watch_.rest_until(
         [&](const PassReport& r) {
-          x = geometry_of(display_, window_);
-          return x && r.window_at(x->x, x->y, x->w, x->h);
+          x = geometry_of(display_, id);
+          return x && r.window_at(x->x, x->y, x->w, x->h, other ? std::optional(other->second) : std::nullopt);
         },
-        "the window's place");
+        other ? "the place of the window \"" + other->second + "\"" : "the window's place");
     if (why) return *why + "; the X server has it " + describe(x);
     return std::nullopt;
   }
@@ -44,6 +51,46 @@ class Hand {
       return "xdotool could not move the pointer to " + to;
     }
     return watch_.rest_until([&](const PassReport& r) { return r.pointer_at(x, y); }, "the pointer at " + to);
+  }
+  // The pointer by this much from where it is, as one move the window takes.
+  Failure nudge(int dx, int dy) const {
+    return act({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)},
+               "the move by " + std::to_string(dx) + "," + std::to_string(dy), &PassReport::moves, 1);
+  }
+  // With a button held, the pointer by `dx`, `dy` in `steps` steps, for a window that follows it
+  // by its own code: after each step the X server shows the window moved (`resize` false) or resized
+  // by as much, and a pass has taken that place before the next step. The window system passes on
+  // no move to where it last saw the pointer, and places a button's release there, in the window as
+  // it stood before it moved for the last step: so the steps differ by a pixel in turn (equal ones
+  // would each end at the same place of a window that moves with the pointer), and the last is a
+  // pixel, as little as the release can carry again.
+  Failure drag_own(int dx, int dy, int steps, bool resize) const {
+    const auto start = geometry_of(display_, window_);
+    if (!start) return "the window " + window_ + " has no geometry";
+    const int ux = (dx > 0) - (dx < 0);
+    const int uy = (dy > 0) - (dy < 0);
+    const int n = steps - 1;
+    int x = 0;
+    int y = 0;
+    for (int k = 1; k <= steps; ++k) {
+      int sx = ux;
+      int sy = uy;
+      if (k <= n) {
+        const int turn = (k % 2 == 1 ? 1 : -1) * (k == n && n % 2 == 1 ? 0 : 1);
+        sx = (dx - ux) * k / n - (dx - ux) * (k - 1) / n + turn;
+        sy = (dy - uy) * k / n - (dy - uy) * (k - 1) / n + turn;
+      }
+      x += sx;
+      y += sy;
+      if (!xdo({"mousemove_relative", "--", std::to_string(sx), std::to_string(sy)})) {
+        return "xdotool could not move the pointer";
+      }
+      if (auto why = stands_near(display_, window_, dragged(*start, x, y, resize))) {
+        return "step " + std::to_string(k) + " of " + std::to_string(steps) + ": " + *why;
+      }
+      if (auto why = placed()) return why;
+    }
+    return std::nullopt;
   }
   Failure press(int button = 1) const {
     return act({"mousedown", std::to_string(button)}, "the press of button " + std::to_string(button),

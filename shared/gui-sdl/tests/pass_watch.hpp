@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <gui/context.hpp>
 #include <gui/event.hpp>
@@ -28,8 +30,9 @@ namespace gui_sdl_test {
 
 struct PassReport {
   std::uint64_t pass = 0;  // root passes so far
-  // Counted from the start: buttons pressed and released, keys pressed (modifiers alone and
-  // repeats aside), characters typed, wheel events and assistive actions.
+  // Counted from the start: pointer moves, buttons pressed and released, keys pressed (modifiers
+  // alone and repeats aside), characters typed, wheel events and assistive actions.
+  std::uint64_t moves = 0;
   std::uint64_t presses = 0;
   std::uint64_t releases = 0;
   std::uint64_t keys = 0;
@@ -38,8 +41,9 @@ struct PassReport {
   std::uint64_t actions = 0;
   std::optional<gui::Pos2> pointer;  // points; none before the first move and once it left
   float pixels_per_point = 1.0F;
-  std::optional<gui::Rect> window;       // the root window's content on the desktop, points
-  float native_pixels_per_point = 1.0F;  // the desktop's, which the window's place is in
+  std::optional<gui::Rect> window;          // the root window's content on the desktop, points
+  float native_pixels_per_point = 1.0F;     // the desktop's, which the windows' places are in
+  std::map<std::string, gui::Rect> others;  // the content of the app's other windows, by title
   bool focused = false;
   bool rest = false;  // the pass asked for no pass at once
   bool idle = false;  // nor for any later one
@@ -50,12 +54,15 @@ struct PassReport {
            std::abs(pointer->y * pixels_per_point - y) <= 1.5F;
   }
 
-  // Whether the window's content stands at this place and size of the desktop, in its pixels.
-  bool window_at(int x, int y, int w, int h) const {
-    if (!window) return false;
+  // Whether the window's content (the root's, or the one of this title) stands at this place and
+  // size of the desktop, in its pixels.
+  bool window_at(int x, int y, int w, int h, const std::optional<std::string>& title = std::nullopt) const {
+    const auto it = title ? others.find(*title) : others.end();
+    const std::optional<gui::Rect> r = title ? (it == others.end() ? std::nullopt : std::optional(it->second)) : window;
+    if (!r) return false;
     const float n = native_pixels_per_point;
-    return std::lround(window->min.x * n) == x && std::lround(window->min.y * n) == y &&
-           std::lround(window->width() * n) == w && std::lround(window->height() * n) == h;
+    return std::lround(r->min.x * n) == x && std::lround(r->min.y * n) == y && std::lround(r->width() * n) == w &&
+           std::lround(r->height() * n) == h;
   }
 
   std::string describe() const {
@@ -63,13 +70,14 @@ struct PassReport {
     std::string s = "pass " + std::to_string(pass) + (idle ? " idle" : rest ? " at rest" : " moving");
     s += ", pointer " +
          (pointer ? num(pointer->x * pixels_per_point) + "," + num(pointer->y * pixels_per_point) : "away");
-    s += ", presses " + std::to_string(presses) + ", releases " + std::to_string(releases) + ", keys " +
-         std::to_string(keys) + ", text " + std::to_string(text) + ", wheel " + std::to_string(wheel) + ", actions " +
-         std::to_string(actions);
-    if (window) {
-      s += ", window " + num(window->width()) + "x" + num(window->height()) + " at " + num(window->min.x) + "," +
-           num(window->min.y);
-    }
+    s += ", moves " + std::to_string(moves) + ", presses " + std::to_string(presses) + ", releases " +
+         std::to_string(releases) + ", keys " + std::to_string(keys) + ", text " + std::to_string(text) + ", wheel " +
+         std::to_string(wheel) + ", actions " + std::to_string(actions);
+    const auto place = [&](const gui::Rect& r) {
+      return num(r.width()) + "x" + num(r.height()) + " at " + num(r.min.x) + "," + num(r.min.y);
+    };
+    if (window) s += ", window " + place(*window);
+    for (const auto& [title, r] : others) s += ", \"" + title + "\" " + place(r);
     s += focused ? ", focused" : ", not focused";
     return s;
   }
@@ -87,16 +95,21 @@ class PassWatch final : public gui::Plugin {
 
   std::string_view debug_name() const override { return "pass watch"; }
 
+  // A pass of another window (an immediate viewport's) may run inside a pass of the root's. The
+  // input of every window is counted; the pointer, the place and the rest are the root's.
   void input_hook(const gui::Context&, gui::RawInput& in) override {
     std::lock_guard lock(mutex_);
+    const bool root = in.viewport_id == gui::ViewportId::ROOT;
+    passes_.push_back(root);
     for (const gui::Event& e : in.events) {
       if (const auto* moved = std::get_if<gui::event::PointerMoved>(&e)) {
-        taking_.pointer = moved->pos;
+        if (root) taking_.pointer = moved->pos;
+        ++taking_.moves;
       } else if (const auto* button = std::get_if<gui::event::PointerButton>(&e)) {
-        taking_.pointer = button->pos;
+        if (root) taking_.pointer = button->pos;
         ++(button->pressed ? taking_.presses : taking_.releases);
       } else if (std::holds_alternative<gui::event::PointerGone>(e)) {
-        taking_.pointer.reset();
+        if (root) taking_.pointer.reset();
       } else if (const auto* key = std::get_if<gui::event::Key>(&e)) {
         if (key->pressed && !key->repeat) ++taking_.keys;
       } else if (const auto* text = std::get_if<gui::event::Text>(&e)) {
@@ -107,17 +120,23 @@ class PassWatch final : public gui::Plugin {
         ++taking_.actions;
       }
     }
-    root_pass_ = in.viewport_id == gui::ViewportId::ROOT;
-    if (const gui::ViewportInfo* info = in.viewport(); info != nullptr && root_pass_) {
+    if (const gui::ViewportInfo* info = in.viewport(); info != nullptr && root) {
       if (info->inner_rect) taking_.window = info->inner_rect;
       if (info->native_pixels_per_point) taking_.native_pixels_per_point = *info->native_pixels_per_point;
+      taking_.others.clear();
+      for (const auto& [id, other] : in.viewports) {
+        if (id != gui::ViewportId::ROOT && other.title && other.inner_rect)
+          taking_.others[*other.title] = *other.inner_rect;
+      }
       if (info->focused) taking_.focused = *info->focused;
     }
   }
 
   void output_hook(const gui::Context&, gui::FullOutput& out) override {
     std::lock_guard lock(mutex_);
-    if (!root_pass_) return;
+    const bool root = passes_.empty() || passes_.back();
+    if (!passes_.empty()) passes_.pop_back();
+    if (!root) return;
     const auto it = out.viewport_output.find(gui::ViewportId::ROOT);
     const gui::Duration delay = it == out.viewport_output.end() ? gui::NEVER : it->second.repaint_delay;
     // A pass that asked to be discarded runs again within the frame, or was cut short and asks
@@ -134,6 +153,9 @@ class PassWatch final : public gui::Plugin {
     std::lock_guard lock(mutex_);
     return reported_;
   }
+
+  // For a failure's message.
+  std::string last() const { return "the window last reported " + now().describe(); }
 
   // Waits for a pass at rest whose report `wanted` accepts. None when it came; else a sentence
   // saying what it waited for and the last report it saw.
@@ -155,7 +177,7 @@ class PassWatch final : public gui::Plugin {
   mutable std::mutex mutex_;
   PassReport taking_;
   PassReport reported_;
-  bool root_pass_ = true;
+  std::vector<bool> passes_;  // the passes begun and not yet ended, innermost last: whether each is the root's
 };
 
 }  // namespace gui_sdl_test

@@ -494,10 +494,9 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
     if (auto why = hand.placed()) return fail(*why);
     if (auto why = hand.move(150, 20)) return fail(*why);
     before = watch->now().window;
-    // The window hands the press on its drag region to the manager, whose grab shows its own cursor.
-    const auto cursor = gui_sdl_test::cursor_image(display());
+    // The window hands the press on its drag region to the manager.
     gui_sdl_test::run_tool(display(), {"xdotool", "mousedown", "1"});
-    if (auto why = gui_sdl_test::manager_holds_pointer(display(), cursor)) return fail(*why);
+    if (auto why = gui_sdl_test::manager_holds_pointer(display())) return fail(*why);
     if (auto why = gui_sdl_test::drag_managed(display(), hand.window(), 100, 80, 10, false)) return fail(*why);
     // A move of the window reaches the app as a pass with the new position.
     if (auto why = watch->rest_until(

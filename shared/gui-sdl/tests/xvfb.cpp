@@ -239,20 +239,43 @@ std::optional<pid_t> start_openbox(const std::string& display, std::string& erro
   return std::nullopt;
 }
 
-std::optional<bool> pointer_grabbed(const std::string& display) {
+namespace {
+
+// Whether some client holds the pointer or the keyboard grabbed, asked with a grab on a window never
+// mapped, which never succeeds: AlreadyGrabbed while another client holds it, GrabNotViewable
+// otherwise.
+std::optional<bool> grabbed(const std::string& display, bool keyboard) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return std::nullopt;
   XSetWindowAttributes attributes{};
   const Window unmapped =
       XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
-  const int status = XGrabPointer(d, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  const int status = keyboard
+                         ? XGrabKeyboard(d, unmapped, False, GrabModeAsync, GrabModeAsync, CurrentTime)
+                         : XGrabPointer(d, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   // Never a grab on a window that is not shown, but ended all the same should a server allow one.
-  if (status == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  if (status == GrabSuccess) keyboard ? XUngrabKeyboard(d, CurrentTime) : XUngrabPointer(d, CurrentTime);
   XDestroyWindow(d, unmapped);
   XCloseDisplay(d);
   if (status == AlreadyGrabbed) return true;
   if (status == GrabNotViewable || status == GrabSuccess) return false;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> pointer_grabbed(const std::string& display) { return grabbed(display, false); }
+std::optional<bool> keyboard_grabbed(const std::string& display) { return grabbed(display, true); }
+
+std::optional<std::string> manager_holds_pointer(const std::string& display) {
+  const auto seen = tovrin_test_support::wait_until(
+      [&] {
+        return std::pair{pointer_grabbed(display).value_or(false), keyboard_grabbed(display).value_or(false)};
+      },
+      [](const auto& now) { return now.first && now.second; });
+  if (seen) return std::nullopt;
+  return std::string("the window manager never took the pointer: the pointer is ") + (seen.last.first ? "" : "not ") +
+         "grabbed, the keyboard " + (seen.last.second ? "" : "not");
 }
 
 std::string Geometry::describe() const {
@@ -262,52 +285,62 @@ std::string Geometry::describe() const {
 std::string describe(const std::optional<Geometry>& g) { return g ? g->describe() : "no geometry"; }
 
 std::optional<Geometry> geometry_of(const std::string& display, const std::string& window) {
-  const auto out = run_tool(display, {"xdotool", "getwindowgeometry", window});
+  // xwininfo gives the content's own corner on the screen, which the toolkit reports too; xdotool's
+  // is off by the frame of a decorated window.
+  const auto out = run_tool(display, {"xwininfo", "-id", window});
   if (!out) return std::nullopt;
-  std::smatch p;
-  std::smatch g;
-  if (!std::regex_search(*out, p, std::regex(R"(Position: (-?\d+),(-?\d+))")) ||
-      !std::regex_search(*out, g, std::regex(R"(Geometry: (\d+)x(\d+))"))) {
-    return std::nullopt;
-  }
-  return Geometry{std::stoi(p[1]), std::stoi(p[2]), std::stoi(g[1]), std::stoi(g[2])};
+  const auto field = [&](const char* name) -> std::optional<int> {
+    std::smatch m;
+    if (!std::regex_search(*out, m, std::regex(std::string(name) + R"(:\s+(-?\d+))"))) return std::nullopt;
+    return std::stoi(m[1]);
+  };
+  const auto x = field("Absolute upper-left X");
+  const auto y = field("Absolute upper-left Y");
+  const auto w = field("Width");
+  const auto h = field("Height");
+  if (!x || !y || !w || !h) return std::nullopt;
+  return Geometry{*x, *y, *w, *h};
 }
 
-std::optional<std::string> manager_holds_pointer(const std::string& display,
-                                                 const std::optional<std::vector<unsigned long>>& cursor_before) {
-  const auto seen = tovrin_test_support::wait_until(
-      [&] {
-        const bool grabbed = pointer_grabbed(display).value_or(false);
-        return std::pair{grabbed, cursor_before ? cursor_image(display) : std::nullopt};
-      },
-      [&](const auto& now) { return now.first && (!cursor_before || (now.second && *now.second != *cursor_before)); });
+std::optional<std::string> stands_near(const std::string& display, const std::string& window, const Geometry& want) {
+  const auto seen =
+      tovrin_test_support::wait_until([&] { return geometry_of(display, window); },
+                                      [&](const auto& g) {
+                                        return g && std::abs(g->x - want.x) <= 3 && std::abs(g->y - want.y) <= 3 &&
+                                               std::abs(g->w - want.w) <= 3 && std::abs(g->h - want.h) <= 3;
+                                      });
   if (seen) return std::nullopt;
-  return std::string("the window manager never took the pointer: it is ") + (seen.last.first ? "" : "not ") +
-         "grabbed" + (cursor_before ? ", and the cursor is still the window's" : "");
+  return "the window stands " + describe(seen.last) + ", not " + want.describe();
+}
+
+Geometry dragged(Geometry g, int dx, int dy, bool resize) {
+  (resize ? g.w : g.x) += dx;
+  (resize ? g.h : g.y) += dy;
+  return g;
+}
+
+std::optional<std::string> drag_by(const std::string& display, const std::string& window, int dx, int dy, int steps,
+                                   bool resize) {
+  const auto start = geometry_of(display, window);
+  if (!start) return "the window " + window + " has no geometry";
+  for (int k = 1; k <= steps; ++k) {
+    const int sx = dx * k / steps - dx * (k - 1) / steps;
+    const int sy = dy * k / steps - dy * (k - 1) / steps;
+    if (!run_tool(display, {"xdotool", "mousemove_relative", "--", std::to_string(sx), std::to_string(sy)})) {
+      return "xdotool could not move the pointer";
+    }
+  }
+  if (auto why = stands_near(display, window, dragged(*start, dx, dy, resize))) return "after the drag " + *why;
+  return std::nullopt;
 }
 
 std::optional<std::string> drag_managed(const std::string& display, const std::string& window, int dx, int dy,
                                         int steps, bool resize, int button) {
-  const auto start = geometry_of(display, window);
-  if (!start) return "the window " + window + " has no geometry";
-  const int sx = dx / steps;
-  const int sy = dy / steps;
-  for (int k = 1; k <= steps; ++k) {
-    if (!run_tool(display, {"xdotool", "mousemove_relative", "--", std::to_string(sx), std::to_string(sy)})) {
-      return "xdotool could not move the pointer";
-    }
-    Geometry want = *start;
-    (resize ? want.w : want.x) += k * sx;
-    (resize ? want.h : want.y) += k * sy;
-    const auto seen = tovrin_test_support::wait_until([&] { return geometry_of(display, window); },
-                                                      [&](const auto& g) { return g == want; });
-    if (!seen) {
-      run_tool(display, {"xdotool", "mouseup", std::to_string(button)});
-      return "step " + std::to_string(k) + " of the drag: the window stands " + describe(seen.last) + ", not " +
-             want.describe();
-    }
+  auto failed = drag_by(display, window, dx, dy, steps, resize);
+  if (!run_tool(display, {"xdotool", "mouseup", std::to_string(button)}) && !failed) {
+    failed = "xdotool could not let the button go";
   }
-  if (!run_tool(display, {"xdotool", "mouseup", std::to_string(button)})) return "xdotool could not let the button go";
+  if (failed) return failed;
   const auto let_go = tovrin_test_support::wait_until([&] { return pointer_grabbed(display).value_or(true); },
                                                       [](bool grabbed) { return !grabbed; });
   if (!let_go) return "the window manager still holds the pointer after the drag";

@@ -86,17 +86,27 @@ struct Geometry {
 std::optional<Geometry> geometry_of(const std::string& display, const std::string& window);
 std::string describe(const std::optional<Geometry>& g);
 
-// Waits until the window manager holds the pointer for a move or resize it was asked for. A press's
-// own grab looks the same from outside until the window lets it go; where the window asks the
-// manager itself (a hit region) the manager's grab shows by its cursor instead, so a caller that
-// gives the cursor seen before the press waits for it to change as well.
-std::optional<std::string> manager_holds_pointer(
-    const std::string& display, const std::optional<std::vector<unsigned long>>& cursor_before = std::nullopt);
+// Whether some client holds the keyboard grabbed now, asked as `pointer_grabbed` asks.
+std::optional<bool> keyboard_grabbed(const std::string& display);
 
-// While the window manager moves (`resize` false) or resizes the window with the pointer, moves the
-// pointer by `dx`, `dy` in `steps` equal steps, each once the X server shows the window where the
-// last one put it; then lets the button go and waits until the manager lets the pointer go. None
-// when the window followed; else what it saw last.
+// Waits until the window manager holds the pointer for a move or resize it was asked for. A press's
+// own grab looks the same from outside until the window lets it go, but the manager takes the
+// keyboard too (for the key that cancels), which no window under test does.
+std::optional<std::string> manager_holds_pointer(const std::string& display);
+
+// Waits until the X server shows the window within a few pixels of `want`: a window manager's edge
+// resistance or a grip's offset from the edge may keep a window off the pointer's travel by as much.
+std::optional<std::string> stands_near(const std::string& display, const std::string& window, const Geometry& want);
+// `g` moved by `dx`, `dy`, or with its size grown by as much.
+Geometry dragged(Geometry g, int dx, int dy, bool resize);
+
+// With a button held on the window, moves the pointer by `dx`, `dy` in `steps` steps and waits
+// until the X server shows the window moved (`resize` false) or resized by as much: the window
+// manager follows the pointer. None then; else where the window stands.
+std::optional<std::string> drag_by(const std::string& display, const std::string& window, int dx, int dy, int steps,
+                                   bool resize);
+// `drag_by` while the window manager holds the pointer; then lets the button go and waits until the
+// manager lets the pointer go.
 std::optional<std::string> drag_managed(const std::string& display, const std::string& window, int dx, int dy,
                                         int steps, bool resize, int button = 1);
 
