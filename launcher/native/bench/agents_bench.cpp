@@ -9,7 +9,7 @@
 
 #include <variant>
 
-#include "agents.hpp"
+#include "agents/agents.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <tovrin_json/json.hpp>
 
-#include "agents.hpp"
+#include "agents/agents.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace agents_registration_test {

@@ -1,4 +1,4 @@
-#include "agents.hpp"
+#include "agents/agents.hpp"
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_test_support/test_support.hpp"
 

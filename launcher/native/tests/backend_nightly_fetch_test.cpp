@@ -211,6 +211,9 @@ TEST_F(NightlyFetch, OnlyHttpsOrAnExplicitLoopbackFixtureIsFetched) {
        "Nightly resource URLs must not contain credentials"},
       {"not a url", "Invalid Nightly resource URL"},
       {"https:///final", "Invalid Nightly resource URL"},
+      // Read as the transport reads an address: a scheme needs a "/" after its ":", and one slash opens the server.
+      {"mailto:someone@example.invalid", "Invalid Nightly resource URL"},
+      {"https:/127.0.0.1:" + std::to_string(files.port()) + "/final", "(fetched)"},
   };
   for (const auto& [url, expected] : cases) EXPECT_EQ(message(get(c, url)), expected) << url;
 }

@@ -1,4 +1,4 @@
-#include "feed_throttle.hpp"
+#include "source/feed_throttle.hpp"
 
 #include <chrono>
 #include <filesystem>

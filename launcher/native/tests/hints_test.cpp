@@ -1,4 +1,4 @@
-#include "hints.hpp"
+#include "host/hints.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 
 #include <chrono>
 #include <filesystem>

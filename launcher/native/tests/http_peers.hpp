@@ -20,7 +20,7 @@
 #include <httplib.h>
 
 #include "palevo_launcher_native/http.hpp"
-#include "proxy.hpp"
+#include "net/proxy.hpp"
 #include "tovrin_loopback_https/test_ca.hpp"
 #include "tovrin_test_support/test_support.hpp"
 

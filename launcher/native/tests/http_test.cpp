@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
 
 #include <fmt/format.h>
 #include <tovrin_loopback_https/loopback_urls.hpp>
+#include <tovrin_loopback_https/private_network.hpp>
+#include <tovrin_loopback_https/raw_server.hpp>
+#include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
 
 #include "http_peers.hpp"
@@ -242,6 +246,8 @@ TEST(HttpRules, PlainHttpGoesOnlyWhereTheLoopbackRuleSaysAtEveryHop) {
                           tovrin_transport::url::host("http:" + location.substr(location.find("//")))))
         << location;
   }
+  // With no "/" after its ":" the text has no scheme: no address the loopback rule takes, so not sent as one.
+  EXPECT_FALSE(c.get_text("http:127.0.0.1:" + p + "/landed"));
   EXPECT_EQ(r.landed, 0);
   for (const auto& location : {std::string("/landed"), std::string("landed"), "//127.0.0.1:" + p + "/landed",
                                "http://127.0.0.1:" + p + "/landed"})
@@ -253,7 +259,9 @@ TEST(HttpRules, PlainHttpGoesOnlyWhereTheLoopbackRuleSaysAtEveryHop) {
   for (const auto& [url, loopback] : tovrin_loopback_https::LOOPBACK_URLS) {
     if (url.starts_with("https://")) continue;
     const std::string first = said(c.get_text(std::string(url)));
-    EXPECT_EQ(first.find("(refused plain HTTP to ") != std::string::npos, !loopback && http::scheme(url) == "http")
+    std::string scheme(tovrin_transport::url::split(url).scheme);
+    for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(first.find("(refused plain HTTP to ") != std::string::npos, !loopback && scheme == "http")
         << url << ": " << first;
     if (tovrin_transport::url::split(url).scheme.empty()) continue;  // a path on the service
     const std::string hop = said(c.get_text(r.to(url)));
@@ -316,6 +324,80 @@ TEST(HttpFetch, StatusesCapsAndRedirects) {
 
   const auto dead = "http://127.0.0.1:" + std::to_string(http_peers::free_port()) + "/x";
   EXPECT_TRUE(c.get_text(dead).error().text.starts_with("couldn't reach 127.0.0.1:"));
+}
+
+using tovrin_loopback_https::RawServer;
+
+// No proxy variable, no-proxy list included, comes in from the machine running the tests.
+struct NoProxies {
+  CleanEnv clean;
+  ScopedEnv no_proxy{"no_proxy", std::nullopt}, no_proxy_upper{"NO_PROXY", std::nullopt};
+};
+
+// A broken head is no answer: a text or a download over it fails with its status or as cut short, and
+// no file is kept. Straight, over TLS, and through a proxy's tunnel.
+TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
+  NoProxies env;
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const RawServer::Tls tls{ca.cert.string(), ca.key.string()};
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
+      const tovrin_loopback_https::BrokenHeadServer server(c, kind, tls);
+      ASSERT_TRUE(server.server.ok());
+      std::optional<ScopedEnv> proxy;
+      if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
+      auto o = options("https://api.example.invalid", ca.ca_cert);
+      o.sleep = [](std::chrono::milliseconds) {};
+      const auto client = http::Http::create(std::move(o));
+      const std::string origin = server.origin;
+      const std::string at = tovrin_transport::url::host(origin);
+      SCOPED_TRACE(origin + ": " + std::string(c.name));
+      const std::string said = c.status == 0 ? fmt::format("couldn't reach {} ({})", at, tovrin_transport::CUT_SHORT)
+                                             : fmt::format("{} answered HTTP {}", at, c.status);
+      const auto text = client.get_text(origin + "/file");
+      ASSERT_FALSE(text);
+      EXPECT_EQ(text.error().text, said);
+      const auto bytes = client.get_bytes(origin + "/file", 100);
+      ASSERT_FALSE(bytes);
+      EXPECT_EQ(bytes.error().text, said);
+      tovrin_test_support::TempDir dir;
+      http::Stop stop;
+      EXPECT_FALSE(client.download(origin + "/file", dir / "file", 4, std::string(64, 'a'), stop, {}));
+      EXPECT_FALSE(std::filesystem::exists(dir / "file"));
+    }
+  }
+}
+
+// With a proxy on an address off loopback in the environment, every request to a loopback address goes
+// straight to its server, [::1] as much as 127.0.0.1, whichever of the client's agents carries it.
+TEST(HttpRules, ALoopbackHopNeverReachesTheProxy) {
+  NoProxies env;
+  tovrin_loopback_https::ProxyOffLoopback net([](std::string_view request) {
+    if (tovrin_loopback_https::request_path(request) == "/latest")
+      return std::string("HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 0\r\n\r\n");
+    return tovrin_loopback_https::ProxyOffLoopback::direct(request);
+  });
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer& proxy = net.proxy;
+  ScopedEnv https_proxy("https_proxy", proxy.origin());
+  const auto c = http::Http::create(options());
+  for (const auto* server : {&net.v6, &net.v4}) {
+    const std::string origin = server->origin();
+    SCOPED_TRACE(origin);
+    const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+    ASSERT_TRUE(api) << api.error();
+    ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
+    EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
+    EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
+    EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
+    EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
+    EXPECT_EQ(c.get_bytes(origin + "/x", 100).value(), "direct");
+  }
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
+  // Anything else goes through the proxy.
+  EXPECT_FALSE(c.get_text("https://files.example.test/x"));
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "notices.hpp"
+#include "documents/notices.hpp"
 
 #include <chrono>
 #include <filesystem>

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "palevo_launcher_native/backend.hpp"
-#include "feed_throttle.hpp"
+#include "source/feed_throttle.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/source.hpp"
 #include "tovrin_test_support/test_support.hpp"

@@ -1,4 +1,4 @@
-#include "screenshots.hpp"
+#include "documents/screenshots.hpp"
 
 #include <optional>
 #include <memory>

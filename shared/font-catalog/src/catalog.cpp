@@ -371,8 +371,9 @@ struct Catalog::FolderEvents {
 
 // Both defined where FolderEvents is complete: a constructor names the destructor of every member it
 // builds, the watches' pointer among them.
-Catalog::Catalog(env::FontEnv env)
+Catalog::Catalog(env::FontEnv env, scan::Clock clock)
     : env_(std::move(env)),
+      clock_(std::move(clock)),
       current_(std::make_shared<const Index>()),
       scanned_(std::make_shared<const std::vector<Face>>()) {}
 
@@ -509,19 +510,32 @@ void Catalog::scan(bool refresh, bool ask_service) {
     return faces;
   };
   const bool first = revision_.load(std::memory_order_acquire) == 0;
-  auto published_at = std::chrono::steady_clock::now();
-  for (const auto& entry : walk.files) {
-    if (first && changed && std::chrono::steady_clock::now() - published_at >= PUBLISH_EVERY) {
-      // What the walk found so far, before the files still to be read.
-      auto faces = cached_faces();
-      {
-        std::lock_guard lock(scanned_lock_);
-        scanned_ = faces;
-      }
-      std::lock_guard lock(added_lock_);
-      publish(Index::build(added_.faces, *faces));
-      published_at = std::chrono::steady_clock::now();
+  auto published_at = clock_();
+  bool unpublished = false;  // files were read since the last of these publications
+  // What the walk found so far, before the files still to be read.
+  const auto publish_so_far = [&] {
+    auto faces = cached_faces();
+    {
+      std::lock_guard lock(scanned_lock_);
+      scanned_ = faces;
     }
+    std::lock_guard lock(added_lock_);
+    publish(Index::build(added_.faces, *faces));
+    published_at = clock_();
+    unpublished = false;
+  };
+  const auto due = [&] { return first && unpublished && clock_() - published_at >= PUBLISH_EVERY; };
+  // Files of the first scan whose share of time ran out, read again once the others are listed.
+  // Their cache entries stay as they were until then.
+  struct Deferred {
+    std::pair<const std::string, Cached>* file;
+    Source source;
+    std::uint64_t len;
+    FileTime time;
+  };
+  std::vector<Deferred> deferred;
+  for (const auto& entry : walk.files) {
+    if (due()) publish_so_far();
     auto it = cache_.find(entry.path);
     if (entry.quiet && it != cache_.end() && !it->second.hard_linked) {
       // Its folder's watch reported nothing since the file was last looked at.
@@ -542,26 +556,45 @@ void Catalog::scan(bool refresh, bool ask_service) {
     cached.hard_linked = st.st_nlink > 1;
     if (!entry.watched || cached.hard_linked) loose.push_back(entry.path);
     if (!known || cached.len != len || cached.modified != time) {
+      // A FIFO or device named like a font would hold its reader. What is not a font is remembered,
+      // so that it counts as changed neither now nor on the next scan.
+      const bool font = S_ISREG(st.st_mode) && (entry.listed || scan::is_font_file(entry.path) ||
+                                                (st.st_size == 0 && suitcase::fork_len(entry.path) != 0));
+      std::vector<Face> faces;
+      if (font && first) {
+        scan::TimeShare share(clock_, scan::FileWork::TIME);
+        auto read = scan::file_faces(entry.path, entry.source, share);
+        if (read.deferred) {
+          deferred.push_back({&*it, entry.source, len, time});
+          meet(*it, entry);
+          continue;
+        }
+        faces = std::move(read.faces);
+      } else if (font) {
+        faces = scan::file_faces(entry.path, entry.source);
+      }
+      changed = changed || font;
+      unpublished = unpublished || font;
       cached.len = len;
       cached.modified = time;
-      cached.not_font = false;
-      cached.faces.clear();
-      if (!S_ISREG(st.st_mode)) {
-        // A FIFO or device named like a font would hold its reader.
-        cached.not_font = true;
-      } else if (entry.listed || scan::is_font_file(entry.path)) {
-        cached.faces = scan::file_faces(entry.path, entry.source);
-        changed = true;
-      } else if (S_ISREG(st.st_mode) && st.st_size == 0 && suitcase::fork_len(entry.path) != 0) {
-        cached.faces = scan::file_faces(entry.path, entry.source);
-        changed = true;
-      } else {
-        // Not a font: remembered, so that it counts as changed neither now nor on the next scan.
-        cached.not_font = true;
-      }
+      cached.not_font = !font;
+      cached.faces = std::move(faces);
     }
     for (auto& f : cached.faces) f.info.source = entry.source;
     meet(*it, entry);
+  }
+  if (!deferred.empty()) {
+    // The files read within their share are listed before the others are read in full.
+    if (unpublished) publish_so_far();
+    for (const auto& file : deferred) {
+      if (due()) publish_so_far();
+      Cached& cached = file.file->second;
+      cached.faces = scan::file_faces(file.file->first, file.source);
+      cached.len = file.len;
+      cached.modified = file.time;
+      cached.not_font = false;
+      changed = unpublished = true;
+    }
   }
 
   // What the walk did not meet is gone, or cannot be looked at now.

@@ -111,8 +111,8 @@ std::string glyph_tables(std::string_view records) {
   return out;
 }
 
-std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std::filesystem::path& path,
-                               Source source) {
+std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std::filesystem::path& path, Source source,
+                               TimeShare* time) {
   std::vector<Face> out;
   TextBudget budget(MAX_FILE_NAME_TEXT);
   auto head = reader.read(0, 12);
@@ -130,7 +130,9 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
   // Faces at one offset are one face: it is read, opened and listed once.
   std::set<std::uint64_t> opened;
   FileWork work;
+  work.time = time;
   for (std::size_t i = 0; i < offsets.size() && !work.spent(); ++i) {
+    if (time != nullptr && time->spent()) break;
     const std::uint64_t at = offsets[i];
     if (!opened.insert(at).second) continue;
     auto header = reader.read(at, 12);
@@ -179,7 +181,7 @@ std::vector<Face> reader_faces(Reader& reader, std::uint64_t file_len, const std
 
 std::vector<Face> budgeted_data_faces(std::string_view bytes, std::uint32_t limit,
                                       const std::optional<std::filesystem::path>& path, Source source,
-                                      TextBudget& budget) {
+                                      TextBudget& budget, TimeShare* time = nullptr) {
   std::uint64_t count = 0;
   if (bytes.size() >= 12) {
     auto sig = bytes.substr(0, 4);
@@ -194,6 +196,7 @@ std::vector<Face> budgeted_data_faces(std::string_view bytes, std::uint32_t limi
   std::set<std::uint64_t> opened;
   FileWork work;
   for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, limit) && !work.spent(); ++i) {
+    if (time != nullptr && time->spent()) break;
     const std::uint64_t directory = count > 1 ? be32(bytes, 12 + 4 * i) : 0;
     if (count > 1 && !opened.insert(directory).second) continue;
     auto font = Font::open(bytes, std::uint32_t(i));
@@ -427,7 +430,9 @@ std::vector<Face> data_faces(std::string_view bytes, std::uint32_t limit,
   return budgeted_data_faces(bytes, limit, path, source, budget);
 }
 
-std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
+namespace {
+
+std::vector<Face> timed_file_faces(const std::filesystem::path& path, Source source, TimeShare* time) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
     if (std::uint64_t fork = suitcase::fork_len(path); fork != 0) {
@@ -435,8 +440,8 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
       std::vector<Face> out;
       TextBudget budget(MAX_FILE_NAME_TEXT);
       auto fonts = suitcase::read_fonts(path);
-      for (std::size_t k = 0; k < fonts.size(); ++k)
-        for (auto& f : budgeted_data_faces(fonts[k], 1, path, source, budget)) {
+      for (std::size_t k = 0; k < fonts.size() && !(time != nullptr && time->spent()); ++k)
+        for (auto& f : budgeted_data_faces(fonts[k], 1, path, source, budget, time)) {
           f.info.index = std::uint32_t(k);
           f.info.file_len = fork;
           out.push_back(std::move(f));
@@ -454,9 +459,22 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
   off_t end = ::lseek(fd, 0, SEEK_END);
   const std::uint64_t len = end < 0 ? 0 : std::uint64_t(end);
   Reader reader(fd, len);
-  auto out = reader_faces(reader, len, path, source);
+  auto out = reader_faces(reader, len, path, source, time);
   ::close(fd);
   return out;
+}
+
+}  // namespace
+
+std::vector<Face> file_faces(const std::filesystem::path& path, Source source) {
+  return timed_file_faces(path, source, nullptr);
+}
+
+FileFaces file_faces(const std::filesystem::path& path, Source source, TimeShare& share) {
+  auto faces = timed_file_faces(path, source, &share);
+  // What was read before the share ran out may leave out faces a read in full lists.
+  if (share.found_spent()) return {{}, true};
+  return {std::move(faces), false};
 }
 
 }  // namespace tovrin_font_catalog::scan

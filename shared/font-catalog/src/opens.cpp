@@ -140,6 +140,7 @@ constexpr unsigned long WINDOW = 65536;
 struct FileSource {
   int fd;
   std::uint64_t& budget;
+  TimeShare* time;  // the file's share of time, or none
   std::vector<unsigned char> window;
   unsigned long window_at = 0;
 };
@@ -155,10 +156,12 @@ bool read_at(int fd, unsigned char* into, unsigned long count, unsigned long off
   return true;
 }
 
-// FreeType's reads of a file, held to the file's read budget. A read of no bytes is a seek.
+// FreeType's reads of a file, held to the file's read budget and its share of time: a load reads
+// each component and subroutine it follows, so a costly one stops soon after the share is spent.
+// A read of no bytes is a seek.
 unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
   auto& source = *static_cast<FileSource*>(stream->descriptor.pointer);
-  if (offset > stream->size) return count == 0 ? 1 : 0;
+  if (offset > stream->size || (source.time != nullptr && source.time->spent())) return count == 0 ? 1 : 0;
   if (count == 0) return 0;
   count = std::min(count, stream->size - offset);
   const auto& w = source.window;
@@ -198,7 +201,7 @@ bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* 
 
 bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget, std::vector<Face>* faces,
                 FileWork* work) {
-  opens_detail::FileSource source{fd, budget, {}, 0};
+  opens_detail::FileSource source{fd, budget, work != nullptr ? work->time : nullptr, {}, 0};
   FT_StreamRec stream{};
   stream.size = static_cast<unsigned long>(length);
   stream.descriptor.pointer = &source;

@@ -45,6 +45,9 @@ struct Machine {
   std::shared_ptr<cat::Catalog> catalog() const {
     return cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(font_env()), false);
   }
+  std::shared_ptr<cat::Catalog> catalog(scan::Clock clock) const {
+    return cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(font_env(), std::move(clock)), false);
+  }
   fs::path font(const fs::path& at, const std::string& family, const std::string& style = "Regular") const {
     fs::create_directories(at.parent_path());
     auto bytes = fb::simple(family, style).bytes();
@@ -441,6 +444,76 @@ TEST(Scan, CollectionsOfFacesAtTheBudgetCostTheirWorkOnceAFile) {
   EXPECT_LT(drawn, 256U) << "without the tables' places each face is measured anew, until the share is spent";
   EXPECT_GE(drawn, scan::FileWork::LOADS / 2) << "a share holds many loads at the budget";
   EXPECT_TRUE(work.spent());
+}
+
+// A clock that moves on by `step` each time it is read: a file whose reading looks at it more often
+// spends more of its share of time, however fast the machine is.
+scan::Clock ticking(std::chrono::nanoseconds step) {
+  return [clock = std::make_shared<tovrin_test_support::FakeClock>(), step] {
+    clock->advance(step);
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(clock->now().time_since_epoch()));
+  };
+}
+
+// The revision at which the first scan first listed `family`, or 0.
+std::uint64_t listed_at(const cat::History& history, const std::string& family) {
+  for (const auto& [revision, changes] : history.entries)
+    for (const auto& change : changes)
+      if (change.name == family && change.change == cat::Change::Added) return revision;
+  return 0;
+}
+
+// A file whose share of the first scan's time runs out is read again after the files filed behind
+// it, which are listed first; once read it is listed as when it is read alone: whole, or only in
+// part when it is past its share of work. The clock is the test's, moved on at each look, so which
+// file runs out of time is the same on every machine.
+TEST(Scan, AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt) {
+  if (tovrin_test_support::ran_bounded("Scan.AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt", {3072, 60})) return;
+  TempDir made;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(made.path(), "--own-head-collections"));
+  std::vector<fb::Font> styles;
+  for (int i = 0; i < 64; ++i) styles.push_back(fb::simple("Many Styles", "Style " + std::to_string(i)));
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string family;
+    std::size_t faces;  // in the file
+    bool whole;         // within its share of work
+  };
+  const Case cases[] = {
+      {"a collection of 64 faces of their own tables", fb::collection(styles), "Many Styles", 64, true},
+      {"a collection of faces at the budget, each with its own head",
+       tovrin_test_support::read_file(made / "own-head-collection-001.ttc"), "Own Head Test", 256, false},
+  };
+  // A plain font's reading looks at the clock some fifty times, a tenth of its share; the collection
+  // of 64 faces some 3,000 times.
+  const auto step = std::chrono::duration_cast<std::chrono::nanoseconds>(scan::FileWork::TIME) / 500;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    const fs::path first = m.dir.write("usr/share/fonts/a-first.ttc", c.bytes);
+    m.font(m.system() / "b-second.ttf", "Bcme");
+    m.font(m.system() / "c-third.ttf", "Ccme");
+    auto catalog = m.catalog(ticking(step));
+    catalog->scan_now(false);
+    const auto history = catalog->history();
+    const auto deferred = listed_at(history, c.family);
+    ASSERT_NE(deferred, 0U);
+    for (const char* behind : {"Bcme", "Ccme"}) {
+      const auto at = listed_at(history, behind);
+      EXPECT_NE(at, 0U) << behind;
+      EXPECT_LT(at, deferred) << behind << " is listed before the file filed ahead of it";
+    }
+    std::map<std::uint32_t, std::size_t> listed;
+    for (const auto& f : catalog->scanned_faces())
+      if (f.family == c.family) ++listed[f.index];
+    std::map<std::uint32_t, std::size_t> alone;
+    for (const auto& f : scan::file_faces(first, scan::Source::System)) ++alone[f.info.index];
+    EXPECT_EQ(listed, alone);
+    EXPECT_FALSE(alone.empty());
+    EXPECT_EQ(alone.size() == c.faces, c.whole) << alone.size();
+  }
 }
 
 // Faces of 4,096 accented CFF glyphs whose parts are listed last in their charset, and a collection

@@ -77,20 +77,27 @@ struct Transfer final : tovrin_transport::Listener {
   bool follows = false;  // a redirect's location is taken, not its body
   Bytes body;
   long status = 0;
+  bool answered = false;  // a 2xx head was judged: only its body is the file
   std::optional<std::string> location;
   enum class Abort { None, Cancelled, Status } abort = Abort::None;
 
   bool on_head(const tovrin_transport::Head& head) override {
     // A redirect that is not followed is no answer.
     if (head.status >= 300 && head.status < 400 && follows) location = head.get("location");
-    if (location || (head.status >= 200 && head.status < 300)) return true;
+    answered = !location && head.status >= 200 && head.status < 300;
+    if (location || answered) return true;
     status = head.status;
     abort = Abort::Status;
     return false;
   }
-  bool on_body(const tovrin_transport::Head&, std::string_view block) override {
+  bool on_body(const tovrin_transport::Head& head, std::string_view block) override {
     if (!on_tick()) return false;
     if (location) return true;
+    if (!answered) {
+      status = head.status;
+      abort = Abort::Status;
+      return false;
+    }
     body.append(block);
     sender->send(Progress{body.size()});
     return true;
@@ -143,7 +150,10 @@ void fetch(std::shared_ptr<const Agent> agent, std::string url, std::uint64_t ma
       return fail({FetchError::Kind::Failed, 0, "reading the response failed: " + out.words});
     }
     if (!out.ok()) return fail({FetchError::Kind::Failed, 0, out.words});
-    if (!t.location) return sender.send(Done{std::move(t.body)});
+    if (!t.location) {
+      if (!t.answered) return fail({FetchError::Kind::Failed, 0, std::string(tovrin_transport::CUT_SHORT)});
+      return sender.send(Done{std::move(t.body)});
+    }
     if (hop == MAX_REDIRECTS)
       return fail({FetchError::Kind::Failed, 0, fmt::format("more than {} redirects", MAX_REDIRECTS)});
     auto next = url_rule::resolve(url, *t.location);

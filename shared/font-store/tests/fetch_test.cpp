@@ -9,6 +9,9 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include <tovrin_loopback_https/loopback_https.hpp>
+#include <tovrin_loopback_https/raw_server.hpp>
+#include <tovrin_transport/transport.hpp>
+#include <tovrin_transport/url.hpp>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace tovrin_font_store::store {
@@ -264,6 +268,40 @@ TEST_F(LegalText, BareLicencePath) {
   serve("/files/docs/OFL.txt", std::string(1'048'577, 'y'));
   EXPECT_EQ(store_.legal_text(index_, family_, false, {}).error().message(),
             fmt::format("downloading OFL.txt failed: {}: the response is larger than 1048576 bytes", host_));
+}
+
+// Over a head that never ends, or one ended by a line that starts with CR or NUL, a user index and a
+// licence with no record (neither has a digest to check) are problems with the status or the cut-short
+// sentence, and nothing is kept as either file.
+TEST_F(LegalText, ABrokenHeadGivesNoUserIndexAndNoLicence) {
+  using tovrin_loopback_https::RawServer;
+  const std::string list = Doc{{"version", "1.0"}, {"schema", 1}, {"indexes", Doc::array()}}.dump();
+  publish("sources.json", list);
+  family_.license_path = "docs/OFL.txt";
+  for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
+    const tovrin_loopback_https::BrokenHeadServer broken(c, RawServer::Kind::Tls, {ca_->cert, ca_->key});
+    const RawServer& server = broken.server;
+    ASSERT_TRUE(server.ok());
+    SCOPED_TRACE(c.name);
+    const std::string at = tovrin_transport::url::host(server.origin());
+    const std::string said =
+        c.status == 0 ? std::string(tovrin_transport::CUT_SHORT) : fmt::format("HTTP {}", c.status);
+    const std::string user_url = server.origin() + "/user/index.json";
+    ASSERT_TRUE(store_.add_user_source(user_url));
+    auto merged = store_.fetch_indexes(pin_for(list), {});
+    ASSERT_TRUE(merged) << merged.error().message();
+    std::optional<std::string> problem;
+    for (const auto& p : merged->problems)
+      if (p.source == user_url) problem = p.message;
+    EXPECT_EQ(problem, fmt::format("downloading {} failed: {}: {}", user_url, at, said));
+    EXPECT_FALSE(fs::exists(store_.user_cache(user_url)));
+
+    index_.sources[0].file_urls = {server.origin() + "/files/{path}"};
+    auto licence = store_.legal_text(index_, family_, false, {});
+    ASSERT_FALSE(licence) << "taken as the licence: " << licence->value_or("");
+    EXPECT_EQ(licence.error().message(), fmt::format("downloading OFL.txt failed: {}: {}", at, said));
+    EXPECT_FALSE(fs::exists(dir_ / "acme/serif/OFL.txt"));
+  }
 }
 
 TEST_F(LegalText, RecordedFilesAreCheckedAndThePreviewServiceAskedFirst) {

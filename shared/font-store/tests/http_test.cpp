@@ -2,6 +2,9 @@
 
 #include <tovrin_loopback_https/loopback_https.hpp>
 #include <tovrin_loopback_https/loopback_urls.hpp>
+#include <tovrin_loopback_https/private_network.hpp>
+#include <tovrin_loopback_https/raw_server.hpp>
+#include <tovrin_transport/transport.hpp>
 
 #include <tovrin_test_support/test_support.hpp>
 
@@ -18,7 +21,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace tovrin_font_store::http {
 namespace http_test {
@@ -269,6 +275,63 @@ TEST_F(HttpPeer, ServiceDownMemory) {
   cancel.set();
   c.get_from_service(dead, 100, cancel, {});
   EXPECT_FALSE(c.service_is_down(dead));
+}
+
+using tovrin_loopback_https::RawServer;
+using tovrin_test_support::ScopedEnv;
+
+// The proxy variables libcurl reads, cleared for a test's scope.
+struct NoProxies {
+  std::vector<std::unique_ptr<ScopedEnv>> vars;
+  NoProxies() {
+    for (const char* name :
+         {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "http_proxy", "NO_PROXY", "no_proxy"})
+      vars.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
+  }
+};
+
+// A broken head is no answer: the request fails with its status or as cut short, and no body is handed
+// on as the file. From the loopback service, over https, and through a proxy's tunnel.
+TEST(BrokenHead, FailsWithItsStatusOrAsCutShort) {
+  NoProxies clean;
+  TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
+      const tovrin_loopback_https::BrokenHeadServer at(c, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(at.server.ok());
+      std::optional<ScopedEnv> proxy;
+      if (at.proxy) proxy.emplace("https_proxy", *at.proxy);
+      const std::string url = at.origin + "/file";
+      SCOPED_TRACE(url + ": " + std::string(c.name));
+      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
+      const auto got = kind == RawServer::Kind::Plain ? client.get_from_service(url, 100, {}, {})
+                                                      : client.request(url, 100, {}, {}, false);
+      ASSERT_FALSE(got) << "taken as the file: " << *got;
+      EXPECT_EQ(got.error(), (FetchError{FetchError::Kind::Failed, 0,
+                                         c.status == 0 ? std::string(tovrin_transport::CUT_SHORT)
+                                                       : fmt::format("HTTP {}", c.status)}));
+    }
+  }
+}
+
+// With a proxy on an address off loopback in the environment, the loopback service is reached straight,
+// at [::1] as much as at 127.0.0.1; an https address goes through the proxy.
+TEST(LoopbackRule, ALoopbackHopNeverReachesTheProxy) {
+  NoProxies clean;
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer& proxy = net.proxy;
+  ScopedEnv http_proxy("http_proxy", proxy.origin()), https_proxy("https_proxy", proxy.origin());
+  const auto client = Client::build(5s, 5s, 10s, true);
+  for (const auto* server : {&net.v6, &net.v4}) {
+    const auto got = client.get_from_service(server->origin() + "/x", 100, {}, {});
+    ASSERT_TRUE(got) << server->origin() << ": " << got.error().message();
+    EXPECT_EQ(*got, "direct");
+  }
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
+  EXPECT_FALSE(client.request("https://files.example.test/x", 100, {}, {}, false));
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
 }  // namespace http_test

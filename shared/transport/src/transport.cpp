@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
+
+#include "tovrin_transport/url.hpp"
 
 namespace tovrin_transport {
 namespace {
@@ -64,6 +67,15 @@ struct Exchange {
   void end(Failure why) { ended = why; }
 };
 
+// The head ends here: the listener judges it, with the status libcurl read, before any body.
+bool judge_head(Exchange* x) {
+  x->outcome.head_seen = true;
+  x->head_at = std::chrono::steady_clock::now();
+  if (x->listener->on_head(x->outcome.head)) return true;
+  x->end(Failure::Stopped);
+  return false;
+}
+
 size_t on_header(char* data, size_t size, size_t n, void* user) {
   auto* x = static_cast<Exchange*>(user);
   const std::string_view line(data, size * n);
@@ -74,16 +86,13 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
     x->outcome.head_seen = false;
     return size * n;
   }
-  if (line == "\r\n" || line == "\n") {
+  // What follows a judged head before the next response (a chunked body's trailers) is no part of it.
+  if (x->outcome.head_seen) return size * n;
+  // libcurl ends a head at any line that starts with CR or LF, not only at a blank one.
+  if (line.empty() || line.front() == '\r' || line.front() == '\n') {
     curl_easy_getinfo(x->easy, CURLINFO_RESPONSE_CODE, &head.status);
     if (head.status >= 100 && head.status < 200) return size * n;
-    x->outcome.head_seen = true;
-    x->head_at = std::chrono::steady_clock::now();
-    if (!x->listener->on_head(head)) {
-      x->end(Failure::Stopped);
-      return 0;
-    }
-    return size * n;
+    return judge_head(x) ? size * n : 0;
   }
   const auto colon = line.find(':');
   if (colon == std::string_view::npos) return size * n;
@@ -95,6 +104,11 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
 size_t on_write(char* data, size_t size, size_t n, void* user) {
   auto* x = static_cast<Exchange*>(user);
   const size_t len = size * n;
+  // A head libcurl ended with no line it passed on (one that starts with NUL) is judged before its body.
+  if (!x->outcome.head_seen) {
+    curl_easy_getinfo(x->easy, CURLINFO_RESPONSE_CODE, &x->outcome.head.status);
+    if (!judge_head(x)) return 0;
+  }
   const auto& max = x->request->max_body;
   if (max && len > *max - std::min(*max, x->outcome.received)) {
     x->end(Failure::TooLarge);
@@ -139,8 +153,29 @@ long milliseconds(std::chrono::milliseconds d) {
   return static_cast<long>(std::clamp<std::int64_t>(d.count(), 0, std::numeric_limits<long>::max()));
 }
 
+// The pieces of a bypass list, as settings and the environment separate them.
+void split_entries(std::string_view list, std::vector<std::string>& into) {
+  constexpr std::string_view SEPARATORS = ", \t";
+  while (!list.empty()) {
+    const auto start = list.find_first_not_of(SEPARATORS);
+    if (start == std::string_view::npos) return;
+    list.remove_prefix(start);
+    const auto end = std::min(list.find_first_of(SEPARATORS), list.size());
+    into.emplace_back(list.substr(0, end));
+    list.remove_prefix(end);
+  }
+}
+
 void set_route(CURL* c, const Route& route) {
-  if (std::holds_alternative<EnvironmentProxy>(route)) return;
+  if (std::holds_alternative<EnvironmentProxy>(route)) {
+    // libcurl reads these two itself when no list is set; a set list stands in for them.
+    const char* listed = std::getenv("no_proxy");
+    if (!listed) listed = std::getenv("NO_PROXY");
+    std::vector<std::string> entries;
+    if (listed) split_entries(listed, entries);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy(entries).c_str());
+    return;
+  }
   const Proxy* proxy = std::holds_alternative<const Proxy*>(route) ? std::get<const Proxy*>(route) : nullptr;
   if (!proxy) {
     // An empty proxy also keeps the environment's proxy variables out.
@@ -150,10 +185,33 @@ void set_route(CURL* c, const Route& route) {
   curl_easy_setopt(c, CURLOPT_PROXY, proxy->url.c_str());
   if (proxy->user) curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
   if (proxy->password) curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
-  curl_easy_setopt(c, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+  curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy(proxy->bypass).c_str());
 }
 
 }  // namespace
+
+std::string no_proxy(std::span<const std::string> entries) {
+  std::vector<std::string> pieces;
+  for (const auto& entry : entries) split_entries(entry, pieces);
+  std::vector<std::string> spelled;
+  for (std::string_view piece : pieces) {
+    std::string entry;
+    if (piece.starts_with("*.")) {
+      entry = piece.substr(1);
+    } else if (const auto close = piece.find(']'); piece.starts_with('[') && close != std::string_view::npos) {
+      entry = std::string(piece.substr(1, close - 1)) + std::string(piece.substr(close + 1));
+    } else {
+      entry = piece;
+    }
+    if (std::ranges::find(spelled, entry) == spelled.end()) spelled.push_back(std::move(entry));
+  }
+  if (spelled.size() == 1 && spelled.front() == "*") return "*";
+  for (const char* loopback : {"127.0.0.1", "::1"})
+    if (std::ranges::find(spelled, loopback) == spelled.end()) spelled.emplace_back(loopback);
+  std::string out;
+  for (const auto& entry : spelled) out += (out.empty() ? "" : ",") + entry;
+  return out;
+}
 
 std::optional<std::string> Head::get(std::string_view lower_name) const {
   for (const auto& h : headers)
@@ -222,7 +280,8 @@ Outcome perform(const Request& r, Listener& listener) {
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (r.ca_file) curl_easy_setopt(c, CURLOPT_CAINFO, r.ca_file->c_str());
-  set_route(c, r.route);
+  // A hop the loopback rule takes never goes through a proxy, whichever agent carries it.
+  set_route(c, url::is_loopback(r.url) ? Route{Direct{}} : r.route);
   if (connect_to.list) curl_easy_setopt(c, CURLOPT_CONNECT_TO, connect_to.list);
   if (headers.list) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
   if (r.head_only) curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -256,6 +315,12 @@ Outcome perform(const Request& r, Listener& listener) {
   if (out.head.status == 0) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.head.status);
   out.failure = x.ended != Failure::None ? x.ended : failure_of(code);
   if (code != CURLE_OK) out.words = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+  // libcurl ends a transfer as done (or short of a length the head stated) when the connection closes
+  // inside a head: that is no answer.
+  if (!out.head_seen && x.ended == Failure::None && (code == CURLE_OK || code == CURLE_PARTIAL_FILE)) {
+    out.failure = Failure::Receive;
+    out.words = CUT_SHORT;
+  }
   return std::move(out);
 }
 

@@ -89,6 +89,11 @@ std::string without_dots(std::string_view in) {
   return out;
 }
 
+// What libcurl refuses anywhere in an address it is handed, a redirect's location included.
+bool has_control(std::string_view text) {
+  return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 std::string encoded(std::string_view text) {
   static constexpr char DIGITS[] = "0123456789ABCDEF";
   std::string out;
@@ -134,6 +139,7 @@ bool is_https(std::string_view url) {
 std::optional<std::string> resolve(std::string_view base_url, std::string_view location) {
   using url_local::encoded;
   using url_local::without_dots;
+  if (url_local::has_control(base_url) || url_local::has_control(location)) return std::nullopt;
   if (!url_local::parts(location).scheme.empty()) return encoded(location);
   const auto base = url_local::parts(base_url);
   if (base.scheme.empty() || !base.has_authority) return std::nullopt;

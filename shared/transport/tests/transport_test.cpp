@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <tovrin_loopback_https/loopback_https.hpp>
+#include <tovrin_loopback_https/private_network.hpp>
+#include <tovrin_loopback_https/raw_server.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +34,7 @@ struct Server {
 struct Recorder : tovrin_transport::Listener {
   std::vector<long> heads;
   std::string body;
+  bool body_before_head = false;
   bool stop_at_head = false;
   bool stop_in_body = false;
   std::atomic<bool> stop_ticking = false;
@@ -40,6 +43,7 @@ struct Recorder : tovrin_transport::Listener {
     return !stop_at_head;
   }
   bool on_body(const tovrin_transport::Head&, std::string_view block) override {
+    body_before_head = body_before_head || heads.empty();
     body.append(block);
     return !stop_in_body;
   }
@@ -185,6 +189,98 @@ TEST(Transport, VerifiesTheServerAndRefusesSchemesNotAllowed) {
   const auto no = tovrin_transport::perform(insecure, refused);
   EXPECT_EQ(no.failure, Failure::Other);
   EXPECT_EQ(no.head.status, 0);
+}
+
+using tovrin_loopback_https::RawServer;
+
+// A broken head fails the exchange with the cut-short sentence, or is judged by its status before any
+// of its body reaches the listener: straight, over TLS, and through a proxy's tunnel.
+TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const std::filesystem::path trusted = ca.ca_cert;
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
+      const tovrin_loopback_https::BrokenHeadServer at(c, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(at.server.ok());
+      const tovrin_transport::Proxy proxy{.url = at.proxy.value_or("")};
+      tovrin_transport::Request req{.url = at.origin + "/file",
+                                    .user_agent = "transport-test",
+                                    .protocols = kind == RawServer::Kind::Plain ? "http" : "https",
+                                    .ca_file = &trusted};
+      if (at.proxy) req.route = &proxy;
+      SCOPED_TRACE(req.url + ": " + std::string(c.name));
+      Recorder r;
+      const auto out = tovrin_transport::perform(req, r);
+      EXPECT_FALSE(r.body_before_head);
+      if (c.status == 0) {
+        EXPECT_EQ(out.failure, Failure::Receive);
+        EXPECT_EQ(out.words, tovrin_transport::CUT_SHORT);
+        EXPECT_FALSE(out.head_seen);
+        EXPECT_TRUE(r.heads.empty());
+        EXPECT_EQ(r.body, "");
+      } else {
+        EXPECT_EQ(r.heads, std::vector<long>{c.status});
+        EXPECT_EQ(out.head.status, c.status);
+      }
+    }
+  }
+}
+
+// With a proxy on an address off loopback, in the environment and chosen: a hop the loopback rule takes
+// goes straight to its server, the first as much as one libcurl follows itself; a bypass entry is
+// matched as settings write it; and anything else goes through the proxy.
+TEST(Transport, ALoopbackHopNeverReachesTheProxy) {
+  // The proxy sends a plain request for files.example.test on to loopback, and refuses the rest.
+  tovrin_loopback_https::ProxyOffLoopback net(
+      tovrin_loopback_https::ProxyOffLoopback::direct, [&net](std::string_view request) {
+        if (request.starts_with("GET http://files.example.test/"))
+          return fmt::format("HTTP/1.1 302 Found\r\nLocation: {}/x\r\nContent-Length: 0\r\n\r\n", net.v6.origin());
+        return tovrin_loopback_https::ProxyOffLoopback::refused(request);
+      });
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer& v6 = net.v6;
+  const RawServer& v4 = net.v4;
+  const RawServer& proxy = net.proxy;
+  using tovrin_test_support::ScopedEnv;
+  ScopedEnv http_proxy("http_proxy", proxy.origin()), https_proxy("https_proxy", proxy.origin());
+  ScopedEnv no_proxy("no_proxy", "*.internal.test"), no_proxy_upper("NO_PROXY", std::nullopt);
+  const tovrin_transport::Proxy chosen{.url = proxy.origin(), .bypass = {"*.internal.test"}};
+  const std::string internal = fmt::format("files.internal.test:{0}:127.0.0.1:{0}", v4.port());
+  for (const tovrin_transport::Route route :
+       {tovrin_transport::Route{&chosen}, tovrin_transport::Route{tovrin_transport::EnvironmentProxy{}}}) {
+    SCOPED_TRACE(std::holds_alternative<tovrin_transport::EnvironmentProxy>(route) ? "from the environment" : "chosen");
+    const auto asked = proxy.requests();
+    for (const auto& url :
+         {v6.origin() + "/x", v4.origin() + "/x", fmt::format("http://files.internal.test:{}/x", v4.port())}) {
+      auto req = plain(url);
+      req.route = route;
+      req.connect_to = std::span(&internal, 1);
+      Recorder r;
+      const auto out = tovrin_transport::perform(req, r);
+      EXPECT_TRUE(out.ok()) << url << ": " << out.words;
+      EXPECT_EQ(r.body, "direct") << url;
+    }
+    EXPECT_EQ(proxy.requests(), asked) << "the proxy was asked";
+
+    auto away = plain("http://files.example.test/x");
+    away.route = route;
+    away.follow = 1;
+    Recorder followed;
+    const auto out = tovrin_transport::perform(away, followed);
+    EXPECT_TRUE(out.ok()) << out.words;
+    EXPECT_EQ(followed.body, "direct");
+    auto through = asked;
+    through.push_back("GET http://files.example.test/x HTTP/1.1");
+    EXPECT_EQ(proxy.requests(), through);
+
+    auto secure = away;
+    secure.url = "https://files.example.test/x";
+    secure.protocols = "https";
+    Recorder refused;
+    EXPECT_FALSE(tovrin_transport::perform(secure, refused).ok());
+    EXPECT_EQ(proxy.requests().back(), "CONNECT files.example.test:443 HTTP/1.1");
+  }
 }
 
 }  // namespace transport_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tovrin_loopback_https/loopback_urls.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,34 +63,45 @@ TEST(Url, HttpsIsTheSchemeInAnyCase) {
     EXPECT_FALSE(url::is_https(no)) << no;
 }
 
+struct ResolveCase {
+  std::string_view base;
+  std::string_view location;
+  std::optional<std::string_view> to;
+};
+using namespace std::string_view_literals;
+const ResolveCase RESOLVES[] = {
+    {"http://127.0.0.1:9/a/b?q", "http://10.200.0.1:9/landed", "http://10.200.0.1:9/landed"},
+    {"http://127.0.0.1:9/a/b?q", "//10.200.0.1:9/landed", "http://10.200.0.1:9/landed"},
+    {"HTTPS://h/a/b", "//g/x", "HTTPS://g/x"},
+    {"https://h/a/b", "HTTP://g/x", "HTTP://g/x"},
+    {"https://h/a/b?q#f", "/x?y", "https://h/x?y"},
+    {"https://h/a/b?q#f", "c", "https://h/a/c"},
+    {"https://h/a/b?q#f", "?y", "https://h/a/b?y"},
+    {"https://h/a/b?q#f", "#g", "https://h/a/b?q#g"},
+    {"https://h/a/b?q#f", "", "https://h/a/b?q"},
+    {"https://h", "c", "https://h/c"},
+    {"https://h/a/b/c", "../../d/./e", "https://h/d/e"},
+    {"https://h/a/b/c", "../../../../d", "https://h/d"},
+    {"https://h/a/b/c", "/x/../y/.", "https://h/y/"},
+    {"https://h/a/", "r\xc3\xa9 x", "https://h/a/r%C3%A9%20x"},
+    // No scheme before a ":" without a "/": a path on the same server.
+    {"http://127.0.0.1:9/a/b", "http:10.200.0.1:9/x", "http://127.0.0.1:9/a/http:10.200.0.1:9/x"},
+    {"https://h/a/b", "mailto:x@y", "https://h/a/mailto:x@y"},
+    {"no-scheme/a", "b", std::nullopt},
+    {"https:////h/a", "b", std::nullopt},
+    // A control byte anywhere, as libcurl refuses to follow one: it would otherwise end a name early
+    // and make the rest user information before a loopback address.
+    {"https://h/a/b", "//elsewhere.test\x01@127.0.0.1:9/x", std::nullopt},
+    {"https://h/a/b", "https://elsewhere.test\x1f@127.0.0.1:9/x", std::nullopt},
+    {"http://127.0.0.1:9/a", "/x\ty", std::nullopt},
+    {"http://127.0.0.1:9/a", "/x\r\nSet-Cookie: a=b", std::nullopt},
+    {"http://127.0.0.1:9/a", "http://127.0.0.1:9/\x7f", std::nullopt},
+    {"http://127.0.0.1:9/a", "/x\0y"sv, std::nullopt},
+    {"https://h\x01/a", "b", std::nullopt},
+};
+
 TEST(Url, ARedirectResolvesAgainstTheAddressItCameFrom) {
-  struct Case {
-    std::string_view base;
-    std::string_view location;
-    std::optional<std::string_view> to;
-  };
-  for (const auto& c : {
-           Case{"http://127.0.0.1:9/a/b?q", "http://10.200.0.1:9/landed", "http://10.200.0.1:9/landed"},
-           Case{"http://127.0.0.1:9/a/b?q", "//10.200.0.1:9/landed", "http://10.200.0.1:9/landed"},
-           Case{"HTTPS://h/a/b", "//g/x", "HTTPS://g/x"},
-           Case{"https://h/a/b", "HTTP://g/x", "HTTP://g/x"},
-           Case{"https://h/a/b?q#f", "/x?y", "https://h/x?y"},
-           Case{"https://h/a/b?q#f", "c", "https://h/a/c"},
-           Case{"https://h/a/b?q#f", "?y", "https://h/a/b?y"},
-           Case{"https://h/a/b?q#f", "#g", "https://h/a/b?q#g"},
-           Case{"https://h/a/b?q#f", "", "https://h/a/b?q"},
-           Case{"https://h", "c", "https://h/c"},
-           Case{"https://h/a/b/c", "../../d/./e", "https://h/d/e"},
-           Case{"https://h/a/b/c", "../../../../d", "https://h/d"},
-           Case{"https://h/a/b/c", "/x/../y/.", "https://h/y/"},
-           Case{"https://h/a/", "r\xc3\xa9 x", "https://h/a/r%C3%A9%20x"},
-           // No scheme before a ":" without a "/": a path on the same server.
-           Case{"http://127.0.0.1:9/a/b", "http:10.200.0.1:9/x", "http://127.0.0.1:9/a/http:10.200.0.1:9/x"},
-           Case{"https://h/a/b", "mailto:x@y", "https://h/a/mailto:x@y"},
-           Case{"no-scheme/a", "b", std::nullopt},
-           Case{"https:////h/a", "b", std::nullopt},
-       })
-    EXPECT_EQ(url::resolve(c.base, c.location), c.to) << c.base << " + " << c.location;
+  for (const auto& c : RESOLVES) EXPECT_EQ(url::resolve(c.base, c.location), c.to) << c.base << " + " << c.location;
 }
 
 // libcurl's reading of an address as a transfer reads it: a scheme guessed where none is given,
@@ -152,6 +164,37 @@ TEST(Url, TheReadingAgreesWithLibcurl) {
     }
   }
   EXPECT_GT(taken, 0);
+}
+
+// libcurl's own following of a location from the address it came from, with the flags its redirects
+// use: a control byte it refuses is refused here, and where both follow they reach the same server.
+TEST(Url, ARedirectLeadsWhereLibcurlWouldFollowIt) {
+  const auto has_control = [](std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  };
+  int both = 0;
+  for (const auto& c : RESOLVES) {
+    if (c.location.find('\0') != std::string_view::npos) continue;  // libcurl reads a header as a C string
+    SCOPED_TRACE(std::string(c.base) + " + " + std::string(c.location));
+    Curl followed;
+    const bool follows =
+        followed.set(c.base) && curl_url_set(followed.u, CURLUPART_URL, std::string(c.location).c_str(),
+                                             CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK;
+    const auto to = url::resolve(c.base, c.location);
+    if (has_control(c.base) || has_control(c.location)) {
+      EXPECT_FALSE(follows);
+      EXPECT_FALSE(to);
+      continue;
+    }
+    // libcurl refuses some paths that read here as paths on the same server ("mailto:x@y").
+    if (!follows || !to) continue;
+    ++both;
+    Curl reread;
+    ASSERT_TRUE(reread.set(*to)) << *to;
+    for (const auto part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT})
+      EXPECT_EQ(reread.get(part), followed.get(part)) << *to;
+  }
+  EXPECT_GT(both, 0);
 }
 
 }  // namespace url_test

@@ -102,20 +102,9 @@ Http::Http(std::string user_agent) : Http(Options{.user_agent = std::move(user_a
 Http::Http(Options options) : options_(std::move(options)) {
   pools_ = std::make_shared<Pools>();
   if (options_.pick_proxy) proxy_ = options_.pick_proxy();
-  if (proxy_) {
-    // In the client's own spelling: a domain suffix without its wildcard, an address without brackets.
-    std::vector<std::string> entries;
-    for (const auto& b : proxy_->bypass) {
-      if (b.starts_with("*."))
-        entries.push_back(b.substr(1));
-      else if (b.size() > 2 && b.front() == '[' && b.back() == ']')
-        entries.push_back(b.substr(1, b.size() - 2));
-      else
-        entries.push_back(b);
-    }
+  if (proxy_)
     pools_->proxy = tovrin_transport::Proxy{
-        .url = proxy_->url(), .user = proxy_->user, .password = proxy_->password, .no_proxy = text::join(entries, ",")};
-  }
+        .url = proxy_->url(), .user = proxy_->user, .password = proxy_->password, .bypass = proxy_->bypass};
 }
 
 // One connection kind's settings for an exchange with `url`.
@@ -167,7 +156,7 @@ std::expected<std::optional<std::string>, Error> Http::get_text(const std::strin
       return std::unexpected(
           Error(ErrorKind::TooLarge, fmt::format("unreadable answer (the answer is larger than {} bytes)", MAX_TEXT_BYTES)));
     if (!out.ok()) {
-      if (status >= 200) return std::unexpected(unreadable(out.words));
+      if (out.head_seen) return std::unexpected(unreadable(out.words));
       return std::unexpected(
           Error(ErrorKind::Unreachable,
                 fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(first_url), out.words)));

@@ -10,7 +10,6 @@
 namespace tovrin_update::text {
 
 std::vector<std::string_view> split(std::string_view s, char sep);
-std::string join(const std::vector<std::string>& parts, std::string_view sep);
 // Trims Unicode white space from both ends (the text is taken as UTF-8).
 std::string_view trim(std::string_view s);
 std::string_view trim_start(std::string_view s);

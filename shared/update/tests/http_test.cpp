@@ -12,6 +12,11 @@
 
 #include <fmt/format.h>
 #include <tovrin_loopback_https/loopback_urls.hpp>
+#include <tovrin_loopback_https/private_network.hpp>
+#include <tovrin_loopback_https/raw_server.hpp>
+#include <tovrin_loopback_https/test_ca.hpp>
+#include <tovrin_transport/transport.hpp>
+#include <tovrin_transport/url.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "http_server.hpp"
@@ -774,6 +779,66 @@ TEST(Proxying, ChosenProxyCarriesRequestsExceptBypassedHosts) {
   // Anything else goes through the proxy, which hangs up here.
   EXPECT_THAT(http.get_text("https://files.example.test/x").error().text, testing::StartsWith("couldn't reach files.example.test ("));
   EXPECT_EQ(proxy_listener.first_line(), "CONNECT files.example.test:443 HTTP/1.1");
+}
+
+using tovrin_loopback_https::RawServer;
+
+// A client with no waits between attempts, through `proxy` when one is given.
+Http client_through(std::optional<tovrin_update::proxy::Proxy> proxy, std::optional<fs::path> ca = std::nullopt) {
+  return Http{Options{.user_agent = "x",
+                      .ca_file = std::move(ca),
+                      .pick_proxy = [proxy] { return proxy; },
+                      .sleep = [](std::chrono::milliseconds) {}}};
+}
+
+// A broken head is no answer: a text over it fails with its status or as cut short, and a download over
+// it keeps no file, not even a part. Straight, over TLS, and through a proxy's tunnel.
+TEST(Proxying, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
+      const tovrin_loopback_https::BrokenHeadServer server(c, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(server.server.ok());
+      std::optional<tovrin_update::proxy::Proxy> proxy;
+      if (server.proxy) proxy = tovrin_update::proxy::parse_address(*server.proxy);
+      const Http http = client_through(proxy, fs::path(ca.ca_cert));
+      const std::string origin = server.origin;
+      const std::string at = tovrin_transport::url::host(origin);
+      SCOPED_TRACE(origin + ": " + std::string(c.name));
+      const auto text = http.get_text(origin + "/file");
+      ASSERT_FALSE(text);
+      EXPECT_EQ(text.error().text, c.status == 0
+                                       ? fmt::format("couldn't reach {} ({})", at, tovrin_transport::CUT_SHORT)
+                                       : fmt::format("{} answered HTTP {}", at, c.status));
+      TempDir dir;
+      const auto dest = dir / "file";
+      EXPECT_FALSE(http.download(origin + "/file", dest, 4, sha_of("file"), std::make_shared<Stop>(), {}));
+      EXPECT_FALSE(fs::exists(dest));
+      EXPECT_FALSE(fs::exists(part_path(dest, 4)));
+    }
+  }
+}
+
+// With a proxy on an address off loopback, and no bypass entry for it, a loopback address is reached
+// straight, [::1] as much as 127.0.0.1; anything else goes through the proxy.
+TEST(Proxying, ALoopbackHopNeverReachesTheProxy) {
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer& proxy = net.proxy;
+  const Http http =
+      client_through(tovrin_update::proxy::Proxy{.host = std::string(tovrin_loopback_https::PrivateNetwork::ADDRESS),
+                                                 .port = static_cast<std::uint16_t>(proxy.port())});
+  for (const auto* server : {&net.v6, &net.v4}) {
+    SCOPED_TRACE(server->origin());
+    EXPECT_EQ(http.get_text(server->origin() + "/x").value(), "direct");
+    TempDir dir;
+    ASSERT_TRUE(http.download(server->origin() + "/x", dir / "x", 6, sha_of("direct"), std::make_shared<Stop>(), {}));
+    EXPECT_EQ(read_file(dir / "x"), "direct");
+  }
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
+  EXPECT_FALSE(http.get_text("https://files.example.test/x"));
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
 }  // namespace

@@ -738,6 +738,74 @@ TEST_F(FontsPage, CollectionsOfFacesAtTheBudgetHoldNeitherTheInstalledListNorThe
               static_cast<long long>(ms(found - pressed)), static_cast<long long>(ms(answered - clicked)));
 }
 
+// The place of the last control of `role` whose name begins with `prefix` in the lines the window
+// printed from `from` on: a row's and a tab's names go on with what they count.
+std::optional<Place> last_beginning(const std::string& log, std::size_t from, const std::string& role,
+                                    const std::string& prefix) {
+  std::optional<Place> found;
+  std::istringstream lines(log.substr(std::min(from, log.size())));
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || j.value("role", "") != role || !j.value("name", "").starts_with(prefix))
+      continue;
+    found =
+        Place{role, static_cast<int>(std::lround(j.value("x", 0.0))), static_cast<int>(std::lround(j.value("y", 0.0)))};
+  }
+  return found;
+}
+
+// With two hundred collections in the user's font folder, each of 256 faces with a "head" of their
+// own (so that no face's glyph tables stand for another's) whose sampled glyphs cost what the budget
+// allows (made by the toolkit's font script), a family in a file filed after them is listed within
+// five seconds of the Fonts page opening: each collection spends its share of the first scan's time
+// and is read in full after the other files. Read in path order they held it for half a minute. The
+// page opens when the test reads its Installed tab's first line, and the family is listed when the
+// window prints its row.
+TEST_F(FontsPage, CollectionsOfFacesOfTheirOwnHoldNoFamilyFiledAfterThem) {
+  const auto fonts_folder = dir_ / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--own-head-collections"));
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  const auto fonts = controls.settled("Fonts");
+  ASSERT_TRUE(fonts) << controls.log();
+  const std::size_t before = controls.log().size();
+  ASSERT_TRUE(click(*fonts));
+  std::optional<Place> tab;
+  std::optional<Place> search;
+  ASSERT_TRUE(eventually(
+      [&] {
+        controls.drain(50ms);
+        tab = last_beginning(controls.log(), before, "Tab", "Installed, ");
+        search = controls.last("TextInput:Search");
+        return tab && search;
+      },
+      20s))
+      << controls.log();
+  const auto opened = std::chrono::steady_clock::now();
+  // The search field stands where the page put it on both tabs: no wait for it to settle, which
+  // would count in the five seconds.
+  ASSERT_TRUE(click(*tab) && click(*search));
+  tool({"xdotool", "type", "--window", std::to_string(id_), "Filed After"});
+  std::optional<Place> row;
+  eventually(
+      [&] {
+        controls.drain(100ms);
+        row = last_beginning(controls.log(), before, "ListItem", "Filed After Test,");
+        return row || std::chrono::steady_clock::now() - opened > 5s;
+      },
+      10s);
+  const auto listed = std::chrono::steady_clock::now() - opened;
+  screenshot("own-head-collections-installed");
+  const auto ms = [](auto d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  ASSERT_TRUE(row) << "no row for the family filed after the collections " << ms(listed)
+                   << " ms after the page opened\n"
+                   << controls.log();
+  EXPECT_LE(listed, 5s) << ms(listed) << " ms";
+  std::printf("Filed After Test listed %lld ms after the Fonts page opened\n", ms(listed));
+}
+
 // The first child the list of this role and name reports showing, as the states client wrote them.
 std::optional<Stated> first_showing(const std::vector<Stated>& nodes, const std::string& role,
                                     const std::string& name) {

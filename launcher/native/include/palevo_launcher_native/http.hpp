@@ -188,8 +188,6 @@ class Http {
 
 // The code host's token from TOKEN_VARIABLE: set, UTF-8 and not blank, trimmed.
 std::optional<std::string> token_from_environment();
-// The part before the first ":", lower-cased: "https", "file".
-std::string scheme(std::string_view url);
 [[nodiscard]] std::expected<std::string, Error> read_text_capped(const Answer& answer, std::uint64_t cap);
 [[nodiscard]] std::expected<std::string, Error> read_bytes_capped(const Answer& answer, std::uint64_t cap);
 std::optional<std::int64_t> header_number(const Answer& answer, std::string_view name);

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "backend/app_services.hpp"
-#include "agents.hpp"
+#include "agents/agents.hpp"
 #include "palevo_launcher_native/process.hpp"
 
 namespace palevo_launcher_native::backend {

@@ -10,7 +10,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "palevo_launcher_native/pins.hpp"
-#include "screenshots.hpp"
+#include "documents/screenshots.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -14,7 +14,7 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
-#include "format.hpp"
+#include "format/format.hpp"
 #include "palevo_launcher_native/downloads.hpp"
 
 namespace palevo_launcher_native::backend {

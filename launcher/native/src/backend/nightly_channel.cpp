@@ -13,7 +13,7 @@
 #include "backend/nightly_jobs.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/nightly_status.hpp"
-#include "agents.hpp"
+#include "agents/agents.hpp"
 #include "palevo_launcher_native/github_budget.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"

@@ -18,7 +18,7 @@
 #include "backend/nightly_status.hpp"
 #include "backend/plan.hpp"
 #include "backend/shared.hpp"
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {

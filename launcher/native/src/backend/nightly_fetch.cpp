@@ -3,7 +3,7 @@
 
 #include "backend/nightly_fetch.hpp"
 
-#include "http.hpp"
+#include "net/http.hpp"
 #include "backend/nightly_shared.hpp"
 #include "backend/shared.hpp"
 
@@ -41,37 +41,12 @@ std::optional<std::string> header_text(const http::Answer& answer, std::string_v
   return std::string(trim(*value));
 }
 
-struct Uri {
-  std::string scheme;
-  std::optional<std::string> authority;
-  std::string path;
-};
-
-bool scheme_char(char c, bool first) {
-  const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (first) return alpha;
-  return alpha || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-std::optional<Uri> parse_uri(std::string_view url) {
-  if (url.empty() || !std::all_of(url.begin(), url.end(), [](char c) { return c > 0x20 && c < 0x7f; }))
-    return std::nullopt;
-  const auto colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  Uri uri;
-  for (std::size_t i = 0; i < colon; ++i)
-    if (!scheme_char(url[i], i == 0)) return std::nullopt;
-  uri.scheme = std::string(url.substr(0, colon));
-  std::string_view rest = url.substr(colon + 1);
-  if (rest.starts_with("//")) {
-    rest.remove_prefix(2);
-    const auto end = std::min(rest.find_first_of("/?#"), rest.size());
-    if (end == 0) return std::nullopt;
-    uri.authority = std::string(rest.substr(0, end));
-    rest.remove_prefix(end);
-  }
-  uri.path = std::string(rest.substr(0, std::min(rest.find_first_of("?#"), rest.size())));
-  return uri;
+// An address the transport reads with a scheme and a server, in visible ASCII, with no more slashes
+// before the server than "//" (libcurl reads past more, but no one writes them).
+bool readable(std::string_view url) {
+  if (!std::ranges::all_of(url, [](char c) { return c > 0x20 && c < 0x7f; })) return false;
+  const auto [scheme, authority] = tovrin_transport::url::split(url);
+  return !scheme.empty() && !authority.empty() && !url.substr(scheme.size() + 1).starts_with("///");
 }
 
 // "retry-after" as signed seconds from now, or else as an HTTP date.
@@ -122,8 +97,7 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
   std::string url = first;
   int redirects = 0;
   for (int hop = 0;; ++hop) {
-    const auto uri = parse_uri(url);
-    if (!uri) return fail("Invalid Nightly resource URL");
+    if (!readable(url)) return fail("Invalid Nightly resource URL");
     // Each hop's own address decides whether it may go over plain HTTP, and by which agent.
     const bool loopback = url_rule::is_loopback(url);
     if (!url_rule::is_https(url) && !loopback)

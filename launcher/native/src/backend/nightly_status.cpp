@@ -8,7 +8,7 @@
 #include "backend/release_catalog.hpp"
 #include "backend/nightly_shared.hpp"
 #include "backend/nightly_status.hpp"
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 #include "palevo_launcher_native/paths.hpp"
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "backend/lock_rank.hpp"
-#include "feed_throttle.hpp"
+#include "source/feed_throttle.hpp"
 
 namespace palevo_launcher_native::backend {
 

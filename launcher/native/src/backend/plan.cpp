@@ -11,8 +11,8 @@
 #include "backend/nightly_shared.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
-#include "format.hpp"
-#include "hints.hpp"
+#include "format/format.hpp"
+#include "host/hints.hpp"
 #include "palevo_launcher_native/install_destination.hpp"
 #include "palevo_launcher_native/nightly_profile.hpp"
 

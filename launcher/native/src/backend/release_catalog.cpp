@@ -11,7 +11,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/release_catalog.hpp"
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::backend {

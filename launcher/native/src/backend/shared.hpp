@@ -38,7 +38,7 @@
 #include "backend/state.hpp"
 #include "backend/system_kinds.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "feed_throttle.hpp"
+#include "source/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest.hpp"
 #include "nightly/nightly.hpp"
 #include "nightly/lookup.hpp"

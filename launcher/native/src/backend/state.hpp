@@ -14,7 +14,7 @@
 
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "feed_throttle.hpp"
+#include "source/feed_throttle.hpp"
 #include "nightly/nightly.hpp"
 #include "nightly/lookup.hpp"
 

@@ -2,7 +2,7 @@
 // the AUR helper or pacman.
 
 #include "install/format_code.hpp"
-#include "hints.hpp"
+#include "host/hints.hpp"
 
 namespace palevo_launcher_native::package_formats {
 

@@ -1,5 +1,5 @@
 #include "install/install_job.hpp"
-#include "format.hpp"
+#include "format/format.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "palevo_launcher_core/version.hpp"
-#include "hints.hpp"
+#include "host/hints.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "palevo_launcher_native/self_update.hpp"
 #include "tovrin_log/log.hpp"

@@ -198,7 +198,8 @@ using Bytes = std::shared_ptr<const std::string>;
 
 class Catalog : public std::enable_shared_from_this<Catalog> {
  public:
-  explicit Catalog(env::FontEnv env);
+  // The first scan's shares of time and its publications are told by `clock`.
+  explicit Catalog(env::FontEnv env, scan::Clock clock = &std::chrono::steady_clock::now);
   ~Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
@@ -263,6 +264,7 @@ class Catalog : public std::enable_shared_from_this<Catalog> {
                          std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>>& stamps);
 
   const env::FontEnv env_;
+  const scan::Clock clock_;
   mutable std::shared_mutex config_lock_;
   Config config_;
   mutable std::shared_mutex current_lock_;

@@ -5,8 +5,10 @@
 #include "tovrin_font_catalog/sfnt.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,6 +134,37 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source);
 // The faces of a collection that are read: no real collection holds more.
 inline constexpr std::uint32_t MAX_COLLECTION_FACES = 256;
 
+// The clock a scan tells its time by: the steady clock, or a test's.
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+// A file's share of the scan's time, from when it is made, on a clock that outlives it. Once a look
+// at the clock finds it spent it stays spent, and every later read of the file fails.
+class TimeShare {
+ public:
+  TimeShare(const Clock& clock, std::chrono::steady_clock::duration share) : clock_(clock), until_(clock() + share) {}
+  bool spent() {
+    if (!spent_ && clock_() >= until_) spent_ = true;
+    return spent_;
+  }
+  // Whether a look found it spent, without another.
+  bool found_spent() const { return spent_; }
+
+ private:
+  const Clock& clock_;
+  std::chrono::steady_clock::time_point until_;
+  bool spent_ = false;
+};
+
+struct FileFaces {
+  std::vector<Face> faces;
+  // Its share of time ran out before its faces were read: the file is to be read again, without one.
+  bool deferred = false;
+};
+
+// The faces of a file read within its share of time, which is looked at between faces and at each
+// read FreeType makes.
+FileFaces file_faces(const std::filesystem::path& path, Source source, TimeShare& share);
+
 // What the faces of one file have cost so far: the glyph measure's reading steps, and the measured
 // costs of the loads FreeType was asked for and of the glyphs measured at named instances. Past
 // the file's share no more of its faces are read. Faces of a collection whose glyph tables are the
@@ -141,6 +174,11 @@ struct FileWork {
   // collection of faces of their own tables each, as real ones are, costs a small part of it.
   static constexpr std::uint64_t STEPS = 4'194'304;
   static constexpr std::uint64_t LOADS = 16;
+  // A file read while the first scan lists what it finds has this much time before it is left to
+  // be read after the others: a plain font takes a thirtieth of it, a collection of ten CJK faces
+  // six times it, and one of 256 faces at the budget with tables of their own thirty times it. Two
+  // hundred such collections then hold the files filed after them for half a second.
+  static constexpr std::chrono::milliseconds TIME{2};
   std::uint64_t steps = 0;
   std::uint64_t components = 0;
   std::uint64_t points = 0;
@@ -154,6 +192,8 @@ struct FileWork {
     std::vector<std::vector<float>> past;  // coordinates of named instances past the budget
   };
   std::map<std::string, Found> found;  // by the glyph tables' places and the glyphs sampled
+  // The file's share of time, when it has one: a face whose reads find it spent does not open.
+  TimeShare* time = nullptr;
   bool spent() const;
 };
 

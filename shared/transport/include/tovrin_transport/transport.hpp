@@ -45,15 +45,23 @@ class Pool {
 
 // Straight to the server, whatever the environment's proxy variables say.
 struct Direct {};
-// As libcurl reads the environment's proxy variables.
+// As libcurl reads the environment's proxy variables, with the environment's no-proxy list spelt by
+// `no_proxy`.
 struct EnvironmentProxy {};
 struct Proxy {
   std::string url;  // scheme://host:port
   std::optional<std::string> user;
   std::optional<std::string> password;
-  std::string no_proxy;  // comma-separated hosts, in libcurl's spelling
+  std::vector<std::string> bypass;  // hosts reached directly, as settings write them ("[::1]", "*.corp")
 };
+// Whatever the route, an address the loopback rule takes (`url::is_loopback`) goes straight to the server.
 using Route = std::variant<Direct, EnvironmentProxy, const Proxy*>;
+
+// A bypass list in the one spelling libcurl matches: an address without its brackets ("::1"), a domain
+// suffix without its wildcard (".corp"), blanks and commas as separators; and the loopback addresses
+// always, so that a hop libcurl follows itself to loopback does not go through the proxy either. A
+// list that is only "*" bypasses every host and stays as it is.
+std::string no_proxy(std::span<const std::string> entries);
 
 struct Request {
   std::string url;
@@ -82,7 +90,8 @@ struct Request {
 // Sees one exchange as it goes; a false answer ends it (Failure::Stopped).
 class Listener {
  public:
-  // Each response's head, once its headers have ended (interim 1xx heads are skipped).
+  // Each response's head, once its headers have ended where libcurl ends them (a line that starts
+  // with CR or LF, or the first body bytes), before any of its body; interim 1xx heads are skipped.
   virtual bool on_head(const Head&) { return true; }
   virtual bool on_body(const Head& head, std::string_view block) = 0;
   // Called often while the exchange waits or moves.
@@ -99,15 +108,19 @@ enum class Failure {
   BodyTimeout,  // Request::body passed
   TimedOut,     // Request::whole or connect passed, or the body stalled
   TooLarge,     // over Request::max_body
-  Receive,      // the answer broke off or could not be decoded
+  Receive,      // the answer broke off (its head included: CUT_SHORT) or could not be decoded
   Other,
 };
+
+// The words of a transfer that ended before its final head did: libcurl takes the end of the
+// connection for the end of the answer, and a status line alone for a whole head.
+inline constexpr std::string_view CUT_SHORT = "the answer's head was cut short";
 
 struct Outcome {
   Failure failure = Failure::None;
   std::string words;      // libcurl's account of a failure
   Head head;              // the last response's; status 0 when none came
-  bool head_seen = false; // the last head's headers ended
+  bool head_seen = false;               // the last head's headers ended (an exchange that ends without it fails)
   std::uint64_t received = 0;           // body bytes handed to the listener
   bool ok() const { return failure == Failure::None; }
 };

@@ -29,8 +29,9 @@ bool is_https(std::string_view url);
 
 // Where a redirect's `location` leads from `base`, as a reference is resolved against its base: an
 // address with a scheme stands as it is, "//authority…" takes the base's scheme, and a path, query
-// or fragment takes the base's scheme and authority (dot segments removed). Blanks, control bytes
-// and bytes past ASCII are percent-encoded. None when `base` has no scheme or no authority.
+// or fragment takes the base's scheme and authority (dot segments removed). Blanks and bytes past
+// ASCII are percent-encoded. None when `base` has no scheme or no authority, or when either holds a
+// control byte (below 0x20, or 0x7f), which libcurl refuses to follow.
 std::optional<std::string> resolve(std::string_view base, std::string_view location);
 
 // Plain HTTP goes only to loopback: "http://" (in lower case) with the authority exactly "127.0.0.1"

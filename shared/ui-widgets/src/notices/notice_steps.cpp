@@ -6,7 +6,7 @@
 
 #include <gui/painter.hpp>
 
-#include <tovrin_ui_contract/contract/steps/stamp.hpp>
+#include <tovrin_ui_contract/widget_source.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 
 #include "notice_local.hpp"

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <tovrin_transport/url.hpp>
 
-#include "http.hpp"
+#include "net/http.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_update/http.hpp"

@@ -1,11 +1,11 @@
-#include "screenshots.hpp"
+#include "documents/screenshots.hpp"
 
 #include <span>
 
 #include <palevo_launcher_core/details.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
 namespace palevo_launcher_native::screenshots {

@@ -1,4 +1,4 @@
-#include "proxy.hpp"
+#include "net/proxy.hpp"
 
 #include <utility>
 

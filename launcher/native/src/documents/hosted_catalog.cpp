@@ -1,4 +1,4 @@
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 
 #include <span>
 #include <system_error>

@@ -8,7 +8,7 @@
 
 #include <tovrin_flags/store.hpp>
 
-#include "agents.hpp"
+#include "agents/agents.hpp"
 
 namespace palevo_launcher_native::agents {
 

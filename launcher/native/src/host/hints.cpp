@@ -1,11 +1,11 @@
-#include "hints.hpp"
+#include "host/hints.hpp"
 
 #include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "format.hpp"
+#include "format/format.hpp"
 #include "palevo_launcher_native/process.hpp"
 
 namespace palevo_launcher_native::install {

@@ -20,7 +20,7 @@
 #include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
 
-#include "http.hpp"
+#include "net/http.hpp"
 #include "palevo_launcher_core/time.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
@@ -49,6 +49,9 @@ std::string lower(std::string_view s) {
   for (auto& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return out;
 }
+
+// The scheme as the transport reads the address, lower-cased: "https", "ftp"; empty when it has none.
+std::string scheme(std::string_view url) { return lower(tovrin_transport::url::split(url).scheme); }
 
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;
@@ -135,13 +138,12 @@ std::expected<Answer, std::string> send_once(const Prepared& prepared, const std
   tovrin_transport::Proxy proxy;
   if (a.use_proxy && prepared.proxy) {
     proxy.url = prepared.proxy->url();
-    for (const auto& e : prepared.proxy->no_proxy) proxy.no_proxy += (proxy.no_proxy.empty() ? "" : ",") + e;
+    proxy.bypass = prepared.proxy->no_proxy;
     r.route = &proxy;
   }
   if (prepared.ca_file) r.ca_file = &*prepared.ca_file;
   r.connect_to = prepared.connect_to;
   const auto out = tovrin_transport::perform(r, x);
-  if (out.head.status != 0) x.finish_head(out.head);
   x.answer.url = url;
   if (!out.ok() && !x.capped && !x.stopped) {
     std::string why = out.words;
@@ -255,11 +257,6 @@ tovrin_update::http::Sent send_download(const Prepared& agent, const std::string
   }
   if (sent->read_error) return {Sent::Kind::Failed, *sent->read_error};
   return {};
-}
-
-std::string scheme(std::string_view url) {
-  const auto colon = url.find(':');
-  return lower(colon == std::string_view::npos ? url : url.substr(0, colon));
 }
 
 // --- Small shared functions.

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "proxy.hpp"
+#include "net/proxy.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "tovrin_update/http.hpp"
 

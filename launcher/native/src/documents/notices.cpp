@@ -1,4 +1,4 @@
-#include "notices.hpp"
+#include "documents/notices.hpp"
 
 #include <nlohmann/json.hpp>
 #include <palevo_launcher_core/freshness.hpp>

@@ -4,7 +4,7 @@
 
 #include <tovrin_i18n/utf8.hpp>
 
-#include "format.hpp"
+#include "format/format.hpp"
 #include "tovrin_update/pins.hpp"
 
 namespace palevo_launcher_native::install {

@@ -1,4 +1,4 @@
-#include "agents.hpp"
+#include "agents/agents.hpp"
 
 #include "palevo_launcher_core/mcp_config.hpp"
 #include "tovrin_atomic/atomic.hpp"

@@ -12,7 +12,7 @@
 #include <palevo_launcher_core/notices.hpp>
 
 #include "palevo_launcher_native/error.hpp"
-#include "hosted_catalog.hpp"
+#include "documents/hosted_catalog.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "palevo_launcher_native/paths.hpp"
 
