@@ -22,6 +22,14 @@ class Hand {
       : display_(std::move(display)), window_(std::move(window)), watch_(watch) {}
 
   const std::string& window() const { return window_; }
+  const PassWatch& watch() const { return watch_; }
+
+  // Runs xdotool with `args` on the screen, waiting for nothing the window does; its output, or
+  // none when it failed.
+  std::optional<std::string> xdo(std::vector<std::string> args) const {
+    args.insert(args.begin(), "xdotool");
+    return run_tool(display_, args);
+  }
 
   // Waits until the window reports that it has the keyboard's focus.
   Failure focused() const {
@@ -100,6 +108,13 @@ class Hand {
     return act({"mouseup", std::to_string(button)}, "the release of button " + std::to_string(button),
                &PassReport::releases, 1);
   }
+  // The pointer to this place, then a press and a release there, each taken in a pass of its own
+  // as a person's click is.
+  Failure click_at(gui::Pos2 at, int button = 1) const {
+    if (auto why = move(at.x, at.y)) return why;
+    if (auto why = press(button)) return why;
+    return release(button);
+  }
   // `times` clicks in a row, as quick as a double or triple click is.
   Failure click(int button = 1, int times = 1) const {
     return act({"click", "--repeat", std::to_string(times), "--delay", "40", std::to_string(button)},
@@ -122,10 +137,6 @@ class Hand {
   }
 
  private:
-  std::optional<std::string> xdo(std::vector<std::string> args) const {
-    args.insert(args.begin(), "xdotool");
-    return run_tool(display_, args);
-  }
   Failure act(std::vector<std::string> args, const std::string& what, std::uint64_t PassReport::*count,
               int more) const {
     const std::uint64_t wanted = watch_.now().*count + static_cast<std::uint64_t>(more);
