@@ -136,7 +136,7 @@ void BM_SteadyFrameOf20Specimens(benchmark::State& state) {
       if (!family) continue;
       int layouts = 0;
       (void)faces::sample_line("The quick brown fox jumps over the lazy dog", *family, {}, {}, 600.0F, 34.0F, SIZE,
-                               [&](const content::DocText& d) {
+                               ctx.pixels_per_point(), [&](const content::DocText& d) {
                                  ++layouts;
                                  return d.layout(ctx, tokens, false);
                                });

@@ -13,6 +13,9 @@
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/fonts/defaults.hpp>
 #include <tovrin_ui_contract/fonts/fonts.hpp>
+#include <tovrin_ui_contract/layout/facts.hpp>
+#include <tovrin_ui_contract/runtime/env/env.hpp>
+#include <tovrin_ui_contract/style/paint.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -110,6 +114,9 @@ struct Scene {
   std::set<std::size_t> built_keys;
   std::optional<FamilyCards::Response> last;
   gui::FullOutput out;
+  bool rtl = false;
+  // The list's scroll bar, as wide as the theme draws it; the cards keep clear of it.
+  float bar = 0.0F;
 
   Scene() {
     tovrin_ui_contract::fonts::load_with(h.ctx(), tovrin_ui_contract::fonts::defaults::deflated_default_definitions(), {});
@@ -129,18 +136,25 @@ struct Scene {
     h.advance(0.05);
     out = h.frame(
         [&](const gui::Context& ctx) {
-          gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
-            const auto text = [&](std::size_t key, std::size_t) -> std::optional<ItemText> {
-              if (key >= all.size()) return std::nullopt;
-              return ItemText::lent(all[key].name);
-            };
-            FamilyCards list = FamilyCards().id(LIST);
-            list.props.max_rows = 5;
-            last = std::move(list).show_items(ui, CardKeys(keys, text), [&](std::size_t key) {
-              ++built;
-              built_keys.insert(key);
-              // A key past the family list gets the empty card.
-              return key < all.size() ? FamilyCard(data_of(all[key])) : FamilyCard(CardData{});
+          gui::CentralPanel{}.show(ctx, [&](gui::Ui& panel) {
+            Env env = Env::of(panel);
+            tovrin_ui_contract::layout::facts::set_right_to_left(env.local_mut(), rtl);
+            env.local_mut().recompute_key();
+            bar = tovrin_ui_contract::style::paint::list_scroll_bar_look_of(*env.inherited().tokens->tokens)
+                      .bar_thickness;
+            Env::run_in(panel, env, [&](gui::Ui& ui) {
+              const auto text = [&](std::size_t key, std::size_t) -> std::optional<ItemText> {
+                if (key >= all.size()) return std::nullopt;
+                return ItemText::lent(all[key].name);
+              };
+              FamilyCards list = FamilyCards().id(LIST);
+              list.props.max_rows = 5;
+              last = std::move(list).show_items(ui, CardKeys(keys, text), [&](std::size_t key) {
+                ++built;
+                built_keys.insert(key);
+                // A key past the family list gets the empty card.
+                return key < all.size() ? FamilyCard(data_of(all[key])) : FamilyCard(CardData{});
+              });
             });
           });
         },
@@ -260,8 +274,9 @@ TEST(CardListFrame, EndsGiveTheirCardEventsUnderTheCardsKey) {
     return std::none_of(w.begin(), w.end(), [](const std::string& x) { return x.starts_with("act") || x.starts_with("sel"); });
   };
   EXPECT_TRUE(card_untouched(words)) << testing::PrintToString(words);
-  // Its arrow opens the menu; "Install for all apps" picks true.
-  const float arrow_x = bravo.max.x - 14.0F;
+  // Its arrow, at the card's trailing side clear of the list's bar, opens the menu; "Install for
+  // all apps" picks true.
+  const float arrow_x = bravo.max.x - s.bar - 14.0F;
   words = said(s.click({arrow_x, main->y}));
   EXPECT_TRUE(card_untouched(words)) << testing::PrintToString(words);
   for (int i = 0; i < 6; ++i) s.frame();
@@ -506,6 +521,61 @@ TEST(CardListFrame, AKeyPastTheFamiliesShowsTheEmptyCardAndNoKeysShowTheEmptyTex
 }
 
 // ---- The accessibility tree, kept as a golden: the list, its items' labels and their buttons ----
+
+// While the cards run past the list's view, its bar stands at their trailing edge: each card's
+// content (its ends and its sample) keeps the same gap from the bar as it keeps from the card's edge
+// while the list shows them all; left to right and right to left.
+TEST(CardListFrame, WhileTheListScrollsItsCardsKeepTheirGapFromItsBar) {
+  struct Read {
+    std::optional<gui::Rect> bar;
+    std::vector<float> gaps;  // per card, from its content's trailing edge to the bar or its edge
+  };
+  const auto read = [](bool scrolls, bool rtl) {
+    Scene s;
+    s.rtl = rtl;
+    s.h.set_accessibility(true);
+    if (!scrolls) s.keys = {0, 1, 2};
+    s.settle();
+    const auto tree = nlohmann::json::parse(s.h.tree());
+    const auto box = [](const nlohmann::json& n) {
+      const auto& b = n["bounds"];
+      return gui::Rect{{b[0].get<float>(), b[1].get<float>()}, {b[2].get<float>(), b[3].get<float>()}};
+    };
+    std::map<std::string, const nlohmann::json*> by_id;
+    for (const auto& n : tree["nodes"]) by_id[n["id"].dump()] = &n;
+    Read out;
+    for (const auto& n : tree["nodes"]) {
+      if (n.value("role", "") == "ScrollBar" && n.contains("bounds")) out.bar = box(n);
+    }
+    for (const auto& n : tree["nodes"]) {
+      if (n.value("role", "") != "ListItem" || !n.contains("bounds") || !n.contains("children")) continue;
+      const gui::Rect card = box(n);
+      float trailing = rtl ? card.max.x : card.min.x;
+      for (const auto& id : n["children"]) {
+        const auto* child = by_id.at(id.dump());
+        if (!child->contains("bounds")) continue;
+        const gui::Rect c = box(*child);
+        trailing = rtl ? std::min(trailing, c.min.x) : std::max(trailing, c.max.x);
+      }
+      const float edge = out.bar ? (rtl ? out.bar->max.x : out.bar->min.x) : (rtl ? card.min.x : card.max.x);
+      out.gaps.push_back(rtl ? trailing - edge : edge - trailing);
+    }
+    return out;
+  };
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    const Read all = read(false, rtl);
+    const Read scrolled = read(true, rtl);
+    EXPECT_FALSE(all.bar) << "three cards fit the list's view";
+    ASSERT_TRUE(scrolled.bar) << "two thousand do not";
+    ASSERT_FALSE(all.gaps.empty());
+    ASSERT_FALSE(scrolled.gaps.empty());
+    const float gap = all.gaps.front();
+    EXPECT_GT(gap, 0.0F);
+    for (const float g : all.gaps) EXPECT_FLOAT_EQ(g, gap) << "from the card's edge";
+    for (const float g : scrolled.gaps) EXPECT_FLOAT_EQ(g, gap) << "from the bar";
+  }
+}
 
 nlohmann::json reduced(const nlohmann::json& tree, const nlohmann::json& node) {
   nlohmann::json out;

@@ -29,6 +29,7 @@
 #include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -86,9 +87,9 @@ void write_file(const fs::path& path, std::string_view bytes) {
 const gui::LayerId PAGE{gui::Order::Middle, gui::Id::make("specimen_test.page")};
 
 // A page without a panel's fill, so that what the specimens paint is all there is.
-gui::Ui page(const gui::Context& ctx, float width = 820.0F) {
+gui::Ui page(const gui::Context& ctx, float width = 820.0F, float height = 400.0F) {
   return gui::Ui(ctx, PAGE, gui::Id::make("specimen_test.ui"),
-                 gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {width, 400})});
+                 gui::UiBuilder{.max_rect = gui::Rect::from_min_size({0, 0}, {width, height})});
 }
 
 struct Drawn {
@@ -96,7 +97,8 @@ struct Drawn {
   std::shared_ptr<const gui::Galley> galley;
   gui::Color32 colour{};
   gui::Rect clip{};
-  float baseline() const { return pos.y + galley->rows.front().glyphs.front().pos.y; }
+  // The pixel row the glyphs stand on: a layout draws them from its baseline rounded to a pixel.
+  float baseline() const { return pos.y + std::round(galley->rows.front().glyphs.front().pos.y); }
   gui::Rect ink() const {
     const gui::Vec2 d{pos.x, pos.y};
     return {galley->mesh_bounds.min + d, galley->mesh_bounds.max + d};
@@ -135,9 +137,9 @@ struct Scene {
   // Lanes left unrun hold the queue, which holds the jobs service.
   ~Scene() { jobs->clear(); }
 
-  void frame(const std::vector<Shown>& shown, float width = 820.0F) {
+  void frame(const std::vector<Shown>& shown, float width = 820.0F, float height = 400.0F) {
     out = h.frame([&](const gui::Context& ctx) {
-      gui::Ui ui = page(ctx, width);
+      gui::Ui ui = page(ctx, width, height);
       for (const auto& s : shown) {
         const gui::Id id = gui::Id::make("specimen").with(s.id);
         const auto r = s.rect ? s.make().id(id).show_at(ui, *s.rect) : s.make().id(id).show(ui);
@@ -356,7 +358,7 @@ TEST(SampleLine, ShrinkingStopsAfterFourLayouts) {
       if (same.runs.front().text != "x") same.runs.front().size = 60.0F;
       return same.layout(ctx, tokens, false);
     };
-    (void)faces::sample_line("Ég", gui::FontFamily::proportional(), {}, {}, std::nullopt, 60.0F, 60.0F, stubborn);
+    (void)faces::sample_line("Ég", gui::FontFamily::proportional(), {}, {}, std::nullopt, 60.0F, 60.0F, 1.0F, stubborn);
     EXPECT_EQ(layouts, 1 + faces::MAX_SAMPLE_LAYOUTS);
 
     // A face that fits is laid out once, after the "x".
@@ -365,7 +367,8 @@ TEST(SampleLine, ShrinkingStopsAfterFourLayouts) {
       ++layouts;
       return d.layout(ctx, tokens, false);
     };
-    const auto fits = faces::sample_line("ace", gui::FontFamily::proportional(), {}, {}, std::nullopt, 40.0F, 20.0F, plain);
+    const auto fits =
+        faces::sample_line("ace", gui::FontFamily::proportional(), {}, {}, std::nullopt, 40.0F, 20.0F, 1.0F, plain);
     EXPECT_EQ(layouts, 2);
     EXPECT_EQ(fits.size, 20.0F);
   });
@@ -389,7 +392,7 @@ TEST(FontSampleFrames, OneRowOfFacesSharesItsBaseline) {
   const auto texts = s.texts();
   ASSERT_EQ(texts.size(), row.size());
   const float first = texts.begin()->second.baseline();
-  for (const auto& [text, drawn] : texts) EXPECT_NEAR(drawn.baseline(), first, 0.51F) << text;
+  for (const auto& [text, drawn] : texts) EXPECT_FLOAT_EQ(drawn.baseline(), first) << text;
 
   const gui::ColorImage& image = s.image;
   ASSERT_FALSE(image.pixels.empty());
@@ -462,8 +465,9 @@ TEST(FontSampleFrames, TallInkShrinksInsideItsRowAndLongTextEndsInAnEllipsis) {
   const gui::Rect row = s.rects["tall"];
   const gui::Rect ink = texts.at(tall).ink();
   EXPECT_FALSE(texts.at(tall).galley->elided);
-  EXPECT_GE(ink.min.y, row.min.y - 1.0F);
-  EXPECT_LE(ink.max.y, row.max.y + 1.0F);
+  // A pixel clear of the row's edges.
+  EXPECT_GE(ink.min.y, row.min.y + 1.0F);
+  EXPECT_LE(ink.max.y, row.max.y - 1.0F);
   // The same glyphs in a row of the natural height are drawn larger.
   EXPECT_LT(ink.height(), texts.at(tall + " ").ink().height() * 0.9F);
 
@@ -477,6 +481,88 @@ TEST(FontSampleFrames, TallInkShrinksInsideItsRowAndLongTextEndsInAnEllipsis) {
   EXPECT_EQ(cut.rows.front().glyphs.back().chr, U'\u2026');
   EXPECT_LE(cut.rect.width(), 200.0F);
   save(s.image, "fitting.png");
+}
+
+// Faces whose ink reaches far above or below the interface font's, each showing the pangram or,
+// where it lacks it, its script's own sample, at the default size in a row of 1.2 × the size,
+// placed on whole pixels and on fractions of one as a scrolled list places it: no ink in the row's
+// first or last row of pixels (as a screen reader's box rounds them), and ink inside it.
+TEST(FontSampleFrames, EveryScriptsLineStaysClearOfItsRowsFirstAndLastPixels) {
+  const struct {
+    fs::path file;
+    std::string_view family;
+  } faces[] = {
+      {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", {}},
+      {"/usr/share/fonts/opentype/cantarell/Cantarell-Regular.otf", {}},
+      {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", "Noto Serif CJK JP"},
+      {"/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Regular.ttf", {}},
+      {"/usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf", {}},
+      {"/usr/share/fonts/truetype/noto/NotoSansMyanmar-Regular.ttf", {}},
+      {"/usr/share/fonts/truetype/noto/NotoSansSinhala-Regular.ttf", {}},
+      {"/usr/share/fonts/truetype/noto/NotoSansTamil-Regular.ttf", {}},
+      {"/usr/share/fonts/truetype/noto/NotoSansNushu-Regular.ttf", {}},
+      {"/usr/share/fonts/truetype/noto/NotoSansKhojki-Regular.ttf", {}},
+  };
+  constexpr float SIZE = 36.0F;
+  constexpr float WIDTH = 800.0F;
+  constexpr float PITCH = 50.0F;
+  constexpr std::array<float, 4> PHASES{0.0F, 0.25F, 0.5F, 0.75F};
+  constexpr std::size_t ROWS = std::size(faces) * PHASES.size();
+  constexpr auto IMAGE_W = static_cast<std::uint32_t>(WIDTH) + 20;
+  constexpr auto IMAGE_H = static_cast<std::uint32_t>(PITCH * static_cast<float>(ROWS)) + 20;
+  Scene s({{IMAGE_W, IMAGE_H}});
+  std::vector<FaceInfo> infos;
+  for (const auto& f : faces) infos.push_back(face_of(f.file, f.family));
+  std::vector<Shown> shown;
+  for (std::size_t i = 0; i < ROWS; ++i) {
+    const FaceInfo* face = &infos[i / PHASES.size()];
+    const float y = 10.0F + PITCH * static_cast<float>(i) + PHASES[i % PHASES.size()];
+    shown.push_back({std::to_string(i),
+                     [&, face] {
+                       auto f = sample(std::string(samples::PANGRAM), shown_face(s.catalog, *face), SIZE);
+                       f.fallback = samples::Fallback{.on = true};
+                       return f;
+                     },
+                     gui::Rect::from_min_size({10.0F, y}, {WIDTH, 1.2F * SIZE})});
+  }
+  const gui::ColorImage& image = s.image;
+  const auto inked = [&](long row, long from, long to) {
+    std::size_t n = 0;
+    for (long x = from; x < to; ++x) {
+      const auto p = image.pixels[static_cast<std::size_t>(row) * IMAGE_W + static_cast<std::size_t>(x)];
+      n += p == s.background ? 0 : 1;
+    }
+    return n;
+  };
+  // What the boxes show, as a fault a line each; "nothing drawn" while a face still loads.
+  const auto faults = [&] {
+    std::string out;
+    for (std::size_t i = 0; i < ROWS; ++i) {
+      const gui::Rect box = s.rects[std::to_string(i)];
+      const long top = std::lround(box.min.y);
+      const long last = top + std::lround(box.height()) - 1;
+      const long left = std::lround(box.min.x);
+      const long right = left + std::lround(box.width());
+      std::size_t inside = 0;
+      for (long y = top + 1; y < last; ++y) inside += inked(y, left, right);
+      const std::string name = faces[i / PHASES.size()].file.filename().string() + " at +" +
+                               std::to_string(PHASES[i % PHASES.size()]).substr(0, 4);
+      if (inside == 0) out += name + ": nothing drawn\n";
+      if (inked(top, left, right) != 0) out += name + ": ink in the first row\n";
+      if (inked(last, left, right) != 0) out += name + ": ink in the last row\n";
+    }
+    return out;
+  };
+  // Frames with the lanes run between them until every face is drawn, and one more with the
+  // glyphs the frames before uploaded.
+  for (int i = 0; i < 40 && (image.pixels.empty() || faults().find("nothing drawn") != std::string::npos); ++i) {
+    s.frame(shown, WIDTH + 20.0F, IMAGE_H);
+    s.jobs->run_all();
+  }
+  s.frame(shown, WIDTH + 20.0F, IMAGE_H);
+  ASSERT_EQ(image.size[1], IMAGE_H);
+  save(image, "every_script.png");
+  EXPECT_EQ(faults(), "");
 }
 
 // A specimen keeps its line between frames: whatever it was laid out from changes, it is laid out again.

@@ -319,6 +319,26 @@ TEST(FontsPanelView, TheFilterColumnIs212WideAt859PointsAnd248At860) {
   }
 }
 
+// The filter column's controls, its language search field among them, keep the page's section gap
+// from the main column, in the narrow panel and in the wide one.
+TEST(FontsPanelView, TheFilterColumnKeepsASectionsGapFromTheMainColumn) {
+  for (const float width : {859.0F, 1280.0F}) {
+    SCOPED_TRACE(width);
+    View v(small_index(), width);
+    v.frames();
+    const auto* filters = v.find(Role::Group, "Filters");
+    const auto* field = v.find(Role::TextInput, "Find a language");
+    const gui::access::Node* cards = nullptr;
+    for (const auto* list : v.nodes(Role::List))
+      if (list->label && list->label->ends_with("families")) cards = list;
+    ASSERT_TRUE(filters && field && cards) << testing::PrintToString(v.labels(Role::List));
+    ASSERT_TRUE(filters->bounds && field->bounds && cards->bounds);
+    EXPECT_LE(field->bounds->max.x, filters->bounds->max.x);
+    // The comfortable density's section gap.
+    EXPECT_GE(cards->bounds->min.x - filters->bounds->max.x, 16.0F);
+  }
+}
+
 // The chord reaches the panel's scope from inside it: a radio of the filter column is focused first.
 TEST(FontsPanelView, CtrlFFocusesTheSearchFieldAndTypingFilters) {
   View v(small_index());

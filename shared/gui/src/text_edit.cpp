@@ -586,6 +586,12 @@ TextEditOutput TextEdit::show(const Context& ctx, LayerId layer, Rect max_rect, 
     job.sections.push_back({0.0F, 0, job.text.size(), TextFormat{.font_id = hint_font, .color = style_.hint_color}});
     job.wrap = TextWrapping{};
     job.wrap.max_width = multiline_ ? wrap_width : std::numeric_limits<float>::infinity();
+    // A one-line hint wider than the field ends in "…" where the field ends, not cut bare.
+    if (!multiline_ && content.width() > 0.0F) {
+      job.wrap.max_width = content.width();
+      job.wrap.max_rows = 1;
+      job.wrap.break_anywhere = true;
+    }
     job.break_on_newline = multiline_;
     job.halign = Align::Min;
     job.first_row_min_height = 0.0F;

@@ -178,6 +178,111 @@ class FontsPage : public program_fixture::Program {
     }
     return std::nullopt;
   }
+  // A walk down the family list, each card checked once while it shows whole.
+  struct Walked {
+    std::size_t checked = 0;
+    std::string faults;  // a line each
+  };
+  // Walks the shown family list to its end with the wheel and reads, in the window's own pixels, each
+  // card whose name begins with `prefix` once it shows whole: its sample's box stays inside the card,
+  // the ground beside the box up to the card's edge is one colour, and so are the box's first and
+  // last rows of pixels (the line is cut neither at the sides nor at the top or bottom). A fault's
+  // shot is kept as "{shots}-fault-{step}".
+  Walked walk_lines(Controls& controls, const std::string& prefix, const std::string& shots) {
+    const auto shot = dir_ / "walk.png";
+    // The count of colours the screen shows in a box of the last shot; none for an empty box.
+    const auto colours = [&](int x, int y, int w, int h) -> std::optional<int> {
+      if (w <= 0 || h <= 0) return std::nullopt;
+      const auto n =
+          tool({"convert", shot.string(), "-crop",
+                std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y),
+                "+repage", "-unique-colors", "-format", "%w", "info:"});
+      return n ? std::optional<int>(std::stoi(*n)) : std::nullopt;
+    };
+    Walked out;
+    std::set<std::string> checked;
+    int unchanged = 0;
+    // Clear of the list's ends too, where the view fades what it scrolls away.
+    constexpr int FADE = 24;
+    for (int step = 0; step < 120 && unchanged < 3; ++step) {
+      const std::vector<Stated> nodes = stated(states("Sample"));
+      if (!tool({"import", "-window", std::to_string(id_), shot.string()})) {
+        out.faults += "no shot at step " + std::to_string(step) + "\n";
+        break;
+      }
+      // The list around the cards: those shown whole lie inside its box.
+      std::optional<Stated> list;
+      int tallest = 0;
+      // The scroll bars: the family list's stands beside the cards' right edge.
+      std::vector<Stated> bars;
+      for (const Stated& n : nodes)
+        if (n.role == "scroll bar" && n.showing && n.w > 0) bars.push_back(n);
+      const std::size_t before = checked.size();
+      for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+        const Stated& card = nodes[i];
+        if (card.role == "list") list = card;
+        if (card.role != "list item" || !card.name.starts_with(prefix) || !card.showing || !list) continue;
+        tallest = std::max(tallest, card.h);
+        if (card.y < list->y + FADE || card.y + card.h > list->y + list->h - FADE) continue;
+        const std::string family = card.name.substr(0, card.name.find(','));
+        if (checked.contains(family)) continue;
+        // The card's sample: a label of its own, below it in the tree.
+        const auto sample = std::find_if(nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, nodes.end(),
+                                         [&](const Stated& n) { return n.depth <= card.depth || n.name == "Sample"; });
+        if (sample == nodes.end() || sample->depth <= card.depth) continue;
+        checked.insert(family);
+        if (sample->x < card.x || sample->x + sample->w > card.x + card.w) {
+          out.faults += family + ": its sample's box leaves the card\n";
+          continue;
+        }
+        // Both sides, a pixel clear of the box for a glyph's ink that overhangs its advance: a
+        // right-to-left line ends at its left. A scroll bar over the card's right edge is left out.
+        const int y = sample->y + 1;
+        const int h = sample->h - 2;
+        const int right_from = sample->x + sample->w + 2;
+        const auto left = colours(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
+        int right_to = card.x + card.w - 4;
+        int box_to = sample->x + sample->w;
+        for (const Stated& bar : bars) {
+          if (bar.x < sample->x + sample->w / 2 || bar.y >= sample->y + sample->h || bar.y + bar.h <= sample->y)
+            continue;
+          right_to = std::min(right_to, bar.x - 1);
+          box_to = std::min(box_to, bar.x);
+        }
+        const auto right = colours(right_from, y, right_to - right_from, h);
+        // The box's own first and last rows.
+        const auto first = colours(sample->x, sample->y, box_to - sample->x, 1);
+        const auto last = colours(sample->x, sample->y + sample->h - 1, box_to - sample->x, 1);
+        const std::string at = " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
+                               std::to_string(sample->x) + "+" + std::to_string(sample->w) + " at " +
+                               std::to_string(sample->y) + "+" + std::to_string(sample->h) + ", shot " +
+                               std::to_string(step) + ")\n";
+        const std::size_t known = out.faults.size();
+        if (left.value_or(1) != 1 || right.value_or(1) != 1)
+          out.faults +=
+              family + ": its line runs past its box at " + (left.value_or(1) != 1 ? "the left" : "the right") + at;
+        if (first.value_or(1) != 1) out.faults += family + ": its line is cut at the top of its box" + at;
+        if (last.value_or(1) != 1) out.faults += family + ": its line is cut at the bottom of its box" + at;
+        if (out.faults.size() != known) screenshot(shots + "-fault-" + std::to_string(step));
+      }
+      // Three reads that found no new card: the list's end.
+      unchanged = checked.size() == before ? unchanged + 1 : 0;
+      if (!list) {
+        out.faults += "no list of families\n";
+        break;
+      }
+      // The wheel turns the list by less than the room a card shows whole in less a card, so that
+      // every card shows whole at some step: as many lines as fit.
+      const int lines = std::max(1, (list->h - 2 * FADE - tallest - 1) / LINE);
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(list->x + list->w / 2),
+            std::to_string(list->y + list->h / 2), "click", "--delay", "20", "--repeat", std::to_string(lines), "5"});
+      // The frames of the turn, so that the walk reads the list at rest.
+      controls.drain(500ms);
+    }
+    screenshot(shots + "-walked-to-the-end");
+    out.checked = checked.size();
+    return out;
+  }
 };
 
 
@@ -550,7 +655,8 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
 // Every family of the built-in index in any language, walked down the Browse list: each card's
 // sample line stays within its own box, so that a line too long for the card is cut there, with
 // "…", and never runs on to the card's edge. Beside the box, up to the card's edge, the screen shows
-// the card's plain ground: one colour.
+// the card's plain ground: one colour. Nor does the box cut the line at its top or bottom: its first
+// and last rows of pixels show the ground alone, whatever the script.
 TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   auto& child = open_launcher();
   Controls controls(child, nudger());
@@ -562,84 +668,29 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   wheel_filters_to_end(controls, *view);
   EXPECT_EQ(assist("do", "link", "Clear filters").substr(0, 5), "done\t");
   controls.drain(2s);
-  const auto shot = dir_ / "browse.png";
-  // The count of colours the screen shows in a box of the last shot; none for an empty box.
-  const auto colours = [&](int x, int y, int w, int h) -> std::optional<int> {
-    if (w <= 0 || h <= 0) return std::nullopt;
-    const auto n =
-        tool({"convert", shot.string(), "-crop",
-              std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y),
-              "+repage", "-unique-colors", "-format", "%w", "info:"});
-    return n ? std::optional<int>(std::stoi(*n)) : std::nullopt;
-  };
-  std::set<std::string> checked;
-  std::string faults;
-  int unchanged = 0;
-  // Clear of the list's ends too, where the view fades what it scrolls away.
-  constexpr int FADE = 24;
-  for (int step = 0; step < 80 && unchanged < 3; ++step) {
-    const std::vector<Stated> nodes = stated(states("Sample"));
-    ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), shot.string()}));
-    // The list around the cards: those shown whole lie inside its box.
-    std::optional<Stated> list;
-    int tallest = 0;
-    // The scroll bars: the family list's is drawn over the cards' right edge.
-    std::vector<Stated> bars;
-    for (const Stated& n : nodes)
-      if (n.role == "scroll bar" && n.showing && n.w > 0) bars.push_back(n);
-    const std::size_t before = checked.size();
-    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-      const Stated& card = nodes[i];
-      if (card.role == "list") list = card;
-      if (card.role != "list item" || !card.name.starts_with("Noto ") || !card.showing || !list) continue;
-      tallest = std::max(tallest, card.h);
-      if (card.y < list->y + FADE || card.y + card.h > list->y + list->h - FADE) continue;
-      const std::string family = card.name.substr(0, card.name.find(','));
-      if (checked.contains(family)) continue;
-      // The card's sample: a label of its own, below it in the tree.
-      const auto sample = std::find_if(nodes.begin() + static_cast<std::ptrdiff_t>(i) + 1, nodes.end(),
-                                       [&](const Stated& n) { return n.depth <= card.depth || n.name == "Sample"; });
-      if (sample == nodes.end() || sample->depth <= card.depth) continue;
-      checked.insert(family);
-      if (sample->x < card.x || sample->x + sample->w > card.x + card.w) {
-        faults += family + ": its sample's box leaves the card\n";
-        continue;
-      }
-      // Both sides, a pixel clear of the box for a glyph's ink that overhangs its advance: a
-      // right-to-left line ends at its left. The list's scroll bar stands over the card's right edge, and is
-      // left out.
-      const int y = sample->y + 1;
-      const int h = sample->h - 2;
-      const int right_from = sample->x + sample->w + 2;
-      const auto left = colours(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
-      int right_to = card.x + card.w - 4;
-      for (const Stated& bar : bars)
-        if (bar.x >= sample->x + sample->w / 2 && bar.x < right_to && bar.y < y + h && bar.y + bar.h > y)
-          right_to = bar.x - 1;
-      const auto right = colours(right_from, y, right_to - right_from, h);
-      if (left.value_or(1) != 1 || right.value_or(1) != 1) {
-        faults += family + ": its line runs past its box at " + (left.value_or(1) != 1 ? "the left" : "the right") +
-                  " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
-                  std::to_string(sample->x) + "+" + std::to_string(sample->w) + " at " + std::to_string(sample->y) +
-                  "+" + std::to_string(sample->h) + ", shot " + std::to_string(step) + ")\n";
-        screenshot("browse-fault-" + std::to_string(step));
-      }
-    }
-    // Three reads that found no new card: the list's end.
-    unchanged = checked.size() == before ? unchanged + 1 : 0;
-    ASSERT_TRUE(list) << "no list of families";
-    // The wheel turns the list by less than the room a card shows whole in less a card, so that
-    // every card shows whole at some step: as many lines as fit.
-    const int lines = std::max(1, (list->h - 2 * FADE - tallest - 1) / LINE);
-    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(list->x + list->w / 2),
-          std::to_string(list->y + list->h / 2), "click", "--delay", "20", "--repeat", std::to_string(lines), "5"});
-    // The frames of the turn, so that the walk reads the list at rest.
-    controls.drain(500ms);
-  }
-  screenshot("browse-walked-to-the-end");
-  EXPECT_EQ(faults, "");
+  const Walked walked = walk_lines(controls, "Noto ", "browse");
+  EXPECT_EQ(walked.faults, "");
   // The index's families in any language, each walked past whole.
-  EXPECT_GT(checked.size(), 150U) << checked.size();
+  EXPECT_GT(walked.checked, 150U) << walked.checked;
+}
+
+// The same for every family installed on the machine (serif faces with deep descenders, scripts
+// whose marks reach far above or below the Latin letters among them), down the Installed list.
+TEST_F(FontsPage, EveryInstalledLineStaysInsideItsBox) {
+  auto& child = open_launcher();
+  Controls controls(child, nudger());
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  ASSERT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
+  ASSERT_TRUE(controls.settled("RadioButton:Font store", 10s)) << controls.log();
+  // The tab's count: "Installed, 229".
+  std::size_t installed = 0;
+  for (const Stated& n : stated(states("Sample")))
+    if (n.role == "page tab" && n.name.starts_with("Installed, ")) installed = std::stoul(n.name.substr(11));
+  ASSERT_GT(installed, 0U);
+  const Walked walked = walk_lines(controls, "", "installed");
+  EXPECT_EQ(walked.faults, "");
+  // All but the first and the last, which never leave the list's ends, where the view fades them.
+  EXPECT_GE(walked.checked + 2, installed) << walked.checked;
 }
 
 // With the fonts of seconds of work in the user's font folder (a composite chain, a collection of

@@ -9,6 +9,7 @@
 
 #include <tovrin_log/log.hpp>
 #include <tovrin_ui_contract/collection_source.hpp>
+#include <tovrin_ui_contract/style/paint.hpp>
 
 TOVRIN_UI_COLLECTION_SOURCE(tovrin_font_manager::panel::browse::cards::FamilyCards);
 
@@ -84,6 +85,16 @@ auto FamilyCards::show_items(gui::Ui& ui, const CardKeys& keys, Builder build) &
     if (std::isfinite(h) && h > 0.0F) *extent_ = {width, h};
   }
   if (!card_extent && extent_->height > 0.0F) card_extent = extent_->height;
+  // While the cards run past the list's view, its bar stands over their trailing edge: they keep
+  // clear of it. The view is the list's last height, or the room it fills on its first pass.
+  const float view = extent_->view >= 0.0F ? extent_->view : ui.available_height();
+  const float line = card_extent.value_or(extent_->height);
+  const bool scrolls = line > 0.0F && static_cast<double>(line) * static_cast<double>(keys.len()) > view;
+  const Env env = Env::of(ui);
+  const auto* tokens = env && env.inherited().tokens ? env.inherited().tokens->tokens.get() : nullptr;
+  const float bar_room = scrolls && tokens != nullptr
+                             ? tovrin_ui_contract::style::paint::list_scroll_bar_look_of(*tokens).bar_thickness
+                             : 0.0F;
   // The list's stop, a card or a card's button focused: the keyboard is in the list.
   namespace focus = tovrin_ui_contract::runtime::focus;
   const gui::Id list = own ? *own : ui.id();
@@ -91,12 +102,16 @@ auto FamilyCards::show_items(gui::Ui& ui, const CardKeys& keys, Builder build) &
   const auto held = stop ? focus::stop_rec(ui.ctx(), *stop) : std::nullopt;
   const auto row = [&](const std::size_t& key, contract::cx::item::ItemCx& item) {
     FamilyCard card = build(key);
+    card.bar_room = bar_room;
     card.holds_keyboard =
         stop && (stop->id == list || stop->id == item.row || (held && held->group && *held->group == item.row));
     return card;
   };
+  const std::shared_ptr<Extent> extent = extent_;
   std::optional<FamilyCards> slot(std::move(*this));
-  return contract::items::show_collection(slot, ui, keys, RowFn(row));
+  Response out = contract::items::show_collection(slot, ui, keys, RowFn(row));
+  extent->view = out.rect().height();
+  return out;
 }
 
 std::shared_ptr<contract::items::ItemLayout> FamilyCards::item_layout_from(

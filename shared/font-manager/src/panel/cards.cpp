@@ -267,8 +267,15 @@ gui::Vec2 FamilyCard::measure(MeasureCx<FamilyCard>& m) const {
     width = 2.0F * s.pad + natural.name.x;
     for (const PlannedEnd& e : natural.ends) width += e.size.x + s.gap;
   }
-  const Plan p = plan(m, width);
+  const Plan p = plan(m, std::max(width - bar_room, 0.0F));
   return {width, s.pad + p.row + s.gap + p.specimen.y + s.pad};
+}
+
+gui::Rect FamilyCard::clear_of_bar(gui::Rect rect, float bar_room, bool rtl) {
+  const float room = std::clamp(bar_room, 0.0F, std::max(rect.width(), 0.0F));
+  if (rtl) rect.min.x += room;
+  else rect.max.x -= room;
+  return rect;
 }
 
 FamilyCard::Geometry FamilyCard::place(const Plan& plan, const FamilyCardStyle& s, gui::Rect rect, bool rtl) {
@@ -321,7 +328,7 @@ FamilyCard::Geometry FamilyCard::place(const Plan& plan, const FamilyCardStyle& 
 }
 
 void FamilyCard::parts(PartsCx& p, Cx<FamilyCard>& cx) {
-  const gui::Rect rect = p.rect();
+  const gui::Rect rect = clear_of_bar(p.rect(), bar_room, p.mirrored());
   contract::run::MeasureRoom room;
   room.width = rect.width();
   const MeasureCx<FamilyCard> text(p.ui(), cx.style(), room);

@@ -153,6 +153,9 @@ struct FamilyCard : Component<FamilyCard> {
   const std::optional<Geometry>& geometry() const { return geometry_; }
   // The list's keyboard is on this card, or in its buttons: the lead card shows its ring then only.
   bool holds_keyboard = false;
+  // The room the list's scroll bar takes at the card's trailing edge while the list scrolls: the
+  // card's content keeps its padding from the bar, not from the edge beneath it.
+  float bar_room = 0.0F;
 
   // The card laid out for `width` (0: its natural width).
   Plan plan(MeasureCx<FamilyCard>& m, float width) const;
@@ -171,6 +174,8 @@ struct FamilyCard : Component<FamilyCard> {
 
   // The geometry of a plan in a card's rectangle; `rtl` puts the ends at the left.
   static Geometry place(const Plan& plan, const FamilyCardStyle& style, gui::Rect rect, bool rtl);
+  // The card's rectangle less the bar's room at its trailing side.
+  static gui::Rect clear_of_bar(gui::Rect rect, float bar_room, bool rtl);
 
  private:
   CardData data_;
@@ -248,6 +253,7 @@ struct FamilyCards : Component<FamilyCards> {
   struct Extent {
     float width = -1.0F;
     float height = 0.0F;
+    float view = -1.0F;  // the list's height in its last pass, none before the first
   };
   std::optional<float> card_extent{};
 

@@ -180,19 +180,35 @@ bool finite_box(const gui::Rect& r) {
          r.max.x > r.min.x && r.max.y > r.min.y;
 }
 
-// The factor that brings the ink inside the box around the baseline; 1 when it fits.
-float fit_scale(const TextLayout& layout, float box_baseline, float height) {
+float snapped(float v, float ppp) { return std::round(v * ppp) / ppp; }
+
+// Where a layout's top stands below the box's top, in whole pixels: the glyphs, placed on whole
+// pixels within their layout, stay on them, so what the ink covers is known to the pixel.
+float layout_top(const TextLayout& layout, float box_baseline, float ppp) {
+  return snapped(box_baseline, ppp) - snapped(layout.baseline, ppp);
+}
+
+// The factor that brings the ink inside the box around the baseline, a pixel clear of the box's
+// first and last rows of pixels (a box placed on a fraction of a pixel shares those with its
+// neighbours); 1 when it fits. Glyphs drawn smaller still round out to whole pixels: a shrink
+// after the first aims `inside` pixels within the room.
+float fit_scale(const TextLayout& layout, float box_baseline, float height, float ppp, float inside) {
   if (!layout.laid_out) return 1.0F;
   const gui::Rect ink = layout.laid_out->mesh_bounds;
   if (!finite_box(ink)) return 1.0F;
-  const float above = layout.baseline - ink.min.y;
-  const float below = ink.max.y - layout.baseline;
-  const float up = box_baseline < above ? box_baseline / above : 1.0F;
-  const float room_below = height - box_baseline;
-  const float down = room_below < below ? room_below / below : 1.0F;
-  if (std::isnan(up)) return down;
-  if (std::isnan(down)) return up;
-  return std::min(up, down);
+  const float px = 1.0F / ppp;
+  const float top = layout_top(layout, box_baseline, ppp);
+  const float first = px;
+  const float last = (std::floor(height * ppp + 0.01F) - 1.0F) * px;
+  if (top + ink.min.y >= first && top + ink.max.y <= last) return 1.0F;
+  // Shrinking about the baseline: the room on each side of it against the ink there.
+  const float baseline = snapped(box_baseline, ppp);
+  const float pen = snapped(layout.baseline, ppp);
+  const auto side = [&](float room, float inked) {
+    if (!(inked > 0.0F) || inked <= room) return 1.0F;
+    return std::max(room - inside * px, 0.0F) / inked;
+  };
+  return std::min(side(baseline - first, pen - ink.min.y), side(last - baseline, ink.max.y - pen));
 }
 
 }  // namespace
@@ -277,7 +293,8 @@ std::optional<gui::FontFamily> subset(const gui::Context& ctx, std::string_view 
 }
 
 SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui::Color32 ink, Variations variations,
-                       std::optional<float> width, float height, float size, LayOut lay_out) {
+                       std::optional<float> width, float height, float size, float pixels_per_point, LayOut lay_out) {
+  const float ppp = pixels_per_point > 0.0F ? pixels_per_point : 1.0F;
   SampleLine line;
   // The interface font's "x" sets the baseline, so specimens of every face at one size share it.
   const TextLayout x = lay_out(faces_detail::one_row("x", content::FontRef::proportional(), ink, {}, std::nullopt, size));
@@ -288,8 +305,10 @@ SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui
   line.size = size;
   for (int n = 1;; ++n) {
     line.layout = lay_out(faces_detail::one_row(text, face, ink, variations, width, line.size));
+    line.top = faces_detail::layout_top(line.layout, line.baseline, ppp);
     if (n == MAX_SAMPLE_LAYOUTS) break;
-    const float scale = faces_detail::fit_scale(line.layout, line.baseline, height);
+    const float scale =
+        faces_detail::fit_scale(line.layout, line.baseline, height, ppp, 0.5F * static_cast<float>(n - 1));
     if (!(scale > 0.0F && scale < 1.0F)) break;
     line.size *= scale;
   }
@@ -311,7 +330,7 @@ const SampleLine& sample_line_kept(const gui::Context& ctx, SampleMemo& memo, st
     }
   }
   auto& slot = memo.lines[0].used <= memo.lines[1].used ? memo.lines[0] : memo.lines[1];
-  slot.line = sample_line(text, *memo.family, ink, variations, width, height, size, lay_out);
+  slot.line = sample_line(text, *memo.family, ink, variations, width, height, size, ppp, lay_out);
   slot.text.assign(text);
   slot.variations.assign(variations.begin(), variations.end());
   slot.width = width;
@@ -327,7 +346,9 @@ const SampleLine& sample_line_kept(const gui::Context& ctx, SampleMemo& memo, st
 
 void paint_sample(const gui::Painter& painter, gui::Rect rect, std::string_view text, const gui::FontFamily& family,
                   gui::Color32 ink, Variations variations, float size, LayOut lay_out) {
-  paint_line(painter, rect, text, sample_line(text, family, ink, variations, rect.width(), rect.height(), size, lay_out),
+  paint_line(painter, rect, text,
+             sample_line(text, family, ink, variations, rect.width(), rect.height(), size, painter.pixels_per_point(),
+                         lay_out),
              ink);
 }
 
@@ -336,7 +357,9 @@ void paint_line(const gui::Painter& painter, gui::Rect rect, std::string_view te
   if (!line.layout.laid_out || line.layout.laid_out->text.empty()) return;
   const bool rtl = tovrin_i18n::scripts::base_direction(text) == tovrin_i18n::scripts::Direction::Rtl;
   const float x = rtl ? rect.max.x - line.layout.width() : rect.min.x;
-  const float y = rect.min.y + line.baseline - line.layout.baseline;
+  // From the pixel row the box starts on, as the fit counted.
+  const float ppp = painter.pixels_per_point() > 0.0F ? painter.pixels_per_point() : 1.0F;
+  const float y = faces_detail::snapped(rect.min.y, ppp) + line.top;
   painter.with_clip_rect(rect).galley({x, y}, line.layout.laid_out, ink);
 }
 

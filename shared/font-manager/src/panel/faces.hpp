@@ -83,6 +83,9 @@ struct SampleLine {
   TextLayout layout{};
   // The baseline's distance from the top of the box.
   float baseline = 0.0F;
+  // Where the layout's top stands below the top of the box, in whole pixels from the pixel row the
+  // box starts on.
+  float top = 0.0F;
   // The size the sample was finally laid out at.
   float size = 0.0F;
 };
@@ -91,12 +94,13 @@ struct SampleLine {
 inline constexpr int MAX_SAMPLE_LAYOUTS = 4;
 
 // One row of the sample in the family (cut with "…" at `width`, none for no limit), on the
-// baseline the interface font gives `size` in a box of `height`, shrunk until its ink fits.
+// baseline the interface font gives `size` in a box of `height`, shrunk until its ink stays a
+// pixel clear of the box's first and last rows of pixels, in any script.
 SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui::Color32 ink, Variations variations,
-                       std::optional<float> width, float height, float size, LayOut lay_out);
+                       std::optional<float> width, float height, float size, float pixels_per_point, LayOut lay_out);
 
 // Lays the sample out in `rect` and adds it to the painter: right-aligned when the text's base
-// direction is right to left, clipped to the rectangle.
+// direction is right to left, clipped to the rectangle, its glyphs on whole pixels.
 void paint_sample(const gui::Painter& painter, gui::Rect rect, std::string_view text, const gui::FontFamily& family,
                   gui::Color32 ink, Variations variations, float size, LayOut lay_out);
 // The same with a line already laid out for the rectangle.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <tovrin_i18n/message.hpp>
+#include <tovrin_ui_contract/contract/container.hpp>
 #include <tovrin_ui_contract/widget.hpp>
 #include <tovrin_ui_contract/widget_window.hpp>
 #include <tovrin_ui_panels/sections/words.hpp>
@@ -258,16 +259,25 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                               v, [&](gui::Ui& g, BodyCx&) { columns::top_bar(g, panel, *words, search_field_id()); });
                           const std::span<const Track> body =
                               width < NARROW_BELOW ? std::span<const Track>(BODY_NARROW) : std::span<const Track>(BODY_WIDE);
-                          const auto grid = layout::Grid(body).fill().id(ROOT.with(std::string_view("body"))).show(
-                              v, [&](gui::Ui& g, BodyCx&) -> std::optional<FontsPanel::Rows> {
-                                (void)scroll_column()
-                                    .label(words->filters)
-                                    .id(FILTERS)
-                                    .show(g, [&](gui::Ui& f, BodyCx&) { filter_column(f, panel, *words, *panel_words); });
-                                const auto main = layout::Stack().fill().id(MAIN).show(
-                                    g, [&](gui::Ui& m, BodyCx&) { return columns::main_column(m, panel, *words, *panel_words, host); });
-                                return main.inner ? *main.inner : std::nullopt;
-                              });
+                          // The filter column's controls and its bar keep a gap from the main column.
+                          layout::Grid split(body);
+                          split.props.with_spacing(tovrin_ui_contract::contract::container::GAP_SECTION);
+                          const auto grid =
+                              std::move(split)
+                                  .fill()
+                                  .id(ROOT.with(std::string_view("body")))
+                                  .show(v, [&](gui::Ui& g, BodyCx&) -> std::optional<FontsPanel::Rows> {
+                                    (void)scroll_column()
+                                        .label(words->filters)
+                                        .id(FILTERS)
+                                        .show(g, [&](gui::Ui& f, BodyCx&) {
+                                          filter_column(f, panel, *words, *panel_words);
+                                        });
+                                    const auto main = layout::Stack().fill().id(MAIN).show(g, [&](gui::Ui& m, BodyCx&) {
+                                      return columns::main_column(m, panel, *words, *panel_words, host);
+                                    });
+                                    return main.inner ? *main.inner : std::nullopt;
+                                  });
                           return grid.inner ? *grid.inner : std::nullopt;
                         });
   const std::optional<FontsPanel::Rows> rows = root.inner ? *root.inner : std::nullopt;

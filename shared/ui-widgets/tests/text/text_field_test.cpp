@@ -1,6 +1,6 @@
 // The text field: the value pipeline pass by pass (live proposals, Enter, Escape, a stale
 // gesture), the search field's clear part and Escape, the character limits, the width that
-// follows the placeholder, the multi-row text inset and the reset fact.
+// follows the placeholder and the "…" of one too wide, the multi-row text inset and the reset fact.
 
 #include <gtest/gtest.h>
 
@@ -349,6 +349,49 @@ std::optional<gui::Rect> drawn(const gui::FullOutput& out, std::string_view text
     if (t != nullptr && t->galley && t->galley->text == text) return gui::Rect::from_min_size(t->pos, t->galley->rect.size());
   }
   return std::nullopt;
+}
+
+// A placeholder wider than its field ends in "…" inside the field's text, in a plain field and in a
+// search field beside its magnifier; one that fits is shown whole.
+TEST(TextFieldPlaceholder, OneTooWideForItsFieldEndsInAnEllipsisInsideIt) {
+  const std::string longer = "Name in English or in the language itself, as its speakers write it";
+  const struct {
+    const char* name;
+    bool search;
+    std::string placeholder;
+    bool cut;
+  } cases[] = {
+      {"plain, too wide", false, longer, true},
+      {"search, too wide", true, longer, true},
+      {"plain, fits", false, "Family name", false},
+      {"search, fits", true, "Family name", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page page;
+    page.rect = gui::Rect::from_min_size({20, 20}, {180, 24});
+    page.make = [&] {
+      TextField f =
+          c.search ? search_over(page.text) : TextField("Name", tf::values::Bind<std::string>::value(page.text));
+      f.options.placeholder = tovrin_ui_contract::runtime::env::label::Label::text(c.placeholder);
+      return f;
+    };
+    gui::FullOutput out;
+    for (int i = 0; i < 3; ++i) out = page.frame();
+    std::optional<gui::shape::Text> hint;
+    for (const auto& shape : out.flat_shapes()) {
+      const auto* t = std::get_if<gui::shape::Text>(&shape.shape.v);
+      if (t != nullptr && t->galley && t->galley->job && t->galley->job->text == c.placeholder) hint = *t;
+    }
+    ASSERT_TRUE(hint);
+    const gui::Galley& g = *hint->galley;
+    ASSERT_EQ(g.rows.size(), 1U);
+    ASSERT_FALSE(g.rows.front().glyphs.empty());
+    EXPECT_EQ(g.elided, c.cut);
+    EXPECT_EQ(g.rows.front().glyphs.back().chr == U'\u2026', c.cut);
+    // Inside the field, clear of its right edge.
+    EXPECT_LE(hint->pos.x + g.rect.width(), page.rect.max.x);
+  }
 }
 
 // The shown value is handed to the text by its identity, not copied: a bound text rewritten in its
