@@ -2,7 +2,6 @@
 // bus once per frame, starts the assistive client given on its command line and runs until the
 // client ends. It prints how often its button was clicked through the bus.
 
-#include <glib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
@@ -214,21 +214,12 @@ int main(int argc, char** argv) {
     if (out.platform_output.accessibility_update) {
       (*bridge)->update(ViewportId::ROOT, *out.platform_output.accessibility_update);
     }
-    // Until a call comes or a few milliseconds pass, as an idle application serves the bus.
-    bool due = false;
-    g_timeout_add(
-        2,
-        [](gpointer flag) -> gboolean {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &due);
-    while (!due) g_main_context_iteration(nullptr, TRUE);
     (*bridge)->iterate();
     if (waitpid(client, &status, WNOHANG) == client) {
       ended = true;
       break;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (!ended) {
     kill(client, SIGKILL);

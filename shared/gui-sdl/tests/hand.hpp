@@ -3,6 +3,8 @@
 // returns once a pass of the window at rest has taken it, so the next act meets the window as the
 // last one left it. An act that was never taken says what the window last reported.
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -115,7 +117,8 @@ class Hand {
     if (auto why = press(button)) return why;
     return release(button);
   }
-  // `times` clicks in a row, as quick as a double or triple click is.
+  // `times` clicks in a row, as quick as a double or triple click is: xdotool paces them, the one
+  // pace of input the window tests keep, since the clicks must come within a double click's time.
   Failure click(int button = 1, int times = 1) const {
     return act({"click", "--repeat", std::to_string(times), "--delay", "40", std::to_string(button)},
                std::to_string(times) + " click(s) of button " + std::to_string(button), &PassReport::releases, times);

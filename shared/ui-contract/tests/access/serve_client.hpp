@@ -6,11 +6,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <glib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <gui/event.hpp>
@@ -35,20 +34,14 @@ inline int serve_client(tovrin_ui_testing::Harness& h, gui_atspi::Bridge& bridge
   while (std::chrono::steady_clock::now() < deadline) {
     frame(bridge.take_events(gui::ViewportId::ROOT));
     if (const auto& update = h.tree_update()) bridge.update(gui::ViewportId::ROOT, *update);
-    // Between frames the bus is served as an idle application serves it, each call as it comes,
-    // until the next frame is due: a client asks one thing at a time, so serving only once per
-    // frame would make a walk of the tree take a frame per call, which on a loaded machine outlasts
-    // the client's waits.
-    bool due = false;
-    g_timeout_add(
-        20,
-        [](gpointer flag) -> gboolean {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &due);
-    while (!due) g_main_context_iteration(nullptr, TRUE);
-    bridge.iterate();
+    // Between frames the bus is served as an idle application serves it: a client asks one thing
+    // at a time, so serving only once per frame would make a walk of the tree take a frame per call,
+    // which on a loaded machine outlasts the client's waits.
+    const auto served_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    do {
+      bridge.iterate();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    } while (std::chrono::steady_clock::now() < served_until);
     h.advance(0.02);
     if (waitpid(client, &status, WNOHANG) == client) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
   }

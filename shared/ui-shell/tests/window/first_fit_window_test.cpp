@@ -101,20 +101,8 @@ std::vector<std::string> wm_state(const std::string& display, unsigned long wind
 // Whether the window manager has taken the window on: it sets WM_STATE once it manages it, after
 // it placed it and made any zoom of its own.
 bool managed(const std::string& display, unsigned long window) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (d == nullptr) return false;
-  const Atom wm_state = XInternAtom(d, "WM_STATE", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool set = XGetWindowProperty(d, window, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after,
-                                      &data) == Success &&
-                   count > 0;
-  if (data != nullptr) XFree(data);
-  XCloseDisplay(d);
-  return set;
+  const auto state = gui_sdl_test::run_tool(display, {"xprop", "-id", std::to_string(window), "WM_STATE"});
+  return state && state->find("Normal") != std::string::npos;
 }
 
 bool maximised(const std::vector<std::string>& state) {
