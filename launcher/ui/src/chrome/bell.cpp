@@ -26,6 +26,7 @@
 #include "widgets/focus.hpp"
 #include "widgets/links.hpp"
 #include "widgets/nav.hpp"
+#include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::bell {
 
@@ -121,7 +122,7 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
   widgets::hud(ui, tr::t("Announcements"), p.ink_muted);
   ui.add_space(PANEL_GAP);
   if (list.empty()) {
-    ui.add(gui::Label(gui::RichText(std::string(tr::t("No announcements"))).with_color(p.ink_muted)).wrap());
+    widgets::support::heard_label(ui, gui::RichText(std::string(tr::t("No announcements"))).with_color(p.ink_muted));
     return std::nullopt;
   }
   std::optional<std::string> dismissed;
@@ -162,13 +163,13 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
                       if (n.published) widgets::hud(dates, views::date_text(*n.published), p.ink_faint);
                     });
                     if (!n.title.empty()) {
-                      col.add(gui::Label(gui::RichText(n.title)
-                                             .with_family(theme::family(theme::SEMIBOLD))
-                                             .with_size(body_size)
-                                             .with_color(p.ink_strong))
-                                  .wrap());
+                      widgets::support::heard_label(col, gui::RichText(n.title)
+                                                             .with_family(theme::family(theme::SEMIBOLD))
+                                                             .with_size(body_size)
+                                                             .with_color(p.ink_strong));
                     }
-                    if (!n.body.empty()) col.add(gui::Label(gui::RichText(n.body).with_color(p.ink_muted)).wrap());
+                    if (!n.body.empty())
+                      widgets::support::heard_label(col, gui::RichText(n.body).with_color(p.ink_muted));
                     if (n.link) {
                       const gui::Response more = widgets::hud_link(col, tr::t("Learn more"), *n.link, community_link);
                       bell_focus_once(more, focus_given);

@@ -128,10 +128,10 @@ void drawer_columns(gui::Ui& ui, const std::function<void(gui::Ui&)>& left, cons
 
 void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
   for (const std::string_view paragraph : about_paragraphs(d.about)) {
-    ui.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, paragraph)))
-                          .with_size(14.5F)
-                          .with_color(p.ink))
-               .wrap());
+    widgets::support::heard_label(ui,
+                                  gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, paragraph)))
+                                      .with_size(14.5F)
+                                      .with_color(p.ink));
   }
 }
 
@@ -285,7 +285,11 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::Op
     const std::string_view caption = translate::tr_ctx(translate::current(), d.id, shot.caption);
     const std::string text = n < 2 ? std::string(caption) : fmt::format("{} · {}/{}", caption, i + 1, n);
     const auto galley = widgets::caps(ctx, text, "mono", LIGHTBOX_TEXT, 11.0F, 1.65F);
-    ui.painter().galley({frame.center().x - galley->rect.width() * 0.5F, frame.max.y + 14.0F}, galley, LIGHTBOX_TEXT);
+    const gui::Pos2 at{frame.center().x - galley->rect.width() * 0.5F, frame.max.y + 14.0F};
+    ui.painter().galley(at, galley, LIGHTBOX_TEXT);
+    widgets::support::report_label(ui.interact(gui::Rect::from_min_size(at, galley->rect.size()),
+                                               LIGHTBOX_ID.with("caption"), gui::Sense::hover()),
+                                   text);
     if (n >= 2) {
       const float cy = frame.center().y;
       if (arrow_button(ui, gui::Rect{{frame.min.x - 52.0F, cy - 18.0F}, {frame.min.x - 16.0F, cy + 18.0F}},
@@ -324,8 +328,11 @@ void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEn
   const Release* release = entry.latest_release();
   if (release == nullptr) {
     const bool nightly_only = entry.is_nightly_only(w.os, w.arch, w.installs());
-    ui.add(gui::Label(gui::RichText(std::string(nightly_only ? t("Available in Developer Builds") : t("No release published yet")))
-                          .with_color(p.ink_muted)));
+    widgets::support::heard_label(
+        ui,
+        gui::RichText(std::string(nightly_only ? t("Available in Developer Builds") : t("No release published yet")))
+            .with_color(p.ink_muted),
+        false);
     return;
   }
   std::vector<std::pair<std::string_view, std::string>> facts;
@@ -358,7 +365,7 @@ void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEn
         in.set_min_width(in.available_width());
         in.spacing_mut().item_spacing.y = 2.0F;
         widgets::hud(in, caption, p.ink_faint);
-        in.add(gui::Label(gui::RichText(value).with_size(14.0F).with_color(p.ink_strong)).wrap());
+        widgets::support::heard_label(in, gui::RichText(value).with_size(14.0F).with_color(p.ink_strong));
       });
       height = std::max(height, shown.response.rect().height());
     }
@@ -401,15 +408,15 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
         if (hero.entry.is_nightly_only(w.os, w.arch, w.installs()))
           widgets::badge(name, translate::t("Nightly only"), p.accent_text);
       });
-      col.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), hero.details.id,
-                                                                     hero.details.headline)))
-                             .with_size(15.0F)
-                             .with_color(p.ink))
-                  .wrap());
+      widgets::support::heard_label(
+          col,
+          gui::RichText(std::string(translate::tr_ctx(translate::current(), hero.details.id, hero.details.headline)))
+              .with_size(15.0F)
+              .with_color(p.ink));
       const std::string line = views::version_line(hero.entry, hero.status);
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
-          v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
+          widgets::support::heard_label(v, gui::RichText(line).with_size(12.5F).with_color(p.ink_muted), false);
           versions::version_lock(v, w, hero.open, app.id);
         });
       }
@@ -519,15 +526,9 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
   const model::AppEntry shown = *found;
   const std::size_t n = d->shots.size();
 
-  if (open && !open_dialog.dialog) {
-    // Each press closes one layer: the lightbox, then the drawer.
-    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && view.details_app; --k) {
-      if (lightbox_open) {
-        lightbox_open = false;
-      } else {
-        view.details_app.reset();
-      }
-    }
+  // Keys reach the drawer only while no dialog or other modal lies above it.
+  const bool on_top = open && drawer_traps(w, open_dialog, reports, channel);
+  if (on_top) {
     if (n >= 2 && !ctx.text_edit_focused()) {
       for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowRight); k > 0; --k) {
         picture_index = step_picture(picture_index, n, 1);
@@ -544,8 +545,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   // While it is open, Tab goes round the sheet's controls only.
-  if (open && drawer_traps(w, open_dialog, reports, channel))
-    ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
+  if (on_top) ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
@@ -568,6 +568,8 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
                                                  .blur_width = 24.0F}});
     ui.painter().rect_filled(sheet, {}, p.canvas);
     ui.painter().rect_stroke(sheet, {}, {1.0F, p.line_strong}, gui::StrokeKind::Inside);
+    // The sheet's node on the bus has the box the sheet is drawn in.
+    ui.advance_cursor_after_rect(sheet);
     gui::UiBuilder b;
     b.max_rect = sheet;
     gui::Ui area = ui.new_child(std::move(b));
@@ -632,10 +634,22 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
           });
         });
   });
+  if (on_top) {
+    // Each press closes one layer, the top one: a menu the sheet drew took its own Escape above;
+    // then the lightbox, then the drawer.
+    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && view.details_app; --k) {
+      if (lightbox_open) {
+        lightbox_open = false;
+      } else {
+        view.details_app.reset();
+      }
+    }
+  }
   const std::string label = fmt::format("{}: {}", translate::t("App details"), record.name);
   gui::access::with_node(ctx, DRAWER_SHEET_ID, [&](gui::access::Node& node) {
     node.role = gui::access::Role::Dialog;
     node.label = label;
+    node.modal = on_top;
   });
   if (open && focus_.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.drawer_first = false;
   if (open && lightbox_open) lightbox(ctx, w, open_dialog, reports, channel, *d, p);

@@ -92,17 +92,20 @@ void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& op
                       .max_height(window.y * 0.5F)
                       .show(ui, [&](gui::Ui& area) { dialog_kit::muted(area, alert.body); });
                   ui.add_space(14);
-                  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-                    const gui::Response ok = dialog_kit::button(row, tr::t("OK"), 90, widgets::ButtonTone::Solid);
-                    confirmed = ok.clicked();
-                    ok_button = ok.id();
-                    if (alert.link) {
-                      const gui::Response open =
-                          dialog_kit::button(row, tr::t("Open link"), 110, widgets::ButtonTone::Outline);
-                      gui::on_hover_text(open, *alert.link);
-                      if (open.clicked()) widgets::open_external_link(ctx, *alert.link);
-                    }
-                  });
+                  dialog_kit::button_row(
+                      ui,
+                      [&](gui::Ui& row) {
+                        if (!alert.link) return;
+                        const gui::Response open =
+                            dialog_kit::button(row, tr::t("Open link"), 110, widgets::ButtonTone::Outline);
+                        gui::on_hover_text(open, *alert.link);
+                        if (open.clicked()) widgets::open_external_link(ctx, *alert.link);
+                      },
+                      [&](gui::Ui& row) {
+                        const gui::Response ok = dialog_kit::button(row, tr::t("OK"), 90, widgets::ButtonTone::Solid);
+                        confirmed = ok.clicked();
+                        ok_button = ok.id();
+                      });
                 })
           .response.rect();
   dialog_kit::dialog_node(ctx, alert_id);

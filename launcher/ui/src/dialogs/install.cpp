@@ -63,12 +63,7 @@ void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queu
   if (w.os && install_target::chosen_folder_kind(*w.os))
     dialog_kit::line(ui, tr::t("Custom folders use AppImage on Linux."));
   ui.add_space(14);
-  bool confirmed = false;
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    confirmed = dialog_kit::button(row, tr::t("Install"), 100, ButtonTone::Solid).clicked();
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
-  if (!confirmed) return;
+  if (!dialog_kit::cancel_and(ui, close, tr::t("Install"), 100, ButtonTone::Solid)) return;
   auto& per_app = w.settings.install_locations.per_app;
   if (payload.folder.empty()) {
     per_app.erase(payload.app);
@@ -93,13 +88,10 @@ void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queu
   dialog_kit::muted(ui, tr::fmt(tr::t("{path} already exists. Installing {name} will overwrite it."),
                                 {{"path", payload.path}, {"name", e->app->name}}));
   ui.add_space(20);
-  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Replace"), 110, ButtonTone::Danger).clicked()) {
-      queues.actions.push_back({UiAction::Send{cmd::InstallReplacing{payload.app, payload.path}}});
-      close = true;
-    }
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
+  if (dialog_kit::cancel_and(ui, close, tr::t("Replace"), 110, ButtonTone::Danger)) {
+    queues.actions.push_back({UiAction::Send{cmd::InstallReplacing{payload.app, payload.path}}});
+    close = true;
+  }
 }
 
 void UninstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues,
@@ -119,13 +111,10 @@ void UninstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& qu
   }
   dialog_kit::muted(ui, how);
   ui.add_space(20);
-  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Uninstall"), 110, ButtonTone::Danger).clicked()) {
-      queues.actions.push_back({UiAction::Send{cmd::Uninstall{payload.app}}});
-      close = true;
-    }
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
+  if (dialog_kit::cancel_and(ui, close, tr::t("Uninstall"), 110, ButtonTone::Danger)) {
+    queues.actions.push_back({UiAction::Send{cmd::Uninstall{payload.app}}});
+    close = true;
+  }
 }
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -67,32 +67,36 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::OpenDialog& 
   const model::AppEntry* e = w.entry(app);
   bool install = false;
   std::optional<std::string> tag;
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Close"), 100, ButtonTone::Outline).clicked()) close = true;
-    if (!w.installs() || e == nullptr || e->job) return;
-    tag = versions::chosen_tag(w, *e);
-    if (!tag) {
-      const auto track = w.settings.versions.find(std::string(app));
-      if (track != w.settings.versions.end() && track->second.is_nightly() && reports.check_running) {
-        dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
-      }
-      return;
-    }
-    const auto parsed = version::parse(*tag);
-    const version::Version* have = e->installed && e->installed->version ? &*e->installed->version : nullptr;
-    if (parsed && have != nullptr && *parsed == *have) {
-      dialog_kit::button(row, tr::t("Installed"), 220, ButtonTone::Solid, false);
-      return;
-    }
-    const auto refusal = versions::version_refusal(w, *e, *tag);
-    const Release* current = e->latest_release();
-    const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(w.os, w.arch);
-    const bool enabled = !refusal && current != nullptr && current->tag == *tag && download;
-    const gui::Response button = dialog_kit::button(
-        row, tr::fmt(tr::t("Install version {version}"), {{"version", *tag}}), 220, ButtonTone::Solid, enabled);
-    if (!enabled && refusal) gui::on_disabled_hover_text(button, *refusal);
-    install = button.clicked();
-  });
+  dialog_kit::button_row(
+      ui,
+      [&](gui::Ui& row) {
+        if (dialog_kit::button(row, tr::t("Close"), 100, ButtonTone::Outline).clicked()) close = true;
+      },
+      [&](gui::Ui& row) {
+        if (!w.installs() || e == nullptr || e->job) return;
+        tag = versions::chosen_tag(w, *e);
+        if (!tag) {
+          const auto track = w.settings.versions.find(std::string(app));
+          if (track != w.settings.versions.end() && track->second.is_nightly() && reports.check_running) {
+            dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
+          }
+          return;
+        }
+        const auto parsed = version::parse(*tag);
+        const version::Version* have = e->installed && e->installed->version ? &*e->installed->version : nullptr;
+        if (parsed && have != nullptr && *parsed == *have) {
+          dialog_kit::button(row, tr::t("Installed"), 220, ButtonTone::Solid, false);
+          return;
+        }
+        const auto refusal = versions::version_refusal(w, *e, *tag);
+        const Release* current = e->latest_release();
+        const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(w.os, w.arch);
+        const bool enabled = !refusal && current != nullptr && current->tag == *tag && download;
+        const gui::Response button = dialog_kit::button(
+            row, tr::fmt(tr::t("Install version {version}"), {{"version", *tag}}), 220, ButtonTone::Solid, enabled);
+        if (!enabled && refusal) gui::on_disabled_hover_text(button, *refusal);
+        install = button.clicked();
+      });
   if (!install || e == nullptr || !tag) return;
 
   // The new track stays: closing no longer puts the old one back.
@@ -144,13 +148,9 @@ void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues&
                                  {"chosen", version_dialog_text(payload.chosen)},
                                  {"fallback", version_dialog_text(payload.fallback)}}));
   ui.add_space(20);
-  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Go back"), 110, ButtonTone::Solid).clicked()) {
-      app::install_chosen(reports, queues, payload.app, payload.chosen, payload.fallback);
-      close = true;
-    }
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
+  if (!dialog_kit::cancel_and(ui, close, tr::t("Go back"), 110, ButtonTone::Solid)) return;
+  app::install_chosen(reports, queues, payload.app, payload.chosen, payload.fallback);
+  close = true;
 }
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -228,24 +228,22 @@ void LauncherUpdate::dialog(gui::Ui& ui, bool& close, const app::Apps& w, app::Q
   dialog_kit::muted(ui, self_update ? tr::t("A new version is available. Would you like to relaunch with the updated version?")
                                     : tr::t("A new version is available. Download it to replace this version?"));
   ui.add_space(14.0F);
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    widgets::hud_link(row, tr::t("What's new"), release.html_url);
-    row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-      const std::size_t stops = right.ctx().focus_interest_count();
-      if (update_button(right, self_update)) {
+  dialog_kit::button_row(
+      ui, [&](gui::Ui& row) { widgets::hud_link(row, tr::t("What's new"), release.html_url); },
+      [&](gui::Ui& row) {
+        if (dialog_kit::button(row, tr::t("Later"), UPDATE_LATER_WIDTH, widgets::ButtonTone::Outline).clicked()) {
+          close = true;
+        }
+      },
+      [&](gui::Ui& row) {
+        if (!update_button(row, self_update)) return;
         if (self_update) {
           queues.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
         } else {
-          widgets::open_external_link(right.ctx(), download_link(w, release));
+          widgets::open_external_link(row.ctx(), download_link(w, release));
         }
         close = true;
-      }
-      if (dialog_kit::button(right, tr::t("Later"), UPDATE_LATER_WIDTH, widgets::ButtonTone::Outline).clicked()) {
-        close = true;
-      }
-      widgets::stops_left_to_right(right, stops);
-    });
-  });
+      });
 }
 
 }  // namespace palevo_launcher_ui::launcher_update

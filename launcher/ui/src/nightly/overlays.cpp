@@ -102,7 +102,8 @@ struct Answer {
   gui::Rect rect{};  // where the question stands
 };
 
-// Heading, paragraphs and the Cancel / accept row; Cancel takes focus when `focus` is set.
+// Heading, paragraphs and the dialogs' row of Cancel and the accepting button; Cancel takes focus
+// when `focus` is set.
 Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p, std::string_view heading,
                     std::span<const std::string_view> paragraphs, bool strong_first, std::string_view accept, bool& focus) {
   Answer answer;
@@ -120,17 +121,19 @@ Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p
                                i == 0 && strong_first ? std::optional(ui.visuals().strong_text_color()) : std::nullopt);
         }
         ui.add_space(16);
-        const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Center)
-                                                                   : gui::Layout::left_to_right(gui::Align::Center);
-        ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y}, row, [&](gui::Ui& buttons) {
-          const gui::Response cancel = buttons.button(std::string(tr::t("Cancel")));
-          const gui::Response yes = buttons.button(std::string(accept));
-          widgets::support::report_button(cancel, tr::t("Cancel"));
-          widgets::support::report_button(yes, accept);
-          if (std::exchange(focus, false)) cancel.request_focus();
-          answer.cancelled = cancel.clicked();
-          answer.accepted = yes.clicked();
-        });
+        dialog_kit::button_row(
+            ui,
+            [&](gui::Ui& row) {
+              const gui::Response cancel = row.button(std::string(tr::t("Cancel")));
+              widgets::support::report_button(cancel, tr::t("Cancel"));
+              if (std::exchange(focus, false)) cancel.request_focus();
+              answer.cancelled = cancel.clicked();
+            },
+            [&](gui::Ui& row) {
+              const gui::Response yes = row.button(std::string(accept));
+              widgets::support::report_button(yes, accept);
+              answer.accepted = yes.clicked();
+            });
       });
   dialog_kit::dialog_node(ctx, id);
   answer.rect = shown.response.rect();
@@ -185,10 +188,9 @@ void check_details(gui::Ui& ui, const nightly::NightlyState& channel, float widt
         storage_notices(list, channel, true);
         bool drawn = !channel.notices.empty();
         if (channel.last_failure) {
-          list.add(gui::Label(
-                       gui::RichText(nightly::nightly_failure(channel.last_failure->first, channel.last_failure->second,
-                                                              tr::t("{app} developer build: {reason}"))))
-                       .wrap());
+          widgets::support::heard_label(
+              list, gui::RichText(nightly::nightly_failure(channel.last_failure->first, channel.last_failure->second,
+                                                           tr::t("{app} developer build: {reason}"))));
           drawn = true;
         }
         for (const model::AppEntry& e : channel.entries) {
@@ -205,7 +207,8 @@ void check_details(gui::Ui& ui, const nightly::NightlyState& channel, float widt
           }
           drawn = true;
           const auto block = [&](gui::Ui& at) {
-            at.add(gui::Label(widgets::heading(std::string(e.app->name), p.ink_strong, OVERLAY_HEADING_SIZE)));
+            widgets::support::heard_label(
+                at, widgets::heading(std::string(e.app->name), p.ink_strong, OVERLAY_HEADING_SIZE), false);
             popup_problem_line(at, *problem, status->second.problem);
           };
           const bool has_times = status->second.last_verified || status->second.last_attempt;
