@@ -296,7 +296,7 @@ TEST_F(SessionTest, GoingBackNeedsConsentForAnUnpublishedPutBackPoint) {
   EXPECT_EQ(consent[0].fallback, "v1.2.0-rc.1");
 
   backend->send(cmd::InstallVersion{"nodric", "v1.0.0", std::string("v1.2.0-rc.1")});
-  EXPECT_EQ(outcome_of("nodric"), proto::Outcome(std::string("Nodric updated to 1.0.0")));
+  EXPECT_EQ(outcome_of("nodric"), proto::Outcome(std::string("Nodric went back to 1.0.0")));
   ASSERT_EQ(gate.calls.size(), 1u);
   EXPECT_TRUE(gate.calls[0].second);
   EXPECT_EQ(gate.put_back_tag, "v1.2.0-rc.1");

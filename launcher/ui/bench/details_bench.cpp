@@ -55,9 +55,8 @@ struct Bench {
     gui::RawInput in;
     in.time = time += 0.016;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, SCREEN);
-    benchmark::DoNotOptimize(ctx.run(std::move(in), [&](const gui::Context& c) {
-      ui->rooms().details.show(c, *ui, *ui, *ui, *ui, *ui, *ui, ui->nightly);
-    }));
+    benchmark::DoNotOptimize(ctx.run(
+        std::move(in), [&](const gui::Context& c) { ui->rooms().details.show(c, ui->records(), ui->settings, *ui); }));
   }
 };
 

@@ -72,7 +72,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
   palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
   palevo_launcher_ui::icons::install(ctx);
   auto window = table_window(ctx, apps);
-  const std::vector<std::string> ids = window->visible_ids();
+  const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window->apps(), window->view());
   std::optional<gui::headless::Surface> surface;
   gui::ColorImage image;  // read back into the same pixels each frame
   if (render) {
@@ -104,7 +104,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
       frame.now = 1'750'000'000;
       frame.slot = slot;
       frame.pin_gap = slot;
-      window->rooms().apps.table.ui(ui, *window, *window, *window, *window, *window, *window, ids,
+      window->rooms().apps.table.ui(ui, window->records(), window->settings, *window, ids,
                                     palevo_launcher_ui::theme::Palette::LIGHT, frame);
     });
     if (surface) {

@@ -66,8 +66,8 @@ struct Menu {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& entry = *w.ui.entry(app);
-        app_actions::menu(row, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui, entry,
-                          entry.status(w.ui.os, w.ui.arch, w.ui.installs()), links, reorder);
+        app_actions::menu(row, w.ui.records(), w.ui.settings, entry, entry.status(w.ui.os, w.ui.arch, w.ui.installs()),
+                          links, reorder);
       });
     }));
     return seen;
@@ -205,7 +205,8 @@ struct EffectCase {
 TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
   const auto installed = [](Menu& m) { launcher_ui_support::report(m.e(), "2.0.1", Menu::mac("2.0.1")); };
   const std::vector<EffectCase> cases{
-      {"choose version asks afresh", [](Menu& m) {
+      {"choose version asks afresh",
+       [](Menu& m) {
          m.w.ui.versions.insert_or_assign("lumetto", std::vector<core::release::Release>{});
          m.w.ui.settings.versions.insert_or_assign("lumetto", core::protocol::Pinned{"v1.0.0"});
        },
@@ -214,7 +215,7 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
          EXPECT_EQ(m.w.ui.dialog, (Dialog{Dialog::Version{"lumetto"}}));
          EXPECT_EQ(m.w.ui.settings.versions.at("lumetto"),
                    core::protocol::VersionTrack{core::protocol::Pinned{"v1.0.0"}});
-         EXPECT_EQ(m.w.script->sent, (std::vector<core::protocol::Command>{cmd::ListReleases{"lumetto"}}));
+         EXPECT_EQ(m.w.script->asked(), (std::vector<core::protocol::Command>{cmd::ListReleases{"lumetto"}}));
        }},
       {"release notes", [](Menu&) {}, "Release notes",
        [](Menu& m, const Seen&) { EXPECT_EQ(m.w.ui.dialog, (Dialog{Dialog::Notes{"lumetto"}})); }},
@@ -225,11 +226,12 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
        },
        "Download again",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.script->sent, (std::vector<core::protocol::Command>{cmd::Cancel{"lumetto"}, cmd::Install{"lumetto"}}));
+         EXPECT_EQ(m.w.script->asked(),
+                   (std::vector<core::protocol::Command>{cmd::Cancel{"lumetto"}, cmd::Install{"lumetto"}}));
        }},
-      {"open", installed, "Open",
-       [](Menu& m, const Seen&) { EXPECT_EQ(m.w.script->count<cmd::Launch>(), 1U); }},
-      {"launch options", [&](Menu& m) {
+      {"open", installed, "Open", [](Menu& m, const Seen&) { EXPECT_EQ(m.w.script->count<cmd::Launch>(), 1U); }},
+      {"launch options",
+       [&](Menu& m) {
          installed(m);
          m.w.ui.settings.launch_flags["lumetto"] = "--safe-mode";
        },
@@ -239,24 +241,27 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
        }},
       {"reveal", installed, "Show in Finder",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.script->sent, (std::vector<core::protocol::Command>{cmd::Reveal{"lumetto"}}));
+         EXPECT_EQ(m.w.script->asked(), (std::vector<core::protocol::Command>{cmd::Reveal{"lumetto"}}));
        }},
-      {"desktop shortcut", [&](Menu& m) {
+      {"desktop shortcut",
+       [&](Menu& m) {
          installed(m);
          m.w.ui.capabilities.desktop_shortcuts = true;
        },
        "Add desktop shortcut",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.script->sent, (std::vector<core::protocol::Command>{cmd::AddDesktopShortcut{"lumetto"}}));
+         EXPECT_EQ(m.w.script->asked(), (std::vector<core::protocol::Command>{cmd::AddDesktopShortcut{"lumetto"}}));
        }},
       {"reinstall", installed, "Reinstall",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.script->sent, (std::vector<core::protocol::Command>{cmd::Install{"lumetto"}}));
+         EXPECT_EQ(m.w.script->asked(), (std::vector<core::protocol::Command>{cmd::Install{"lumetto"}}));
        }},
       {"uninstall", installed, "Uninstall…",
        [](Menu& m, const Seen&) { EXPECT_EQ(m.w.ui.dialog, (Dialog{Dialog::Uninstall{"lumetto"}})); }},
       {"website of an app without one", [](Menu&) {}, "Website",
-       [](Menu&, const Seen& s) { EXPECT_EQ(s.opened, (std::vector<std::string>{"https://brevant.ai/apps/lumetto"})); }},
+       [](Menu&, const Seen& s) {
+         EXPECT_EQ(s.opened, (std::vector<std::string>{"https://brevant.ai/apps/lumetto"}));
+       }},
       {"website of its own", [](Menu& m) { m.app = "motrel"; }, "Website",
        [](Menu&, const Seen& s) {
          EXPECT_EQ(s.opened, (std::vector<std::string>{"https://github.com/wendmoor/motrel"}));
@@ -278,11 +283,19 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
        [](Menu& m, const Seen&) {
          EXPECT_EQ(m.w.ui.settings.pinned, (std::vector<std::string>{"lumetto", "nodric", "cinvara"}));
        }},
-      {"move down", [](Menu& m) { m.w.ui.settings.pinned = {"lumetto", "nodric", "cinvara"}; }, "Move down",
+      {"move down",
+       [](Menu& m) {
+         m.w.ui.settings.pinned = {"lumetto", "nodric", "cinvara"};
+       },
+       "Move down",
        [](Menu& m, const Seen&) {
          EXPECT_EQ(m.w.ui.settings.pinned, (std::vector<std::string>{"nodric", "lumetto", "cinvara"}));
        }},
-      {"hiding unpins", [](Menu& m) { m.w.ui.settings.pinned = {"nodric", "lumetto"}; }, "Hide App",
+      {"hiding unpins",
+       [](Menu& m) {
+         m.w.ui.settings.pinned = {"nodric", "lumetto"};
+       },
+       "Hide App",
        [](Menu& m, const Seen&) {
          EXPECT_EQ(m.w.ui.settings.pinned, (std::vector<std::string>{"nodric"}));
          EXPECT_TRUE(m.w.ui.settings.hidden.contains("lumetto"));

@@ -783,7 +783,7 @@ TEST(AppsPage, CardsLookAsTheyShouldInTheDarkWithOneHovered) {
           row.add_space(20);
           row.vertical([&](gui::Ui& col) {
             col.set_max_width(720);
-            palevo_launcher_ui::apps_page::grid_block(col, page.ui, page.ui, page.ui, page.ui, page.ui, page.ui,
+            palevo_launcher_ui::apps_page::grid_block(col, page.ui.records(), page.ui.settings, page.ui,
                                                       std::vector<std::string>{"glimmar", "lumetto"});
           });
         });

@@ -260,6 +260,7 @@ TEST(Header, SettingsButtonOpensTheSettingsDialogOverAnyOther) {
   ASSERT_TRUE(settings && settings->bounds);
   c.w.frames.click(settings->bounds->center());
   c.header_frame();
+  c.w.ui.flush_actions();
   ASSERT_TRUE(c.w.ui.dialog);
   EXPECT_EQ(c.w.ui.dialog->kind_word(), "settings");
 }

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 #include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
 #include <gui/headless.hpp>
 #include <gui/images.hpp>
 #include <gui/input_state.hpp>
@@ -93,7 +95,7 @@ struct Drawer {
       b.max_rect = screen_;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
       if (page) page(ui);
-      w.ui.rooms().details.show(c, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui.nightly);
+      w.ui.rooms().details.show(c, w.ui.records(), w.ui.settings, w.ui);
       w.ui.flush_actions();
     });
   }
@@ -253,6 +255,62 @@ TEST(DetailsDrawer, EscapeClosesOneLayerAndArrowsStepUnlessTheKeyboardIsTaken) {
   one.key(gui::Key::ArrowRight);
   one.frame();
   EXPECT_EQ(one.w.ui.rooms().details.picture_index, 0U);
+}
+
+// The sheet's own "More actions" menu takes the Escape it closes on: one Escape closes the menu and
+// leaves the drawer open; the next closes the drawer.
+TEST(DetailsDrawer, AnEscapeOnTheSheetsMenuClosesTheMenuAlone) {
+  Drawer d;
+  d.w.ui.details_app = "lumetto";
+  d.settle();
+  launcher_ui_support::Seen seen = d.seen();
+  d.w.frames.click(seen.named("More actions for Lumetto").rect.center());
+  d.frame();
+  d.frame();
+  ASSERT_TRUE(gui::popup::any_open(d.w.frames.ctx)) << "the menu opened";
+  d.key(gui::Key::Escape);
+  d.frame();
+  EXPECT_FALSE(gui::popup::any_open(d.w.frames.ctx)) << "the menu closed";
+  EXPECT_EQ(d.w.ui.details_app, "lumetto") << "the drawer stays";
+  d.key(gui::Key::Escape);
+  d.frame();
+  EXPECT_FALSE(d.w.ui.details_app);
+}
+
+// The sheet's node on the accessibility tree has the box the sheet is drawn in, and every text the
+// sheet draws (its headline, about paragraphs, features, the release's facts) is a node a screen
+// reader hears, in the order the sheet reads.
+TEST(DetailsDrawer, TheSheetsNodeHasItsBoxAndEveryTextItDrawsIsHeard) {
+  Drawer d;
+  d.w.ui.details_app = "lumetto";
+  d.settle();
+  const gui::FullOutput out = d.frame();
+  ASSERT_TRUE(out.platform_output.accessibility_update);
+  const auto& tree = *out.platform_output.accessibility_update;
+  const gui::access::Node* sheet = tree.find(gui::access::node_id(gui::Id::make("details-drawer")));
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(sheet->bounds);
+  const gui::Rect drawn = palevo_launcher_ui::details::sheet_rect(gui::Rect::from_min_size({0, 0}, {1200, 800}), 1.0F);
+  EXPECT_EQ(*sheet->bounds, drawn);
+  std::vector<std::string> heard;
+  for (const auto& [id, node] : tree.nodes) {
+    if (node.role == gui::access::Role::Label && node.label) heard.push_back(*node.label);
+  }
+  const auto* page = core::details::AppDetails::by_id("lumetto");
+  std::vector<std::string> wanted{std::string(page->headline)};
+  for (const std::string_view paragraph : palevo_launcher_ui::details::about_paragraphs(page->about))
+    wanted.emplace_back(paragraph);
+  for (const auto& f : page->features) {
+    wanted.emplace_back(f.title);
+    wanted.emplace_back(f.text);
+  }
+  wanted.insert(wanted.end(), {"Version", "2.0.1", "Platforms", std::string(page->platforms)});
+  std::size_t at = 0;
+  for (const std::string& text : wanted) {
+    const auto found = std::find(heard.begin() + static_cast<std::ptrdiff_t>(at), heard.end(), text);
+    ASSERT_NE(found, heard.end()) << text << " heard after what came before it\n" << testing::PrintToString(heard);
+    at = static_cast<std::size_t>(found - heard.begin()) + 1;
+  }
 }
 
 TEST(DetailsPictures, EachOpeningAsksOnceForWhatIsMissingOrFailed) {
@@ -566,7 +624,7 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
     const auto out = frames.frame([&](gui::Ui& page) {
       page.label("The apps page under the drawer");
       if (i == 1) set(ui);
-      ui.rooms().details.show(page.ctx(), ui, ui, ui, ui, ui, ui, ui.nightly);
+      ui.rooms().details.show(page.ctx(), ui.records(), ui.settings, ui);
     });
     if (surface) image = surface->render(out, palevo_launcher_ui::theme::palette(frames.ctx).canvas);
   }

@@ -29,7 +29,7 @@ struct BodyScript {
   int runs = 0;
   bool close = false;
   std::string_view close_only;         // when set, only a dialog of this kind word closes
-  std::optional<Dialog> open;          // stored in the window's dialog
+  std::optional<Dialog> open;          // its opening recorded, as a body replaces itself
   std::string type;                    // appended to an edited text
   bool popup = false;                  // keeps a popup open under a button
   std::optional<core::protocol::VersionTrack> track;  // written for the versions dialog's app
@@ -51,17 +51,17 @@ void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload
   if (auto* flags = std::get_if<Dialog::LaunchFlags>(&payload.value)) flags->options += s.type;
   if (s.track) {
     if (const auto* version = std::get_if<Dialog::Version>(&payload.value)) {
-      // As the version picker does: the choice goes to the back end at once.
+      // The choice goes to the back end at once.
       if (s.track->is_stable()) {
         window.settings.versions.erase(version->app);
       } else {
         window.settings.versions[version->app] = *s.track;
       }
-      window.configure();
+      palevo_launcher_ui::app::configure(window.apps(), window.view(), window.reports());
     }
   }
   if (s.clear_track_before) window.rooms().version.track_before.reset();
-  if (s.open) window.dialog = *s.open;
+  if (s.open) window.queues().open(*s.open);
   if (s.close && (s.close_only.empty() || s.close_only == payload.kind_word())) close = true;
 }
 
@@ -132,7 +132,7 @@ TEST_F(Dispatch, EscapeClosesAPopupFirst) {
 
 TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  w.ui.configure();
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
   const std::size_t sent = w.script->sent.size();
   w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
   w.ui.rooms().version.track_before = {"lumetto", core::protocol::Pinned{"v1.0.0"}};
@@ -154,7 +154,7 @@ TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
 
 TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  w.ui.configure();
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
   const auto open_versions = [&] {
     w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
     w.ui.rooms().version.track_before = {"lumetto", w.ui.settings.versions.contains("lumetto")

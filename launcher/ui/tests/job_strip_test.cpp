@@ -139,7 +139,7 @@ struct Strip {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& e = lum();
-        app_actions::actions_in(row, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui, e,
+        app_actions::actions_in(row, w.ui.records(), w.ui.settings, w.ui, e,
                                 e.status(w.ui.os, w.ui.arch, w.ui.installs()), place, width);
       });
     }));
@@ -179,7 +179,7 @@ TEST(JobStrip, PauseAndCancelQueueTheirCommands) {
   s.lum().job = JobPhase{JobPhase::Downloading{1, 2}};
   s.click("Pause download");
   s.click("Cancel download");
-  EXPECT_EQ(s.w.script->sent, (std::vector<core::protocol::Command>{cmd::Pause{"lumetto"}, cmd::Cancel{"lumetto"}}));
+  EXPECT_EQ(s.w.script->asked(), (std::vector<core::protocol::Command>{cmd::Pause{"lumetto"}, cmd::Cancel{"lumetto"}}));
 }
 
 TEST(JobStrip, APausedDownloadResumesWithTheRememberedCommandOrInstallsAfresh) {
@@ -200,11 +200,11 @@ TEST(JobStrip, APausedDownloadResumesWithTheRememberedCommandOrInstallsAfresh) {
   const core::protocol::Command chosen = cmd::InstallVersion{"lumetto", "v2.0.0", std::nullopt};
   s.w.ui.install_requests.insert_or_assign("lumetto", chosen);
   s.click("Resume · 50%");
-  EXPECT_EQ(s.w.script->sent, (std::vector<core::protocol::Command>{chosen}));
+  EXPECT_EQ(s.w.script->asked(), (std::vector<core::protocol::Command>{chosen}));
 
   s.click("Discard download");
   EXPECT_FALSE(s.w.ui.install_requests.contains("lumetto"));
-  EXPECT_EQ(s.w.script->sent, (std::vector<core::protocol::Command>{chosen, cmd::Cancel{"lumetto"}}));
+  EXPECT_EQ(s.w.script->asked(), (std::vector<core::protocol::Command>{chosen, cmd::Cancel{"lumetto"}}));
 }
 
 TEST(JobStrip, PinnedAppsGetADragHandleOutsideTheDetails) {

@@ -163,9 +163,11 @@ TEST_F(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
     EXPECT_EQ((*install)["app"], "nodric");
     ASSERT_TRUE(launch) << page_read(printed);
     EXPECT_EQ((*launch)["app"], "nodric");
+    // Besides the options and the apps' order, which the window keeps the back end told of.
     std::vector<std::string> commands;
     for (const auto& l : page_lines(printed)) {
-      if (l.contains("command")) commands.push_back(l["command"]);
+      const std::string command = l.value("command", "");
+      if (!command.empty() && command != "Configure" && command != "SetDownloadOrder") commands.push_back(command);
     }
     EXPECT_EQ(commands, (std::vector<std::string>{"Install", "Launch"}));
   }

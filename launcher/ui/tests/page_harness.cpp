@@ -304,6 +304,8 @@ class Harness final : public gui_sdl::App {
       strips(ui);
     }
     if (drawer_) drawer(ctx);
+    // As the window's frame does: a dialog the page opened shows in this pass.
+    window_->flush_actions();
     window_->dialogs(ctx, host_);
     window_->flush_actions();
     const json open = window_->dialog ? json(window_->dialog->kind_word()) : json(nullptr);
@@ -363,7 +365,7 @@ class Harness final : public gui_sdl::App {
   // The table in its frame, as the apps page draws it.
   void table(gui::Ui& ui) {
     const auto p = palevo_launcher_ui::theme::palette(ui.ctx());
-    const std::vector<std::string> ids = window_->visible_ids();
+    const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window_->apps(), window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
@@ -387,8 +389,7 @@ class Harness final : public gui_sdl::App {
     table_frame.stroke = {1.0F, p.line};
     table_frame.inner_margin = gui::Margin{16, 16, 0, 0};
     table_frame.show(ui, [&](gui::Ui& inner) {
-      clicked = window_->rooms().apps.table.ui(inner, *window_, *window_, *window_, *window_, *window_, *window_, ids,
-                                               p, frame);
+      clicked = window_->rooms().apps.table.ui(inner, window_->records(), window_->settings, *window_, ids, p, frame);
     });
     if (clicked) {
       auto& s = window_->settings;
@@ -407,7 +408,7 @@ class Harness final : public gui_sdl::App {
 
   // The drawer over the page; a picture request is answered from the scenario's files.
   void drawer(const gui::Context& ctx) {
-    window_->rooms().details.show(ctx, *window_, *window_, *window_, *window_, *window_, *window_, window_->nightly);
+    window_->rooms().details.show(ctx, window_->records(), window_->settings, *window_);
     for (; answered_ < script_->sent.size(); ++answered_) {
       const auto* fetch = std::get_if<cmd::FetchScreenshots>(&script_->sent[answered_]);
       const auto* details = fetch != nullptr ? core::details::AppDetails::by_id(fetch->app) : nullptr;
@@ -436,7 +437,7 @@ class Harness final : public gui_sdl::App {
   // The toolbar and the page as the window's central area draws them.
   void page(gui::Ui& ui) {
     window_->central_area(ui, false);
-    const std::vector<std::string> ids = window_->visible_ids();
+    const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window_->apps(), window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
@@ -462,8 +463,8 @@ class Harness final : public gui_sdl::App {
           versions::version_lock(name, *window_, *window_, e.app->id);
         });
         const auto status = e.status(window_->os, window_->arch, window_->installs());
-        app_actions::primary_button(row, *window_, *window_, *window_, *window_, *window_, e, e.app->id, status,
-                                    STRIP_WIDTH, palevo_launcher_ui::views::ActionsPlace::Card);
+        app_actions::primary_button(row, window_->records(), e, e.app->id, status, STRIP_WIDTH,
+                                    palevo_launcher_ui::views::ActionsPlace::Card);
       });
       ui.add_space(10);
     }
@@ -472,7 +473,7 @@ class Harness final : public gui_sdl::App {
         ui.horizontal([&](gui::Ui& row) {
           row.add_space(16);
           const gui::Id caption = row.label("VERSION").id();
-          versions::version_combo(row, *window_, *window_, *window_, *window_, picker_, *record, caption, 440);
+          versions::version_combo(row, *window_, *window_, *window_, picker_, *record, caption, 440);
         });
       }
     }
@@ -595,7 +596,7 @@ class NightlyHarness final : public gui_sdl::App {
     gui::UiBuilder body_builder;
     body_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.min.y + 52}, {screen.max.x - 20, screen.max.y - 40}};
     gui::Ui body = ui.new_child(std::move(body_builder));
-    if (n.channel) window_->rooms().nightly_page.ui(body, *window_, *window_, *window_, window_->nightly);
+    if (n.channel) window_->rooms().nightly_page.ui(body, *window_, *window_, window_->nightly);
     gui::UiBuilder footer_builder;
     footer_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.max.y - 34}, screen.max};
     footer_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
@@ -607,6 +608,8 @@ class NightlyHarness final : public gui_sdl::App {
                                                           trigger ? &*trigger : nullptr,
                                                           window_->rooms().header.bell.panel_open);
     window_->rooms().nightly_overlays.consent_modal(ctx, *window_, *window_, window_->nightly);
+    // As the window's frame does: a dialog the page opened shows in this pass.
+    window_->flush_actions();
     window_->dialogs(ctx, host_);
     window_->flush_actions();
     window_->rooms().toasts.show(ctx, *window_, *window_);
@@ -710,6 +713,8 @@ class ChromeHarness final : public gui_sdl::App {
     gui::Frame body;
     body.fill = p.well;
     gui::CentralPanel().with_frame(body).show(ctx, [](gui::Ui&) {});
+    // As the window's frame does: a dialog the page opened shows in this pass.
+    window_->flush_actions();
     window_->dialogs(ctx, host_);
     window_->flush_actions();
 

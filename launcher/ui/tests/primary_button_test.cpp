@@ -75,8 +75,8 @@ struct Strip {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& e = lum();
-        app_actions::primary_button(row, w.ui, w.ui, w.ui, w.ui, w.ui, e, "lumetto",
-                                    e.status(w.ui.os, w.ui.arch, w.ui.installs()), width, place);
+        app_actions::primary_button(row, w.ui.records(), e, "lumetto", e.status(w.ui.os, w.ui.arch, w.ui.installs()),
+                                    width, place);
       });
     });
     if (const auto& tree = d.out.platform_output.accessibility_update) {
@@ -135,7 +135,7 @@ TEST(PrimaryButton, InstallOpensTheInstallDialogForAnAppNotInstalled) {
   EXPECT_EQ(s.hover("Install").tooltips, std::vector<std::string>{"Disk image (.dmg) · 100 MB"});
   s.click("Install");
   EXPECT_EQ(s.w.ui.dialog, (Dialog{Dialog::Install{"lumetto", ""}}));
-  EXPECT_TRUE(s.w.script->sent.empty());
+  EXPECT_TRUE(s.w.script->asked().empty());
 }
 
 TEST(PrimaryButton, UpdateSideBySideOpensOrInstalls) {
@@ -220,7 +220,7 @@ TEST(PrimaryButton, ARefusedPinDisablesTheInstallPartAndSaysWhy) {
   EXPECT_EQ(s.hover("Install version v1.9.0").tooltips,
             std::vector<std::string>{"Going back to an older version of Lumetto isn't available for this kind of install yet."});
   s.click("Install version v1.9.0");
-  EXPECT_TRUE(s.w.script->sent.empty());
+  EXPECT_TRUE(s.w.script->asked().empty());
   s.click("Open 2.0.0");
   EXPECT_EQ(s.w.script->count<cmd::Launch>(), 1U);
 }
@@ -268,7 +268,7 @@ TEST(PrimaryButton, DownloadOpensTheLinkInTheBrowser) {
   const std::string url = "https://github.com/wendmoor/app/releases/download/v2.0.1/lumetto-2.0.1-macos-aarch64.dmg";
   ASSERT_EQ(clicked.out.platform_output.commands.size(), 1U);
   EXPECT_EQ(std::get<gui::command::OpenUrl>(clicked.out.platform_output.commands[0]).url, url);
-  EXPECT_TRUE(s.w.script->sent.empty());
+  EXPECT_TRUE(s.w.script->asked().empty());
 }
 
 TEST(PrimaryButton, NotesNeverReact) {
@@ -281,7 +281,7 @@ TEST(PrimaryButton, NotesNeverReact) {
   s.click("Offline");
   s.lum().latest = LatestRelease{LatestRelease::NoRelease{}};
   s.click("Nightly only");
-  EXPECT_TRUE(s.w.script->sent.empty());
+  EXPECT_TRUE(s.w.script->asked().empty());
   EXPECT_FALSE(s.w.ui.dialog);
 }
 

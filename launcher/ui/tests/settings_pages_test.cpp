@@ -278,13 +278,14 @@ TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
   s.page(nightly);
   s.page(nightly);
   s.click_page("Discover nightly builds (Developer Builds page)", nightly);
-  EXPECT_FALSE(s.w.ui.dialog);
   EXPECT_TRUE(s.w.ui.nightly.consent_open);
   EXPECT_TRUE(s.w.ui.nightly.consent_from_settings);
   EXPECT_TRUE(s.w.ui.nightly.return_focus);
   EXPECT_FALSE(s.w.ui.settings.nightly_enabled) << "only the accepted consent turns it on";
 
-  // The dispatcher closes nothing else: with the consent open, the settings dialog stays shut.
+  // The dispatcher closes the settings dialog while the consent is open, and it stays shut.
+  s.frame();
+  EXPECT_FALSE(s.w.ui.dialog);
   s.w.ui.dialog = Dialog{Dialog::Settings{}};
   s.frame();
   EXPECT_FALSE(s.w.ui.dialog);
@@ -499,7 +500,7 @@ TEST(LanguagePage, AStoredScriptLanguageShowsAfterARestart) {
   stored.language = "ja";
   w.ui.restore_settings(stored);
   EXPECT_EQ(w.ui.start_lang, lang::Lang::from_code("ja"));
-  EXPECT_EQ(w.ui.interface_lang(), *lang::Lang::from_code("ja"));
+  EXPECT_EQ(app::interface_lang(w.ui.apps(), w.ui.look()), *lang::Lang::from_code("ja"));
 }
 
 TEST(LanguagePage, MissingScriptFontIsNotedInWarn) {

@@ -3,15 +3,24 @@
 #include <gtest/gtest.h>
 #include <tovrin_test_support/log_capture.hpp>
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <palevo_launcher_ui/records.hpp>
 #include <tovrin_log/log.hpp>
+
+#include "settings_record/fields.hpp"
 
 namespace settings_record_test {
 
 namespace s = palevo_launcher_ui::settings;
+namespace fields = palevo_launcher_ui::settings::fields;
 namespace protocol = palevo_launcher_core::protocol;
 
 namespace {
@@ -178,6 +187,98 @@ TEST(SettingsRecord, SyntaxErrorsCarryTheirPosition) {
   auto result = s::decode("(view:Grid,\n notify:)");
   ASSERT_FALSE(result.has_value());
   EXPECT_NE(result.error().message.find("line 2"), std::string::npos) << result.error().message;
+}
+
+// How many members an aggregate has: as many as it takes values of this.
+struct AnyMember {
+  template <class T>
+  operator T&() const noexcept;
+  template <class T>
+  operator T&&() const noexcept;
+};
+template <class T, std::size_t... I>
+constexpr bool takes(std::index_sequence<I...>) {
+  return requires { T{(void(I), AnyMember{})...}; };
+}
+template <class T, std::size_t N = 0>
+constexpr std::size_t members() {
+  if constexpr (takes<T>(std::make_index_sequence<N + 1>{})) {
+    return members<T, N + 1>();
+  } else {
+    return N;
+  }
+}
+
+// A value for the field's codec other than `v`, so that a field left out of writing or reading
+// shows.
+bool other(fields::Boolean, bool v) { return !v; }
+std::string other(fields::Text, const std::string& v) { return v + "é \"x\""; }
+protocol::VersionTrack other(fields::Track, const protocol::VersionTrack& v) {
+  if (v.is_stable()) return protocol::Pinned{"v9.8.7"};
+  return protocol::Stable{};
+}
+std::int64_t other(fields::Signed, std::int64_t v) { return v == -7 ? 7 : -7; }
+template <class T>
+T other(fields::Unsigned<T>, T v) {
+  return v == std::numeric_limits<T>::max() ? T{0} : std::numeric_limits<T>::max();
+}
+template <class E, std::size_t N>
+E other(const fields::Variant<E, N>&, E v) {
+  return static_cast<E>((static_cast<std::size_t>(v) + 1) % N);
+}
+template <class C, class T>
+std::optional<T> other(const fields::Optional<C>& codec, const std::optional<T>& v) {
+  if (v) return std::nullopt;
+  return other(codec.inner, T{});
+}
+template <class C, class L>
+L other(const fields::List<C>& codec, L v) {
+  v.insert(v.end(), other(codec.item, typename L::value_type{}));
+  return v;
+}
+template <class C, class M>
+M other(const fields::Map<C>& codec, M v) {
+  v.insert_or_assign("an-app", other(codec.value, typename M::mapped_type{}));
+  return v;
+}
+template <class R, class Fs>
+R other(const fields::Record<R, Fs>& codec, R v) {
+  fields::each(codec, [&](const auto& f) { v.*f.member = other(f.codec, v.*f.member); });
+  return v;
+}
+
+TEST(SettingsFields, EveryMemberHasItsEntryInDeclarationOrder) {
+  const auto in_order = [](const auto& record, std::size_t count) {
+    const typename std::decay_t<decltype(record)>::Value r{};
+    const auto* base = reinterpret_cast<const char*>(&r);
+    std::vector<std::ptrdiff_t> offsets;
+    fields::each(record,
+                 [&](const auto& f) { offsets.push_back(reinterpret_cast<const char*>(&(r.*f.member)) - base); });
+    EXPECT_EQ(offsets.size(), count) << record.type << ": a member without its entry, or an entry too many";
+    for (std::size_t i = 1; i < offsets.size(); ++i)
+      EXPECT_LT(offsets[i - 1], offsets[i]) << record.type << ": entry " << i << " is out of the members' order";
+  };
+  in_order(fields::SETTINGS, members<s::Settings>());
+  in_order(fields::INSTALL_LOCATIONS, members<protocol::InstallLocations>());
+  in_order(fields::FONTS, members<s::FontSettings>());
+}
+
+TEST(SettingsFields, EachFieldSetAloneIsStoredReadBackAndSentAsItsOption) {
+  const palevo_launcher_core::protocol::BackendOptions untouched = palevo_launcher_ui::app::backend_options({});
+  fields::each(fields::SETTINGS, [&](const auto& f) {
+    s::Settings changed;
+    changed.*f.member = other(f.codec, changed.*f.member);
+    ASSERT_NE(changed, s::Settings{}) << f.name;
+    const std::string text = encoded(changed);
+    EXPECT_NE(text, DEFAULT_TEXT) << f.name << " is not written";
+    EXPECT_EQ(decoded(text), changed) << f.name << " does not read back from " << text;
+    const auto options = palevo_launcher_ui::app::backend_options(changed);
+    if (f.option != nullptr) {
+      EXPECT_EQ(options.*f.option, changed.*f.member) << f.name;
+    } else {
+      EXPECT_EQ(options, untouched) << f.name << " reaches the back end's options";
+    }
+  });
 }
 
 class SettingsStorage : public ::testing::Test {

@@ -71,7 +71,7 @@ struct Table {
       frame.slot = slot;
       const auto& pinned = w.ui.settings.pinned;
       frame.pin_gap = !ids.empty() && std::ranges::find(pinned, ids.front()) != pinned.end() ? slot : 0.0F;
-      clicked = w.ui.rooms().apps.table.ui(ui, w.ui, w.ui, w.ui, w.ui, w.ui, w.ui, ids,
+      clicked = w.ui.rooms().apps.table.ui(ui, w.ui.records(), w.ui.settings, w.ui, ids,
                                            palevo_launcher_ui::theme::palette(ui.ctx()), frame);
     }));
     return seen;
@@ -531,7 +531,8 @@ TEST(TableView, LooksAsItShould) {
       frame.slot = slot;
       frame.pin_gap = slot;
       page.add_space(16);
-      ui.rooms().apps.table.ui(page, ui, ui, ui, ui, ui, ui, ids, palevo_launcher_ui::theme::Palette::LIGHT, frame);
+      ui.rooms().apps.table.ui(page, ui.records(), ui.settings, ui, ids, palevo_launcher_ui::theme::Palette::LIGHT,
+                               frame);
     });
     image = surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);
   }

@@ -103,7 +103,7 @@ TEST(VisibleApps, FilterSortAndPins) {
     s.pinned = c.pinned;
     s.hidden = {c.hidden.begin(), c.hidden.end()};
     s.hide_community_apps = c.hide_community;
-    EXPECT_EQ(w.ui.visible_ids(), c.expected) << c.name;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), c.expected) << c.name;
   }
 }
 
@@ -135,14 +135,14 @@ TEST(VisibleApps, SearchLowerCasesBothSidesInFull) {
   };
   for (const auto& c : cases) {
     w.ui.search = std::string(c.query);
-    EXPECT_EQ(w.ui.visible_ids(), c.expected) << c.query;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), c.expected) << c.query;
   }
   // Equal names keep the entries' order in both directions.
   w.ui.search = "twin";
   w.ui.settings.sort = SortKey::Name;
   for (bool descending : {false, true}) {
     w.ui.settings.sort_descending = descending;
-    EXPECT_EQ(w.ui.visible_ids(), (Ids{"twin-a", "twin-b"})) << descending;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), (Ids{"twin-a", "twin-b"})) << descending;
   }
 }
 
@@ -150,13 +150,14 @@ TEST(VisibleApps, UnknownIdsChangeNothing) {
   Window w;
   five_apps(w);
   w.ui.settings.view = ViewMode::Table;
-  const Ids before = w.ui.visible_ids();
+  const Ids before = palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view());
   w.ui.settings.pinned = {"no-such-app", "cinvara"};
   w.ui.settings.hidden = {"no-such-app"};
   w.ui.settings.launches["no-such-app"] = 9;
-  EXPECT_EQ(w.ui.visible_ids(), (Ids{"cinvara", "lumetto", "nodric", "brontel"}));
+  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()),
+            (Ids{"cinvara", "lumetto", "nodric", "brontel"}));
   w.ui.settings.pinned.clear();
-  EXPECT_EQ(w.ui.visible_ids(), before);
+  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), before);
 }
 
 TEST(PinDropTarget, InsertsBeforeOrAfterByHalves) {
@@ -187,7 +188,7 @@ TEST(PinDropTarget, InsertsBeforeOrAfterByHalves) {
     w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"cinvara", w.ui.settings.pinned};
     w.frames.hover(c.pointer);
     w.frames.frame([&](const gui::Context& ctx) {
-      app_actions::pin_drop_target(ctx, w.ui, w.ui, c.target, card, c.clip, c.vertical);
+      app_actions::pin_drop_target(ctx, w.ui.settings, w.ui, c.target, card, c.clip, c.vertical);
     });
     EXPECT_EQ(w.ui.settings.pinned, c.expected) << c.name;
   }
@@ -198,7 +199,7 @@ TEST(PinToggle, ClicksPinAndUnpin) {
   gui::access::set_enabled(w.frames.ctx, true);
   const TovrinApp& lumetto = *w.entry("lumetto").app;
   auto draw = [&] {
-    return w.frames.page([&](gui::Ui& ui) { app_actions::pin_toggle_button(ui, w.ui, w.ui, lumetto); });
+    return w.frames.page([&](gui::Ui& ui) { app_actions::pin_toggle_button(ui, w.ui.settings, w.ui, lumetto); });
   };
   auto label = [](const gui::FullOutput& out) -> std::string {
     if (!out.platform_output.accessibility_update) return {};

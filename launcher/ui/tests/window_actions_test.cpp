@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -54,6 +55,16 @@ TEST(FlushActions, OncePerFrameForRepeatedPasses) {
   pass(w, 2, {detect});
   EXPECT_EQ(w.script->count<cmd::DetectAll>(), 3u);
   EXPECT_TRUE(w.ui.actions.empty());
+  // Twice in one pass that flushes twice (before the dialogs and at its end): twice; the repeated
+  // pass of the frame, flushing the same way, again nothing.
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    w.ui.begin_actions_frame(10);
+    for (int flush = 0; flush < 2; ++flush) {
+      w.ui.actions.push_back(detect);
+      w.ui.flush_actions();
+    }
+  }
+  EXPECT_EQ(w.script->count<cmd::DetectAll>(), 5u);
 
   // Equal only when the payloads are.
   pass(w, 3, {send(cmd::Install{"lumetto"}), send(cmd::Install{"nodric"}), {UiAction::CheckNow{}},
@@ -62,15 +73,97 @@ TEST(FlushActions, OncePerFrameForRepeatedPasses) {
   EXPECT_EQ(w.ui.toast_queue.size(), 2u);
 }
 
+// What a room asks of another record is carried out by the flush, once a frame however many
+// passes record it.
+TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
+  using palevo_launcher_core::release::Release;
+  struct Case {
+    const char* name;
+    std::function<void(Window&)> set;
+    UiAction action;
+    std::function<void(Window&)> check;
+  };
+  const Case cases[] = {
+      {"a release list asked for",
+       [](Window&) {},
+       {UiAction::RequestVersions{"lumetto"}},
+       [](Window& w) {
+         EXPECT_TRUE(w.ui.versions_pending.contains("lumetto"));
+         EXPECT_EQ(w.script->asked(), (std::vector<Command>{cmd::ListReleases{"lumetto"}}));
+       }},
+      {"a kept list is not asked for again",
+       [](Window& w) { w.ui.versions.emplace("lumetto", std::vector<Release>{}); },
+       {UiAction::RequestVersions{"lumetto"}},
+       [](Window& w) { EXPECT_TRUE(w.script->asked().empty()); }},
+      {"asked afresh, the kept list and the pending request are dropped",
+       [](Window& w) {
+         w.ui.versions.emplace("lumetto", std::vector<Release>{});
+         w.ui.versions_pending.emplace("lumetto");
+       },
+       {UiAction::RequestVersions{"lumetto", true}},
+       [](Window& w) {
+         EXPECT_FALSE(w.ui.versions.contains("lumetto"));
+         EXPECT_TRUE(w.ui.versions_pending.contains("lumetto"));
+         EXPECT_EQ(w.script->asked(), (std::vector<Command>{cmd::ListReleases{"lumetto"}}));
+       }},
+      {"a discarded download's request forgotten",
+       [](Window& w) { w.ui.install_requests.emplace("lumetto", cmd::Install{"lumetto"}); },
+       {UiAction::ForgetInstall{"lumetto"}},
+       [](Window& w) {
+         EXPECT_FALSE(w.ui.install_requests.contains("lumetto"));
+         EXPECT_TRUE(w.script->asked().empty());
+       }},
+      {"the launcher's release dismissed",
+       [](Window& w) { w.ui.launcher_release = Release{}; },
+       {UiAction::DismissLauncherRelease{}},
+       [](Window& w) { EXPECT_FALSE(w.ui.launcher_release); }},
+      {"a dialog opened over the open one",
+       [](Window& w) { w.ui.dialog = Dialog{Dialog::Notes{"lumetto"}}; },
+       {UiAction::Open{Dialog{Dialog::Uninstall{"nodric"}}}},
+       [](Window& w) { EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Uninstall{"nodric"}})); }},
+      {"automatic updates tried once switched on",
+       [](Window& w) {
+         report(w.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.1.0"));
+         w.ui.settings.auto_update = true;
+       },
+       {UiAction::TriggerAutoUpdates{}},
+       [](Window& w) { EXPECT_EQ(w.script->asked(), (std::vector<Command>{cmd::Install{"lumetto"}})); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    c.set(w);
+    pass(w, 1, {c.action});
+    pass(w, 1, {c.action});  // the framework ran the pass again
+    c.check(w);
+  }
+}
+
+TEST(FlushActions, TheBackEndHearsWhatThePassChangedBeforeWhatItAsked) {
+  Window w;
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  const std::size_t before = w.script->sent.size();
+  // As the unlock dialog does: the pin goes, then a check is asked for.
+  w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
+  pass(w, 1, {{UiAction::CheckNow{}}});
+  ASSERT_EQ(w.script->sent.size(), before + 3);
+  const auto* told = std::get_if<cmd::Configure>(&w.script->sent[before]);
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->options.versions.at("lumetto"), core::protocol::VersionTrack(core::protocol::Pinned{"v1.0.0"}));
+  EXPECT_EQ(w.script->sent[before + 1], Command(cmd::Check{true}));
+  // A pass that asks nothing leaves the telling to the next frame's logic.
+  w.ui.settings.prereleases = true;
+  pass(w, 2, {});
+  EXPECT_EQ(w.script->sent.size(), before + 3);
+}
+
 TEST(FlushActions, CheckNowTriesAutomaticUpdatesAgain) {
   Window w;
   w.script->now = 1'750'000'123;
   w.ui.auto_attempts = {{"lumetto", "1.2.0"}, {"lumetto:nightly", "x"}};
   pass(w, 1, {{UiAction::CheckNow{}}});
   EXPECT_TRUE(w.ui.auto_attempts.empty());
-  ASSERT_EQ(w.script->sent.size(), 2u);
-  EXPECT_EQ(w.script->sent[0], Command(cmd::Check{true}));
-  EXPECT_EQ(w.script->sent[1], Command(cmd::DetectAll{}));
+  EXPECT_EQ(w.script->asked(), (std::vector<Command>{cmd::Check{true}, cmd::DetectAll{}}));
   EXPECT_EQ(w.ui.last_refresh, 1'750'000'123);
 }
 
@@ -100,7 +193,7 @@ TEST(FlushActions, DeveloperCommandsFollowTheChannel) {
     pass(w, 1, {send_nightly(c.command)});
     const auto& dev = w.script->developer;
     EXPECT_EQ(dev && !dev->sent.empty(), c.sent) << c.name;
-    EXPECT_TRUE(w.script->sent.empty()) << c.name;
+    EXPECT_TRUE(w.script->asked().empty()) << c.name;
     const bool check = std::holds_alternative<cmd::Check>(c.command);
     EXPECT_EQ(w.ui.nightly.check_requested_at.has_value(), check && c.sent) << c.name;
   }
@@ -169,50 +262,58 @@ TEST(Toasts, TheQueueKeepsTheNewestFour) {
 TEST(Versions, RequestedOnceUntilAnswered) {
   Window w;
   for (std::uint64_t frame = 1; frame <= 3; ++frame) {
-    w.ui.request_versions("lumetto");
+    palevo_launcher_ui::app::request_versions(w.ui.apps(), w.ui.reports(), w.ui.queues(), "lumetto");
     pass(w, frame, {});
   }
   EXPECT_EQ(w.script->count<cmd::ListReleases>(), 1u);
   // The answer arrives.
   w.ui.versions_pending.erase("lumetto");
   w.ui.versions.emplace("lumetto", std::vector<core::release::Release>{});
-  w.ui.request_versions("lumetto");
+  palevo_launcher_ui::app::request_versions(w.ui.apps(), w.ui.reports(), w.ui.queues(), "lumetto");
   pass(w, 4, {});
   EXPECT_EQ(w.script->count<cmd::ListReleases>(), 1u);
 }
 
 TEST(Installing, DialogForNewAppsCommandForUpdates) {
+  namespace app = palevo_launcher_ui::app;
   Window w;
   w.ui.settings.install_locations.per_app["nodric"] = "/Volumes/Work/Apps";
   report(w.entry("nodric"), std::nullopt, latest_mac("nodric", "2.0.0"));
-  w.ui.install_app("nodric");
+  app::install_app(w.ui.apps(), w.ui.queues(), "nodric");
+  pass(w, 1, {});
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"nodric", "/Volumes/Work/Apps"}}));
-  w.ui.install_app("cinvara");  // replaces the open dialog, with its own (empty) folder
+  app::install_app(w.ui.apps(), w.ui.queues(), "cinvara");  // replaces the open dialog, with its own (empty) folder
+  pass(w, 2, {});
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"cinvara", ""}}));
-  EXPECT_TRUE(w.ui.actions.empty());
+  EXPECT_EQ(w.script->count<cmd::Install>(), 0u);
 
   report(w.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.2.0"));
   w.ui.dialog.reset();
-  w.ui.install_app("lumetto");
-  EXPECT_FALSE(w.ui.dialog);
+  app::install_app(w.ui.apps(), w.ui.queues(), "lumetto");
   EXPECT_EQ(w.ui.actions, (std::vector<UiAction>{send(cmd::Install{"lumetto"})}));
+  pass(w, 3, {});
+  EXPECT_FALSE(w.ui.dialog);
 
   // A back end that doesn't act on this computer, or another platform, always gets the command.
   auto remote = std::make_shared<Script>();
   remote->capabilities.installs = false;
   Window elsewhere({}, remote);
-  elsewhere.ui.install_app("nodric");
-  EXPECT_FALSE(elsewhere.ui.dialog);
-  EXPECT_EQ(elsewhere.ui.actions.size(), 1u);
+  app::install_app(elsewhere.ui.apps(), elsewhere.ui.queues(), "nodric");
+  EXPECT_EQ(elsewhere.ui.actions, (std::vector<UiAction>{send(cmd::Install{"nodric"})}));
   auto bsd = std::make_shared<Script>();
   bsd->platform = core::platform::Platform{core::platform::Os::FreeBsd, core::platform::Arch::X64};
   Window freebsd({}, bsd);
-  freebsd.ui.install_app("nodric");
-  EXPECT_FALSE(freebsd.ui.dialog);
+  app::install_app(freebsd.ui.apps(), freebsd.ui.queues(), "nodric");
+  EXPECT_EQ(freebsd.ui.actions, (std::vector<UiAction>{send(cmd::Install{"nodric"})}));
 
-  w.ui.install_chosen("lumetto", "v1.0.0", std::string("v1.2.0"));
-  w.ui.install_chosen("lumetto", "v1.1.0", std::nullopt);
+  // A chosen release is kept as the request its outcome answers, the later one in place of the earlier.
+  pass(w, 4,
+       {{UiAction::InstallChosen{"lumetto", "v1.0.0", std::string("v1.2.0")}},
+        {UiAction::InstallChosen{"lumetto", "v1.1.0", std::nullopt}}});
   EXPECT_EQ(w.ui.install_requests.at("lumetto"), Command(cmd::InstallVersion{"lumetto", "v1.1.0", std::nullopt}));
+  EXPECT_EQ(w.script->sent_of<cmd::InstallVersion>(),
+            (std::vector<cmd::InstallVersion>{{"lumetto", "v1.0.0", std::string("v1.2.0")},
+                                              {"lumetto", "v1.1.0", std::nullopt}}));
 }
 
 TEST(Installing, IsInstalledWaitsForDetection) {

@@ -247,6 +247,20 @@ TEST(WindowFrame, ADialogOverTheOpenBellPanelClosesItAndOneEscapeClosesTheDialog
   EXPECT_FALSE(rig.w.ui.dialog) << "one Escape closed the dialog";
 }
 
+// A room records the dialog it opens; the frame opens it before the dialogs are drawn, so the
+// click's own frame shows it, and what its opening asks is carried out at the frame's end, once.
+TEST(WindowFrame, ADialogTheHeaderOpensShowsInTheClicksFrame) {
+  Rig rig;
+  rig.started();
+  const Seen clicked(rig.click_button("Settings"));
+  ASSERT_TRUE(rig.w.ui.dialog);
+  EXPECT_EQ(rig.w.ui.dialog->kind_word(), "settings");
+  EXPECT_NE(clicked.find("Done"), nullptr) << "the settings dialog is drawn in the frame of the click";
+  EXPECT_EQ(rig.w.script->count<proto::commands::RefreshAgents>(), 1U);
+  rig.frame();
+  EXPECT_EQ(rig.w.script->count<proto::commands::RefreshAgents>(), 1U);
+}
+
 TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {
   Rig rig;
   rig.w.ui.actions.push_back({app::UiAction::QueueToast{app::ToastKind::Info, "Saved"}});

@@ -165,11 +165,12 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
   stored.launch_flags["lumetto"] = "--open 'two words' \"and more\"";
   palevo_launcher_ui::app::LauncherUi ui(ctx, std::move(counted), stored, seams);
 
-  ui.configure();
-  ui.configure();
+  palevo_launcher_ui::app::configure(ui.apps(), ui.view(), ui.reports());
+  palevo_launcher_ui::app::configure(ui.apps(), ui.view(), ui.reports());
   ASSERT_EQ(backend.sent_of<cmd::Configure>().size(), 1U);
   ASSERT_EQ(backend.sent_of<cmd::SetDownloadOrder>().size(), 1U);
-  EXPECT_EQ(backend.sent_of<cmd::SetDownloadOrder>()[0].apps, ui.visible_ids());
+  EXPECT_EQ(backend.sent_of<cmd::SetDownloadOrder>()[0].apps,
+            palevo_launcher_ui::app::visible_ids(ui.apps(), ui.view()));
   // The back end took the options.
   EXPECT_EQ(backend.inner().options(), palevo_launcher_ui::app::backend_options(ui.settings));
 

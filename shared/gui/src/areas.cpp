@@ -167,6 +167,10 @@ bool AreaStore::is_above_modal_layer(LayerId layer) const {
   return mine != 0 && mine >= modal;
 }
 
+bool AreaStore::pointer_reaches(LayerId layer, Pos2 pos) const {
+  return is_above_modal_layer(layer) || (modal_reach_ && !modal_reach_->contains(pos));
+}
+
 std::optional<LayerId> AreaStore::layer_at(Pos2 pos) const {
   std::vector<LayerId> order;
   std::vector<LayerId> roots;
@@ -196,7 +200,7 @@ void AreaStore::end_pass() {
     for (auto l : visible_last_) shown = shown || l.id == it->first;
     if (!shown) it->second.last_became_visible_at.reset();
   }
-  if (modal_ && !visible_last_.contains(*modal_)) modal_.reset();
+  if (modal_ && !visible_last_.contains(*modal_)) set_modal_layer(std::nullopt);
 }
 
 }  // namespace gui

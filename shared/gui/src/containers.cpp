@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace gui {
 
@@ -289,27 +290,61 @@ void show_embedded_viewport(const Context& ctx, ViewportId id, const ViewportBui
 
 namespace {
 
-// The rectangle of the focused widget when the keyboard moved focus to it in this pass and it
-// joined the Tab order at position `from` or later.
-std::optional<Rect> keyboard_focus_in(const Context& ctx, std::size_t from) {
-  return ctx.read([&](const ContextState& s) -> std::optional<Rect> {
+// The rectangle of the focused widget, with the focus move that put it there, when focus shows
+// (the keyboard or an assistive technology moved it) and the widget joined the Tab order at
+// position `from` or later on the area's own layer (a popup opened from inside floats apart).
+// However focus came there (a key, a request after the area was drawn, a dialog opening on its
+// first control), the control is in this area.
+struct FocusInside {
+  Rect rect{};
+  std::uint64_t move = 0;
+};
+std::optional<FocusInside> visible_focus_in(const Context& ctx, std::size_t from, LayerId layer) {
+  return ctx.read([&](const ContextState& s) -> std::optional<FocusInside> {
     const auto viewport = s.viewport_id();
     const auto f = s.memory.focus.find(viewport);
     if (f == s.memory.focus.end() || !f->second.focus_visible()) return std::nullopt;
     const auto id = f->second.focused();
-    if (!id || !f->second.gained_focus(*id)) return std::nullopt;
+    if (!id) return std::nullopt;
     const auto& order = f->second.focus_order();
     bool inside = false;
     for (std::size_t i = from; i < order.size() && !inside; ++i) inside = order[i].first == *id;
     if (!inside) return std::nullopt;
     const auto* vs = s.find_viewport(viewport);
     const auto* w = vs == nullptr ? nullptr : vs->interaction.this_pass.get(*id);
-    if (w == nullptr) return std::nullopt;
-    return w->rect;
+    if (w == nullptr || w->layer_id != layer) return std::nullopt;
+    return FocusInside{w->rect, f->second.moves()};
   });
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle to bring into view, good for the pass it was asked in.
+struct ScrollReveal {
+  std::uint64_t pass = ~std::uint64_t{0};
+  std::optional<Rect> rect{};
+};
+const Id SCROLL_REVEAL_ID = Id::make("gui::scroll_reveal");
+
+std::optional<Rect> take_reveal(const Context& ctx) {
+  const auto p = pass_nr(ctx);
+  const Id key = SCROLL_REVEAL_ID.with(ctx.viewport_id().value());
+  return ctx.data_mut([&](IdTypeMap& d) -> std::optional<Rect> {
+    ScrollReveal& r = d.get_temp_mut_or_default<ScrollReveal>(key);
+    if (r.pass != p) return std::nullopt;
+    return std::exchange(r.rect, std::nullopt);
+  });
+}
+
+}  // namespace
+
+void scroll_to_rect(const Context& ctx, Rect rect) {
+  const auto p = pass_nr(ctx);
+  const Id key = SCROLL_REVEAL_ID.with(ctx.viewport_id().value());
+  ctx.data_mut([&](IdTypeMap& d) { d.get_temp_mut_or_default<ScrollReveal>(key) = {p, rect}; });
+}
 
 ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) const {
   const Context& ctx = ui.ctx();
@@ -338,7 +373,11 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   const Rect clip{avail.min, {avail.min.x + inner_w_max, avail.min.y + inner_h_max}};
   content.shrink_clip_rect(clip);
   const std::size_t stops_before = ctx.focus_interest_count();
+  // A reveal asked before this area is an enclosing area's; one asked inside it is this area's.
+  const std::optional<Rect> enclosing_reveal = take_reveal(ctx);
   add(content);
+  const std::optional<Rect> reveal = take_reveal(ctx);
+  if (enclosing_reveal) scroll_to_rect(ctx, *enclosing_reveal);
   const Vec2 content_size = content.min_rect().max - origin;
 
   Vec2 inner{inner_w_max, inner_h_max};
@@ -372,9 +411,19 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
     });
   }
 
-  // A control inside that the keyboard just focused scrolls into view, with a little room around
-  // it for the focus ring.
-  if (const auto target = keyboard_focus_in(ctx, stops_before)) {
+  // What was asked to show, and a control inside that took focus, scroll into view, with a little
+  // room around for the focus ring. The focused control is brought into view once: the wheel may
+  // take it out of view again while it keeps focus. One the pointer rests on was reached by the
+  // pointer (a list's entry that follows it) and stays where it is: moved, it would leave the
+  // pointer over the next one.
+  const Rect* target = reveal ? &*reveal : nullptr;
+  const auto focus_target = visible_focus_in(ctx, stops_before, ui.layer_id());
+  if (focus_target && focus_target->move != state.focus_moves) {
+    state.focus_moves = focus_target->move;
+    const bool pointed = pointer && focus_target->rect.intersect(clip).contains(*pointer);
+    if (!pointed) target = &focus_target->rect;
+  }
+  if (target != nullptr) {
     const float room = std::max(0.0F, sp.item_spacing.y) + 4.0F;
     const auto follow = [&](float lo, float hi, float view_lo, float view_hi, float& off, float max_off) {
       if (lo < view_lo) {
@@ -535,6 +584,9 @@ namespace {
 struct OpenPopup {
   std::optional<Id> id{};
   bool focus_first = false;
+  // Until it has been laid out at its size, the popup scrolls to its chosen entry.
+  bool reveal_chosen = false;
+  std::optional<Id> chosen{};
 };
 const Id POPUP_ID = Id::make("gui::open_popup");
 
@@ -546,7 +598,9 @@ decltype(auto) with_open(const Context& ctx, F&& f) {
 }  // namespace
 
 bool is_open(const Context& ctx, Id id) { return with_open(ctx, [&](OpenPopup& o) { return o.id == id; }); }
-void open(const Context& ctx, Id id) { with_open(ctx, [&](OpenPopup& o) { o = {id, true}; }); }
+void open(const Context& ctx, Id id) {
+  with_open(ctx, [&](OpenPopup& o) { o = {id, true, true, std::nullopt}; });
+}
 void close(const Context& ctx, Id id) {
   with_open(ctx, [&](OpenPopup& o) {
     if (o.id == id) o = {};
@@ -570,6 +624,8 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
   if (!is_open(ctx, popup_id)) return false;
   const auto st = style(ctx);
   const Area area = Area(popup_id).order(Order::Foreground).fixed_pos({widget.rect().min.x, widget.rect().max.y + 2.0F}).constrain(true);
+  const auto before = ctx.area_state(popup_id);
+  const bool sized = before && before->size;
   auto shown = area.show(ctx, [&](Ui& ui) {
     UiAccess::set_menu(ui, popup_id);
     Frame::menu(*st).show(ui, [&](Ui& inner) {
@@ -582,16 +638,22 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
     });
   });
   ctx.move_to_top(area.layer());
-  const bool focus_first = with_open(ctx, [&](OpenPopup& o) { return o.focus_first; });
+  const auto [focus_first, chosen] = with_open(ctx, [&](OpenPopup& o) {
+    if (sized) o.reveal_chosen = false;
+    return std::pair{o.focus_first, o.chosen};
+  });
   if (focus_first) {
-    // Keyboard users land on the first entry; the arrows move from there.
+    // Keyboard users land on the chosen entry, else on the first; the arrows move from there.
     const WidgetRects widgets = ctx.widget_rects();
+    std::optional<Id> first;
     for (const auto& w : widgets.layer(area.layer())) {
-      if (w.sense.is_focusable() && w.enabled && w.visible) {
-        ctx.request_focus(w.id);
-        with_open(ctx, [&](OpenPopup& o) { o.focus_first = false; });
-        break;
-      }
+      if (!w.sense.is_focusable() || !w.enabled || !w.visible) continue;
+      if (!first) first = w.id;
+      if (chosen && w.id == *chosen) first = w.id;
+    }
+    if (first) {
+      ctx.request_focus(*first);
+      with_open(ctx, [&](OpenPopup& o) { o.focus_first = false; });
     }
   }
   // The pointer moving onto an entry makes it the current one, as the arrows do: the popup shows
@@ -616,6 +678,16 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
     widget.request_focus();
   }
   return true;
+}
+
+void chosen_entry(const Ui& ui, const Response& entry) {
+  const Id layer = ui.layer_id().id;
+  const bool reveal = with_open(ui.ctx(), [&](OpenPopup& o) {
+    if (o.id != layer) return false;
+    o.chosen = entry.id();
+    return o.reveal_chosen;
+  });
+  if (reveal) scroll_to_rect(ui.ctx(), entry.rect());
 }
 
 }  // namespace popup

@@ -567,8 +567,8 @@ void Context::set_transform_layer(LayerId layer, TSTransform transform) const {
   write([&](ContextState& s) { s.viewport().areas.set_transform(layer, transform); });
 }
 
-void Context::set_modal_layer(std::optional<LayerId> layer) const {
-  write([&](ContextState& s) { s.viewport().areas.set_modal_layer(layer); });
+void Context::set_modal_layer(std::optional<LayerId> layer, std::optional<Rect> reach) const {
+  write([&](ContextState& s) { s.viewport().areas.set_modal_layer(layer, reach); });
 }
 
 bool Context::is_above_modal_layer(LayerId layer) const {

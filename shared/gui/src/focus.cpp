@@ -20,12 +20,17 @@ bool EventFilter::matches(const Event& event) const {
   }
 }
 
-void Focus::request_focus(Id id) { focused_ = FocusedWidget{id, {}, FocusPolicy::SurrenderOnOutsidePress}; }
+void Focus::take(std::optional<FocusedWidget> next) {
+  if (focused() != (next ? std::optional<Id>(next->id) : std::nullopt)) ++moves_;
+  focused_ = next;
+}
 
-void Focus::request_focus_with(FocusedWidget widget) { focused_ = widget; }
+void Focus::request_focus(Id id) { take(FocusedWidget{id, {}, FocusPolicy::SurrenderOnOutsidePress}); }
+
+void Focus::request_focus_with(FocusedWidget widget) { take(widget); }
 
 void Focus::surrender_focus(Id id) {
-  if (has_focus(id)) focused_.reset();
+  if (has_focus(id)) take(std::nullopt);
 }
 
 void Focus::set_focus_lock_filter(Id id, EventFilter filter) {
@@ -89,7 +94,7 @@ void Focus::begin_pass(const std::vector<Event>& events) {
       case Key::ArrowDown: direction_ = FocusDirection::Down; break;
       case Key::ArrowLeft: direction_ = FocusDirection::Left; break;
       case Key::ArrowRight: direction_ = FocusDirection::Right; break;
-      case Key::Escape: focused_.reset(); break;
+      case Key::Escape: take(std::nullopt); break;
       default: break;
     }
   }

@@ -119,7 +119,7 @@ void hit_test_into(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos,
   layers_bottom_up(widgets, areas, order, roots);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const LayerId layer = *it;
-    if (!layer.allow_interaction() || !areas.is_above_modal_layer(layer)) continue;
+    if (!layer.allow_interaction() || !areas.pointer_reaches(layer, pos)) continue;
     for (const auto& w : widgets.layer(layer)) {
       if (to_global(areas, w, w.interact_rect).contains(pos)) hits.contains_pointer.push_back(w);
     }

@@ -155,6 +155,7 @@ Response SelectableLabel::ui(Ui& ui) && {
   Vec2 size = galley->rect.size() + padding * 2.0F;
   size.y = std::max(size.y, ui.spacing().interact_size.y);
   auto [rect, response] = ui.allocate_at_least(size, Sense::click());
+  if (selected) popup::chosen_entry(ui, response);
   if (ui.is_visible()) {
     const WidgetVisuals& v = ui.widget_visuals(response);
     // In an open popup the focus follows the pointer, and only the current entry is shaded: the

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "gui/widgets.hpp"
@@ -255,6 +259,128 @@ TEST(GuiWidgets, KeyboardFocusScrollsItsControlIntoViewAndThePointersDoesNot) {
   f.frame(page);
   EXPECT_EQ(focused_row(), partly);
   EXPECT_EQ(out.state.offset.y, before);
+}
+
+// Focus given by the program after the area was drawn (a dialog opening on its first control, the
+// area kept scrolled from before) brings the control into view in the next frame, once: the wheel
+// may then move it out of view while it keeps focus, and focus given to it again brings it back.
+// Focus that does not show (after a pointer press) moves nothing.
+TEST(GuiWidgets, FocusGivenByTheProgramScrollsItsControlIntoViewOnce) {
+  Frames f;
+  gui::ScrollAreaOutput out;
+  std::vector<Rect> rows;
+  std::vector<gui::Id> ids;
+  std::optional<std::size_t> give;
+  auto page = [&](gui::Ui& ui) {
+    rows.clear();
+    ids.clear();
+    out = gui::ScrollArea::vertical().id_salt("kept").max_height(100).show(ui, [&](gui::Ui& s) {
+      for (int i = 0; i < 20; ++i) {
+        const auto r = s.button(fmt::format("row {}", i));
+        rows.push_back(r.rect());
+        ids.push_back(r.id());
+      }
+    });
+    // After the area: as an overlay's opening hands focus to its first control.
+    if (give) f.ctx.request_focus(ids[*std::exchange(give, std::nullopt)]);
+  };
+  const auto in_view = [&](std::size_t i) {
+    return rows[i].min.y >= out.inner_rect.min.y && rows[i].max.y <= out.inner_rect.max.y;
+  };
+  f.frame(page);
+  // Keyboard use, then the area scrolled to its end.
+  f.frame(page, Frames::key(gui::Key::F5));
+  f.frame(page, Frames::wheel_at({20, 50}, -100000));
+  f.frame(page);
+  ASSERT_FALSE(in_view(0));
+  give = 0;
+  // The frame that gives focus, the one that scrolls, the one drawn there.
+  f.frame(page);
+  f.frame(page);
+  f.frame(page);
+  ASSERT_TRUE(f.ctx.has_focus(ids[0]));
+  EXPECT_TRUE(in_view(0)) << "offset " << out.state.offset.y;
+  f.frame(page, Frames::wheel_at({20, 50}, -300));
+  f.frame(page);
+  f.frame(page);
+  EXPECT_FALSE(in_view(0)) << "the wheel moves it out of view while it keeps focus";
+  give = 5;
+  f.frame(page);
+  give = 0;
+  f.frame(page);
+  f.frame(page);
+  f.frame(page);
+  EXPECT_TRUE(in_view(0)) << "focus given again, offset " << out.state.offset.y;
+
+  f.frame(page, Frames::wheel_at({20, 50}, -100000));
+  f.frame(page, Frames::click_at({390, 290}));
+  give = 1;
+  f.frame(page);
+  f.frame(page);
+  f.frame(page);
+  EXPECT_TRUE(f.ctx.has_focus(ids[1]));
+  EXPECT_FALSE(in_view(1)) << "after a pointer press focus does not show and moves nothing";
+}
+
+// A list's popup opens scrolled to show its chosen entry, wherever it was left scrolled, and the
+// keyboard starts on that entry.
+TEST(GuiWidgets, AComboBoxOpensShowingItsChosenEntryAndTheKeyboardStartsThere) {
+  Frames f;
+  std::size_t choice = 2;
+  Rect combo{};
+  std::vector<Rect> entries;
+  std::vector<gui::Id> ids;
+  gui::Rect list{};
+  auto page = [&](gui::Ui& ui) {
+    entries.clear();
+    ids.clear();
+    auto r = gui::ComboBox::from_id_salt("long").selected_text("x").height(120).show_ui(ui, [&](gui::Ui& l) {
+      for (std::size_t i = 0; i < 40; ++i) {
+        const auto e = l.selectable_value(choice, i, fmt::format("entry {}", i));
+        entries.push_back(e.rect());
+        ids.push_back(e.id());
+      }
+      list = l.clip_rect();
+    });
+    combo = r.response.rect();
+  };
+  const auto shown = [&](std::size_t i) {
+    return i < entries.size() && entries[i].min.y >= list.min.y - 0.5F && entries[i].max.y <= list.max.y + 0.5F;
+  };
+  f.frame(page);
+  f.frame(page, Frames::click_at(combo.center()));
+  f.frame(page);
+  f.frame(page);
+  ASSERT_EQ(entries.size(), 40U);
+  EXPECT_TRUE(shown(2));
+  // Scrolled to the end and closed by a click elsewhere; the choice moves on meanwhile.
+  f.frame(page, Frames::wheel_at(entries[2].center(), -100000));
+  f.frame(page);
+  EXPECT_FALSE(shown(2));
+  f.frame(page, Frames::click_at({390, 290}));
+  f.frame(page);
+  ASSERT_TRUE(entries.empty());
+  choice = 17;
+  f.frame(page, Frames::click_at(combo.center()));
+  f.frame(page);
+  f.frame(page);
+  EXPECT_TRUE(shown(17)) << "reopened at its chosen entry";
+  f.frame(page, Frames::key(gui::Key::Escape));
+  f.frame(page);
+  // Opened from the keyboard: focus lands on the chosen entry and Down moves on from it.
+  choice = 31;
+  f.frame(page, Frames::key(gui::Key::Tab));
+  f.frame(page, Frames::key(gui::Key::Space));
+  f.frame(page);
+  f.frame(page);
+  ASSERT_EQ(entries.size(), 40U);
+  EXPECT_TRUE(shown(31));
+  EXPECT_TRUE(f.ctx.has_focus(ids[31]));
+  f.frame(page, Frames::key(gui::Key::ArrowDown));
+  f.frame(page);
+  f.frame(page);
+  EXPECT_TRUE(f.ctx.has_focus(ids[32]));
+  EXPECT_TRUE(shown(32));
 }
 
 TEST(GuiWidgets, InnerScrollAreasTakeTheWheelBeforeOuterOnes) {

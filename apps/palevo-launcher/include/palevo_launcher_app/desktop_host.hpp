@@ -16,7 +16,7 @@
 #include <vector>
 
 #include <palevo_launcher_native/paths.hpp>
-#include <palevo_launcher_ui/window_state.hpp>
+#include <palevo_launcher_ui/host.hpp>
 #include <tovrin_platform/folder_picker.hpp>
 #include <tovrin_platform/notifications.hpp>
 

@@ -223,7 +223,7 @@ JobOutcome run_install(Job& job) {
     return std::unexpected(job_failure(std::move(result.result.error())));
   }
   s.apps.records.settle_install(id, *result.result);
-  return installed_text(app, job.detected.has_value(), plan->release);
+  return installed_text(app, change_of(job.detected, plan->release), plan->release);
 }
 
 JobOutcome run_uninstall(Job& job) {
@@ -240,8 +240,18 @@ JobOutcome run_uninstall(Job& job) {
 
 }  // namespace
 
-std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release) {
-  return fmt::format("{} {} {}", app.name, was_installed ? "updated to" : "installed:", release.version_label());
+Change change_of(const std::optional<Installed>& before, const Release& release) {
+  if (!before) return Change::Installed;
+  if (before->version && release.version && version::compare_precedence(*before->version, *release.version) > 0)
+    return Change::WentBack;
+  return Change::Updated;
+}
+
+std::string installed_text(const TovrinApp& app, Change change, const Release& release) {
+  const std::string_view what = change == Change::Installed  ? "installed:"
+                                : change == Change::WentBack ? "went back to"
+                                                             : "updated to";
+  return fmt::format("{} {} {}", app.name, what, release.version_label());
 }
 
 std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& events, const Settings& settings,

@@ -2,6 +2,7 @@
 // Jobs of the back end and what the dispatch and the detection share with them.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,8 +77,13 @@ struct Job {
   std::optional<NightlySelection> selection;
 };
 
-// "{name} installed: {version}" or "{name} updated to {version}".
-std::string installed_text(const TovrinApp& app, bool was_installed, const Release& release);
+// What an install did to the copy there was.
+enum class Change : std::uint8_t { Installed, Updated, WentBack };
+// Installed without a copy before; went back when the copy's version is newer than the release's;
+// updated otherwise.
+Change change_of(const std::optional<Installed>& before, const Release& release);
+// "{name} installed: {version}", "{name} updated to {version}" or "{name} went back to {version}".
+std::string installed_text(const TovrinApp& app, Change change, const Release& release);
 
 // Refuses with an event, or reserves the app's job: its lease on the services, its cancel token
 // and, for an install, its place in the download queue. Dropping it unstarted releases the app.

@@ -290,7 +290,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (auto read = refresh_manifest(s, *lease); !read) return job_failed(read.error().text);
   if (!result) return job_failed(result.error().text);
   if (!committed) return job_failed(std::string("The nightly transaction did not commit its private record."));
-  return installed_text(app, plan->owned.has_value(), plan->release.release);
+  return installed_text(app, plan->owned ? Change::Updated : Change::Installed, plan->release.release);
 }
 
 JobOutcome run_nightly_remove_job(Job& job) {

@@ -41,7 +41,7 @@ class LauncherUi;
 struct Rooms;
 
 // A dialog's body: drawn once per pass inside the modal frame. It closes by setting `close`, acts
-// by recording actions, and replaces itself by storing another dialog in `window.dialog`.
+// by recording actions, and replaces itself by recording another dialog's opening.
 using DialogBody = void (*)(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload, Host& host);
 // One body per kind, in `Dialog`'s order; a kind a test leaves without one closes on its first pass.
 using DialogBodies = std::array<DialogBody, Dialog::KINDS>;
@@ -94,7 +94,7 @@ class LauncherUi : public WindowState {
   // Before the toolkit takes the frame's raw input.
   void raw_input(const gui::Context& ctx, gui::RawInput& input);
   // Draws the window: the header, the footer, the current page between them, the details drawer,
-  // then the dialogs, then carries out the frame's actions.
+  // then carries out their actions, then the dialogs and carries out theirs.
   void ui(const gui::Context& ctx, Host& host);
   // The frame's zoom keys and pinch: the notes' text scale while they are open, else the window's.
   void frame_zoom_keys(const gui::Context& ctx);
@@ -104,10 +104,13 @@ class LauncherUi : public WindowState {
   void frame_edges(const gui::Context& ctx, const theme::Palette& p);
 
   // ---- user actions ----
-  // Carries out the actions of this pass; an action recorded again by a repeated pass of the same
-  // frame is carried out once.
+  // Sends the back end what changed of its options, then carries out the actions recorded since the
+  // last flush; an action recorded again by a repeated pass of the same frame is carried out once.
+  // The frame flushes before the dialogs, so that a dialog a page opened shows in the same pass, and
+  // at the end of the pass.
   void flush_actions();
-  // Forgets the actions done in the previous frame when the toolkit's frame number moved on.
+  // A pass begins: forgets the actions done in the previous frame when the toolkit's frame number
+  // moved on.
   void begin_actions_frame(std::uint64_t frame_nr);
   void hidden_to_tray(Host& host);
 
@@ -132,7 +135,6 @@ class LauncherUi : public WindowState {
   std::vector<UiAction> frame_actions;
   std::optional<std::uint64_t> actions_frame;
   double motion_checked_until = 0.0;
-  bool settings_announced = false;
   bool quit_requested = false;
   bool started = false;
   bool fonts_ready = false;
@@ -152,6 +154,14 @@ class LauncherUi : public WindowState {
   void sync_catalog();
 
   void carry_out(const UiAction& action);
+  // The batch `flush_actions` works through, and the actions this pass recorded so far, kept so
+  // that their storage serves every pass.
+  std::vector<UiAction> flushing_;
+  std::vector<UiAction> pass_actions_;
+  // The dialog whose opening was last carried out (`Dialog::KINDS`: none), and its key text: a pass
+  // without a dialog forgets it, and the dialog a closed one returns to is not opened again.
+  std::size_t opened_kind_ = Dialog::KINDS;
+  std::string opened_key_;
   void launch_now(const std::string& app);
   // What start-up was given, kept for the fonts' look-up and the dialogs' bodies.
   Seams seams_;

@@ -56,14 +56,14 @@ std::string menu_repo_url(const TovrinApp& app) {
 
 }  // namespace
 
-std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEntry& entry) {
+std::vector<MenuDownload> menu_downloads(const app::Apps& apps, const model::AppEntry& entry) {
   std::vector<MenuDownload> out;
   const Release* latest = entry.latest_release();
-  if (latest == nullptr || !w.os || !w.arch) return out;
+  if (latest == nullptr || !apps.os || !apps.arch) return out;
   const install_target::AssetNames names(*entry.app);
-  for (const PackageKind kind : install_target::asset_kinds(*w.os)) {
+  for (const PackageKind kind : install_target::asset_kinds(*apps.os)) {
     const PackageKind one[] = {kind};
-    const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch, one);
+    const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *apps.os, *apps.arch, one);
     // The pick may fall back to another kind; only the asked one makes an entry.
     if (!picked || picked->kind != kind) continue;
     out.push_back(
@@ -72,78 +72,80 @@ std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEnt
   return out;
 }
 
-void menu_pin(gui::Ui& ui, app::Apps& w, const app::View& view, std::string_view app, bool reorder) {
+void menu_pin(gui::Ui& ui, const app::Records& records, settings::Settings& settings, std::string_view app,
+              bool reorder) {
   const auto t = translate::t;
-  const bool pinned = std::ranges::find(w.settings.pinned, app) != w.settings.pinned.end();
-  const bool hidden = w.settings.hidden.contains(std::string(app));
+  const bool pinned = std::ranges::find(settings.pinned, app) != settings.pinned.end();
+  const bool hidden = settings.hidden.contains(std::string(app));
   if (!pinned) {
-    if (!hidden && menu_entry(ui, t("Pin to top"))) w.settings.pin_app(app);
+    if (!hidden && menu_entry(ui, t("Pin to top"))) settings.pin_app(app);
     return;
   }
   if (menu_entry(ui, t("Unpin"))) {
-    w.settings.unpin_app(app);
+    settings.unpin_app(app);
     return;
   }
   if (!reorder) return;
-  const std::vector<std::string> shown = app::visible_ids(w, view);
+  const std::vector<std::string> shown = app::visible_ids(records.apps, records.view);
   const auto keep = [&](std::string_view id) { return std::ranges::find(shown, id) != shown.end(); };
-  const auto up = w.settings.pinned_neighbor(app, -1, keep);
-  const auto down = w.settings.pinned_neighbor(app, 1, keep);
+  const auto up = settings.pinned_neighbor(app, -1, keep);
+  const auto down = settings.pinned_neighbor(app, 1, keep);
   if (up && menu_entry(ui, t("Move up"))) {
-    w.settings.reorder_pinned_to(app, *up);
+    settings.reorder_pinned_to(app, *up);
     return;
   }
-  if (down && menu_entry(ui, t("Move down"))) w.settings.reorder_pinned_to(app, *down + 1);
+  if (down && menu_entry(ui, t("Move down"))) settings.reorder_pinned_to(app, *down + 1);
 }
 
-void menu(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-          const app::View& view, const app::Look& look, const model::AppEntry& entry, AppStatus status, bool links,
-          bool reorder) {
+void menu(gui::Ui& ui, const app::Records& records, settings::Settings& settings, const model::AppEntry& entry,
+          AppStatus status, bool links, bool reorder) {
   const auto t = translate::t;
+  const app::Apps& apps = records.apps;
+  app::Queues& queues = records.queues;
+  const std::string_view community = records.look.community_link;
   const TovrinApp& record = *entry.app;
   const gui::Response button = widgets::more_menu(ui, [&](gui::Ui& m) {
     // The entry may live in `entries`, which the effects don't touch; its id is copied all the same.
     const std::string app(entry.app->id);
     if (menu_entry(m, t("Choose version"))) {
-      w.versions.erase(app);
-      reports.versions_pending.erase(app);
-      open.dialog = Dialog{Dialog::Version{app}};
-      app::request_versions(w, reports, queues, app);
+      // Asked afresh: the list kept or asked for before is dropped.
+      queues.actions.push_back({UiAction::RequestVersions{app, true}});
+      queues.open(Dialog{Dialog::Version{app}});
     }
-    if (entry.latest_release() != nullptr && menu_entry(m, t("Release notes")))
-      open.dialog = Dialog{Dialog::Notes{app}};
-    if (w.installs() && entry.failed && !entry.paused &&
+    if (entry.latest_release() != nullptr && menu_entry(m, t("Release notes"))) queues.open(Dialog{Dialog::Notes{app}});
+    if (apps.installs() && entry.failed && !entry.paused &&
         (status == AppStatus::Available || status == AppStatus::UpdateAvailable) &&
         menu_entry(m, t("Download again"))) {
       queues.actions.push_back({UiAction::Send{cmd::Cancel{app}}});
-      app::install_app(w, open, queues, app);
+      app::install_app(apps, queues, app);
     }
-    if (w.installs() && menu_installed(status)) {
+    if (apps.installs() && menu_installed(status)) {
       if (menu_entry(m, t("Open"))) queues.launch_app(app);
       if (menu_entry(m, t("Launch options…"))) {
-        const auto flags = w.settings.launch_flags.find(app);
-        open.dialog =
-            Dialog{Dialog::LaunchFlags{app, flags == w.settings.launch_flags.end() ? std::string() : flags->second}};
+        const auto flags = apps.settings.launch_flags.find(app);
+        queues.open(Dialog{
+            Dialog::LaunchFlags{app, flags == apps.settings.launch_flags.end() ? std::string() : flags->second}});
       }
-      if (menu_entry(m, t(w.capabilities.reveal_label))) queues.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
-      if (w.capabilities.desktop_shortcuts && menu_entry(m, t("Add desktop shortcut"))) {
+      if (menu_entry(m, t(apps.capabilities.reveal_label)))
+        queues.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
+      if (apps.capabilities.desktop_shortcuts && menu_entry(m, t("Add desktop shortcut"))) {
         queues.actions.push_back({UiAction::Send{cmd::AddDesktopShortcut{app}}});
       }
       const bool download =
-          entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
+          entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(apps.os, apps.arch);
       if (status == AppStatus::UpToDate && download && menu_entry(m, t("Reinstall")))
-        app::install_app(w, open, queues, app);
+        app::install_app(apps, queues, app);
       m.separator();
       const theme::Palette p = theme::palette(m.ctx());
       if (menu_item(m, gui::RichText(std::string(t("Uninstall…"))).with_color(p.bad))) {
-        open.dialog = Dialog{Dialog::Uninstall{app}};
+        queues.open(Dialog{Dialog::Uninstall{app}});
       }
     }
-    if (!w.installs() && w.os) {
-      const std::vector<MenuDownload> downloads = menu_downloads(w, entry);
+    if (!apps.installs() && apps.os) {
+      const std::vector<MenuDownload> downloads = menu_downloads(apps, entry);
       if (!downloads.empty()) m.separator();
       for (const MenuDownload& d : downloads) {
-        if (menu_entry(m, d.label)) widgets::open_external_link(m.ctx(), d.url, look.community_link);
+        if (menu_entry(m, d.label)) widgets::open_external_link(m.ctx(), d.url, community);
       }
     }
     if (links) {
@@ -152,24 +154,23 @@ void menu(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
       if (menu_entry(m, t("Website"))) {
         const std::string site =
             record.site ? std::string(*record.site) : std::string(build_settings::MAKER_SITE) + "/apps/" + app;
-        widgets::open_external_link(m.ctx(), site, look.community_link);
+        widgets::open_external_link(m.ctx(), site, community);
       }
-      if (menu_entry(m, t("GitHub repository"))) widgets::open_external_link(m.ctx(), repo, look.community_link);
-      if (menu_entry(m, t("All releases")))
-        widgets::open_external_link(m.ctx(), repo + "/releases", look.community_link);
+      if (menu_entry(m, t("GitHub repository"))) widgets::open_external_link(m.ctx(), repo, community);
+      if (menu_entry(m, t("All releases"))) widgets::open_external_link(m.ctx(), repo + "/releases", community);
     }
     m.separator();
-    menu_pin(m, w, view, app, reorder);
+    menu_pin(m, records, settings, app, reorder);
     m.separator();
-    if (w.settings.hidden.contains(app)) {
+    if (settings.hidden.contains(app)) {
       if (menu_entry(m, t("Unhide App"))) {
-        w.settings.hidden.erase(app);
-        if (w.settings.hidden.empty() && w.settings.filter == settings::Filter::Hidden)
-          w.settings.filter = settings::Filter::All;
+        settings.hidden.erase(app);
+        if (settings.hidden.empty() && settings.filter == settings::Filter::Hidden)
+          settings.filter = settings::Filter::All;
       }
     } else if (menu_entry(m, t("Hide App"))) {
-      w.settings.unpin_app(app);
-      w.settings.hidden.insert(app);
+      settings.unpin_app(app);
+      settings.hidden.insert(app);
     }
   });
   widgets::support::report_button(button, translate::fmt_frame(t("More actions for {name}"), {{"name", record.name}}));

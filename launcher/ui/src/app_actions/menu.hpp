@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -17,9 +17,9 @@ namespace palevo_launcher_ui::app_actions {
 
 // The "…" button and, while it is open, its menu. `links`: the web links; `reorder`: "Move up"
 // and "Move down" for a pinned app.
-void menu(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-          const app::View& view, const app::Look& look, const model::AppEntry& entry, model::AppStatus status,
-          bool links, bool reorder);
+// Pinning and hiding change `settings`.
+void menu(gui::Ui& ui, const app::Records& records, settings::Settings& settings, const model::AppEntry& entry,
+          model::AppStatus status, bool links, bool reorder);
 
 struct MenuDownload {
   std::string label;  // "Debian package (.deb) · 1 MB"
@@ -27,7 +27,8 @@ struct MenuDownload {
   bool operator==(const MenuDownload&) const = default;
 };
 // The release's files for this system, kind by kind, when the back end doesn't install.
-std::vector<MenuDownload> menu_downloads(const app::Apps& w, const model::AppEntry& entry);
-void menu_pin(gui::Ui& ui, app::Apps& w, const app::View& view, std::string_view app, bool reorder);
+std::vector<MenuDownload> menu_downloads(const app::Apps& apps, const model::AppEntry& entry);
+void menu_pin(gui::Ui& ui, const app::Records& records, settings::Settings& settings, std::string_view app,
+              bool reorder);
 
 }  // namespace palevo_launcher_ui::app_actions

@@ -25,8 +25,8 @@ constexpr float PIN_SIDE = 34.0F;
 
 }  // namespace
 
-void pin_toggle_button(gui::Ui& ui, app::Apps& w, app::View& view, const TovrinApp& app) {
-  const bool pinned = std::ranges::find(w.settings.pinned, app.id) != w.settings.pinned.end();
+void pin_toggle_button(gui::Ui& ui, settings::Settings& settings, app::View& view, const TovrinApp& app) {
+  const bool pinned = std::ranges::find(settings.pinned, app.id) != settings.pinned.end();
   const std::string_view label = i18n::translate::fmt_frame(
       i18n::translate::t(pinned ? "Unpin {name}" : "Pin {name} to top"), {{"name", app.name}});
   const auto [rect, r] = ui.allocate_exact_size({PIN_SIDE, PIN_SIDE}, gui::Sense::click());
@@ -46,25 +46,25 @@ void pin_toggle_button(gui::Ui& ui, app::Apps& w, app::View& view, const TovrinA
   r.on_hover_cursor(gui::CursorIcon::PointingHand);
   if (!r.clicked()) return;
   if (pinned) {
-    w.settings.unpin_app(app.id);
+    settings.unpin_app(app.id);
     if (view.pin_drag && (view.pin_drag->app == app.id ||
-                          std::ranges::find(w.settings.pinned, view.pin_drag->app) == w.settings.pinned.end()))
+                          std::ranges::find(settings.pinned, view.pin_drag->app) == settings.pinned.end()))
       view.pin_drag.reset();
   } else {
-    w.settings.pin_app(app.id);
+    settings.pin_app(app.id);
   }
 }
 
-void pin_drop_target(const gui::Context& ctx, app::Apps& w, app::View& view, std::string_view target, gui::Rect rect,
-                     gui::Rect clip, bool vertical) {
+void pin_drop_target(const gui::Context& ctx, settings::Settings& settings, app::View& view, std::string_view target,
+                     gui::Rect rect, gui::Rect clip, bool vertical) {
   if (!view.pin_drag || view.pin_drag->app == target) return;
-  const auto at = std::ranges::find(w.settings.pinned, target);
-  if (at == w.settings.pinned.end()) return;
+  const auto at = std::ranges::find(settings.pinned, target);
+  if (at == settings.pinned.end()) return;
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   if (!pointer || !rect.contains(*pointer) || !clip.contains(*pointer)) return;
-  const auto i = static_cast<std::size_t>(at - w.settings.pinned.begin());
+  const auto i = static_cast<std::size_t>(at - settings.pinned.begin());
   const bool before = vertical ? pointer->y < rect.center().y : pointer->x < rect.center().x;
-  w.settings.reorder_pinned_to(view.pin_drag->app, before ? i : i + 1);
+  settings.reorder_pinned_to(view.pin_drag->app, before ? i : i + 1);
 }
 
 }  // namespace palevo_launcher_ui::app_actions

@@ -68,17 +68,17 @@ std::pair<gui::Response, gui::Response> primary_split(gui::Ui& ui, const widgets
 
 }  // namespace
 
-Primary primary_action(const app::Apps& w, const model::AppEntry& entry, AppStatus status) {
+Primary primary_action(const app::Apps& apps, const model::AppEntry& entry, AppStatus status) {
   const auto t = translate::t;
-  if (entry.is_nightly_only(w.os, w.arch, w.installs())) return {Primary::Note{t("Nightly only")}};
+  if (entry.is_nightly_only(apps.os, apps.arch, apps.installs())) return {Primary::Note{t("Nightly only")}};
 
-  if (!w.installs()) {
+  if (!apps.installs()) {
     const Release* latest = entry.latest_release();
     std::optional<palevo_launcher_core::platform::Picked> picked;
-    if (w.os && w.arch && latest != nullptr) {
+    if (apps.os && apps.arch && latest != nullptr) {
       const install_target::AssetNames names(*entry.app);
-      picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch,
-                                                          install_target::asset_kinds(*w.os));
+      picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *apps.os, *apps.arch,
+                                                          install_target::asset_kinds(*apps.os));
     }
     if (status == AppStatus::Checking) return {Primary::Note{t("Checking…")}};
     if (status == AppStatus::ComingSoon) return {Primary::Note{t("Coming soon")}};
@@ -86,17 +86,18 @@ Primary primary_action(const app::Apps& w, const model::AppEntry& entry, AppStat
     return {Primary::Note{t("Not available")}};
   }
 
-  if (const auto track = w.settings.versions.find(std::string(entry.app->id));
-      track != w.settings.versions.end() && track->second.pinned() != nullptr) {
+  if (const auto track = apps.settings.versions.find(std::string(entry.app->id));
+      track != apps.settings.versions.end() && track->second.pinned() != nullptr) {
     const std::string& tag = track->second.pinned()->version;
     const auto pinned = palevo_launcher_core::version::parse(tag);
     const auto& have = entry.installed ? entry.installed->version : std::nullopt;
     // Build metadata counts: a pin to another build of the installed version still differs.
     if (pinned != have) {
       const Release* latest = entry.latest_release();
-      const bool here = entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
-      const bool ready = latest != nullptr && latest->tag == tag && here && !versions::version_refusal(w, entry, tag) &&
-                         primary_may_install(status);
+      const bool here =
+          entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(apps.os, apps.arch);
+      const bool ready = latest != nullptr && latest->tag == tag && here &&
+                         !versions::version_refusal(apps, entry, tag) && primary_may_install(status);
       return {Primary::PinnedVersion{tag, ready}};
     }
   }
@@ -125,18 +126,20 @@ Primary primary_action(const app::Apps& w, const model::AppEntry& entry, AppStat
   return {Primary::Note{t("Checking…")}};
 }
 
-void primary_button(gui::Ui& ui, const app::Apps& w, app::OpenDialog& opened, app::Queues& queues,
-                    const app::Reports& reports, const app::Look& look, const model::AppEntry& entry,
-                    std::string_view app, AppStatus status, float width, views::ActionsPlace place) {
+void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEntry& entry, std::string_view app,
+                    AppStatus status, float width, views::ActionsPlace place) {
   const auto t = translate::t;
-  const Primary primary = primary_action(w, entry, status);
+  const app::Apps& apps = records.apps;
+  const app::Reports& reports = records.reports;
+  app::Queues& queues = records.queues;
+  const Primary primary = primary_action(apps, entry, status);
   std::visit(
       [&](const auto& action) {
         using A = std::decay_t<decltype(action)>;
         if constexpr (std::is_same_v<A, Primary::Install>) {
           const auto r = primary_single(ui, t("Install"), t("Install"), width, ButtonTone::Solid, true);
-          versions::size_hint(w, reports, r, entry);
-          if (r.clicked()) app::install_app(w, opened, queues, app);
+          versions::size_hint(apps, reports, r, entry);
+          if (r.clicked()) app::install_app(apps, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::Update> || std::is_same_v<A, Primary::Retry>) {
           const auto labels = *views::UpdateLabels::of(primary);
           const auto open = views::open_labels(entry, status);
@@ -147,24 +150,24 @@ void primary_button(gui::Ui& ui, const app::Apps& w, app::OpenDialog& opened, ap
                                                           {labels.label, ButtonTone::Solid, true}, layout);
             primary_hover(open_r, open->hover);
             if (labels.hint) primary_hover(update_r, *labels.hint);
-            versions::size_hint(w, reports, update_r, entry);
+            versions::size_hint(apps, reports, update_r, entry);
             if (open_r.clicked()) queues.launch_app(app);
-            if (update_r.clicked()) app::install_app(w, opened, queues, app);
+            if (update_r.clicked()) app::install_app(apps, queues, app);
             return;
           }
           const std::string_view shown = views::fitted(ui.ctx(), labels.label, labels.shorter, width);
           const auto r = primary_single(ui, shown, labels.label, width, ButtonTone::Solid, true);
           if (labels.hint) primary_hover(r, *labels.hint);
-          versions::size_hint(w, reports, r, entry);
-          if (r.clicked()) app::install_app(w, opened, queues, app);
+          versions::size_hint(apps, reports, r, entry);
+          if (r.clicked()) app::install_app(apps, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::PinnedVersion>) {
           const std::string install = translate::fmt(t("Install version {version}"), {{"version", action.tag}});
-          const auto refusal = versions::version_refusal(w, entry, action.tag);
+          const auto refusal = versions::version_refusal(apps, entry, action.tag);
           if (!entry.installed) {
             const auto r = primary_single(ui, install, install, width, ButtonTone::Solid, action.ready);
             primary_disabled_hover(r, refusal);
-            if (action.ready) versions::size_hint(w, reports, r, entry);
-            if (r.clicked()) app::install_app(w, opened, queues, app);
+            if (action.ready) versions::size_hint(apps, reports, r, entry);
+            if (r.clicked()) app::install_app(apps, queues, app);
             return;
           }
           const auto installed = entry.installed_label();
@@ -177,9 +180,9 @@ void primary_button(gui::Ui& ui, const app::Apps& w, app::OpenDialog& opened, ap
             const auto [open_r, install_r] = primary_split(ui, {open, ButtonTone::Outline, true},
                                                            {install, ButtonTone::Solid, action.ready}, layout);
             primary_disabled_hover(install_r, refusal);
-            if (action.ready) versions::size_hint(w, reports, install_r, entry);
+            if (action.ready) versions::size_hint(apps, reports, install_r, entry);
             if (open_r.clicked()) queues.launch_app(app);
-            if (install_r.clicked()) app::install_app(w, opened, queues, app);
+            if (install_r.clicked()) app::install_app(apps, queues, app);
             return;
           }
           const std::array<std::string_view, 1> install_short{t("Install")};
@@ -187,8 +190,8 @@ void primary_button(gui::Ui& ui, const app::Apps& w, app::OpenDialog& opened, ap
           if (action.ready) {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), install, install_short, width), install, width,
                                           ButtonTone::Solid, true);
-            versions::size_hint(w, reports, r, entry);
-            if (r.clicked()) app::install_app(w, opened, queues, app);
+            versions::size_hint(apps, reports, r, entry);
+            if (r.clicked()) app::install_app(apps, queues, app);
           } else {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), open, open_short, width), open, width,
                                           ButtonTone::Outline, true);
@@ -198,12 +201,12 @@ void primary_button(gui::Ui& ui, const app::Apps& w, app::OpenDialog& opened, ap
           const auto r = primary_single(ui, t("Open"), t("Open"), width, ButtonTone::Outline, true);
           if (r.clicked()) queues.launch_app(app);
         } else if constexpr (std::is_same_v<A, Primary::Download>) {
-          const std::string label =
-              w.os ? translate::fmt(t("Download for {os}"), {{"os", palevo_launcher_core::platform::label(*w.os)}})
-                   : std::string(t("Download"));
+          const std::string label = apps.os ? translate::fmt(t("Download for {os}"),
+                                                             {{"os", palevo_launcher_core::platform::label(*apps.os)}})
+                                            : std::string(t("Download"));
           const auto r = primary_single(ui, label, label, width, ButtonTone::Solid, true);
-          versions::size_hint(w, reports, r, entry);
-          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, look.community_link);
+          versions::size_hint(apps, reports, r, entry);
+          if (r.clicked()) widgets::open_external_link(ui.ctx(), action.url, records.look.community_link);
         } else {
           // A note takes no clicks: it is drawn disabled.
           primary_single(ui, action.text, action.text, width, ButtonTone::Outline, false);

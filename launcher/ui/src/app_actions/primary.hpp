@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 #include "models/views.hpp"
 
 namespace gui {
@@ -14,10 +14,9 @@ class Ui;
 
 namespace palevo_launcher_ui::app_actions {
 
-views::Primary primary_action(const app::Apps& w, const model::AppEntry& entry, model::AppStatus status);
+views::Primary primary_action(const app::Apps& apps, const model::AppEntry& entry, model::AppStatus status);
 // `width`: the least width of a single button and the room for a split one.
-void primary_button(gui::Ui& ui, const app::Apps& w, app::OpenDialog& opened, app::Queues& queues,
-                    const app::Reports& reports, const app::Look& look, const model::AppEntry& entry,
-                    std::string_view app, model::AppStatus status, float width, views::ActionsPlace place);
+void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEntry& entry, std::string_view app,
+                    model::AppStatus status, float width, views::ActionsPlace place);
 
 }  // namespace palevo_launcher_ui::app_actions

@@ -154,14 +154,14 @@ constexpr float HANDLE_SIDE = 34.0F;
 
 }  // namespace
 
-void actions_in(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                app::View& view, const app::Look& look, const model::AppEntry& entry, model::AppStatus status,
-                views::ActionsPlace place, float width) {
+void actions_in(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view,
+                const model::AppEntry& entry, model::AppStatus status, views::ActionsPlace place, float width) {
+  app::Queues& queues = records.queues;
   const auto t = translate::t;
   const std::string_view id = entry.app->id;
   const bool handle =
-      place != views::ActionsPlace::Details && std::ranges::find(w.settings.pinned, id) != w.settings.pinned.end();
-  const bool toggle = !w.settings.hidden.contains(std::string(id));
+      place != views::ActionsPlace::Details && std::ranges::find(settings.pinned, id) != settings.pinned.end();
+  const bool toggle = !settings.hidden.contains(std::string(id));
   const StripWidths widths =
       strip_widths(width, ui.spacing().item_spacing.x, handle, toggle, widgets::more_menu_side(ui));
 
@@ -182,7 +182,7 @@ void actions_in(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& q
     }
     r.on_hover_cursor(r.dragged() ? gui::CursorIcon::Grabbing : gui::CursorIcon::Grab);
     if (r.dragged()) ui.ctx().set_cursor_icon(gui::CursorIcon::Grabbing);
-    if (r.drag_started()) view.pin_drag = PinDrag{std::string(id), w.settings.pinned};
+    if (r.drag_started()) view.pin_drag = PinDrag{std::string(id), settings.pinned};
   }
 
   if (entry.job) {
@@ -202,27 +202,27 @@ void actions_in(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& q
     return;
   }
 
-  if (entry.paused && w.installs()) {
+  if (entry.paused && records.apps.installs()) {
     const std::string label = resume_label(*entry.paused, widths.resume);
     const gui::Response resume = widgets::labelled_button(ui, label, label, widths.resume, widgets::ButtonTone::Solid);
     widgets::support::tooltip(resume, resume_hover(*entry.paused));
     if (resume.clicked()) {
-      if (const auto sent = reports.install_requests.find(id); sent != reports.install_requests.end()) {
+      if (const auto sent = records.reports.install_requests.find(id); sent != records.reports.install_requests.end()) {
         queues.actions.push_back({UiAction::Send{sent->second}});
       } else {
-        app::install_app(w, open, queues, id);
+        app::install_app(records.apps, queues, id);
       }
     }
     if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Discard download")).clicked()) {
-      if (const auto sent = reports.install_requests.find(id); sent != reports.install_requests.end())
-        reports.install_requests.erase(sent);
+      if (records.reports.install_requests.contains(id))
+        queues.actions.push_back({UiAction::ForgetInstall{std::string(id)}});
       queues.actions.push_back({UiAction::Send{cmd::Cancel{std::string(id)}}});
     }
   } else {
-    primary_button(ui, w, open, queues, reports, look, entry, id, status, widths.primary, place);
+    primary_button(ui, records, entry, id, status, widths.primary, place);
   }
-  if (toggle) pin_toggle_button(ui, w, view, *entry.app);
-  menu(ui, w, open, queues, reports, view, look, entry, status, place != views::ActionsPlace::Details,
+  if (toggle) pin_toggle_button(ui, settings, view, *entry.app);
+  menu(ui, records, settings, entry, status, place != views::ActionsPlace::Details,
        place != views::ActionsPlace::Details);
 }
 

@@ -12,7 +12,7 @@
 #include <palevo_launcher_core/protocol.hpp>
 
 #include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 #include "models/views.hpp"
 
 namespace gui {
@@ -22,9 +22,9 @@ class Ui;
 namespace palevo_launcher_ui::app_actions {
 
 // The strip of `entry` at `place`, `width` points wide; `ui` lays out left to right.
-void actions_in(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                app::View& view, const app::Look& look, const model::AppEntry& entry, model::AppStatus status,
-                views::ActionsPlace place, float width);
+// Its pins change `settings`, a drag of its handle `view`.
+void actions_in(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view,
+                const model::AppEntry& entry, model::AppStatus status, views::ActionsPlace place, float width);
 
 // What the strip's controls get of its width `width`, with the toolkit's item spacing `spacing`.
 struct StripWidths {

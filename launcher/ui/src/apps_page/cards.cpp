@@ -141,8 +141,8 @@ GridBlock grid_geometry(float width, std::size_t cards) {
   return g;
 }
 
-void grid_block(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                app::View& view, const app::Look& look, std::span<const std::string> ids) {
+void grid_block(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view,
+                std::span<const std::string> ids) {
   if (ids.empty()) return;
   const float width = ui.available_width();
   const GridBlock g = grid_geometry(width, ids.size());
@@ -157,16 +157,18 @@ void grid_block(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& q
     const gui::Rect rect = gui::Rect::from_min_size(at, {g.card_width, CARD_HEIGHT});
     if (at.y > clip.max.y || at.y + CARD_HEIGHT < clip.min.y) {
       // Still reachable from the keyboard and by assistive technology.
-      if (const model::AppEntry* e = w.entry(ids[i])) card_open_target(ui, view, *e->app, rect);
+      if (const model::AppEntry* e = records.apps.entry(ids[i])) card_open_target(ui, view, *e->app, rect);
       continue;
     }
-    card(ui, w, open, queues, reports, view, look, ids[i], rect);
+    card(ui, records, settings, view, ids[i], rect);
   }
 }
 
-void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports, app::View& view,
-          const app::Look& look, std::string_view app, gui::Rect rect) {
-  const model::AppEntry* found = w.entry(app);
+void card(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view, std::string_view app,
+          gui::Rect rect) {
+  const app::Apps& apps = records.apps;
+  const app::Look& look = records.look;
+  const model::AppEntry* found = apps.entry(app);
   if (found == nullptr) return;
   const model::AppEntry& e = *found;
   const TovrinApp& record = *e.app;
@@ -174,7 +176,7 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
   const gui::Context& ctx = ui.ctx();
   const gui::Rect clip = ui.clip_rect();
 
-  app_actions::pin_drop_target(ctx, w, view, app, rect, clip, false);
+  app_actions::pin_drop_target(ctx, settings, view, app, rect, clip, false);
 
   const auto pointer = ctx.input([](const gui::InputState& in) { return in.pointer.hover_pos(); });
   bool over = pointer && rect.contains(*pointer) && clip.contains(*pointer);
@@ -186,7 +188,7 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
   const float hover = gui::animate_bool_with_time(ctx, gui::Id::make("card-hover").with(app), over,
                                                   look.reduce_motion ? 0.0F : CARD_HOVER_SECONDS);
 
-  const AppStatus status = e.status(w.os, w.arch, w.installs());
+  const AppStatus status = e.status(apps.os, apps.arch, apps.installs());
   const bool installed = card_installed(status);
   const bool highlighted = installed || over;
   const theme::Palette p = theme::palette(ctx);
@@ -225,7 +227,7 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
     add_span(translate::frame_text(*latest_version), true);
   } else if (installed_version) {
     add_span(translate::frame_text().append("v").append(*installed_version), true);
-    if (const auto behind = versions::behind_latest(w, e)) {
+    if (const auto behind = versions::behind_latest(apps, e)) {
       std::string& text = translate::frame_text();
       text.append(" \u00b7 ").append(translate::fmt_frame(t("latest {version}"), {{"version", *behind}}));
       add_span(text, false);
@@ -251,7 +253,7 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
   if (!spans.empty()) {
     const float link =
         widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)->rect.width();
-    const float lock = versions::pinned_version(w, app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
+    const float lock = versions::pinned_version(apps, app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
     const float max_width = std::max(0.0F, band.available_width() - link - CARD_LINK_GAP - lock);
     std::array<widgets::HudSpan, 2> hud{};
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -259,10 +261,10 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
     }
     const gui::Response versions =
         widgets::hud_elided_spans(band, std::span<const widgets::HudSpan>(hud.data(), spans.size()), max_width);
-    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(w, e)))
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(apps, e)))
       widgets::support::tooltip(versions, *tip);
   }
-  versions::version_lock(band, w, open, app);
+  versions::version_lock(band, apps, records.queues, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     widgets::hud_link(
         right, t("GitHub"),
@@ -339,7 +341,7 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
   body.add_space(14.0F);
 
   if (status != AppStatus::UpToDate && status != AppStatus::InstalledOnly) {
-    const model::StatusText text = model::entry_status_text(e, status, w.installs());
+    const model::StatusText text = model::entry_status_text(e, status, apps.installs());
     body.horizontal([&](gui::Ui& row) {
       const gui::Response badge = widgets::badge(row, text.text, model::tone_color(p, text.tone));
       if (e.latest) {
@@ -361,12 +363,12 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
   }
 
   if (!e.job && !e.paused) {
-    const views::Primary primary = app_actions::primary_action(w, e, status);
+    const views::Primary primary = app_actions::primary_action(apps, e, status);
     const bool fetches = std::holds_alternative<views::Primary::Install>(primary.value) ||
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);
     if (fetches) {
-      const versions::SizeList sizes = versions::download_sizes(w, reports, e);
+      const versions::SizeList sizes = versions::download_sizes(apps, records.reports, e);
       if (const auto size = card_size_text(sizes)) {
         const gui::Response r = card_text(body, translate::fmt(t("Download size: {size}"), {{"size", *size}}),
                                           CARD_SMALL_SIZE, p.ink_muted, 1);
@@ -389,8 +391,7 @@ void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
 
   body.with_layout(gui::Layout::bottom_up(gui::Align::Min), [&](gui::Ui& up) {
     up.horizontal([&](gui::Ui& strip) {
-      app_actions::actions_in(strip, w, open, queues, reports, view, look, e, status, views::ActionsPlace::Card,
-                              body_width);
+      app_actions::actions_in(strip, records, settings, view, e, status, views::ActionsPlace::Card, body_width);
     });
   });
 }

@@ -9,7 +9,7 @@
 
 #include <gui/geometry.hpp>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -28,9 +28,10 @@ struct GridBlock {
 GridBlock grid_geometry(float width, std::size_t cards);
 // Reserves the group's block and draws one card per id in it; rows out of sight keep only their
 // click target.
-void grid_block(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                app::View& view, const app::Look& look, std::span<const std::string> ids);
-void card(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports, app::View& view,
-          const app::Look& look, std::string_view app, gui::Rect rect);
+// Their pins change `settings`; opening an app's details and dragging a pin change `view`.
+void grid_block(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view,
+                std::span<const std::string> ids);
+void card(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view, std::string_view app,
+          gui::Rect rect);
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -2,6 +2,7 @@
 // table, the card groups or the empty state; and where a drag of a pinned app ends.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,43 +40,16 @@ float page_line(const gui::Context& ctx, gui::FontId font) {
 
 }  // namespace
 
-void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                  app::View& view, const app::Look& look) {
-  // What the page's body reads, reached through one reference: the body's callable then fits
-  // std::function's own room and costs no allocation each frame.
-  struct PageFacts {
-    AppsPage& page;
-    app::Apps& w;
-    app::OpenDialog& open;
-    app::Queues& queues;
-    app::Reports& reports;
-    app::View& view;
-    const app::Look& look;
-    theme::Palette p;
-    const std::vector<std::string>& ids;
-    bool table_view;
-  };
-  const PageFacts facts{*this,
-                        w,
-                        open,
-                        queues,
-                        reports,
-                        view,
-                        look,
-                        theme::palette(ui.ctx()),
-                        view.order.ids(w, view.search),
-                        w.settings.view == ViewMode::Table};
-  auto area = facts.table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
+void AppsPage::ui(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view) {
+  const theme::Palette p = theme::palette(ui.ctx());
+  const std::vector<std::string>& ids = view.order.ids(records.apps, view.search);
+  const bool table_view = settings.view == ViewMode::Table;
+  auto area = table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
   area.id_salt("apps-page").auto_shrink(false, false);
-  area.show(ui, [&facts](gui::Ui& body) {
-    app::Apps& w = facts.w;
-    app::View& view = facts.view;
-    const theme::Palette& p = facts.p;
-    const std::vector<std::string>& ids = facts.ids;
-    const bool table_view = facts.table_view;
+  const auto page_body = [&](gui::Ui& body) {
     const bool escape = body.ctx().input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Escape); });
     if (view.pin_drag && escape) {
-      w.settings.pinned = std::move(view.pin_drag->pinned);
+      settings.pinned = std::move(view.pin_drag->pinned);
       view.pin_drag.reset();
       body.ctx().stop_dragging();
     }
@@ -89,9 +63,9 @@ void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues&
           [&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
     } else if (table_view) {
       TableFrame frame;
-      frame.now = facts.reports.backend->now();
+      frame.now = records.reports.backend->now();
       frame.slot = body.spacing().item_spacing.x + PAGE_SQUARE;
-      frame.pin_gap = std::ranges::find(w.settings.pinned, ids.front()) != w.settings.pinned.end() ? frame.slot : 0.0F;
+      frame.pin_gap = std::ranges::find(settings.pinned, ids.front()) != settings.pinned.end() ? frame.slot : 0.0F;
       frame.name_line = page_line(body.ctx(), {16.0F, theme::family(theme::DISPLAY)});
       frame.tagline_line = page_line(body.ctx(), gui::FontId::proportional(12.0F));
       frame.left = body.max_rect().min.x;
@@ -102,46 +76,45 @@ void AppsPage::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues&
       table_frame.fill = p.canvas;
       table_frame.stroke = {1.0F, p.line};
       table_frame.inner_margin = gui::Margin{16.0F, 16.0F, 0.0F, 0.0F};
-      table_frame.show(body, [&](gui::Ui& inner) {
-        clicked =
-            facts.page.table.ui(inner, w, facts.open, facts.queues, facts.reports, view, facts.look, ids, p, frame);
-      });
+      table_frame.show(body,
+                       [&](gui::Ui& inner) { clicked = table.ui(inner, records, settings, view, ids, p, frame); });
       if (clicked) {
-        if (*clicked == w.settings.sort) {
-          w.settings.sort_descending = !w.settings.sort_descending;
+        if (*clicked == settings.sort) {
+          settings.sort_descending = !settings.sort_descending;
         } else {
-          w.settings.sort = *clicked;
-          w.settings.sort_descending = views::sorts_descending_by_nature(*clicked);
+          settings.sort = *clicked;
+          settings.sort_descending = views::sorts_descending_by_nature(*clicked);
         }
       }
     } else {
       const std::span<const std::string> all(ids);
       std::size_t pinned = 0;
-      while (pinned < all.size() && std::ranges::find(w.settings.pinned, all[pinned]) != w.settings.pinned.end())
-        ++pinned;
+      while (pinned < all.size() && std::ranges::find(settings.pinned, all[pinned]) != settings.pinned.end()) ++pinned;
       if (pinned > 0) {
         widgets::hud(body, translate::t("Pinned"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
-        grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, all.first(pinned));
+        grid_block(body, records, settings, view, all.first(pinned));
         if (pinned < all.size()) body.add_space(PAGE_GROUP_GAP);
       }
       const auto rest = all.subspan(pinned);
       std::size_t installed = 0;
-      while (installed < rest.size() && w.is_installed(rest[installed])) ++installed;
-      grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, rest.first(installed));
+      while (installed < rest.size() && records.apps.is_installed(rest[installed])) ++installed;
+      grid_block(body, records, settings, view, rest.first(installed));
       if (installed > 0 && installed < rest.size()) {
         body.add_space(PAGE_GROUP_GAP);
         widgets::hud(body, translate::t("Not installed"), p.ink_faint);
         body.add_space(PAGE_CAPTION_GAP);
       }
-      grid_block(body, w, facts.open, facts.queues, facts.reports, view, facts.look, rest.subspan(installed));
+      grid_block(body, records, settings, view, rest.subspan(installed));
       body.add_space(PAGE_GRID_END);
     }
     body.add_space(PAGE_END);
 
     const bool held = body.ctx().input([](const gui::InputState& in) { return in.pointer.any_down(); });
     if (view.pin_drag && !held) view.pin_drag.reset();
-  });
+  };
+  // Handed by reference, the body's callable fits std::function's own room: no allocation each frame.
+  area.show(ui, std::ref(page_body));
 }
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -172,7 +172,7 @@ struct TableVersion {
   gui::Color32 suffix_color;
 };
 
-TableVersion table_version(const app::Apps& w, const model::AppEntry& e, AppStatus status,
+TableVersion table_version(const app::Apps& apps, const model::AppEntry& e, AppStatus status,
                            const theme::Palette& palette) {
   const auto installed = e.installed_label();
   const Release* latest = e.latest_release();
@@ -186,7 +186,7 @@ TableVersion table_version(const app::Apps& w, const model::AppEntry& e, AppStat
   } else if (installed) {
     v.main = *installed;
     v.main_color = palette.ink;
-    if (const auto behind = versions::behind_latest(w, e)) {
+    if (const auto behind = versions::behind_latest(apps, e)) {
       v.suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
     }
   } else if (listed) {
@@ -210,14 +210,14 @@ void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed) {
 
 void table_version_cell(gui::Ui& ui, const RowContext& row) {
   const model::AppEntry& e = row.entry;
-  const TableVersion v = table_version(row.w, e, row.status, row.palette);
+  const TableVersion v = table_version(row.records.apps, e, row.status, row.palette);
   const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
   gui::LayoutJob job;
   job.append(v.main, 0.0F, {.font_id = body, .color = v.main_color});
   if (!v.suffix.empty()) job.append(v.suffix, 0.0F, {.font_id = body, .color = v.suffix_color});
   const float spacing = ui.spacing().item_spacing.x;
   job.wrap.max_rows = 1;
-  if (versions::pinned_version(row.w, row.app)) {
+  if (versions::pinned_version(row.records.apps, row.app)) {
     job.wrap.break_anywhere = true;
     job.wrap.max_width = std::max(0.0F, ui.available_width() - 20.0F - spacing);
   } else {
@@ -225,11 +225,11 @@ void table_version_cell(gui::Ui& ui, const RowContext& row) {
   }
   ui.horizontal_wrapped([&](gui::Ui& line) {
     const gui::Response text = table_galley(line, job);
-    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(row.w, e))) {
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(row.records.apps, e))) {
       widgets::support::tooltip(text, *tip);
       widgets::support::describe(text, *tip);
     }
-    versions::version_lock(line, row.w, row.open, row.app);
+    versions::version_lock(line, row.records.apps, row.records.queues, row.app);
   });
 }
 
@@ -245,8 +245,8 @@ void table_open_target(gui::Ui& ui, const RowContext& row) {
 void table_status_cell(gui::Ui& ui, const RowContext& row) {
   const model::AppEntry& e = row.entry;
   const model::StatusText text = row.status == AppStatus::UpToDate && !e.job && !e.paused
-                                     ? model::status_text(AppStatus::InstalledOnly, row.w.installs())
-                                     : model::entry_status_text(e, row.status, row.w.installs());
+                                     ? model::status_text(AppStatus::InstalledOnly, row.records.apps.installs())
+                                     : model::entry_status_text(e, row.status, row.records.apps.installs());
   const gui::Response badge = widgets::badge(ui, text.text, model::tone_color(row.palette, text.tone));
   if (e.latest) {
     if (const auto* failed = std::get_if<model::LatestRelease::Failed>(&e.latest->value)) {
@@ -274,12 +274,12 @@ void table_text_cells(const RowContext& row, gui::TableRow& cells, bool in_sight
     const gui::Rect cell = c.max_rect();
     if (in_sight) {
       if (row.index < row.last) table_rule(c, p.line, row.frame.clip, row.frame.left, row.frame.right);
-      app_actions::pin_drop_target(c.ctx(), row.w, row.view, app,
+      app_actions::pin_drop_target(c.ctx(), row.settings, row.view, app,
                                    gui::Rect{{row.frame.left, cell.min.y}, {row.frame.right, cell.max.y}},
                                    row.frame.clip, true);
     }
     table_open_target(c, row);
-    const bool installed = table_installed(table_status(row.w, e));
+    const bool installed = table_installed(table_status(row.records.apps, e));
     if (auto image = icons::app_image(c.ctx(), app, installed))
       c.add(image->fit_to_exact_size({TABLE_ICON, TABLE_ICON}));
     c.add_space(4.0F);
@@ -315,25 +315,25 @@ void table_rows(const RowContext& row, gui::TableRow& cells) {
   table_text_cells(row, cells, true);
   cells.col([&](gui::Ui& c) {
     float width = row.frame.slot + TABLE_CONTROLS_WIDTH;
-    if (std::ranges::find(row.w.settings.pinned, app) != row.w.settings.pinned.end()) {
+    if (std::ranges::find(row.settings.pinned, app) != row.settings.pinned.end()) {
       width += row.frame.pin_gap;
     } else {
       c.add_space(table_round(row.frame.pin_gap));
     }
-    app_actions::actions_in(c, row.w, row.open, row.queues, row.reports, row.view, row.look, e, row.status,
-                            views::ActionsPlace::TableRow, width);
+    app_actions::actions_in(c, row.records, row.settings, row.view, e, row.status, views::ActionsPlace::TableRow,
+                            width);
   });
 }
 
 }  // namespace
 
-AppStatus table_status(const app::Apps& w, const model::AppEntry& entry) {
-  return entry.status(w.os, w.arch, w.installs());
+AppStatus table_status(const app::Apps& apps, const model::AppEntry& entry) {
+  return entry.status(apps.os, apps.arch, apps.installs());
 }
 
-float table_row_height(const gui::Context& ctx, const app::Apps& w, const model::AppEntry& entry, AppStatus status) {
-  if (entry.job || (entry.paused && w.installs())) return TABLE_ROW_HEIGHT;
-  const views::Primary primary = app_actions::primary_action(w, entry, status);
+float table_row_height(const gui::Context& ctx, const app::Apps& apps, const model::AppEntry& entry, AppStatus status) {
+  if (entry.job || (entry.paused && apps.installs())) return TABLE_ROW_HEIGHT;
+  const views::Primary primary = app_actions::primary_action(apps, entry, status);
   const auto labels = views::UpdateLabels::of(primary);
   if (!labels) return TABLE_ROW_HEIGHT;
   const auto open = views::open_labels(entry, status);
@@ -345,10 +345,10 @@ float table_row_height(const gui::Context& ctx, const app::Apps& w, const model:
                                                                             : TABLE_ROW_HEIGHT;
 }
 
-std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
-                                 app::Reports& reports, app::View& view, const app::Look& look,
-                                 std::span<const std::string> ids, const theme::Palette& palette,
+std::optional<SortKey> Table::ui(gui::Ui& ui, const app::Records& records, settings::Settings& settings,
+                                 app::View& view, std::span<const std::string> ids, const theme::Palette& palette,
                                  const TableFrame& frame) {
+  const app::Apps& apps = records.apps;
   const auto t = translate::t;
   const auto column_title = [](std::string_view text) {
     return translate::tr_ctx(translate::current(), "column", text);
@@ -358,11 +358,11 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& ope
   statuses.clear();
   heights.clear();
   for (const std::string& id : ids) {
-    const model::AppEntry* e = w.entry(id);
+    const model::AppEntry* e = apps.entry(id);
     if (e == nullptr) continue;
     listed.push_back(e);
-    statuses.push_back(table_status(w, *e));
-    heights.push_back(table_row_height(ui.ctx(), w, *e, statuses.back()));
+    statuses.push_back(table_status(apps, *e));
+    heights.push_back(table_row_height(ui.ctx(), apps, *e, statuses.back()));
   }
 
   const std::array<TableColumn, 6> columns{{{t("App"), SortKey::Name},
@@ -371,7 +371,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& ope
                                             {column_title(TR_CTX("column", "Released")), SortKey::Released},
                                             {column_title(TR_CTX("column", "Author")), std::nullopt},
                                             {{}, std::nullopt}}};
-  measure(ui, w, palette);
+  measure(ui, apps, palette);
   std::array<float, 5> titles{};
   for (std::size_t i = 0; i < titles.size(); ++i)
     titles[i] = table_title_width(ui.ctx(), columns[i].title, columns[i].key.has_value());
@@ -394,7 +394,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& ope
         const SortKey key = *column.key;
         const gui::Rect cell = c.max_rect();
         const gui::Response r = c.interact(cell, c.id().with("sort"), gui::Sense::click());
-        const bool current = w.settings.sort == key;
+        const bool current = apps.settings.sort == key;
         widgets::support::report_button(r, column.title);
         widgets::support::tooltip(r, t(current ? "Click to reverse the order" : "Click to sort by this column"));
         r.on_hover_cursor(gui::CursorIcon::PointingHand);
@@ -407,7 +407,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& ope
           std::optional<bool> descending;
           gui::Color32 arrow = palette.ink_faint;
           if (current) {
-            descending = w.settings.sort_descending;
+            descending = apps.settings.sort_descending;
             arrow = palette.accent_text;
           } else if (r.hovered()) {
             descending = views::sorts_descending_by_nature(key);
@@ -430,8 +430,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& ope
   bool focus_seen = false;
   table.show_heterogeneous(ui, header, heights, [&](gui::TableRow& cells) {
     const std::size_t i = cells.index();
-    const RowContext row{w, open, queues,  reports, view,       look, *listed[i], listed[i]->app->id,
-                         i, last, palette, frame,   statuses[i]};
+    const RowContext row{records, settings, view, *listed[i], listed[i]->app->id, i, last, palette, frame, statuses[i]};
     // Rows far out of sight cost what a screen reader reads of them. A row next to one in sight
     // is built in full, so that Tab, Shift+Tab and the arrows move from the rows in sight as
     // they would through the whole table, as is the last, where Shift+Tab wraps to, the row
@@ -461,7 +460,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& ope
   return clicked;
 }
 
-void Table::measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette& palette) {
+void Table::measure(const gui::Ui& ui, const app::Apps& apps, const theme::Palette& palette) {
   auto& [listed, statuses, heights, focus_app, needs, needs_stamp] = kept;
   // What the columns hold changes with the language, the fonts and the rows' own facts: only a
   // new stamp measures them again.
@@ -469,7 +468,7 @@ void Table::measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette&
   h.write(translate::current()->code);
   h.write_u64(gui::fonts(ui.ctx())->generation());
   h.write_u32(std::bit_cast<std::uint32_t>(ui.ctx().pixels_per_point()));
-  h.write_u32(w.installs() ? 1 : 0);
+  h.write_u32(apps.installs() ? 1 : 0);
   const auto write_version = [&](const tovrin_version::Version& v) {
     h.write_u64(v.major);
     h.write_u64(v.minor);
@@ -489,8 +488,8 @@ void Table::measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette&
       if (latest->version) write_version(*latest->version);
       h.write_u64(static_cast<std::uint64_t>(latest->published_at.value_or(-1)));
     }
-    h.write_u32(versions::pinned_version(w, e.app->id) ? 1 : 0);
-    if (const auto behind = versions::behind_latest(w, e)) h.write(*behind);
+    h.write_u32(versions::pinned_version(apps, e.app->id) ? 1 : 0);
+    if (const auto behind = versions::behind_latest(apps, e)) h.write(*behind);
   }
   const std::uint64_t stamp = h.finish();
   if (stamp == needs_stamp && needs[NEED_APP] > 0.0F) return;
@@ -513,7 +512,7 @@ void Table::measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette&
   const auto badge = [&](std::string_view text) { status = std::max(status, widgets::badge_width(ctx, text)); };
   for (const AppStatus s : {AppStatus::Checking, AppStatus::Available, AppStatus::UpToDate, AppStatus::UpdateAvailable,
                             AppStatus::InstalledOnly, AppStatus::NotAvailable, AppStatus::ComingSoon}) {
-    badge(model::status_text(s, w.installs()).text);
+    badge(model::status_text(s, apps.installs()).text);
   }
   for (const std::string_view text : {TR("Reconnecting…"), TR("Updating…"), TR("Downloading…"), TR("Update paused"),
                                       TR("Download paused"), TR("Nightly only")}) {
@@ -522,9 +521,9 @@ void Table::measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette&
   const float spacing = ui.spacing().item_spacing.x;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const model::AppEntry& e = *listed[i];
-    const TableVersion v = table_version(w, e, statuses[i], palette);
+    const TableVersion v = table_version(apps, e, statuses[i], palette);
     float version = table_text_width(ui, v.main + v.suffix);
-    if (versions::pinned_version(w, e.app->id)) version += TABLE_LOCK_ROOM + spacing;
+    if (versions::pinned_version(apps, e.app->id)) version += TABLE_LOCK_ROOM + spacing;
     needs[NEED_VERSION] = std::max(needs[NEED_VERSION], version);
     const Release* latest = e.latest_release();
     const std::string date =

@@ -15,7 +15,7 @@
 
 #include "palevo_launcher_ui/model.hpp"
 #include "palevo_launcher_ui/settings_record.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Context;
@@ -41,14 +41,11 @@ struct TableFrame {
   float pin_gap = 0.0F;  // `slot` when the first listed app is pinned
 };
 
-// One row's six cells.
+// One row's six cells: the records they read and what their controls change, and the row's own facts.
 struct RowContext {
-  app::Apps& w;
-  app::OpenDialog& open;
-  app::Queues& queues;
-  app::Reports& reports;
+  const app::Records& records;
+  settings::Settings& settings;
   app::View& view;
-  const app::Look& look;
   const model::AppEntry& entry;
   std::string_view app;
   std::size_t index = 0;
@@ -61,9 +58,9 @@ struct RowContext {
 class Table {
  public:
   // The header and one row per listed id; the sortable column clicked this frame, if any.
-  std::optional<settings::SortKey> ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
-                                      app::Reports& reports, app::View& view, const app::Look& look,
-                                      std::span<const std::string> ids, const theme::Palette& palette,
+  // Its rows' pins change `settings`; opening an app's details and dragging a pin change `view`.
+  std::optional<settings::SortKey> ui(gui::Ui& ui, const app::Records& records, settings::Settings& settings,
+                                      app::View& view, std::span<const std::string> ids, const theme::Palette& palette,
                                       const TableFrame& frame);
 
  private:
@@ -82,13 +79,13 @@ class Table {
   };
   Rows kept;
   // Measures what the columns hold (`kept.needs`) for the listed rows.
-  void measure(const gui::Ui& ui, const app::Apps& w, const theme::Palette& palette);
+  void measure(const gui::Ui& ui, const app::Apps& apps, const theme::Palette& palette);
 };
 
 // 83 points for a row whose update and open buttons stack, else 62.
-float table_row_height(const gui::Context& ctx, const app::Apps& w, const model::AppEntry& entry,
+float table_row_height(const gui::Context& ctx, const app::Apps& apps, const model::AppEntry& entry,
                        model::AppStatus status);
 // The status the table shows: checking until the first detection.
-model::AppStatus table_status(const app::Apps& w, const model::AppEntry& entry);
+model::AppStatus table_status(const app::Apps& apps, const model::AppEntry& entry);
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -11,7 +11,7 @@
 
 #include "palevo_launcher_ui/i18n/marker.hpp"
 #include "palevo_launcher_ui/settings_record.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -57,6 +57,7 @@ std::string_view update_all_label(std::size_t count);
 namespace palevo_launcher_ui::apps_page {
 
 // The toolbar's rows; `banner`: the launcher's update banner stands above.
-void toolbar(gui::Ui& ui, app::Apps& w, app::View& view, app::Queues& queues, const app::Reports& reports, bool banner);
+void toolbar(gui::Ui& ui, app::Apps& apps, app::View& view, app::Queues& queues, const app::Reports& reports,
+             bool banner);
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -26,6 +26,7 @@
 #include "widgets/focus.hpp"
 #include "widgets/links.hpp"
 #include "widgets/nav.hpp"
+#include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::bell {
 
@@ -121,7 +122,7 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
   widgets::hud(ui, tr::t("Announcements"), p.ink_muted);
   ui.add_space(PANEL_GAP);
   if (list.empty()) {
-    ui.add(gui::Label(gui::RichText(std::string(tr::t("No announcements"))).with_color(p.ink_muted)).wrap());
+    widgets::support::heard_label(ui, gui::RichText(std::string(tr::t("No announcements"))).with_color(p.ink_muted));
     return std::nullopt;
   }
   std::optional<std::string> dismissed;
@@ -162,13 +163,13 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
                       if (n.published) widgets::hud(dates, views::date_text(*n.published), p.ink_faint);
                     });
                     if (!n.title.empty()) {
-                      col.add(gui::Label(gui::RichText(n.title)
-                                             .with_family(theme::family(theme::SEMIBOLD))
-                                             .with_size(body_size)
-                                             .with_color(p.ink_strong))
-                                  .wrap());
+                      widgets::support::heard_label(col, gui::RichText(n.title)
+                                                             .with_family(theme::family(theme::SEMIBOLD))
+                                                             .with_size(body_size)
+                                                             .with_color(p.ink_strong));
                     }
-                    if (!n.body.empty()) col.add(gui::Label(gui::RichText(n.body).with_color(p.ink_muted)).wrap());
+                    if (!n.body.empty())
+                      widgets::support::heard_label(col, gui::RichText(n.body).with_color(p.ink_muted));
                     if (n.link) {
                       const gui::Response more = widgets::hud_link(col, tr::t("Learn more"), *n.link, community_link);
                       bell_focus_once(more, focus_given);
@@ -183,12 +184,12 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
   return dismissed;
 }
 
-void Bell::ui(gui::Ui& ui, app::Apps& w, const app::Reports& reports, const app::Look& look, float size) {
+void Bell::ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const app::Look& look, float size) {
   namespace tr = i18n::translate;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
   const std::int64_t now = reports.backend->now();
-  std::size_t unread = bell::unread_count(reports.notices, w.settings, now);
+  std::size_t unread = bell::unread_count(reports.notices, apps.settings, now);
   const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
   // A dialog over the window covers the panel, which then closes: opened without a click outside
   // the panel (a screen reader's press, the keyboard), the dialog left it open beneath it, where it
@@ -220,7 +221,7 @@ void Bell::ui(gui::Ui& ui, app::Apps& w, const app::Reports& reports, const app:
   if (button.clicked()) {
     panel_open = !panel_open;
     if (panel_open) {
-      unread_marks = bell::unread_snapshot(reports.notices, w.settings, now);
+      unread_marks = bell::unread_snapshot(reports.notices, apps.settings, now);
       opening = true;
       auto replaced = ctx.data_mut([&](gui::IdTypeMap& d) {
         return d.insert_temp(bell::BELL_OPENING_ID, bell::BellOpening{frame_nr, unread});
@@ -232,14 +233,15 @@ void Bell::ui(gui::Ui& ui, app::Apps& w, const app::Reports& reports, const app:
   if (panel_open) {
     const std::int64_t again = reports.backend->now();
     for (const Notice& n : reports.notices)
-      if (bell::listed(n, again) && !w.settings.dismissed_notices.contains(n.id)) w.settings.read_notices.insert(n.id);
+      if (bell::listed(n, again) && !apps.settings.dismissed_notices.contains(n.id))
+        apps.settings.read_notices.insert(n.id);
   }
 
   bool open = panel_open;
   bool escaped = false;
   std::optional<std::string> dismissed;
   if (open) {
-    const std::vector<Notice> list = bell::shown(reports.notices, w.settings, now);
+    const std::vector<Notice> list = bell::shown(reports.notices, apps.settings, now);
     const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     const gui::Rect at = button.rect();
     // Right edges aligned, else left edges aligned when that leaves the window on the left.
@@ -268,7 +270,7 @@ void Bell::ui(gui::Ui& ui, app::Apps& w, const app::Reports& reports, const app:
     }
   }
   panel_open = open;
-  if (dismissed) w.settings.dismissed_notices.insert(std::move(*dismissed));
+  if (dismissed) apps.settings.dismissed_notices.insert(std::move(*dismissed));
   if (was_open && !panel_open && escaped) button.request_focus();
 
   gui::access::with_node(ctx, button.id(), [&](gui::access::Node& node) {

@@ -13,7 +13,7 @@
 
 #include "palevo_launcher_ui/model.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -27,8 +27,8 @@ namespace palevo_launcher_ui::footer {
 
 struct Footer {
   // The "Check details" button's response when it was drawn.
-  std::optional<gui::Response> ui(gui::Ui& ui, const app::Apps& w, const app::Reports& reports, const app::Look& look,
-                                  const nightly::NightlyState& channel);
+  std::optional<gui::Response> ui(gui::Ui& ui, const app::Apps& apps, const app::Reports& reports,
+                                  const app::Look& look, const nightly::NightlyState& channel);
 };
 
 inline constexpr float LINK_ICON = 13.0F;

@@ -108,7 +108,7 @@ bool compact(app::TitleBar bar, std::optional<float> switch_width, float availab
 
 bool caption_fits(float available, float caption_width) { return available >= caption_width + CAPTION_ROOM; }
 
-void Header::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, const app::Reports& reports, const app::Look& look,
+void Header::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports, const app::Look& look,
                 nightly::NightlyState& channel, app::Host& host) {
   namespace tr = i18n::translate;
   namespace hd = palevo_launcher_ui::header;
@@ -118,7 +118,7 @@ void Header::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, const app::Rep
   const gui::Rect whole = ui.available_rect_before_wrap();
 
   const bool switch_shown =
-      (w.settings.nightly_enabled && channel.available) ||
+      (apps.settings.nightly_enabled && channel.available) ||
       std::ranges::any_of(channel.entries, [](const model::AppEntry& e) { return e.installed.has_value(); });
   const std::string_view stable = tr::t("Stable");
   const std::string_view developer = tr::t("Developer Builds");
@@ -149,9 +149,9 @@ void Header::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, const app::Rep
           }
           const std::string_view settings_label = tr::t("Settings");
           if (widgets::nav_icon(end, icons::SETTINGS_ICON, settings_label, hd::HEIGHT).clicked()) {
-            open.dialog = Dialog{Dialog::Settings{}};
+            queues.open(Dialog{Dialog::Settings{}});
           }
-          bell.ui(end, w, reports, look, hd::HEIGHT);
+          bell.ui(end, apps, reports, look, hd::HEIGHT);
           if (switch_width) {
             end.add_space(hd::SWITCH_GAP);
             end.allocate_ui_with_layout(

@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "chrome/bell.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/host.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -16,7 +17,8 @@ namespace palevo_launcher_ui::header {
 
 class Header {
  public:
-  void ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, const app::Reports& reports, const app::Look& look,
+  // The bell changes the announcements' settings in `apps`, the switch the developer channel's page.
+  void ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports, const app::Look& look,
           nightly::NightlyState& channel, app::Host& host);
 
   // The announcements bell, which the header draws among its controls.

@@ -128,10 +128,10 @@ void drawer_columns(gui::Ui& ui, const std::function<void(gui::Ui&)>& left, cons
 
 void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
   for (const std::string_view paragraph : about_paragraphs(d.about)) {
-    ui.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, paragraph)))
-                          .with_size(14.5F)
-                          .with_color(p.ink))
-               .wrap());
+    widgets::support::heard_label(ui,
+                                  gui::RichText(std::string(translate::tr_ctx(translate::current(), d.id, paragraph)))
+                                      .with_size(14.5F)
+                                      .with_color(p.ink));
   }
 }
 
@@ -139,7 +139,7 @@ void drawer_about(gui::Ui& ui, const AppDetails& d, const theme::Palette& p) {
 
 // ---- pictures ----
 
-void Drawer::request_pictures(app::Queues& w, const AppDetails& d) {
+void Drawer::request_pictures(app::Queues& queues, const AppDetails& d) {
   bool stored = false;
   for (const auto& shot : d.shots) {
     auto [it, added] = pictures.try_emplace({std::string(d.id), std::string(shot.key)});
@@ -149,7 +149,7 @@ void Drawer::request_pictures(app::Queues& w, const AppDetails& d) {
     }
   }
   if (stored)
-    w.actions.push_back(
+    queues.actions.push_back(
         {UiAction::Send{palevo_launcher_core::protocol::commands::FetchScreenshots{std::string(d.id)}}});
 }
 
@@ -250,8 +250,7 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
   });
 }
 
-void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& open,
-                      const app::Reports& reports, const nightly::NightlyState& channel, const AppDetails& d,
+void Drawer::lightbox(const gui::Context& ctx, const app::Records& records, const AppDetails& d,
                       const theme::Palette& p) {
   const std::size_t n = d.shots.size();
   const std::size_t i = n == 0 ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
@@ -267,7 +266,7 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::Op
   const std::string label = fmt::format("{}: {}", t("Enlarge picture"), record != nullptr ? record->name : "");
   bool close = false;
   // Tab stays among its buttons while it covers the drawer.
-  if (drawer_traps(w, open, reports, channel)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
+  if (drawer_traps(records)) ctx.set_modal_layer(gui::LayerId{gui::Order::Tooltip, LIGHTBOX_ID});
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(LIGHTBOX_ID).order(gui::Order::Tooltip).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     // Allocated, not only sensed, so that the layer covers the window for the pointer; no Tab stop.
@@ -285,7 +284,11 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::Op
     const std::string_view caption = translate::tr_ctx(translate::current(), d.id, shot.caption);
     const std::string text = n < 2 ? std::string(caption) : fmt::format("{} · {}/{}", caption, i + 1, n);
     const auto galley = widgets::caps(ctx, text, "mono", LIGHTBOX_TEXT, 11.0F, 1.65F);
-    ui.painter().galley({frame.center().x - galley->rect.width() * 0.5F, frame.max.y + 14.0F}, galley, LIGHTBOX_TEXT);
+    const gui::Pos2 at{frame.center().x - galley->rect.width() * 0.5F, frame.max.y + 14.0F};
+    ui.painter().galley(at, galley, LIGHTBOX_TEXT);
+    widgets::support::report_label(ui.interact(gui::Rect::from_min_size(at, galley->rect.size()),
+                                               LIGHTBOX_ID.with("caption"), gui::Sense::hover()),
+                                   text);
     if (n >= 2) {
       const float cy = frame.center().y;
       if (arrow_button(ui, gui::Rect{{frame.min.x - 52.0F, cy - 18.0F}, {frame.min.x - 16.0F, cy + 18.0F}},
@@ -316,26 +319,29 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Apps& w, const app::Op
 
 // ---- the release section ----
 
-void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEntry& entry, const AppDetails& d,
+void Drawer::release_section(gui::Ui& ui, const app::Apps& apps, const model::AppEntry& entry, const AppDetails& d,
                              const theme::Palette& p, std::size_t columns) {
   const auto t = translate::t;
   widgets::eyebrow(ui, "02", t("Latest release"));
   ui.add_space(4);
   const Release* release = entry.latest_release();
   if (release == nullptr) {
-    const bool nightly_only = entry.is_nightly_only(w.os, w.arch, w.installs());
-    ui.add(gui::Label(gui::RichText(std::string(nightly_only ? t("Available in Developer Builds") : t("No release published yet")))
-                          .with_color(p.ink_muted)));
+    const bool nightly_only = entry.is_nightly_only(apps.os, apps.arch, apps.installs());
+    widgets::support::heard_label(
+        ui,
+        gui::RichText(std::string(nightly_only ? t("Available in Developer Builds") : t("No release published yet")))
+            .with_color(p.ink_muted),
+        false);
     return;
   }
   std::vector<std::pair<std::string_view, std::string>> facts;
   facts.emplace_back(t("Version"), release->version_label());
   if (release->published_at) facts.emplace_back(t("Released"), views::date_text(*release->published_at));
-  if (w.os && w.arch) {
+  if (apps.os && apps.arch) {
     const install_target::AssetNames names(*entry.app);
-    const auto kinds = install_target::facts_kinds(*w.os);
+    const auto kinds = install_target::facts_kinds(*apps.os);
     if (const auto picked =
-            palevo_launcher_core::platform::pick_asset(*release, names.names(), *w.os, *w.arch, kinds)) {
+            palevo_launcher_core::platform::pick_asset(*release, names.names(), *apps.os, *apps.arch, kinds)) {
       facts.emplace_back(t("Download"), views::size_text(picked->asset->size));
     }
   }
@@ -358,7 +364,7 @@ void Drawer::release_section(gui::Ui& ui, const app::Apps& w, const model::AppEn
         in.set_min_width(in.available_width());
         in.spacing_mut().item_spacing.y = 2.0F;
         widgets::hud(in, caption, p.ink_faint);
-        in.add(gui::Label(gui::RichText(value).with_size(14.0F).with_color(p.ink_strong)).wrap());
+        widgets::support::heard_label(in, gui::RichText(value).with_size(14.0F).with_color(p.ink_strong));
       });
       height = std::max(height, shown.response.rect().height());
     }
@@ -379,7 +385,7 @@ void Drawer::hero_top_row(gui::Ui& ui, app::View& view, const std::optional<std:
 }
 
 void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
-  app::Apps& w = hero.w;
+  const app::Apps& apps = hero.records.apps;
   const TovrinApp& app = *hero.entry.app;
   const theme::Palette& p = hero.palette;
   ui.horizontal([&](gui::Ui& row) {
@@ -398,19 +404,19 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       col.spacing_mut().item_spacing.y = 5.0F;
       col.horizontal([&](gui::Ui& name) {
         widgets::wordmark_in(name, app, true, 32.0F);
-        if (hero.entry.is_nightly_only(w.os, w.arch, w.installs()))
+        if (hero.entry.is_nightly_only(apps.os, apps.arch, apps.installs()))
           widgets::badge(name, translate::t("Nightly only"), p.accent_text);
       });
-      col.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), hero.details.id,
-                                                                     hero.details.headline)))
-                             .with_size(15.0F)
-                             .with_color(p.ink))
-                  .wrap());
+      widgets::support::heard_label(
+          col,
+          gui::RichText(std::string(translate::tr_ctx(translate::current(), hero.details.id, hero.details.headline)))
+              .with_size(15.0F)
+              .with_color(p.ink));
       const std::string line = views::version_line(hero.entry, hero.status);
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
-          v.add(gui::Label(gui::RichText(line).with_size(12.5F).with_color(p.ink_muted)));
-          versions::version_lock(v, w, hero.open, app.id);
+          widgets::support::heard_label(v, gui::RichText(line).with_size(12.5F).with_color(p.ink_muted), false);
+          versions::version_lock(v, apps, hero.records.queues, app.id);
         });
       }
     });
@@ -418,8 +424,8 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       row.right_to_left([&](gui::Ui& rest) {
         rest.allocate_ui_with_layout(
             {HERO_ACTIONS, 34.0F}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& strip) {
-              app_actions::actions_in(strip, w, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
-                                      hero.status, views::ActionsPlace::Details, HERO_ACTIONS);
+              app_actions::actions_in(strip, hero.records, hero.settings, hero.view, hero.entry, hero.status,
+                                      views::ActionsPlace::Details, HERO_ACTIONS);
             });
       });
     }
@@ -441,8 +447,8 @@ void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
   ui.add_space(14);
   if (!hero.wide) {
     ui.horizontal([&](gui::Ui& row) {
-      app_actions::actions_in(row, hero.w, hero.open, hero.queues, hero.reports, hero.view, hero.look, hero.entry,
-                              hero.status, views::ActionsPlace::Details, width);
+      app_actions::actions_in(row, hero.records, hero.settings, hero.view, hero.entry, hero.status,
+                              views::ActionsPlace::Details, width);
     });
   }
   const std::vector<Link> links = hero_links(*hero.entry.app);
@@ -451,11 +457,10 @@ void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
 
 // ---- the drawer ----
 
-bool Drawer::drawer_traps(const app::Apps& w, const app::OpenDialog& open, const app::Reports& reports,
-                          const nightly::NightlyState& channel) const {
+bool Drawer::drawer_traps(const app::Records& records) const {
   // A dialog or modal above the drawer keeps Tab to itself.
-  return !open.dialog && !channel.consent_open && !channel.uninstall_confirm &&
-         dialogs::current_alert(w, reports, reports.backend->now()) == nullptr;
+  return !records.open.dialog && !records.nightly.consent_open && !records.nightly.uninstall_confirm &&
+         dialogs::current_alert(records.apps, records.reports, records.reports.backend->now()) == nullptr;
 }
 
 void Drawer::drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view) {
@@ -486,20 +491,21 @@ void Drawer::lightbox_focus(const gui::Context& ctx, const app::OpenDialog& open
   }
 }
 
-void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_dialog, app::Queues& queues,
-                  app::Reports& reports, app::View& view, const app::Look& look, const nightly::NightlyState& channel) {
+void Drawer::show(const gui::Context& ctx, const app::Records& records, settings::Settings& settings, app::View& view) {
+  const app::Apps& apps = records.apps;
+  const app::OpenDialog& open_dialog = records.open;
   // Open request: a new app starts at its first picture with the lightbox shut.
   if (view.details_app && details_shown != view.details_app) {
     if (details_shown) drawer_forget(ctx, *details_shown);
     details_shown = view.details_app;
     picture_index = 0;
     lightbox_open = false;
-    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(queues, *d);
+    if (const AppDetails* d = AppDetails::by_id(*details_shown)) request_pictures(records.queues, *d);
   }
   const bool open = view.details_app.has_value();
   drawer_focus(ctx, open_dialog, view);
   const float linear =
-      gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, look.reduce_motion ? 0.0F : DRAWER_SECONDS);
+      gui::animate_bool_with_time(ctx, DRAWER_OPEN_ID, open, records.look.reduce_motion ? 0.0F : DRAWER_SECONDS);
   const float t = ease_out_cubic(linear);
   if (!details_shown) return;
   const AppDetails* d = AppDetails::by_id(*details_shown);
@@ -514,20 +520,14 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
     details_shown.reset();
     return;
   }
-  const model::AppEntry* found = w.entry(*details_shown);
+  const model::AppEntry* found = apps.entry(*details_shown);
   if (found == nullptr) return;
   const model::AppEntry shown = *found;
   const std::size_t n = d->shots.size();
 
-  if (open && !open_dialog.dialog) {
-    // Each press closes one layer: the lightbox, then the drawer.
-    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && view.details_app; --k) {
-      if (lightbox_open) {
-        lightbox_open = false;
-      } else {
-        view.details_app.reset();
-      }
-    }
+  // Keys reach the drawer only while no dialog or other modal lies above it.
+  const bool on_top = open && drawer_traps(records);
+  if (on_top) {
     if (n >= 2 && !ctx.text_edit_focused()) {
       for (std::size_t k = drawer_consume(ctx, gui::Key::ArrowRight); k > 0; --k) {
         picture_index = step_picture(picture_index, n, 1);
@@ -544,8 +544,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
   const gui::Rect content = drawer_screen(ctx);
   const float strength = std::clamp(t, 0.0F, 1.0F) * (p.dark ? 170.0F : 105.0F);
   // While it is open, Tab goes round the sheet's controls only.
-  if (open && drawer_traps(w, open_dialog, reports, channel))
-    ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
+  if (on_top) ctx.set_modal_layer(gui::LayerId{gui::Order::Middle, DRAWER_BACKDROP_ID});
   gui::Area(DRAWER_BACKDROP_ID).order(gui::Order::Middle).fixed_pos(content.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     const gui::Response r = ui.allocate_rect(content, gui::Sense{gui::Sense::CLICK});
     ui.painter().rect_filled(content, {}, {0, 0, 0, static_cast<std::uint8_t>(std::clamp(std::round(strength), 0.0F, 255.0F))});
@@ -555,11 +554,11 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
 
   const gui::Rect sheet = sheet_rect(content, t);
   const bool wide = sheet.width() >= WIDE_SHEET;
-  const std::vector<std::string> listed = app::visible_ids(w, view);
-  const Neighbours around = neighbours(listed, *details_shown, w.os);
+  const std::vector<std::string> listed = app::visible_ids(apps, view);
+  const Neighbours around = neighbours(listed, *details_shown, apps.os);
   const TovrinApp& record = *shown.app;
   const gui::Color32 app_color = model::app_color(record);
-  const model::AppStatus status = shown.status(w.os, w.arch, w.installs());
+  const model::AppStatus status = shown.status(apps.os, apps.arch, apps.installs());
   const std::size_t stops = ctx.focus_interest_count();
   gui::Area(DRAWER_SHEET_ID).order(gui::Order::Foreground).fixed_pos(sheet.min).movable(false).show(ctx, [&](gui::Ui& ui) {
     ui.painter_mut().multiply_opacity(t);
@@ -568,6 +567,8 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
                                                  .blur_width = 24.0F}});
     ui.painter().rect_filled(sheet, {}, p.canvas);
     ui.painter().rect_stroke(sheet, {}, {1.0F, p.line_strong}, gui::StrokeKind::Inside);
+    // The sheet's node on the bus has the box the sheet is drawn in.
+    ui.advance_cursor_after_rect(sheet);
     gui::UiBuilder b;
     b.max_rect = sheet;
     gui::Ui area = ui.new_child(std::move(b));
@@ -587,8 +588,8 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
           hero_frame.inner_margin = gui::Margin::same(24.0F);
           hero_frame.fill = drawer_at_alpha(app_color, p.dark ? 23 : 18);
           const auto hero = hero_frame.show(body, [&](gui::Ui& h) {
-            details_hero(h, HeroContext{w, open_dialog, queues, reports, view, look, shown, *d, p, around.previous,
-                                        around.next, wide, status});
+            details_hero(
+                h, HeroContext{records, settings, view, shown, *d, p, around.previous, around.next, wide, status});
           });
           const gui::Rect hr = hero.response.rect();
           body.painter().rect_filled(gui::Rect{hr.min, {hr.max.x, hr.min.y + 2.0F}}, {}, app_color);
@@ -605,7 +606,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
               in.add_space(14);
               features(in, *d, record, p);
               in.add_space(14);
-              release_section(in, w, shown, *d, p, 2);
+              release_section(in, apps, shown, *d, p, 2);
             } else if (n > 0) {
               drawer_columns(
                   in,
@@ -618,7 +619,7 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
               in.add_space(22);
               const float y = in.cursor().min.y - 11.0F;
               in.painter().line_segment({in.max_rect().min.x, y}, {in.max_rect().max.x, y}, {1.0F, p.line});
-              release_section(in, w, shown, *d, p, 4);
+              release_section(in, apps, shown, *d, p, 4);
             } else {
               drawer_columns(
                   in,
@@ -627,18 +628,30 @@ void Drawer::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open_d
                     left.add_space(14);
                     features(left, *d, record, p);
                   },
-                  [&](gui::Ui& right) { release_section(right, w, shown, *d, p, 2); });
+                  [&](gui::Ui& right) { release_section(right, apps, shown, *d, p, 2); });
             }
           });
         });
   });
+  if (on_top) {
+    // Each press closes one layer, the top one: a menu the sheet drew took its own Escape above;
+    // then the lightbox, then the drawer.
+    for (std::size_t k = drawer_consume(ctx, gui::Key::Escape); k > 0 && view.details_app; --k) {
+      if (lightbox_open) {
+        lightbox_open = false;
+      } else {
+        view.details_app.reset();
+      }
+    }
+  }
   const std::string label = fmt::format("{}: {}", translate::t("App details"), record.name);
   gui::access::with_node(ctx, DRAWER_SHEET_ID, [&](gui::access::Node& node) {
     node.role = gui::access::Role::Dialog;
     node.label = label;
+    node.modal = on_top;
   });
   if (open && focus_.drawer_first && dialog_kit::focus_first_stop(ctx, stops)) focus_.drawer_first = false;
-  if (open && lightbox_open) lightbox(ctx, w, open_dialog, reports, channel, *d, p);
+  if (open && lightbox_open) lightbox(ctx, records, *d, p);
 }
 
 }  // namespace palevo_launcher_ui::details

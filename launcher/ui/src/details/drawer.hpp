@@ -15,7 +15,7 @@
 #include <gui/id.hpp>
 
 #include "palevo_launcher_ui/model.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Context;
@@ -36,12 +36,12 @@ class Drawer {
  public:
   // Every frame, after the pages and before the dialogs: opens the sheet of `view.details_app` (a
   // request any room may make), animates it, steps between apps and pictures with the keys, and draws
-  // the backdrop, the sheet and the lightbox.
-  void show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-            app::View& view, const app::Look& look, const nightly::NightlyState& channel);
+  // the backdrop, the sheet and the lightbox. The app's pins change `settings`; closing the sheet,
+  // stepping between apps and a pin's drag change `view`.
+  void show(const gui::Context& ctx, const app::Records& records, settings::Settings& settings, app::View& view);
 
   // "02 / Latest release": the facts in `columns` columns, then the notes.
-  void release_section(gui::Ui& ui, const app::Apps& w, const model::AppEntry& entry,
+  void release_section(gui::Ui& ui, const app::Apps& apps, const model::AppEntry& entry,
                        const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
                        std::size_t columns);
   // A ready picture's image name ("bytes://screenshots/{app}/{key}.jpg"), registered with the
@@ -57,14 +57,12 @@ class Drawer {
   bool lightbox_open = false;
 
  private:
-  // What the drawer's body hands the hero: the records its actions reach, and the app shown.
+  // What the drawer's body hands the hero: the records it reads, what its controls change, and the
+  // app shown.
   struct HeroContext {
-    app::Apps& w;
-    app::OpenDialog& open;
-    app::Queues& queues;
-    app::Reports& reports;
+    const app::Records& records;
+    settings::Settings& settings;
     app::View& view;
-    const app::Look& look;
     const model::AppEntry& entry;
     const palevo_launcher_core::details::AppDetails& details;
     const theme::Palette& palette;
@@ -80,16 +78,14 @@ class Drawer {
   void hero_identity(gui::Ui& ui, const HeroContext& hero, float width);
   // Marks the app's missing and failed pictures as loading and, when it marked any, asks the back
   // end for them once.
-  void request_pictures(app::Queues& w, const palevo_launcher_core::details::AppDetails& details);
+  void request_pictures(app::Queues& queues, const palevo_launcher_core::details::AppDetails& details);
   // The large picture with its arrows and caption, and the thumbnails; nothing without pictures.
   void gallery(gui::Ui& ui, const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette,
                gui::Color32 app_color);
-  void lightbox(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& open, const app::Reports& reports,
-                const nightly::NightlyState& channel, const palevo_launcher_core::details::AppDetails& details,
-                const theme::Palette& palette);
+  void lightbox(const gui::Context& ctx, const app::Records& records,
+                const palevo_launcher_core::details::AppDetails& details, const theme::Palette& palette);
   // Whether the drawer keeps Tab among its controls: no dialog or other modal lies above it.
-  bool drawer_traps(const app::Apps& w, const app::OpenDialog& open, const app::Reports& reports,
-                    const nightly::NightlyState& channel) const;
+  bool drawer_traps(const app::Records& records) const;
   // Focus for the drawer and the lightbox as they open (their opener noted, their first control
   // owed focus) and close (focus back to the opener).
   void drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view);

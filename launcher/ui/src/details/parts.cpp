@@ -140,12 +140,12 @@ std::size_t features(gui::Ui& ui, const AppDetails& details, const TovrinApp& ap
         widgets::hud(row, fmt::format("{:02}", i + 1), ink);
         gui::RichText title(std::string(translate::tr_ctx(translate::current(), details.id, feature.title)));
         title.with_family(theme::family("semibold")).with_size(15).with_color(p.ink_strong);
-        row.add(gui::Label(std::move(title)).wrap());
+        widgets::support::heard_label(row, std::move(title));
       });
-      inner.add(gui::Label(gui::RichText(std::string(translate::tr_ctx(translate::current(), details.id, feature.text)))
-                               .with_size(13.5F)
-                               .with_color(p.ink_muted))
-                    .wrap());
+      widgets::support::heard_label(
+          inner, gui::RichText(std::string(translate::tr_ctx(translate::current(), details.id, feature.text)))
+                     .with_size(13.5F)
+                     .with_color(p.ink_muted));
     });
     ++i;
   }

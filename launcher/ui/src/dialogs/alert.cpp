@@ -30,20 +30,20 @@ constexpr std::size_t ALERT_SHOWN = app::Dialog::KINDS + 1;
 
 }  // namespace
 
-const Notice* current_alert(const app::Apps& w, const app::Reports& reports, std::int64_t now) {
+const Notice* current_alert(const app::Apps& apps, const app::Reports& reports, std::int64_t now) {
   if (reports.record_alert) return &*reports.record_alert;
   for (const Notice& alert : reports.alerts) {
     if (alert.expires && *alert.expires <= now) continue;
-    if (w.settings.dismissed_notices.contains(alert.id)) continue;
+    if (apps.settings.dismissed_notices.contains(alert.id)) continue;
     return &alert;
   }
   return nullptr;
 }
 
-void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, app::Reports& reports) {
+void AlertPopup::show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& open, app::Reports& reports) {
   namespace tr = i18n::translate;
   app::FocusReturns& focus = open.focus_returns;
-  const Notice* current = current_alert(w, reports, reports.backend->now());
+  const Notice* current = current_alert(apps, reports, reports.backend->now());
   if (current == nullptr) {
     if (focus.shown_kind == ALERT_SHOWN) {
       focus.shown_kind = app::Dialog::KINDS;
@@ -92,17 +92,20 @@ void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& op
                       .max_height(window.y * 0.5F)
                       .show(ui, [&](gui::Ui& area) { dialog_kit::muted(area, alert.body); });
                   ui.add_space(14);
-                  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-                    const gui::Response ok = dialog_kit::button(row, tr::t("OK"), 90, widgets::ButtonTone::Solid);
-                    confirmed = ok.clicked();
-                    ok_button = ok.id();
-                    if (alert.link) {
-                      const gui::Response open =
-                          dialog_kit::button(row, tr::t("Open link"), 110, widgets::ButtonTone::Outline);
-                      gui::on_hover_text(open, *alert.link);
-                      if (open.clicked()) widgets::open_external_link(ctx, *alert.link);
-                    }
-                  });
+                  dialog_kit::button_row(
+                      ui,
+                      [&](gui::Ui& row) {
+                        if (!alert.link) return;
+                        const gui::Response open =
+                            dialog_kit::button(row, tr::t("Open link"), 110, widgets::ButtonTone::Outline);
+                        gui::on_hover_text(open, *alert.link);
+                        if (open.clicked()) widgets::open_external_link(ctx, *alert.link);
+                      },
+                      [&](gui::Ui& row) {
+                        const gui::Response ok = dialog_kit::button(row, tr::t("OK"), 90, widgets::ButtonTone::Solid);
+                        confirmed = ok.clicked();
+                        ok_button = ok.id();
+                      });
                 })
           .response.rect();
   dialog_kit::dialog_node(ctx, alert_id);
@@ -112,9 +115,9 @@ void AlertPopup::show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& op
   if (own) {
     reports.record_alert.reset();
   } else {
-    w.settings.dismissed_notices.insert(alert.id);
+    apps.settings.dismissed_notices.insert(alert.id);
   }
-  if (current_alert(w, reports, reports.backend->now()) != nullptr) return;
+  if (current_alert(apps, reports, reports.backend->now()) != nullptr) return;
   dialog_kit::focus_back(ctx, focus.dialog_opener);
   focus.dialog_opener.reset();
   focus.shown_kind = app::Dialog::KINDS;

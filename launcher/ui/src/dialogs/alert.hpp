@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Context;
@@ -18,13 +18,13 @@ inline constexpr std::string_view RECORD_ALERT_ID = "launcher:install-record";
 
 // The back end's own alert, else the first announcements' alert that is unexpired at `now` and not
 // dismissed; none when there is none.
-const app::Notice* current_alert(const app::Apps& w, const app::Reports& reports, std::int64_t now);
+const app::Notice* current_alert(const app::Apps& apps, const app::Reports& reports, std::int64_t now);
 
 struct AlertPopup {
   // Focus goes to "OK" as the popup opens from the keyboard, and back to where it was when the
   // last alert is confirmed. The back end's own alert is shown in the interface's language, and
   // "OK" drops it without marking it dismissed: it shows again at the next start while it holds.
-  void show(const gui::Context& ctx, app::Apps& w, app::OpenDialog& open, app::Reports& reports);
+  void show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& open, app::Reports& reports);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

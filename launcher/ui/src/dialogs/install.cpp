@@ -43,46 +43,41 @@ using widgets::ButtonTone;
 
 }  // namespace
 
-void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, app::Reports& reports,
-                       const app::View& view, Dialog::Install& payload, Host& host) {
-  const model::AppEntry* e = w.entry(payload.app);
+void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, Dialog::Install& payload,
+                       Host& host) {
+  const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
     close = true;
     return;
   }
   dialog_kit::set_width(ui, dialog_sizes::capped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::INSTALL));
   dialog_kit::title(ui, nullptr, e->app->name, tr::t("Install folder"));
-  std::optional<std::string> shown_default = w.settings.install_locations.root;
+  std::optional<std::string> shown_default = apps.settings.install_locations.root;
   if (!shown_default) {
-    if (const auto fresh = versions::fresh_package(w, *e)) {
+    if (const auto fresh = versions::fresh_package(apps, *e)) {
       if (std::string folder = host.default_install_folder(fresh->first); !folder.empty())
         shown_default = std::move(folder);
     }
   }
   dialog_kit::folder_field(ui, payload.folder, shown_default, host);
-  if (w.os && install_target::chosen_folder_kind(*w.os))
+  if (apps.os && install_target::chosen_folder_kind(*apps.os))
     dialog_kit::line(ui, tr::t("Custom folders use AppImage on Linux."));
   ui.add_space(14);
-  bool confirmed = false;
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    confirmed = dialog_kit::button(row, tr::t("Install"), 100, ButtonTone::Solid).clicked();
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
-  if (!confirmed) return;
-  auto& per_app = w.settings.install_locations.per_app;
+  if (!dialog_kit::cancel_and(ui, close, tr::t("Install"), 100, ButtonTone::Solid)) return;
+  auto& per_app = apps.settings.install_locations.per_app;
   if (payload.folder.empty()) {
     per_app.erase(payload.app);
   } else {
     per_app.insert_or_assign(payload.app, payload.folder);
   }
-  // The back end must know the folder before it is asked to install.
-  app::configure(w, view, reports);
+  // The frame sends the back end the folder before it asks for the install.
   queues.actions.push_back({UiAction::Send{cmd::Install{payload.app}}});
   close = true;
 }
 
-void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, const Dialog::Replace& payload) {
-  const model::AppEntry* e = w.entry(payload.app);
+void ReplaceDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
+                       const Dialog::Replace& payload) {
+  const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
     close = true;
     return;
@@ -93,18 +88,15 @@ void ReplaceDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queu
   dialog_kit::muted(ui, tr::fmt(tr::t("{path} already exists. Installing {name} will overwrite it."),
                                 {{"path", payload.path}, {"name", e->app->name}}));
   ui.add_space(20);
-  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Replace"), 110, ButtonTone::Danger).clicked()) {
-      queues.actions.push_back({UiAction::Send{cmd::InstallReplacing{payload.app, payload.path}}});
-      close = true;
-    }
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
+  if (dialog_kit::cancel_and(ui, close, tr::t("Replace"), 110, ButtonTone::Danger)) {
+    queues.actions.push_back({UiAction::Send{cmd::InstallReplacing{payload.app, payload.path}}});
+    close = true;
+  }
 }
 
-void UninstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues,
+void UninstallDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
                          const Dialog::Uninstall& payload) {
-  const model::AppEntry* e = w.entry(payload.app);
+  const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
     close = true;
     return;
@@ -119,13 +111,10 @@ void UninstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& qu
   }
   dialog_kit::muted(ui, how);
   ui.add_space(20);
-  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Uninstall"), 110, ButtonTone::Danger).clicked()) {
-      queues.actions.push_back({UiAction::Send{cmd::Uninstall{payload.app}}});
-      close = true;
-    }
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
+  if (dialog_kit::cancel_and(ui, close, tr::t("Uninstall"), 110, ButtonTone::Danger)) {
+    queues.actions.push_back({UiAction::Send{cmd::Uninstall{payload.app}}});
+    close = true;
+  }
 }
 
 }  // namespace palevo_launcher_ui::dialogs

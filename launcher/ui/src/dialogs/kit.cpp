@@ -33,6 +33,8 @@ constexpr float TITLE_SIZE = 22.0F;
 constexpr float TITLE_AFTER = 14.0F;
 constexpr float BROWSE_MIN_WIDTH = 100.0F;
 constexpr float USE_DEFAULT_MIN_WIDTH = 120.0F;
+constexpr float BUTTON_ROW_HEIGHT = 34.0F;
+constexpr float CANCEL_MIN_WIDTH = 90.0F;
 
 }  // namespace
 
@@ -101,14 +103,36 @@ gui::Response sentence(gui::Ui& ui, std::string_view text, std::optional<gui::Co
   return r;
 }
 
-void button_row(gui::Ui& ui, bool from_right, const std::function<void(gui::Ui&)>& add) {
-  const gui::Layout layout = from_right ? gui::Layout::right_to_left(gui::Align::Center)
-                                        : gui::Layout::left_to_right(gui::Align::Center);
+void button_row(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> others, absl::FunctionRef<void(gui::Ui&)> affirmative) {
   const std::size_t stops = ui.ctx().focus_interest_count();
-  ui.allocate_ui_with_layout({ui.available_width(), 34.0F}, layout, [&](gui::Ui& row) {
-    add(row);
-    if (from_right) widgets::stops_left_to_right(row, stops);
-  });
+  // Laid out from the trailing edge: the affirmative button first, so that it stands last.
+  ui.allocate_ui_with_layout({ui.available_width(), BUTTON_ROW_HEIGHT}, gui::Layout::right_to_left(gui::Align::Center),
+                             [&](gui::Ui& row) {
+                               affirmative(row);
+                               others(row);
+                               widgets::stops_left_to_right(row, stops);
+                             });
+}
+
+void button_row(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> leading, absl::FunctionRef<void(gui::Ui&)> others,
+                absl::FunctionRef<void(gui::Ui&)> affirmative) {
+  ui.allocate_ui_with_layout({ui.available_width(), BUTTON_ROW_HEIGHT}, gui::Layout::left_to_right(gui::Align::Center),
+                             [&](gui::Ui& row) {
+                               leading(row);
+                               button_row(row, others, affirmative);
+                             });
+}
+
+bool cancel_and(gui::Ui& ui, bool& close, std::string_view answer, float width, widgets::ButtonTone tone,
+                bool enabled) {
+  bool answered = false;
+  button_row(
+      ui,
+      [&](gui::Ui& row) {
+        if (button(row, tr::t("Cancel"), CANCEL_MIN_WIDTH, widgets::ButtonTone::Outline).clicked()) close = true;
+      },
+      [&](gui::Ui& row) { answered = button(row, answer, width, tone, enabled).clicked(); });
+  return answered;
 }
 
 gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widgets::ButtonTone tone, bool enabled) {

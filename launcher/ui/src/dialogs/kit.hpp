@@ -3,16 +3,16 @@
 // install-folder field and the app's icon.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <absl/functional/function_ref.h>
 #include <gui/geometry.hpp>
 #include <gui/id.hpp>
 #include <gui/images.hpp>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/host.hpp"
 #include "widgets/buttons.hpp"
 
 namespace gui {
@@ -69,8 +69,17 @@ void muted(gui::Ui& ui, std::string_view text);
 // A wrapping sentence in the body's ink, or in `color` when given, read as a label.
 gui::Response sentence(gui::Ui& ui, std::string_view text, std::optional<gui::Color32> color = std::nullopt);
 
-// A row one button high across the dialog; `from_right` lays the buttons out from the right edge.
-void button_row(gui::Ui& ui, bool from_right, const std::function<void(gui::Ui&)>& add);
+// A dialog's answers, one row one button high across it, in the platform's order every dialog
+// shares: at the trailing edge the buttons `others` adds (Cancel, Close), then the affirmative one
+// `affirmative` adds, last; `leading`, where given, at the other edge (a link). Tab reads them in
+// reading order.
+void button_row(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> others, absl::FunctionRef<void(gui::Ui&)> affirmative);
+void button_row(gui::Ui& ui, absl::FunctionRef<void(gui::Ui&)> leading, absl::FunctionRef<void(gui::Ui&)> others,
+                absl::FunctionRef<void(gui::Ui&)> affirmative);
+// The row most dialogs end in: Cancel, which sets `close`, then the affirmative `answer`, `width`
+// points at least, in `tone`; whether the answer was pressed.
+bool cancel_and(gui::Ui& ui, bool& close, std::string_view answer, float width, widgets::ButtonTone tone,
+                bool enabled = true);
 
 // A 34-point launcher button announcing its own label.
 gui::Response button(gui::Ui& ui, std::string_view label, float min_width, widgets::ButtonTone tone,

@@ -50,11 +50,11 @@ constexpr std::string_view FLAGS_HINT = "--flag \"…\"";
 
 }  // namespace
 
-void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, Dialog::LaunchFlags& payload) {
+void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, Dialog::LaunchFlags& payload) {
   const std::string_view app = payload.app;
   std::string& options = payload.options;
   namespace tr = i18n::translate;
-  const model::AppEntry* e = w.entry(app);
+  const model::AppEntry* e = apps.entry(app);
   if (e == nullptr) {
     close = true;
     return;
@@ -82,18 +82,14 @@ void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, Dialog::Launc
     dialog_kit::sentence(ui, tr::t("A quote isn't closed."), p.bad);
   }
   ui.add_space(14);
-  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Save"), 90, widgets::ButtonTone::Solid, valid).clicked()) {
-      const std::string_view kept = launch_flags_trimmed(options);
-      if (kept.empty()) {
-        w.settings.launch_flags.erase(std::string(app));
-      } else {
-        w.settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
-      }
-      close = true;
-    }
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, widgets::ButtonTone::Outline).clicked()) close = true;
-  });
+  if (!dialog_kit::cancel_and(ui, close, tr::t("Save"), 90, widgets::ButtonTone::Solid, valid)) return;
+  const std::string_view kept = launch_flags_trimmed(options);
+  if (kept.empty()) {
+    apps.settings.launch_flags.erase(std::string(app));
+  } else {
+    apps.settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
+  }
+  close = true;
 }
 
 }  // namespace palevo_launcher_ui::dialogs

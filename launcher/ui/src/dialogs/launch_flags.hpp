@@ -2,7 +2,7 @@
 // The launch options of one app: extra command-line flags, checked as they are typed and stored as
 // the trimmed text.
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -12,7 +12,7 @@ namespace palevo_launcher_ui::dialogs {
 
 struct LaunchFlagsDialog {
   // `payload.options` is the text being edited.
-  void ui(gui::Ui& ui, bool& close, app::Apps& w, app::Dialog::LaunchFlags& payload);
+  void ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Dialog::LaunchFlags& payload);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

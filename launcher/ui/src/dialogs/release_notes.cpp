@@ -35,8 +35,8 @@ constexpr float NOTES_MARGIN = 24.0F;
 
 }  // namespace
 
-void NotesDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, const Dialog::Notes& payload) {
-  const model::AppEntry* e = w.entry(payload.app);
+void NotesDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, const Dialog::Notes& payload) {
+  const model::AppEntry* e = apps.entry(payload.app);
   const Release* latest = e == nullptr ? nullptr : e->latest_release();
   if (latest == nullptr) {
     close = true;

@@ -24,8 +24,8 @@ using app::VersionTrack;
 
 }  // namespace
 
-void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, app::Reports& reports,
-                      const app::View& view, const Dialog::UnlockVersion& payload) {
+void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues,
+                      const Dialog::UnlockVersion& payload) {
   namespace tr = i18n::translate;
   const bool own = payload.app == LAUNCHER_ID;
   const TovrinApp* record = own ? &app::launcher_record() : TovrinApp::by_id(payload.app);
@@ -40,21 +40,15 @@ void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queue
   dialog_kit::sentence(ui, tr::fmt(tr::t("{app} is pinned to {version}. Follow the latest release instead?"),
                                    {{"app", record->name}, {"version", payload.version}}));
   ui.add_space(16);
-  bool unlock = false;
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Cancel"), 100, widgets::ButtonTone::Outline).clicked()) close = true;
-    unlock = dialog_kit::button(row, tr::t("Unlock"), 100, widgets::ButtonTone::Solid).clicked();
-  });
-  if (!unlock) return;
+  if (!dialog_kit::cancel_and(ui, close, tr::t("Unlock"), 100, widgets::ButtonTone::Solid)) return;
   close = true;
   // The pin may have changed while the dialog was open; then this answer no longer applies.
-  if (versions::pinned_version(w, payload.app) != std::optional<std::string_view>(payload.version)) return;
+  if (versions::pinned_version(apps, payload.app) != std::optional<std::string_view>(payload.version)) return;
   if (own) {
-    w.settings.launcher_version = VersionTrack{};
+    apps.settings.launcher_version = VersionTrack{};
   } else {
-    w.settings.versions.erase(payload.app);
+    apps.settings.versions.erase(payload.app);
   }
-  app::configure(w, view, reports);
   queues.actions.push_back({UiAction::CheckNow{}});
 }
 

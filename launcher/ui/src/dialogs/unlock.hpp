@@ -2,7 +2,7 @@
 // "Unlock version?": drops an app's pin, or the launcher's own, so that it follows the latest
 // release again.
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -12,8 +12,7 @@ namespace palevo_launcher_ui::dialogs {
 
 struct UnlockDialog {
   // Closes at once when the app is unknown; the answer applies only to the pin it was asked about.
-  void ui(gui::Ui& ui, bool& close, app::Apps& w, app::Queues& queues, app::Reports& reports, const app::View& view,
-          const app::Dialog::UnlockVersion& payload);
+  void ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const app::Dialog::UnlockVersion& payload);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -39,8 +39,8 @@ std::string version_dialog_text(std::string_view tag) {
 
 }  // namespace
 
-void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::OpenDialog& open, app::Queues& queues,
-                       app::Reports& reports, const app::View& view, std::string_view app) {
+void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const app::Reports& reports,
+                       std::string_view app) {
   const TovrinApp* record = app == LAUNCHER_ID ? &app::launcher_record() : TovrinApp::by_id(app);
   if (record == nullptr) {
     close = true;
@@ -54,7 +54,7 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::OpenDialog& 
   const gui::Response caption = ui.label(std::string(caption_text));
   widgets::support::report_label(caption, caption_text);
   // As wide as the sentences under it: its open list covers them whole.
-  versions::version_combo(ui, w, reports, view, queues, app, *record, caption.id(), ui.available_width());
+  versions::version_combo(ui, apps, reports, queues, app, *record, caption.id(), ui.available_width());
   ui.add_space(10);
   dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
   if (record->community || app == LAUNCHER_ID) {
@@ -64,71 +64,79 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& w, app::OpenDialog& 
   }
   ui.add_space(12);
 
-  const model::AppEntry* e = w.entry(app);
+  const model::AppEntry* e = apps.entry(app);
   bool install = false;
   std::optional<std::string> tag;
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Close"), 100, ButtonTone::Outline).clicked()) close = true;
-    if (!w.installs() || e == nullptr || e->job) return;
-    tag = versions::chosen_tag(w, *e);
-    if (!tag) {
-      const auto track = w.settings.versions.find(std::string(app));
-      if (track != w.settings.versions.end() && track->second.is_nightly() && reports.check_running) {
-        dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
-      }
-      return;
-    }
-    const auto parsed = version::parse(*tag);
-    const version::Version* have = e->installed && e->installed->version ? &*e->installed->version : nullptr;
-    if (parsed && have != nullptr && *parsed == *have) {
-      dialog_kit::button(row, tr::t("Installed"), 220, ButtonTone::Solid, false);
-      return;
-    }
-    const auto refusal = versions::version_refusal(w, *e, *tag);
-    const Release* current = e->latest_release();
-    const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(w.os, w.arch);
-    const bool enabled = !refusal && current != nullptr && current->tag == *tag && download;
-    const gui::Response button = dialog_kit::button(
-        row, tr::fmt(tr::t("Install version {version}"), {{"version", *tag}}), 220, ButtonTone::Solid, enabled);
-    if (!enabled && refusal) gui::on_disabled_hover_text(button, *refusal);
-    install = button.clicked();
-  });
+  dialog_kit::button_row(
+      ui,
+      [&](gui::Ui& row) {
+        if (dialog_kit::button(row, tr::t("Close"), 100, ButtonTone::Outline).clicked()) close = true;
+      },
+      [&](gui::Ui& row) {
+        if (!apps.installs() || e == nullptr || e->job) return;
+        tag = versions::chosen_tag(apps, *e);
+        if (!tag) {
+          const auto track = apps.settings.versions.find(std::string(app));
+          if (track != apps.settings.versions.end() && track->second.is_nightly() && reports.check_running) {
+            dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
+          }
+          return;
+        }
+        const auto parsed = version::parse(*tag);
+        const version::Version* have = e->installed && e->installed->version ? &*e->installed->version : nullptr;
+        if (parsed && have != nullptr && *parsed == *have) {
+          dialog_kit::button(row, tr::t("Installed"), 220, ButtonTone::Solid, false);
+          return;
+        }
+        const auto refusal = versions::version_refusal(apps, *e, *tag);
+        const Release* current = e->latest_release();
+        const bool download = e->installed && e->downloadable ? *e->downloadable : e->has_download(apps.os, apps.arch);
+        const bool enabled = !refusal && current != nullptr && current->tag == *tag && download;
+        const gui::Response button = dialog_kit::button(
+            row, tr::fmt(tr::t("Install version {version}"), {{"version", *tag}}), 220, ButtonTone::Solid, enabled);
+        if (!enabled && refusal) gui::on_disabled_hover_text(button, *refusal);
+        install = button.clicked();
+      });
   if (!install || e == nullptr || !tag) return;
 
   // The new track stays: closing no longer puts the old one back.
   track_before.reset();
   const std::string id(app);
-  const auto track = w.settings.versions.find(id);
+  const auto track = apps.settings.versions.find(id);
   const auto parsed = version::parse(*tag);
-  if (track != w.settings.versions.end() && track->second.pinned() != nullptr) {
-    app::install_app(w, open, queues, id);
+  if (track != apps.settings.versions.end() && track->second.pinned() != nullptr) {
+    app::install_app(apps, queues, id);
   } else if (e->installed && e->installed->version && parsed && version::is_newer(*e->installed->version, *parsed)) {
-    app::install_chosen(reports, queues, id, *tag, std::nullopt);
+    queues.actions.push_back({UiAction::InstallChosen{id, *tag, std::nullopt}});
   } else {
-    app::install_app(w, open, queues, id);
+    app::install_app(apps, queues, id);
   }
   close = true;
 }
 
-void VersionDialog::closed(app::Apps& w, app::Queues& queues, app::Reports& reports, const app::View& view) {
+void VersionDialog::opened(const app::Apps& apps, std::string_view app) {
+  const auto track = apps.settings.versions.find(std::string(app));
+  track_before = {std::string(app), track == apps.settings.versions.end() ? VersionTrack{} : track->second};
+}
+
+void VersionDialog::closed(app::Apps& apps, app::Queues& queues) {
   if (auto before = std::exchange(track_before, std::nullopt)) {
-    const auto current = w.settings.versions.find(before->first);
-    const VersionTrack now = current == w.settings.versions.end() ? VersionTrack{} : current->second;
+    const auto current = apps.settings.versions.find(before->first);
+    const VersionTrack now = current == apps.settings.versions.end() ? VersionTrack{} : current->second;
     if (!(now == before->second)) {
       if (before->second.is_stable()) {
-        w.settings.versions.erase(before->first);
+        apps.settings.versions.erase(before->first);
       } else {
-        w.settings.versions.insert_or_assign(before->first, before->second);
+        apps.settings.versions.insert_or_assign(before->first, before->second);
       }
-      app::configure(w, view, reports);
       queues.actions.push_back({UiAction::CheckNow{}});
     }
   }
 }
 
-void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
                       const Dialog::GoBackFallback& payload) {
-  const model::AppEntry* e = w.entry(payload.app);
+  const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
     close = true;
     return;
@@ -144,13 +152,9 @@ void GoBackDialog::ui(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues&
                                  {"chosen", version_dialog_text(payload.chosen)},
                                  {"fallback", version_dialog_text(payload.fallback)}}));
   ui.add_space(20);
-  dialog_kit::button_row(ui, true, [&](gui::Ui& row) {
-    if (dialog_kit::button(row, tr::t("Go back"), 110, ButtonTone::Solid).clicked()) {
-      app::install_chosen(reports, queues, payload.app, payload.chosen, payload.fallback);
-      close = true;
-    }
-    if (dialog_kit::button(row, tr::t("Cancel"), 90, ButtonTone::Outline).clicked()) close = true;
-  });
+  if (!dialog_kit::cancel_and(ui, close, tr::t("Go back"), 110, ButtonTone::Solid)) return;
+  queues.actions.push_back({UiAction::InstallChosen{payload.app, payload.chosen, payload.fallback}});
+  close = true;
 }
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -18,18 +18,20 @@ namespace palevo_launcher_ui::dialogs {
 class VersionDialog {
  public:
   // The picker of `app` (the launcher's own for its id) and the install of the chosen version.
-  void ui(gui::Ui& ui, bool& close, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-          const app::View& view, std::string_view app);
+  void ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const app::Reports& reports,
+          std::string_view app);
+  // The dialog opened: the app's track is noted as `track_before`.
+  void opened(const app::Apps& apps, std::string_view app);
   // The dialog closed without an install: a track changed since `track_before` was noted goes back
   // to it, sent and checked at once.
-  void closed(app::Apps& w, app::Queues& queues, app::Reports& reports, const app::View& view);
+  void closed(app::Apps& apps, app::Queues& queues);
 
   // The app and the track it followed before the dialog changed it; an install keeps the new one.
   std::optional<std::pair<std::string, app::VersionTrack>> track_before;
 };
 
 struct GoBackDialog {
-  void ui(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+  void ui(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
           const app::Dialog::GoBackFallback& payload);
 };
 

@@ -82,13 +82,13 @@ bool update_button(gui::Ui& ui, bool self_update) {
 }
 
 // What the action area needs beside the banner's text.
-float banner_actions_width(const app::Apps& w, const app::Reports& reports, const gui::Ui& ui) {
+float banner_actions_width(const app::Apps& apps, const app::Reports& reports, const gui::Ui& ui) {
   const float spacing = ui.spacing().item_spacing.x;
   if (reports.launcher_job) {
     const bool cancel = launcher_job_bar(*reports.launcher_job).cancel;
     return BANNER_BAR_WIDTH + (cancel ? BANNER_GLYPH + spacing : 0.0F);
   }
-  const std::string_view label = w.capabilities.launcher_updates ? tr::t("Update and restart") : tr::t("Download");
+  const std::string_view label = apps.capabilities.launcher_updates ? tr::t("Update and restart") : tr::t("Download");
   const float button = widgets::button_label(ui.ctx(), label)->rect.width() + 2.0F * BANNER_BUTTON_PAD;
   const std::string link = std::string(tr::t("What's new")) + " \u2197";
   const float what = widgets::caps(ui.ctx(), link, theme::MONO, {}, BANNER_BADGE_SIZE, BANNER_BADGE_SPACING)->rect.width();
@@ -96,7 +96,7 @@ float banner_actions_width(const app::Apps& w, const app::Reports& reports, cons
 }
 
 // The banner's right-hand side: dismiss, update and "What's new", or the update job's bar.
-void banner_actions(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+void banner_actions(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
                     const theme::Palette& p, const Release& release) {
   if (reports.launcher_job) {
     const LauncherJobBar bar = launcher_job_bar(*reports.launcher_job);
@@ -109,12 +109,13 @@ void banner_actions(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::R
                       std::min(BANNER_BAR_WIDTH, std::max(0.0F, ui.available_width())));
     return;
   }
-  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked()) reports.launcher_release.reset();
-  if (update_button(ui, w.capabilities.launcher_updates)) {
-    if (w.capabilities.launcher_updates) {
+  if (widgets::glyph_button(ui, widgets::Glyph::Close, tr::t("Dismiss")).clicked())
+    queues.actions.push_back({UiAction::DismissLauncherRelease{}});
+  if (update_button(ui, apps.capabilities.launcher_updates)) {
+    if (apps.capabilities.launcher_updates) {
       queues.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
     } else {
-      widgets::open_external_link(ui.ctx(), download_link(w, release));
+      widgets::open_external_link(ui.ctx(), download_link(apps, release));
     }
   }
   ui.add_space(8.0F);
@@ -122,7 +123,7 @@ void banner_actions(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::R
 }
 
 // Inside the banner's frame: the badge, the line and the actions.
-void banner_body(gui::Ui& inner, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+void banner_body(gui::Ui& inner, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
                  const theme::Palette& p, const Release& release) {
   inner.set_min_width(inner.available_width());
   const std::string_view text =
@@ -138,7 +139,7 @@ void banner_body(gui::Ui& inner, const app::Apps& w, app::Queues& queues, app::R
   const float badge = banner_badge_width(inner.ctx());
   // A window too narrow for one row puts the actions on a row of their own rather than over the text.
   const bool one_row =
-      badge + 4.0F + label + 2.0F * spacing + banner_actions_width(w, reports, inner) <= inner.available_width();
+      badge + 4.0F + label + 2.0F * spacing + banner_actions_width(apps, reports, inner) <= inner.available_width();
   inner.horizontal([&](gui::Ui& row) {
     banner_badge(row, p);
     row.add_space(4.0F);
@@ -146,7 +147,7 @@ void banner_body(gui::Ui& inner, const app::Apps& w, app::Queues& queues, app::R
     if (one_row) {
       row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
         const std::size_t stops = right.ctx().focus_interest_count();
-        banner_actions(right, w, queues, reports, p, release);
+        banner_actions(right, apps, queues, reports, p, release);
         widgets::stops_left_to_right(right, stops);
       });
     }
@@ -155,7 +156,7 @@ void banner_body(gui::Ui& inner, const app::Apps& w, app::Queues& queues, app::R
     inner.allocate_ui_with_layout({inner.available_width(), inner.spacing().interact_size.y},
                                   gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
                                     const std::size_t stops = right.ctx().focus_interest_count();
-                                    banner_actions(right, w, queues, reports, p, release);
+                                    banner_actions(right, apps, queues, reports, p, release);
                                     widgets::stops_left_to_right(right, stops);
                                   });
   }
@@ -191,17 +192,17 @@ LauncherJobBar launcher_job_bar(const app::JobPhase& phase) {
   return bar;
 }
 
-std::string download_link(const app::Apps& w, const Release& release) {
-  if (w.os && w.arch) {
+std::string download_link(const app::Apps& apps, const Release& release) {
+  if (apps.os && apps.arch) {
     const std::string_view names[] = {LAUNCHER_ID};
-    const auto picked = palevo_launcher_core::platform::pick_asset(release, names, *w.os, *w.arch,
-                                                                   install_target::launcher_kinds(*w.os));
+    const auto picked = palevo_launcher_core::platform::pick_asset(release, names, *apps.os, *apps.arch,
+                                                                   install_target::launcher_kinds(*apps.os));
     if (picked && picked->asset != nullptr) return picked->asset->url;
   }
   return release.html_url;
 }
 
-void LauncherUpdate::banner(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+void LauncherUpdate::banner(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
                             const theme::Palette& p, const Release& release) {
   gui::Frame frame;
   frame.fill = banner_accent(p, p.dark ? 26 : 18);
@@ -209,43 +210,42 @@ void LauncherUpdate::banner(gui::Ui& ui, const app::Apps& w, app::Queues& queues
   frame.inner_margin = gui::Margin{16.0F, 16.0F, 10.0F, 10.0F};
   // One pointer captured, so std::function holds the callback without allocating.
   const struct {
-    const app::Apps& w;
+    const app::Apps& apps;
     app::Queues& queues;
-    app::Reports& reports;
+    const app::Reports& reports;
     const theme::Palette& p;
     const Release& release;
-  } held{w, queues, reports, p, release};
-  frame.show(ui, [h = &held](gui::Ui& inner) { banner_body(inner, h->w, h->queues, h->reports, h->p, h->release); });
+  } held{apps, queues, reports, p, release};
+  frame.show(ui, [h = &held](gui::Ui& inner) { banner_body(inner, h->apps, h->queues, h->reports, h->p, h->release); });
   ui.add_space(BANNER_AFTER);
 }
 
-void LauncherUpdate::dialog(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, const Release& release) {
+void LauncherUpdate::dialog(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues,
+                            const Release& release) {
   const float window = dialog_kit::window_size(ui.ctx()).x;
   dialog_kit::set_width(ui, std::max(0.0F, std::min(window - UPDATE_DIALOG_SIDE, UPDATE_DIALOG_WIDTH)));
   const gui::Image mark{std::string(icons::BRAND_MARK)};
   dialog_kit::title(ui, &mark, update_available(release), {});
-  const bool self_update = w.capabilities.launcher_updates;
+  const bool self_update = apps.capabilities.launcher_updates;
   dialog_kit::muted(ui, self_update ? tr::t("A new version is available. Would you like to relaunch with the updated version?")
                                     : tr::t("A new version is available. Download it to replace this version?"));
   ui.add_space(14.0F);
-  dialog_kit::button_row(ui, false, [&](gui::Ui& row) {
-    widgets::hud_link(row, tr::t("What's new"), release.html_url);
-    row.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-      const std::size_t stops = right.ctx().focus_interest_count();
-      if (update_button(right, self_update)) {
+  dialog_kit::button_row(
+      ui, [&](gui::Ui& row) { widgets::hud_link(row, tr::t("What's new"), release.html_url); },
+      [&](gui::Ui& row) {
+        if (dialog_kit::button(row, tr::t("Later"), UPDATE_LATER_WIDTH, widgets::ButtonTone::Outline).clicked()) {
+          close = true;
+        }
+      },
+      [&](gui::Ui& row) {
+        if (!update_button(row, self_update)) return;
         if (self_update) {
           queues.actions.push_back({UiAction::Send{cmd::UpdateLauncher{}}});
         } else {
-          widgets::open_external_link(right.ctx(), download_link(w, release));
+          widgets::open_external_link(row.ctx(), download_link(apps, release));
         }
         close = true;
-      }
-      if (dialog_kit::button(right, tr::t("Later"), UPDATE_LATER_WIDTH, widgets::ButtonTone::Outline).clicked()) {
-        close = true;
-      }
-      widgets::stops_left_to_right(right, stops);
-    });
-  });
+      });
 }
 
 }  // namespace palevo_launcher_ui::launcher_update

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -18,11 +18,11 @@ struct Palette;
 namespace palevo_launcher_ui::launcher_update {
 
 struct LauncherUpdate {
-  // The banner of `release`; its dismiss button clears `w.launcher_release`.
-  void banner(gui::Ui& ui, const app::Apps& w, app::Queues& queues, app::Reports& reports,
+  // The banner of `release`; its dismiss button asks for it to be put away.
+  void banner(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Reports& reports,
               const theme::Palette& palette, const app::Release& release);
   // "Update and restart" where the launcher updates itself, else "Download"; "Later" closes it.
-  void dialog(gui::Ui& ui, bool& close, const app::Apps& w, app::Queues& queues, const app::Release& release);
+  void dialog(gui::Ui& ui, bool& close, const app::Apps& apps, app::Queues& queues, const app::Release& release);
 };
 
 // The bar of the launcher's own update job: how full it is, what it says, and whether "Cancel
@@ -36,6 +36,6 @@ struct LauncherJobBar {
 LauncherJobBar launcher_job_bar(const app::JobPhase& phase);
 
 // This machine's launcher package in the release, else the release's page.
-std::string download_link(const app::Apps& w, const app::Release& release);
+std::string download_link(const app::Apps& apps, const app::Release& release);
 
 }  // namespace palevo_launcher_ui::launcher_update

@@ -150,10 +150,10 @@ bool card_button_strong(CardButton button) { return button == CardButton::Open |
 
 }  // namespace
 
-void card(gui::Ui& ui, const app::Apps& w, app::Queues& queues, nightly::NightlyState& channel,
+void card(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::NightlyState& channel,
           const model::AppEntry& entry, bool active, std::int64_t now, const theme::Palette& palette) {
   const std::string id(entry.app->id);
-  const nightly::CardView view = nightly::card_view(channel, entry, active, now, w.is_installed(id));
+  const nightly::CardView view = nightly::card_view(channel, entry, active, now, apps.is_installed(id));
 
   // Title row: icon, name and channel badge.
   ui.horizontal([&](gui::Ui& row) {
@@ -169,8 +169,8 @@ void card(gui::Ui& ui, const app::Apps& w, app::Queues& queues, nightly::Nightly
       const gui::Response name =
           names.add(gui::Label(widgets::heading(std::string(entry.app->name), palette.ink_strong, views::CARD_NAME_SIZE)));
       widgets::support::report(name, gui::access::Role::Heading, entry.app->name);
-      const model::AppEntry* stable = w.entry(id);
-      const bool only_nightly = stable != nullptr && stable->is_nightly_only(w.os, w.arch, w.installs());
+      const model::AppEntry* stable = apps.entry(id);
+      const bool only_nightly = stable != nullptr && stable->is_nightly_only(apps.os, apps.arch, apps.installs());
       widgets::badge(names, only_nightly ? tr::t("Nightly only") : tr::t("Nightly"), palette.accent_text);
     });
   });

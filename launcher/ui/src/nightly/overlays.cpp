@@ -102,7 +102,8 @@ struct Answer {
   gui::Rect rect{};  // where the question stands
 };
 
-// Heading, paragraphs and the Cancel / accept row; Cancel takes focus when `focus` is set.
+// Heading, paragraphs and the dialogs' row of Cancel and the accepting button; Cancel takes focus
+// when `focus` is set.
 Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p, std::string_view heading,
                     std::span<const std::string_view> paragraphs, bool strong_first, std::string_view accept, bool& focus) {
   Answer answer;
@@ -120,17 +121,19 @@ Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p
                                i == 0 && strong_first ? std::optional(ui.visuals().strong_text_color()) : std::nullopt);
         }
         ui.add_space(16);
-        const gui::Layout row = ui.layout().prefer_right_to_left() ? gui::Layout::right_to_left(gui::Align::Center)
-                                                                   : gui::Layout::left_to_right(gui::Align::Center);
-        ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y}, row, [&](gui::Ui& buttons) {
-          const gui::Response cancel = buttons.button(std::string(tr::t("Cancel")));
-          const gui::Response yes = buttons.button(std::string(accept));
-          widgets::support::report_button(cancel, tr::t("Cancel"));
-          widgets::support::report_button(yes, accept);
-          if (std::exchange(focus, false)) cancel.request_focus();
-          answer.cancelled = cancel.clicked();
-          answer.accepted = yes.clicked();
-        });
+        dialog_kit::button_row(
+            ui,
+            [&](gui::Ui& row) {
+              const gui::Response cancel = row.button(std::string(tr::t("Cancel")));
+              widgets::support::report_button(cancel, tr::t("Cancel"));
+              if (std::exchange(focus, false)) cancel.request_focus();
+              answer.cancelled = cancel.clicked();
+            },
+            [&](gui::Ui& row) {
+              const gui::Response yes = row.button(std::string(accept));
+              widgets::support::report_button(yes, accept);
+              answer.accepted = yes.clicked();
+            });
       });
   dialog_kit::dialog_node(ctx, id);
   answer.rect = shown.response.rect();
@@ -185,10 +188,9 @@ void check_details(gui::Ui& ui, const nightly::NightlyState& channel, float widt
         storage_notices(list, channel, true);
         bool drawn = !channel.notices.empty();
         if (channel.last_failure) {
-          list.add(gui::Label(
-                       gui::RichText(nightly::nightly_failure(channel.last_failure->first, channel.last_failure->second,
-                                                              tr::t("{app} developer build: {reason}"))))
-                       .wrap());
+          widgets::support::heard_label(
+              list, gui::RichText(nightly::nightly_failure(channel.last_failure->first, channel.last_failure->second,
+                                                           tr::t("{app} developer build: {reason}"))));
           drawn = true;
         }
         for (const model::AppEntry& e : channel.entries) {
@@ -205,7 +207,8 @@ void check_details(gui::Ui& ui, const nightly::NightlyState& channel, float widt
           }
           drawn = true;
           const auto block = [&](gui::Ui& at) {
-            at.add(gui::Label(widgets::heading(std::string(e.app->name), p.ink_strong, OVERLAY_HEADING_SIZE)));
+            widgets::support::heard_label(
+                at, widgets::heading(std::string(e.app->name), p.ink_strong, OVERLAY_HEADING_SIZE), false);
             popup_problem_line(at, *problem, status->second.problem);
           };
           const bool has_times = status->second.last_verified || status->second.last_attempt;
@@ -270,7 +273,7 @@ void Overlays::consent_modal(const gui::Context& ctx, app::OpenDialog& open, app
       channel.consent_from_settings = false;
     } else if (answer.cancelled) {
       channel.consent_open = false;
-      if (std::exchange(channel.consent_from_settings, false)) open.dialog = Dialog{Dialog::Settings{}};
+      if (std::exchange(channel.consent_from_settings, false)) queues.open(Dialog{Dialog::Settings{}});
     }
     return;
   }
@@ -303,7 +306,7 @@ gui::Response check_details_trigger(gui::Ui& ui) {
   return response;
 }
 
-void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& opened,
+void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& opened,
                                    const app::View& view, const nightly::NightlyState& channel,
                                    const gui::Response* trigger, bool bell_open) {
   if (trigger == nullptr) {
@@ -312,8 +315,9 @@ void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& w, 
   }
   const gui::Rect content = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
   const auto place = nightly::details_popup_place(content, trigger->rect());
-  const bool may_stay = place && channel.channel && w.settings.nightly_enabled && channel.available && !opened.dialog &&
-                        !channel.uninstall_confirm && !channel.consent_open && !view.details_app && !bell_open;
+  const bool may_stay = place && channel.channel && apps.settings.nightly_enabled && channel.available &&
+                        !opened.dialog && !channel.uninstall_confirm && !channel.consent_open && !view.details_app &&
+                        !bell_open;
   if (may_stay && gui::popup::is_open(ctx, DETAILS_POPUP_ID) && consume_plain_key(ctx, gui::Key::Escape)) {
     gui::popup::close(ctx, DETAILS_POPUP_ID);
     trigger->request_focus();
@@ -354,9 +358,9 @@ void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& w, 
       // passing over scroll bars; asked again until one is shown (not in the sizing pass).
       if (ctx.data_mut([](gui::IdTypeMap& d) { return d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID); })) {
         const gui::WidgetRects widgets = ctx.widget_rects();
-        for (const auto& w : widgets.layer(area.layer())) {
-          if (w.sense.is_focusable() && !w.sense.senses_drag() && w.enabled && w.visible) {
-            ctx.request_focus(w.id);
+        for (const auto& apps : widgets.layer(area.layer())) {
+          if (apps.sense.is_focusable() && !apps.sense.senses_drag() && apps.enabled && apps.visible) {
+            ctx.request_focus(apps.id);
             ctx.data_mut([](gui::IdTypeMap& d) { d.get_temp_mut_or_default<bool>(DETAILS_FOCUS_FIRST_ID) = false; });
             break;
           }

@@ -7,7 +7,7 @@
 
 #include <gui/geometry.hpp>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Context;
@@ -23,7 +23,7 @@ struct Overlays {
                      nightly::NightlyState& channel);
   // The popup above `trigger` (the footer's button, none when it is not drawn); a dialog, the details
   // sheet, the other overlays and the open bell close it, as does Escape.
-  void check_details_popup(const gui::Context& ctx, const app::Apps& w, const app::OpenDialog& opened,
+  void check_details_popup(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& opened,
                            const app::View& view, const nightly::NightlyState& channel, const gui::Response* trigger,
                            bool bell_open);
 };

@@ -138,9 +138,9 @@ void page_actions(gui::Ui& ui, app::Queues& queues, const nightly::NightlyState&
 }
 
 // The heading block, beside the page actions when both fit, else above them.
-void page_heading(gui::Ui& ui, const app::Apps& w, app::Queues& queues, const nightly::NightlyState& channel) {
+void page_heading(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel) {
   const theme::Palette p = theme::palette(ui.ctx());
-  if (!(w.settings.nightly_enabled && channel.available)) {
+  if (!(apps.settings.nightly_enabled && channel.available)) {
     page_heading_block(ui, p);
     return;
   }
@@ -178,25 +178,24 @@ void page_heading(gui::Ui& ui, const app::Apps& w, app::Queues& queues, const ni
 
 }  // namespace
 
-void Page::ui(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queues& queues,
-              nightly::NightlyState& channel) {
+void Page::ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::NightlyState& channel) {
   ui.add_space(PAGE_TOP_GAP);
   const theme::Palette p = theme::palette(ui.ctx());
-  page_heading(ui, w, queues, channel);
+  page_heading(ui, apps, queues, channel);
   ui.add_space(PAGE_HEADING_GAP);
 
-  if (w.settings.nightly_enabled && !channel.available) {
+  if (apps.settings.nightly_enabled && !channel.available) {
     if (page_panel(ui, p, tr::t("Developer builds aren't available on this platform yet."),
                    tr::t("Separate installs, settings and data. Turning this off keeps installed copies and their data."),
                    tr::t("Turn off developer builds"))) {
       queues.actions.push_back({UiAction::SetNightly{false}});
     }
-  } else if (!w.settings.nightly_enabled) {
+  } else if (!apps.settings.nightly_enabled) {
     if (page_panel(ui, p, tr::t("Developer builds are off."),
                    tr::t("Installed copies and their data are kept. To discover new builds, enable developer builds "
                          "in Settings."),
                    tr::t("Settings"))) {
-      open.dialog = Dialog{Dialog::Settings{}};
+      queues.open(Dialog{Dialog::Settings{}});
     }
   }
   if (!channel.backend) {
@@ -204,7 +203,7 @@ void Page::ui(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queue
     widgets::support::report_label(ui.label(std::string(line)), line);
   }
   const std::int64_t now = channel.now();
-  const bool active = w.settings.nightly_enabled && channel.available;
+  const bool active = apps.settings.nightly_enabled && channel.available;
   const std::vector<std::size_t> cards = nightly::card_indices(channel, active);
 
   const float spacing_before = ui.spacing().item_spacing.y;
@@ -246,7 +245,7 @@ void Page::ui(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queue
                     content.spacing_mut().item_spacing = {spacing_x_before, spacing_before};
                     content.scope_builder(
                         gui::UiBuilder{}.id("nightly-card-" + std::string(e.app->id)),
-                        [&](gui::Ui& scoped) { nightly::card(scoped, w, queues, channel, e, active, now, p); });
+                        [&](gui::Ui& scoped) { nightly::card(scoped, apps, queues, channel, e, active, now, p); });
                   });
                 });
                 card.add_space(inset);

@@ -87,64 +87,45 @@ bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
   return widgets::setting_check(ui, value, text).changed();
 }
 
-// What the pages are drawn with, reached through one reference: each page's callable then fits
-// std::function's own room and costs no allocation each frame.
-struct Pages {
-  SettingsDialog& dialog;
-  app::Apps& w;
-  app::OpenDialog& open;
-  app::Queues& queues;
-  app::Reports& reports;
-  const app::View& view;
-  const app::Look& look;
-  nightly::NightlyState& channel;
-  const app::McpAgents& agents;
-  Host& host;
-  fonts::FontsTab& fonts;
-};
-
 // The pages in one column, or in two.
-void contents(gui::Ui& ui, const Pages& pages, bool two_columns) {
-  app::Apps& w = pages.w;
-  const app::Look& look = pages.look;
+void contents(gui::Ui& ui, SettingsDialog& dialog, const app::Records& records, app::Apps& apps,
+              nightly::NightlyState& channel, Host& host, fonts::FontsTab& fonts, bool two_columns) {
+  const app::Look& look = records.look;
+  app::Queues& queues = records.queues;
   const auto first = [&](gui::Ui& col) {
     std::optional<std::string> picked;
     sheet::panel_with_heading(col, tr::t("Language"), [&](gui::Ui& page, gui::Id heading) {
-      picked = settings_language(page, w, look, heading);
+      picked = settings_language(page, apps, look, heading);
     });
-    settings_language_after(col, w, look, picked);
-    app::request_versions(w, pages.reports, pages.queues, LAUNCHER_ID);
-    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) {
-      settings_updates(page, w, pages.open, pages.queues, pages.reports, pages.view, pages.channel);
-    });
-    theme::ThemeChoice theme_copy = w.settings.theme;
-    sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, w, theme_copy); });
-    w.settings.theme = theme_copy;
+    settings_language_after(col, apps, look, picked);
+    app::request_versions(apps, records.reports, queues, LAUNCHER_ID);
+    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, apps, queues, records.reports); });
+    theme::ThemeChoice theme_copy = apps.settings.theme;
+    sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, apps, theme_copy); });
+    apps.settings.theme = theme_copy;
     sheet::panel(col, tr::t("Nightly builds"),
-                 [&](gui::Ui& page) { settings_nightly(page, w, pages.open, pages.queues, pages.channel); });
-    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, look, pages.host); });
-    if (w.installs() && pages.agents.feature_on) {
+                 [&](gui::Ui& page) { settings_nightly(page, apps, records.open, queues, channel); });
+    sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, look, host); });
+    if (apps.installs() && records.agents.feature_on) {
       sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) {
-        pages.dialog.settings_agents(page, pages.agents, pages.queues, theme::palette(page.ctx()));
+        dialog.settings_agents(page, records.agents, queues, theme::palette(page.ctx()));
       });
     }
   };
   const auto second = [&](gui::Ui& col) {
-    if (w.installs()) {
-      sheet::panel(col, tr::t("Default install folder"),
-                   [&](gui::Ui& page) { settings_install(page, pages.w, pages.host); });
-      const auto kinds = w.os ? install_target::kinds_page(*w.os) : install_target::KindsPage::None;
+    if (apps.installs()) {
+      sheet::panel(col, tr::t("Default install folder"), [&](gui::Ui& page) { settings_install(page, apps, host); });
+      const auto kinds = apps.os ? install_target::kinds_page(*apps.os) : install_target::KindsPage::None;
       if (kinds == install_target::KindsPage::OneKind)
-        sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page, w); });
+        sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page, apps); });
       if (kinds == install_target::KindsPage::SystemPick)
-        sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, w); });
+        sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, apps); });
     }
-    sheet::panel(col, tr::t("Fonts"),
-                 [&](gui::Ui& page) { settings_fonts(page, pages.w, pages.queues, look, pages.fonts); });
-    if (!w.installs()) return;
-    if (pages.host.has_tray() || pages.host.has_desktops() || pages.host.login_item_known()) {
+    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page, apps, queues, look, fonts); });
+    if (!apps.installs()) return;
+    if (host.has_tray() || host.has_desktops() || host.login_item_known()) {
       sheet::panel(col, tr::t("Running in the background"),
-                   [&](gui::Ui& page) { settings_background(page, pages.w, pages.queues, pages.host); });
+                   [&](gui::Ui& page) { settings_background(page, apps, queues, host); });
     }
   };
   if (two_columns) {
@@ -175,12 +156,11 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
   return f;
 }
 
-bool SettingsDialog::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                        const app::View& view, const app::Look& look, nightly::NightlyState& channel,
-                        const app::McpAgents& agents, Host& host, fonts::FontsTab& fonts) {
+bool SettingsDialog::ui(gui::Ui& ui, const app::Records& records, app::Apps& apps, nightly::NightlyState& channel,
+                        Host& host, fonts::FontsTab& fonts) {
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), w.installs());
+  const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), apps.installs());
   dialog_kit::set_width(ui, geometry.width);
 
   const float top = ui.cursor().min.y;
@@ -191,12 +171,11 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Q
   const std::string_view quit_text = tr::t("Quit Palevo Launcher");
   const std::string_view done_text = tr::t("Done");
   const SettingsFooter footer =
-      settings_footer(geometry.width, w.installs(), widgets::button_label(ctx, done_text)->rect.width(),
+      settings_footer(geometry.width, apps.installs(), widgets::button_label(ctx, done_text)->rect.width(),
                       widgets::button_label(ctx, quit_text)->rect.width(), ui.spacing().item_spacing);
 
   const gui::Visuals saved = sheet::accent_scroll(ui, p.canvas, p.dark, p.accent);
   const float body_height = std::max(geometry.max_height - hero_height - footer.height - 2.0F, 0.0F);
-  const Pages pages{*this, w, open, queues, reports, view, look, channel, agents, host, fonts};
   const gui::ScrollAreaOutput body =
       gui::ScrollArea::vertical().id_salt("settings-body").max_height(body_height).show(ui, [&](gui::Ui& area) {
         area.style_mut().visuals = saved;
@@ -204,7 +183,7 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Q
         frame.inner_margin = gui::Margin::same(PAGES_BODY_MARGIN);
         frame.show(area, [&](gui::Ui& inner) {
           inner.set_min_width(inner.available_width());
-          contents(inner, pages, geometry.two_columns);
+          contents(inner, *this, records, apps, channel, host, fonts, geometry.two_columns);
         });
       });
   ui.style_mut().visuals = saved;
@@ -226,11 +205,11 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Q
     };
     const gui::Vec2 line{inner.available_width(), PAGES_CONTROL_HEIGHT};
     if (footer.stacked) {
-      if (w.installs()) quit_button(inner);
+      if (apps.installs()) quit_button(inner);
       inner.allocate_ui_with_layout(line, gui::Layout::right_to_left(gui::Align::Center), done_button);
     } else {
       inner.allocate_ui_with_layout(line, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& row) {
-        if (w.installs()) quit_button(row);
+        if (apps.installs()) quit_button(row);
         row.with_layout(gui::Layout::right_to_left(gui::Align::Center), done_button);
       });
     }
@@ -240,9 +219,9 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Q
 
 // ---- Language and appearance ----
 
-std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& w, const app::Look& look, gui::Id heading) {
+std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& apps, const app::Look& look, gui::Id heading) {
   std::optional<std::string> picked;
-  const std::string& current = w.settings.language;
+  const std::string& current = apps.settings.language;
   const std::string face = settings::language_label(current, look.start_lang);
   const auto out = gui::ComboBox::from_id_salt("language")
                        .selected_text(face)
@@ -260,14 +239,14 @@ std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& w, const ap
   return picked;
 }
 
-void settings_language_after(gui::Ui& ui, app::Apps& w, const app::Look& look,
+void settings_language_after(gui::Ui& ui, app::Apps& apps, const app::Look& look,
                              const std::optional<std::string>& picked) {
-  if (picked && *picked != w.settings.language) {
-    w.settings.language = *picked;
-    i18n::translate::set_current(app::interface_lang(w, look));
+  if (picked && *picked != apps.settings.language) {
+    apps.settings.language = *picked;
+    i18n::translate::set_current(app::interface_lang(apps, look));
     ui.ctx().request_repaint();
   }
-  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(w.settings.language);
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(apps.settings.language);
   const i18n::lang::Lang lang = named ? *named : look.system_lang();
   if (lang->script && !look.has_script_font(lang)) {
     const theme::Palette p = theme::palette(ui.ctx());
@@ -278,7 +257,7 @@ void settings_language_after(gui::Ui& ui, app::Apps& w, const app::Look& look,
   }
 }
 
-void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice) {
+void settings_appearance(gui::Ui& ui, app::Apps& apps, theme::ThemeChoice& choice) {
   using theme::ThemeChoice;
   const std::array<widgets::ChoiceCell<ThemeChoice>, 3> cells{{
       {ThemeChoice::System, tr::t("Match system"), tr::t("Match system")},
@@ -288,16 +267,15 @@ void settings_appearance(gui::Ui& ui, app::Apps& w, theme::ThemeChoice& choice) 
   ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y},
                              gui::Layout::left_to_right(gui::Align::Center),
                              [&](gui::Ui& row) { widgets::cells_apart<ThemeChoice>(row, cells, choice, 0.0F); });
-  pages_check(ui, w.settings.hide_community_apps, tr::t("Hide community apps"));
+  pages_check(ui, apps.settings.hide_community_apps, tr::t("Hide community apps"));
 }
 
 // ---- Updates and nightly builds ----
 
-void settings_updates(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Queues& queues, app::Reports& reports,
-                      const app::View& view, nightly::NightlyState& channel) {
+void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports) {
   using settings::CheckEvery;
   widgets::setting_row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    CheckEvery& every = w.settings.check_every;
+    CheckEvery& every = apps.settings.check_every;
     const std::string shown(tr::t(settings::label(every)));
     const auto out = gui::ComboBox::from_id_salt("every")
                          .selected_text(shown)
@@ -309,13 +287,13 @@ void settings_updates(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Que
     widgets::combo_node(box, out.response, shown, label);
   });
 
-  if (w.installs()) {
-    if (pages_check(ui, w.settings.auto_update, tr::t("Automatically download and install updates")) &&
-        w.settings.auto_update) {
-      app::trigger_auto_updates(w, reports, channel);
+  if (apps.installs()) {
+    if (pages_check(ui, apps.settings.auto_update, tr::t("Automatically download and install updates")) &&
+        apps.settings.auto_update) {
+      queues.actions.push_back({UiAction::TriggerAutoUpdates{}});
     }
-    pages_check(ui, w.settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
-    std::uint8_t& at_once = w.settings.simultaneous_downloads;
+    pages_check(ui, apps.settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
+    std::uint8_t& at_once = apps.settings.simultaneous_downloads;
     at_once = std::min<std::uint8_t>(at_once, 4);
     const auto face = [](std::uint8_t n) { return n == 0 ? std::string(tr::t("No limit")) : std::to_string(n); };
     widgets::setting_row(ui, tr::t("Simultaneous downloads"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
@@ -333,14 +311,14 @@ void settings_updates(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Que
     widgets::setting_note(ui, tr::t("Downloads running together share your connection, so each one is slower."));
   }
 
-  pages_check(ui, w.settings.notify, tr::t("Notify me when an installed app has an update"));
-  pages_check(ui, w.settings.prereleases, tr::t("Include pre-releases (betas and release candidates)"));
+  pages_check(ui, apps.settings.notify, tr::t("Notify me when an installed app has an update"));
+  pages_check(ui, apps.settings.prereleases, tr::t("Include pre-releases (betas and release candidates)"));
   widgets::setting_note(ui, tr::t("Betas and release candidates can replace your stable installation."));
 
   widgets::setting_row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    versions::version_combo(box, w, reports, view, queues, LAUNCHER_ID, app::launcher_record(), label,
+    versions::version_combo(box, apps, reports, queues, LAUNCHER_ID, app::launcher_record(), label,
                             PAGES_VERSION_WIDTH);
-    versions::version_lock(box, w, open, LAUNCHER_ID);
+    versions::version_lock(box, apps, queues, LAUNCHER_ID);
   });
 
   const theme::Palette p = theme::palette(ui.ctx());
@@ -348,8 +326,8 @@ void settings_updates(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Que
     const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink_muted)).wrap());
     widgets::support::report_label(r, text);
   };
-  if (const auto* pinned = w.settings.launcher_version.pinned()) {
-    if (const Release* release = pinned_launcher_release(w, pinned->version)) {
+  if (const auto* pinned = apps.settings.launcher_version.pinned()) {
+    if (const Release* release = pinned_launcher_release(apps, pinned->version)) {
       const std::string_view link_text = tr::t("Download selected version");
       // Link-styled, but opened through the launcher's own gate.
       const gui::Response link = ui.add(gui::Label(gui::RichText(std::string(link_text)).with_color(ui.visuals().hyperlink_color))
@@ -358,30 +336,30 @@ void settings_updates(gui::Ui& ui, app::Apps& w, app::OpenDialog& open, app::Que
       widgets::support::report_button(link, link_text);
       if (link.clicked()) {
         const install_target::AssetNames names(app::launcher_record());
-        const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *w.os, *w.arch,
-                                                                       install_target::launcher_kinds(*w.os));
+        const auto picked = palevo_launcher_core::platform::pick_asset(*release, names.names(), *apps.os, *apps.arch,
+                                                                       install_target::launcher_kinds(*apps.os));
         widgets::open_external_link(ui.ctx(), picked ? picked->asset->url : release->html_url);
       }
     }
     muted_body(tr::t("Older launcher versions require a manual reinstall."));
-  } else if (w.settings.launcher_version.is_nightly()) {
+  } else if (apps.settings.launcher_version.is_nightly()) {
     muted_body(tr::t("Enable automatic installs in Settings to follow new nightly builds."));
   }
 }
 
-const Release* pinned_launcher_release(const app::Apps& w, std::string_view tag) {
-  const auto known = w.versions.find(LAUNCHER_ID);
-  if (known == w.versions.end() || !known->second) return nullptr;
+const Release* pinned_launcher_release(const app::Apps& apps, std::string_view tag) {
+  const auto known = apps.versions.find(LAUNCHER_ID);
+  if (known == apps.versions.end() || !known->second) return nullptr;
   for (const Release& release : *known->second) {
-    if (release.tag == tag && versions::has_version_download(w.os, w.arch, app::launcher_record(), release))
+    if (release.tag == tag && versions::has_version_download(apps.os, apps.arch, app::launcher_record(), release))
       return &release;
   }
   return nullptr;
 }
 
-void settings_nightly(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, app::Queues& queues,
+void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog& open, app::Queues& queues,
                       nightly::NightlyState& channel) {
-  bool on = w.settings.nightly_enabled;
+  bool on = apps.settings.nightly_enabled;
   const bool available = channel.available;
   const gui::Response box =
       widgets::setting_check(ui, on, tr::t("Discover nightly builds (Developer Builds page)"), on || available);
@@ -391,8 +369,8 @@ void settings_nightly(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, ap
       channel.consent_open = true;
       channel.consent_focus = true;
       channel.return_focus = box.id();
+      // The settings dialog closes while the consent is open, and comes back after it.
       channel.consent_from_settings = open.dialog && std::holds_alternative<Dialog::Settings>(open.dialog->value);
-      open.dialog.reset();
     } else {
       queues.actions.push_back({UiAction::SetNightly{false}});
     }
@@ -423,17 +401,17 @@ void settings_community(gui::Ui& ui, const app::Look& look, Host&) {
   });
 }
 
-void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, Host& host) {
+void settings_background(gui::Ui& ui, app::Apps& apps, app::Queues& queues, Host& host) {
   const bool tray = host.has_tray();
-  if (tray) pages_check(ui, w.settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
+  if (tray) pages_check(ui, apps.settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
   if (host.has_desktops()) {
     const std::string_view text = tr::t("Show the window on the current desktop");
-    const gui::Response r = widgets::setting_check(ui, w.settings.show_on_current_desktop, text);
+    const gui::Response r = widgets::setting_check(ui, apps.settings.show_on_current_desktop, text);
     widgets::support::tooltip(r, tr::t("When on, opening the launcher from the menu bar brings its window to the desktop "
                                        "you're on. When off, macOS switches you to the desktop the window was on."));
-    widgets::setting_check(ui, w.settings.hide_from_dock_when_hidden,
+    widgets::setting_check(ui, apps.settings.hide_from_dock_when_hidden,
                            tr::t("Hide Palevo Launcher from the Dock while in the background"),
-                           tray && w.settings.close_to_tray);
+                           tray && apps.settings.close_to_tray);
   }
   if (!host.login_item_known()) return;
   bool login = host.login_item();
@@ -447,14 +425,14 @@ void settings_background(gui::Ui& ui, app::Apps& w, app::Queues& queues, Host& h
 
 // ---- Fonts ----
 
-void settings_fonts(gui::Ui& ui, const app::Apps& w, app::Queues& queues, const app::Look& look,
+void settings_fonts(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Look& look,
                     fonts::FontsTab& fonts) {
   if (auto failed = fonts.downloads_ui(ui))
     queues.actions.push_back({UiAction::QueueToast{ToastKind::Error, std::move(*failed)}});
   fonts.preview_settings_ui(ui);
   widgets::hud(ui, tr::t("Sources"), theme::palette(ui.ctx()).ink_faint);
   ui.add_space(2.0F);
-  fonts::FontsPanel& panel = fonts.panel_mut(*look.framework.host->sections, w.settings.fonts);
+  fonts::FontsPanel& panel = fonts.panel_mut(*look.framework.host->sections, apps.settings.fonts);
   (void)tovrin_font_manager::panel::sources::FontSources::show(panel, ui, look.framework.host.get());
 }
 

@@ -76,11 +76,11 @@ OfferedKinds offered_kinds(Os os, bool automatic) {
 
 }  // namespace
 
-std::optional<std::string> system_install_folder(const app::Apps& w, Host& host) {
+std::optional<std::string> system_install_folder(const app::Apps& apps, Host& host) {
   std::optional<std::string> candidate;
-  for (const model::AppEntry& e : w.entries) {
+  for (const model::AppEntry& e : apps.entries) {
     if (e.latest_release() == nullptr) continue;
-    const auto fresh = versions::fresh_package(w, e);
+    const auto fresh = versions::fresh_package(apps, e);
     if (!fresh) continue;
     std::string folder = host.default_install_folder(fresh->first);
     // The host has no default for this kind: nothing can be said for all apps.
@@ -94,14 +94,14 @@ std::optional<std::string> system_install_folder(const app::Apps& w, Host& host)
   return candidate;
 }
 
-void settings_install(gui::Ui& ui, app::Apps& w, Host& host) {
-  if (!w.installs() || (w.os && !install_target::chosen_folder(*w.os))) {
+void settings_install(gui::Ui& ui, app::Apps& apps, Host& host) {
+  if (!apps.installs() || (apps.os && !install_target::chosen_folder(*apps.os))) {
     dialog_kit::line(ui, tr::t("The system manages install locations here."));
     return;
   }
-  auto& root = w.settings.install_locations.root;
+  auto& root = apps.settings.install_locations.root;
   std::string folder = root.value_or(std::string());
-  dialog_kit::folder_field(ui, folder, system_install_folder(w, host), host);
+  dialog_kit::folder_field(ui, folder, system_install_folder(apps, host), host);
   // Sent as typed: the back end decides whether the folder can be used.
   if (folder.empty()) {
     root.reset();
@@ -109,12 +109,12 @@ void settings_install(gui::Ui& ui, app::Apps& w, Host& host) {
     root = std::move(folder);
   }
   widgets::setting_note(ui, tr::t("New installs use this folder. Updates stay in their current location."));
-  if (w.os && install_target::chosen_folder_kind(*w.os))
+  if (apps.os && install_target::chosen_folder_kind(*apps.os))
     widgets::setting_note(ui, tr::t("On Linux, custom folders use AppImage format."));
 }
 
-void windows_kinds(gui::Ui& ui, app::Apps& w) {
-  auto& kinds = w.settings.preferred_kinds;
+void windows_kinds(gui::Ui& ui, app::Apps& apps) {
+  auto& kinds = apps.settings.preferred_kinds;
   const std::span<const PackageKind> choices = install_target::choice_kinds(Os::Windows);
   if (choices.empty()) return;
   PackageKind shown = choices.front();
@@ -129,19 +129,19 @@ void windows_kinds(gui::Ui& ui, app::Apps& w) {
   widgets::setting_note(ui, tr::t("Updates always use the format an app was installed with."));
 }
 
-void linux_kinds(gui::Ui& ui, app::Apps& w) {
-  auto& kinds = w.settings.preferred_kinds;
+void linux_kinds(gui::Ui& ui, app::Apps& apps) {
+  auto& kinds = apps.settings.preferred_kinds;
   std::optional<PackageKind> shown;
-  if (!kinds.empty() && w.settings.preferred_kinds_explicit != false) shown = kinds.front();
+  if (!kinds.empty() && apps.settings.preferred_kinds_explicit != false) shown = kinds.front();
   const OfferedKinds offered = offered_kinds(Os::Linux, true);
   widgets::setting_row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
     const auto picked = install_kinds_combo(box, "kind", label, shown, offered.view());
     if (!picked || *picked == shown) return;
     if (!*picked) {
-      w.settings.preferred_kinds_explicit = false;
+      apps.settings.preferred_kinds_explicit = false;
       kinds.clear();
     } else {
-      w.settings.preferred_kinds_explicit = true;
+      apps.settings.preferred_kinds_explicit = true;
       kinds.assign(1, **picked);
     }
   });

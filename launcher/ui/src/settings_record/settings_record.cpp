@@ -3,14 +3,19 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
 #include <tovrin_notation/notation.hpp>
 #include <tovrin_utf8/decode.hpp>
+
+#include "settings_record/fields.hpp"
 
 namespace palevo_launcher_ui::settings {
 
@@ -19,18 +24,6 @@ namespace {
 namespace nt = tovrin_notation;
 
 const tovrin_log::Logger LOG{"palevo_launcher_ui::settings"};
-
-constexpr std::array VIEW_NAMES{"Grid", "Table"};
-constexpr std::array FILTER_NAMES{"All", "Installed", "Updates", "NotInstalled", "Hidden"};
-constexpr std::array SORT_NAMES{"Suite", "Name", "Status", "Installed", "Latest", "Released", "Frequent"};
-constexpr std::array THEME_NAMES{"System", "Dark", "Light"};
-constexpr std::array CHECK_NAMES{"Hour", "FourHours", "Day", "Never"};
-// Each kind's stored name, at its kind's place.
-constexpr std::array<const char*, tovrin_platform_names::KIND_COUNT> KIND_NAMES = [] {
-  std::array<const char*, tovrin_platform_names::KIND_COUNT> names{};
-  for (const auto& format : tovrin_platform_names::FORMATS) names[static_cast<std::size_t>(format.kind)] = format.name.data();
-  return names;
-}();
 
 // --- writing ---
 
@@ -134,7 +127,6 @@ class Writer {
     }
     out += ']';
   }
-  void texts(const auto& l) { list(l, [this](const std::string& s) { text(s); }); }
   void field(std::string_view name, bool first = false) {
     if (!first) out += ',';
     out += name;
@@ -275,219 +267,133 @@ struct Reader {
     }
     return true;
   }
-  template <class T>
-  bool list(const nt::Value& v, std::string_view where, std::vector<T>& out, auto&& inner) {
+  // Into a vector, or into a set, which drops the repeats.
+  template <class L>
+  bool list(const nt::Value& v, std::string_view where, L& out, auto&& inner) {
     const auto* l = v.get<nt::List>();
     if (l == nullptr) return fail(where, "expected a list");
     out.clear();
     for (const auto& item : l->items) {
-      T value{};
+      typename L::value_type value{};
       if (!inner(item, value)) return false;
-      out.push_back(std::move(value));
-    }
-    return true;
-  }
-  bool text_set(const nt::Value& v, std::string_view where, std::set<std::string>& out) {
-    std::vector<std::string> items;
-    if (!list(v, where, items, [&](const nt::Value& x, std::string& s) { return text(x, where, s); })) return false;
-    out = std::set<std::string>(items.begin(), items.end());
-    return true;
-  }
-
-  bool install_locations(const nt::Value& v, InstallLocations& out) {
-    Fields fields;
-    if (!record(v, "InstallLocations", "install_locations", fields)) return false;
-    out = InstallLocations{};
-    for (const auto& [name, value] : fields) {
-      if (name == "root") {
-        if (!optional(*value, "install_locations.root", out.root,
-                      [&](const nt::Value& x, std::string& s) { return text(x, "install_locations.root", s); })) {
-          return false;
-        }
-      } else if (name == "per_app") {
-        if (!map(*value, "install_locations.per_app", out.per_app,
-                 [&](const nt::Value& x, std::string& s) { return text(x, "install_locations.per_app", s); })) {
-          return false;
-        }
-      }
-    }
-    return true;
-  }
-
-  bool fonts(const nt::Value& v, FontSettings& out) {
-    Fields fields;
-    if (!record(v, "FontSettings", "fonts", fields)) return false;
-    out = FontSettings{};
-    for (const auto& [name, value] : fields) {
-      bool ok = true;
-      if (name == "sample") ok = text(*value, "fonts.sample", out.sample);
-      else if (name == "preset") ok = text(*value, "fonts.preset", out.preset);
-      else if (name == "size") ok = unsigned_number(*value, "fonts.size", out.size);
-      else if (name == "hide_download_note") ok = boolean(*value, "fonts.hide_download_note", out.hide_download_note);
-      if (!ok) return false;
-    }
-    return true;
-  }
-
-  bool settings(const nt::Value& v, Settings& s) {
-    Fields fields;
-    if (!record(v, "Settings", "settings", fields)) return false;
-    s = Settings{};
-    s.preferred_kinds_explicit.reset();
-    for (const auto& [name, value] : fields) {
-      const nt::Value& x = *value;
-      bool ok = true;
-      auto as_text = [&](const nt::Value& y, std::string& out) { return text(y, name, out); };
-      if (name == "install_locations") ok = install_locations(x, s.install_locations);
-      else if (name == "view") ok = variant(x, name, VIEW_NAMES, s.view);
-      else if (name == "filter") ok = variant(x, name, FILTER_NAMES, s.filter);
-      else if (name == "sort") {
-        const auto* id = x.get<nt::Ident>();
-        if (id != nullptr && id->name == "InspiredBy") s.sort = SortKey::Suite;  // an older name
-        else ok = variant(x, name, SORT_NAMES, s.sort);
-      }
-      else if (name == "sort_descending") ok = boolean(x, name, s.sort_descending);
-      else if (name == "theme") ok = variant(x, name, THEME_NAMES, s.theme);
-      else if (name == "language") ok = text(x, name, s.language);
-      else if (name == "close_to_tray") ok = boolean(x, name, s.close_to_tray);
-      else if (name == "show_on_current_desktop") ok = boolean(x, name, s.show_on_current_desktop);
-      else if (name == "hide_from_dock_when_hidden") ok = boolean(x, name, s.hide_from_dock_when_hidden);
-      else if (name == "check_every") ok = variant(x, name, CHECK_NAMES, s.check_every);
-      else if (name == "auto_update") ok = boolean(x, name, s.auto_update);
-      else if (name == "batch_updates") ok = boolean(x, name, s.batch_updates);
-      else if (name == "notify") ok = boolean(x, name, s.notify);
-      else if (name == "prereleases") ok = boolean(x, name, s.prereleases);
-      else if (name == "nightly_enabled") ok = boolean(x, name, s.nightly_enabled);
-      else if (name == "versions")
-        ok = map(x, name, s.versions, [&](const nt::Value& y, VersionTrack& t) { return track(y, name, t); });
-      else if (name == "launcher_version") ok = track(x, name, s.launcher_version);
-      else if (name == "simultaneous_downloads") ok = unsigned_number(x, name, s.simultaneous_downloads);
-      else if (name == "preferred_kinds")
-        ok = list(x, name, s.preferred_kinds,
-                  [&](const nt::Value& y, PackageKind& k) { return variant(y, name, KIND_NAMES, k); });
-      else if (name == "preferred_kinds_explicit")
-        ok = optional(x, name, s.preferred_kinds_explicit, [&](const nt::Value& y, bool& b) { return boolean(y, name, b); });
-      else if (name == "dismissed_notices") ok = text_set(x, name, s.dismissed_notices);
-      else if (name == "read_notices") ok = text_set(x, name, s.read_notices);
-      else if (name == "notified") ok = map(x, name, s.notified, as_text);
-      else if (name == "last_check")
-        ok = optional(x, name, s.last_check, [&](const nt::Value& y, std::int64_t& n) { return signed_number(y, name, n); });
-      else if (name == "hide_community_apps") ok = boolean(x, name, s.hide_community_apps);
-      else if (name == "hidden") ok = text_set(x, name, s.hidden);
-      else if (name == "tray_hint_shown") ok = boolean(x, name, s.tray_hint_shown);
-      else if (name == "launches")
-        ok = map(x, name, s.launches, [&](const nt::Value& y, std::uint32_t& n) { return unsigned_number(y, name, n); });
-      else if (name == "pinned") ok = list(x, name, s.pinned, as_text);
-      else if (name == "launch_flags") ok = map(x, name, s.launch_flags, as_text);
-      else if (name == "fonts") ok = fonts(x, s.fonts);
-      if (!ok) return false;
+      out.insert(out.end(), std::move(value));
     }
     return true;
   }
 };
+
+// --- each field by its codec ---
+
+void write(Writer& w, fields::Boolean, bool value) { w.boolean(value); }
+void write(Writer& w, fields::Text, const std::string& value) { w.text(value); }
+void write(Writer& w, fields::Track, const VersionTrack& value) { w.track(value); }
+void write(Writer& w, fields::Signed, std::int64_t value) { w.number(value); }
+template <class T>
+void write(Writer& w, fields::Unsigned<T>, T value) {
+  w.number(static_cast<std::uint64_t>(value));
+}
+template <class E, std::size_t N>
+void write(Writer& w, const fields::Variant<E, N>& codec, E value) {
+  w.variant(value, codec.names);
+}
+template <class C, class T>
+void write(Writer& w, const fields::Optional<C>& codec, const std::optional<T>& value) {
+  if (!value) {
+    w.out += "None";
+    return;
+  }
+  w.out += "Some(";
+  write(w, codec.inner, *value);
+  w.out += ')';
+}
+template <class C, class L>
+void write(Writer& w, const fields::List<C>& codec, const L& value) {
+  w.list(value, [&](const auto& item) { write(w, codec.item, item); });
+}
+template <class C, class M>
+void write(Writer& w, const fields::Map<C>& codec, const M& value) {
+  w.map(value, [&](const auto& item) { write(w, codec.value, item); });
+}
+template <class R, class Fs>
+void write(Writer& w, const fields::Record<R, Fs>& codec, const R& value) {
+  w.out += '(';
+  bool first = true;
+  fields::each(codec, [&](const auto& f) {
+    w.field(f.name, std::exchange(first, false));
+    write(w, f.codec, value.*f.member);
+  });
+  w.out += ')';
+}
+
+bool read(Reader& r, fields::Boolean, const nt::Value& v, std::string_view where, bool& out) {
+  return r.boolean(v, where, out);
+}
+bool read(Reader& r, fields::Text, const nt::Value& v, std::string_view where, std::string& out) {
+  return r.text(v, where, out);
+}
+bool read(Reader& r, fields::Track, const nt::Value& v, std::string_view where, VersionTrack& out) {
+  return r.track(v, where, out);
+}
+bool read(Reader& r, fields::Signed, const nt::Value& v, std::string_view where, std::int64_t& out) {
+  return r.signed_number(v, where, out);
+}
+template <class T>
+bool read(Reader& r, fields::Unsigned<T>, const nt::Value& v, std::string_view where, T& out) {
+  return r.unsigned_number(v, where, out);
+}
+template <class E, std::size_t N>
+bool read(Reader& r, const fields::Variant<E, N>& codec, const nt::Value& v, std::string_view where, E& out) {
+  if (const auto* id = v.get<nt::Ident>(); id != nullptr && !codec.older.empty() && id->name == codec.older) {
+    out = codec.older_value;
+    return true;
+  }
+  return r.variant(v, where, codec.names, out);
+}
+template <class C, class T>
+bool read(Reader& r, const fields::Optional<C>& codec, const nt::Value& v, std::string_view where,
+          std::optional<T>& out) {
+  return r.optional(v, where, out, [&](const nt::Value& x, T& value) { return read(r, codec.inner, x, where, value); });
+}
+template <class C, class L>
+bool read(Reader& r, const fields::List<C>& codec, const nt::Value& v, std::string_view where, L& out) {
+  return r.list(v, where, out, [&](const nt::Value& x, auto& item) { return read(r, codec.item, x, where, item); });
+}
+template <class C, class M>
+bool read(Reader& r, const fields::Map<C>& codec, const nt::Value& v, std::string_view where, M& out) {
+  return r.map(v, where, out, [&](const nt::Value& x, auto& item) { return read(r, codec.value, x, where, item); });
+}
+// `where` names the record in errors, `prefix` goes before its fields' names.
+template <class R, class Fs>
+bool read_record(Reader& r, const fields::Record<R, Fs>& codec, const nt::Value& v, std::string_view where,
+                 std::string_view prefix, R& out) {
+  Fields stored;
+  if (!r.record(v, codec.type, where, stored)) return false;
+  out = R{};
+  fields::each(codec, [&](const auto& f) {
+    if (f.empty_when_absent) out.*f.member = {};
+  });
+  for (const auto& [name, value] : stored) {
+    bool ok = true;
+    fields::each(codec, [&](const auto& f) {
+      if (f.name != name) return;
+      const std::string field_where = std::string(prefix) + std::string(name);
+      ok = read(r, f.codec, *value, field_where, out.*f.member);
+    });
+    if (!ok) return false;
+  }
+  return true;
+}
+template <class R, class Fs>
+bool read(Reader& r, const fields::Record<R, Fs>& codec, const nt::Value& v, std::string_view where, R& out) {
+  return read_record(r, codec, v, where, std::string(where) + ".", out);
+}
 
 }  // namespace
 
 std::expected<std::string, EncodeError> encode(const Settings& s) {
   Writer w;
   w.out.reserve(1024);
-  w.out += '(';
-  w.field("install_locations", true);
-  w.out += '(';
-  w.field("root", true);
-  if (s.install_locations.root) {
-    w.out += "Some(";
-    w.text(*s.install_locations.root);
-    w.out += ')';
-  } else {
-    w.out += "None";
-  }
-  w.field("per_app");
-  w.map(s.install_locations.per_app, [&](const std::string& v) { w.text(v); });
-  w.out += ')';
-  w.field("view");
-  w.variant(s.view, VIEW_NAMES);
-  w.field("filter");
-  w.variant(s.filter, FILTER_NAMES);
-  w.field("sort");
-  w.variant(s.sort, SORT_NAMES);
-  w.field("sort_descending");
-  w.boolean(s.sort_descending);
-  w.field("theme");
-  w.variant(s.theme, THEME_NAMES);
-  w.field("language");
-  w.text(s.language);
-  w.field("close_to_tray");
-  w.boolean(s.close_to_tray);
-  w.field("show_on_current_desktop");
-  w.boolean(s.show_on_current_desktop);
-  w.field("hide_from_dock_when_hidden");
-  w.boolean(s.hide_from_dock_when_hidden);
-  w.field("check_every");
-  w.variant(s.check_every, CHECK_NAMES);
-  w.field("auto_update");
-  w.boolean(s.auto_update);
-  w.field("batch_updates");
-  w.boolean(s.batch_updates);
-  w.field("notify");
-  w.boolean(s.notify);
-  w.field("prereleases");
-  w.boolean(s.prereleases);
-  w.field("nightly_enabled");
-  w.boolean(s.nightly_enabled);
-  w.field("versions");
-  w.map(s.versions, [&](const VersionTrack& t) { w.track(t); });
-  w.field("launcher_version");
-  w.track(s.launcher_version);
-  w.field("simultaneous_downloads");
-  w.number(static_cast<unsigned>(s.simultaneous_downloads));
-  w.field("preferred_kinds");
-  w.list(s.preferred_kinds, [&](PackageKind k) { w.variant(k, KIND_NAMES); });
-  w.field("preferred_kinds_explicit");
-  if (s.preferred_kinds_explicit) {
-    w.out += "Some(";
-    w.boolean(*s.preferred_kinds_explicit);
-    w.out += ')';
-  } else {
-    w.out += "None";
-  }
-  w.field("dismissed_notices");
-  w.texts(s.dismissed_notices);
-  w.field("read_notices");
-  w.texts(s.read_notices);
-  w.field("notified");
-  w.map(s.notified, [&](const std::string& v) { w.text(v); });
-  w.field("last_check");
-  if (s.last_check) {
-    w.out += "Some(";
-    w.number(*s.last_check);
-    w.out += ')';
-  } else {
-    w.out += "None";
-  }
-  w.field("hide_community_apps");
-  w.boolean(s.hide_community_apps);
-  w.field("hidden");
-  w.texts(s.hidden);
-  w.field("tray_hint_shown");
-  w.boolean(s.tray_hint_shown);
-  w.field("launches");
-  w.map(s.launches, [&](std::uint32_t n) { w.number(n); });
-  w.field("pinned");
-  w.texts(s.pinned);
-  w.field("launch_flags");
-  w.map(s.launch_flags, [&](const std::string& v) { w.text(v); });
-  w.field("fonts");
-  w.out += '(';
-  w.field("sample", true);
-  w.text(s.fonts.sample);
-  w.field("preset");
-  w.text(s.fonts.preset);
-  w.field("size");
-  w.number(s.fonts.size);
-  w.field("hide_download_note");
-  w.boolean(s.fonts.hide_download_note);
-  w.out += "))";
+  write(w, fields::SETTINGS, s);
   if (w.error) return std::unexpected(EncodeError(EncodeErrorKind::NotUtf8, *w.error));
   return std::move(w.out);
 }
@@ -497,7 +403,8 @@ std::expected<Settings, DecodeError> decode(std::string_view text) {
   if (!value) return std::unexpected(DecodeError{value.error().to_string()});
   Reader reader;
   Settings s;
-  if (!reader.settings(*value, s)) return std::unexpected(DecodeError{std::move(reader.error)});
+  if (!read_record(reader, fields::SETTINGS, *value, "settings", "", s))
+    return std::unexpected(DecodeError{std::move(reader.error)});
   return s;
 }
 

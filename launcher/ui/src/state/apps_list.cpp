@@ -7,7 +7,7 @@
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_i18n/case.hpp>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace palevo_launcher_ui::app {
 

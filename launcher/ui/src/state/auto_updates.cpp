@@ -8,7 +8,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace palevo_launcher_ui::app {
 

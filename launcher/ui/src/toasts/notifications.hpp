@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/host.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace palevo_launcher_ui::toasts {
 

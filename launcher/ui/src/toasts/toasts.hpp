@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Context;

@@ -92,19 +92,19 @@ bool picker_is_nightly_build(const Release& r) {
 
 }  // namespace
 
-void version_combo(gui::Ui& ui, app::Apps& w, app::Reports& reports, const app::View& view, app::Queues& queues,
-                   std::string_view app, const TovrinApp& record, gui::Id label, float width) {
+void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
+                   const TovrinApp& record, gui::Id label, float width) {
   const auto t = translate::t;
   const bool own = app == app::LAUNCHER_ID;
   // Developer builds are listed for community apps and the launcher alone.
   const bool nightly_line = own || record.community;
   VersionTrack current;
   if (own) {
-    current = w.settings.launcher_version;
-  } else if (const auto it = w.settings.versions.find(std::string(app)); it != w.settings.versions.end()) {
+    current = apps.settings.launcher_version;
+  } else if (const auto it = apps.settings.versions.find(std::string(app)); it != apps.settings.versions.end()) {
     current = it->second;
   }
-  const auto listed = listed_latest(w, record);
+  const auto listed = listed_latest(apps, record);
   std::string closed;
   if (const auto* pinned = current.pinned()) {
     closed = pinned->version;
@@ -115,9 +115,9 @@ void version_combo(gui::Ui& ui, app::Apps& w, app::Reports& reports, const app::
   } else {
     closed = t("Latest release");
   }
-  const auto list_it = w.versions.find(app);
+  const auto list_it = apps.versions.find(app);
   const std::expected<std::vector<Release>, std::string>* list =
-      list_it == w.versions.end() ? nullptr : &list_it->second;
+      list_it == apps.versions.end() ? nullptr : &list_it->second;
 
   std::optional<VersionTrack> chosen;
   const auto shown = gui::ComboBox::from_id_salt("version-combo:" + std::string(app))
@@ -132,7 +132,7 @@ void version_combo(gui::Ui& ui, app::Apps& w, app::Reports& reports, const app::
                            if (nightly_line) {
                              const bool any =
                                  list != nullptr && *list && std::ranges::any_of(**list, [&](const Release& r) {
-                                   return release::is_nightly(r) && has_version_download(w.os, w.arch, record, r);
+                                   return release::is_nightly(r) && has_version_download(apps.os, apps.arch, record, r);
                                  });
                              if (any) {
                                if (picker_entry(pop, t("Nightly"), {}, current.is_nightly()).clicked()) chosen = Nightly{};
@@ -160,11 +160,11 @@ void version_combo(gui::Ui& ui, app::Apps& w, app::Reports& reports, const app::
                                                             t("No release published yet"));
                              return;
                            }
-                           const auto package = version_package(w, reports, app);
+                           const auto package = version_package(apps, reports, app);
                            for (const Release& r : **list) {
                              if (!nightly_line && picker_is_nightly_build(r)) continue;
-                             if (!has_version_download(w.os, w.arch, record, r)) continue;
-                             if (auto choice = version_row(pop, w, r, listed, current, package))
+                             if (!has_version_download(apps.os, apps.arch, record, r)) continue;
+                             if (auto choice = version_row(pop, apps, r, listed, current, package))
                                chosen = std::move(choice);
                            }
                          });
@@ -172,44 +172,43 @@ void version_combo(gui::Ui& ui, app::Apps& w, app::Reports& reports, const app::
 
   if (!chosen) return;
   if (own) {
-    w.settings.launcher_version = std::move(*chosen);
+    apps.settings.launcher_version = std::move(*chosen);
   } else if (chosen->is_stable()) {
-    w.settings.versions.erase(std::string(app));
+    apps.settings.versions.erase(std::string(app));
   } else {
-    w.settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
+    apps.settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
   }
-  app::configure(w, view, reports);
   queues.actions.push_back({app::UiAction::CheckNow{}});
 }
 
-VersionPackage version_package(const app::Apps& w, const app::Reports& reports, std::string_view app) {
+VersionPackage version_package(const app::Apps& apps, const app::Reports& reports, std::string_view app) {
   VersionPackage out;
-  if (!w.os || !w.arch) return out;
+  if (!apps.os || !apps.arch) return out;
   if (app == app::LAUNCHER_ID) {
     out.names = {app::LAUNCHER_ID};
     if (const auto own = reports.backend->launcher_kind()) {
       out.kinds = {*own};
-    } else if (!(install_target::launcher_kind_told(*w.os) && w.installs())) {
-      const auto kinds = install_target::launcher_kinds(*w.os);
+    } else if (!(install_target::launcher_kind_told(*apps.os) && apps.installs())) {
+      const auto kinds = install_target::launcher_kinds(*apps.os);
       out.kinds.assign(kinds.begin(), kinds.end());
     }
     return out;
   }
-  const model::AppEntry* e = w.entry(app);
+  const model::AppEntry* e = apps.entry(app);
   if (e == nullptr) return out;
   out.names.push_back(e->app->id);
   out.names.insert(out.names.end(), e->app->former_ids.begin(), e->app->former_ids.end());
   const auto from_copy =
-      e->installed ? install_target::installed_kind(e->installed->origin, *w.os, *e->app) : std::nullopt;
+      e->installed ? install_target::installed_kind(e->installed->origin, *apps.os, *e->app) : std::nullopt;
   if (from_copy) {
     out.kinds = {*from_copy};
   } else {
-    out.kinds = install_target::fresh_kinds(e->app->mac_team, *w.os, w.settings.preferred_kinds);
+    out.kinds = install_target::fresh_kinds(e->app->mac_team, *apps.os, apps.settings.preferred_kinds);
   }
   return out;
 }
 
-std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const Release& r,
+std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& apps, const Release& r,
                                         const std::optional<std::string>& listed, const VersionTrack& current,
                                         const VersionPackage& package) {
   const bool latest = listed && r.tag == *listed;
@@ -221,8 +220,9 @@ std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const R
 
   std::string secondary;
   if (r.published_at) secondary = views::date_text(*r.published_at);
-  if (w.os && w.arch && !package.kinds.empty()) {
-    const auto picked = palevo_launcher_core::platform::pick_asset(r, package.names, *w.os, *w.arch, package.kinds);
+  if (apps.os && apps.arch && !package.kinds.empty()) {
+    const auto picked =
+        palevo_launcher_core::platform::pick_asset(r, package.names, *apps.os, *apps.arch, package.kinds);
     if (picked && picked->asset->size != 0) {
       if (!secondary.empty()) secondary += " · ";
       secondary += views::size_text(picked->asset->size);
@@ -233,8 +233,8 @@ std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const R
   return VersionTrack{Pinned{r.tag}};
 }
 
-void version_lock(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, std::string_view app) {
-  const auto pinned = pinned_version(w, app);
+void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::string_view app) {
+  const auto pinned = pinned_version(apps, app);
   if (!pinned) return;
   const std::string tip = translate::fmt(translate::t("Version pinned to {version}. Click to unlock."), {{"version", *pinned}});
   auto [rect, response] = ui.allocate_exact_size({LOCK_SIDE, LOCK_SIDE}, gui::Sense::click());
@@ -246,7 +246,7 @@ void version_lock(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, std::s
   widgets::support::report_button(response, tip);
   widgets::support::tooltip(response, tip);
   response.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (response.clicked()) open.dialog = app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}};
+  if (response.clicked()) queues.open(app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}});
 }
 
 }  // namespace palevo_launcher_ui::versions

@@ -9,7 +9,7 @@
 
 #include <gui/id.hpp>
 
-#include "palevo_launcher_ui/window_state.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
 class Ui;
@@ -25,19 +25,19 @@ using app::VersionTrack;
 // The picker of `app` (the launcher's own for its id); a choice is stored as its track, sent to the
 // back end and checked at once. `label`: the caption widget that names the box for assistive
 // technology.
-void version_combo(gui::Ui& ui, app::Apps& w, app::Reports& reports, const app::View& view, app::Queues& queues,
-                   std::string_view app, const TovrinApp& record, gui::Id label, float width);
+void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
+                   const TovrinApp& record, gui::Id label, float width);
 // The lock of a pinned app, which asks to unlock it; nothing for an app that follows a line.
-void version_lock(gui::Ui& ui, const app::Apps& w, app::OpenDialog& open, std::string_view app);
+void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::string_view app);
 
 // The names and kinds a release row's size is looked for under.
 struct VersionPackage {
   std::vector<std::string_view> names;
   std::vector<PackageKind> kinds;
 };
-VersionPackage version_package(const app::Apps& w, const app::Reports& reports, std::string_view app);
+VersionPackage version_package(const app::Apps& apps, const app::Reports& reports, std::string_view app);
 // One release row of the open picker; the track it sets when chosen.
-std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& w, const Release& release,
+std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& apps, const Release& release,
                                         const std::optional<std::string>& listed, const VersionTrack& current,
                                         const VersionPackage& package);
 

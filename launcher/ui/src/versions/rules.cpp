@@ -21,20 +21,20 @@ namespace version = palevo_launcher_core::version;
 
 }  // namespace
 
-std::optional<std::string_view> pinned_version(const app::Apps& w, std::string_view app) {
+std::optional<std::string_view> pinned_version(const app::Apps& apps, std::string_view app) {
   const VersionTrack* track = nullptr;
   if (app == app::LAUNCHER_ID) {
-    track = &w.settings.launcher_version;
-  } else if (const auto it = w.settings.versions.find(std::string(app)); it != w.settings.versions.end()) {
+    track = &apps.settings.launcher_version;
+  } else if (const auto it = apps.settings.versions.find(std::string(app)); it != apps.settings.versions.end()) {
     track = &it->second;
   }
   if (track == nullptr || track->pinned() == nullptr) return std::nullopt;
   return std::string_view(track->pinned()->version);
 }
 
-std::optional<std::string> chosen_tag(const app::Apps& w, const model::AppEntry& entry) {
-  const auto it = w.settings.versions.find(std::string(entry.app->id));
-  if (it != w.settings.versions.end()) {
+std::optional<std::string> chosen_tag(const app::Apps& apps, const model::AppEntry& entry) {
+  const auto it = apps.settings.versions.find(std::string(entry.app->id));
+  if (it != apps.settings.versions.end()) {
     if (const auto* pinned = it->second.pinned()) return pinned->version;
     if (it->second.is_nightly()) {
       const Release* latest = entry.latest_release();
@@ -44,17 +44,17 @@ std::optional<std::string> chosen_tag(const app::Apps& w, const model::AppEntry&
   }
   const Release* latest = entry.latest_release();
   if (latest == nullptr || latest->prerelease) return std::nullopt;
-  if (auto listed = listed_latest(w, *entry.app)) return listed;
+  if (auto listed = listed_latest(apps, *entry.app)) return listed;
   return latest->tag;
 }
 
-std::optional<std::string> listed_latest(const app::Apps& w, const TovrinApp& app) {
-  const auto it = w.versions.find(app.id);
-  if (it == w.versions.end() || !it->second) return std::nullopt;
+std::optional<std::string> listed_latest(const app::Apps& apps, const TovrinApp& app) {
+  const auto it = apps.versions.find(app.id);
+  if (it == apps.versions.end() || !it->second) return std::nullopt;
   // Build metadata takes part: of two equal precedences the later build wins.
   const auto chosen =
       palevo_launcher_core::release::choose_version_with_policy(*it->second, palevo_launcher_core::protocol::Stable{}, false);
-  if (!chosen || !has_version_download(w.os, w.arch, app, *chosen)) return std::nullopt;
+  if (!chosen || !has_version_download(apps.os, apps.arch, app, *chosen)) return std::nullopt;
   return chosen->tag;
 }
 
@@ -72,9 +72,9 @@ bool has_version_download(std::optional<Os> os, std::optional<Arch> arch, const 
   });
 }
 
-std::optional<std::string> out_of_reach(const app::Apps& w, const model::AppEntry& entry) {
-  const auto track = w.settings.versions.find(std::string(entry.app->id));
-  if (track != w.settings.versions.end() && !track->second.is_stable()) return std::nullopt;
+std::optional<std::string> out_of_reach(const app::Apps& apps, const model::AppEntry& entry) {
+  const auto track = apps.settings.versions.find(std::string(entry.app->id));
+  if (track != apps.settings.versions.end() && !track->second.is_stable()) return std::nullopt;
   const Release* latest = entry.latest_release();
   if (!entry.installed || entry.installed->updates_held || latest == nullptr || !latest->version ||
       !entry.installed->version) {
@@ -82,15 +82,15 @@ std::optional<std::string> out_of_reach(const app::Apps& w, const model::AppEntr
   }
   // Precedence alone: a rebuild of the installed version is no newer release.
   if (version::compare_precedence(*latest->version, *entry.installed->version) <= 0) return std::nullopt;
-  const bool reachable = entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
+  const bool reachable = entry.downloadable ? *entry.downloadable : entry.has_download(apps.os, apps.arch);
   if (reachable) return std::nullopt;
   return latest->version_label();
 }
 
-std::optional<std::string> behind_latest(const app::Apps& w, const model::AppEntry& entry) {
-  const auto track = w.settings.versions.find(std::string(entry.app->id));
-  const auto list = w.versions.find(entry.app->id);
-  if (track != w.settings.versions.end() && track->second.pinned() != nullptr && list != w.versions.end() &&
+std::optional<std::string> behind_latest(const app::Apps& apps, const model::AppEntry& entry) {
+  const auto track = apps.settings.versions.find(std::string(entry.app->id));
+  const auto list = apps.versions.find(entry.app->id);
+  if (track != apps.settings.versions.end() && track->second.pinned() != nullptr && list != apps.versions.end() &&
       list->second && entry.installed && entry.installed->version) {
     const auto newest = palevo_launcher_core::release::choose_version_with_policy(
         *list->second, palevo_launcher_core::protocol::Stable{}, false);
@@ -98,14 +98,15 @@ std::optional<std::string> behind_latest(const app::Apps& w, const model::AppEnt
       return newest->version_label();
     }
   }
-  return out_of_reach(w, entry);
+  return out_of_reach(apps, entry);
 }
 
-std::optional<std::string> version_refusal(const app::Apps& w, const model::AppEntry& entry, std::string_view wanted) {
+std::optional<std::string> version_refusal(const app::Apps& apps, const model::AppEntry& entry,
+                                           std::string_view wanted) {
   if (!entry.installed) return std::nullopt;
   const Release* latest = entry.latest_release();
   if (latest != nullptr && latest->tag == wanted) {
-    const bool here = entry.downloadable ? *entry.downloadable : entry.has_download(w.os, w.arch);
+    const bool here = entry.downloadable ? *entry.downloadable : entry.has_download(apps.os, apps.arch);
     if (!here) {
       return translate::fmt(translate::t("Palevo Launcher can't install version {version} over this copy."),
                             {{"version", wanted}});
@@ -124,8 +125,8 @@ std::optional<std::string> version_refusal(const app::Apps& w, const model::AppE
     return std::nullopt;
   }
   if (format == nullptr || !format->restore_point) return std::nullopt;
-  const auto list = w.versions.find(entry.app->id);
-  if (list == w.versions.end() || !list->second) return std::nullopt;
+  const auto list = apps.versions.find(entry.app->id);
+  if (list == apps.versions.end() || !list->second) return std::nullopt;
   const auto target = std::ranges::find(*list->second, wanted, &Release::tag);
   if (target == list->second->end() || !target->version || !version::is_newer(*installed.version, *target->version)) {
     return std::nullopt;
@@ -134,18 +135,18 @@ std::optional<std::string> version_refusal(const app::Apps& w, const model::AppE
   return no_way_back(entry.app->name, installed.version->to_string());
 }
 
-std::optional<std::pair<PackageKind, std::optional<Arch>>> fresh_package(const app::Apps& w,
+std::optional<std::pair<PackageKind, std::optional<Arch>>> fresh_package(const app::Apps& apps,
                                                                          const model::AppEntry& entry) {
-  if (!w.os) return std::nullopt;
-  const auto kinds = install_target::fresh_kinds(entry.app->mac_team, *w.os, w.settings.preferred_kinds);
+  if (!apps.os) return std::nullopt;
+  const auto kinds = install_target::fresh_kinds(entry.app->mac_team, *apps.os, apps.settings.preferred_kinds);
   const Release* latest = entry.latest_release();
   if (latest == nullptr) {
     if (kinds.empty()) return std::nullopt;
     return std::pair{kinds.front(), std::optional<Arch>{}};
   }
-  if (!w.arch) return std::nullopt;
+  if (!apps.arch) return std::nullopt;
   const install_target::AssetNames names(*entry.app);
-  const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *w.os, *w.arch, kinds);
+  const auto picked = palevo_launcher_core::platform::pick_asset(*latest, names.names(), *apps.os, *apps.arch, kinds);
   if (!picked) return std::nullopt;
   const auto parsed = palevo_launcher_core::platform::parse_asset_name(picked->asset->name, names.names());
   return std::pair{picked->kind, parsed ? parsed->arch() : std::nullopt};

@@ -184,7 +184,7 @@ void wordmark_in(gui::Ui& ui, const palevo_launcher_core::catalog::TovrinApp& ap
   }
   gui::LayoutJob job = wordmark_job(app, p.ink_strong, tail_color, size);
   if (!cut) {
-    ui.add(gui::Label(std::move(job)));
+    support::report_label(ui.add(gui::Label(std::move(job))), app.name);
     return;
   }
   job.wrap.max_width = std::max(0.0F, ui.available_width());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include <gui/access_tree.hpp>
 #include <gui/images.hpp>
@@ -44,6 +45,15 @@ void report(const gui::Response& response, gui::access::Role role, std::string_v
 
 void report_label(const gui::Response& response, std::string_view text) {
   report(response, gui::access::Role::Label, text, std::nullopt);
+}
+
+gui::Response heard_label(gui::Ui& ui, gui::RichText text, bool wrap) {
+  const std::string said = text.text;
+  gui::Label label(std::move(text));
+  if (wrap) label.wrap();
+  const gui::Response r = ui.add(std::move(label));
+  report_label(r, said);
+  return r;
 }
 
 gui::Response wrapped_label(gui::Ui& ui, std::string_view text, const gui::FontId& font, gui::Color32 color) {

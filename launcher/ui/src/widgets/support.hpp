@@ -10,6 +10,7 @@
 
 namespace gui {
 class Response;
+struct RichText;
 class Ui;
 }
 
@@ -24,6 +25,10 @@ void report(const gui::Response& response, gui::access::Role role, std::string_v
 
 // The widget's node as a label reading `text` in the caller's case.
 void report_label(const gui::Response& response, std::string_view text);
+
+// The text as a label, wrapped at the room left unless `wrap` is false, that a screen reader hears
+// where it stands.
+gui::Response heard_label(gui::Ui& ui, gui::RichText text, bool wrap = true);
 
 // A text field's node as an entry named `label` (its caption), holding `text`, with `hint` as the
 // placeholder drawn while it is empty: a screen reader hears the field by its caption and reads

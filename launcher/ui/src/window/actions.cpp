@@ -30,22 +30,28 @@ bool ends_with_nightly(std::string_view key) {
 }  // namespace
 
 void LauncherUi::begin_actions_frame(std::uint64_t frame_nr) {
+  pass_actions_.clear();
   if (actions_frame == frame_nr) return;
   frame_actions.clear();
   actions_frame = frame_nr;
 }
 
 void LauncherUi::flush_actions() {
-  std::vector<UiAction> batch = std::exchange(actions, {});
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    const UiAction& action = batch[i];
-    const auto earlier = std::count(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(i), action);
+  if (actions.empty()) return;
+  // What the pass changed of the settings reaches the back end before what it asked for.
+  configure(apps(), view(), reports());
+  std::swap(actions, flushing_);
+  for (const UiAction& action : flushing_) {
+    // Counted over the whole pass, which may flush more than once.
+    const auto earlier = std::ranges::count(pass_actions_, action);
     const auto done = std::ranges::count(frame_actions, action);
+    pass_actions_.push_back(action);
     // A repeated pass of this frame recorded it again: it was carried out already.
     if (earlier < done) continue;
     carry_out(action);
     frame_actions.push_back(action);
   }
+  flushing_.clear();
 }
 
 void LauncherUi::carry_out(const UiAction& action) {
@@ -75,8 +81,29 @@ void LauncherUi::carry_out(const UiAction& action) {
           backend->send(cmd::Check{true});
           backend->send(cmd::DetectAll{});
           last_refresh = backend->now();
-        } else {
+        } else if constexpr (std::is_same_v<A, UiAction::QueueToast>) {
           queue_toast(a.text, a.kind);
+        } else if constexpr (std::is_same_v<A, UiAction::RequestVersions>) {
+          if (a.afresh) {
+            versions.erase(a.app);
+            versions_pending.erase(a.app);
+          }
+          if (versions.contains(a.app) || versions_pending.contains(a.app)) return;
+          versions_pending.emplace(a.app);
+          backend->send(cmd::ListReleases{a.app});
+        } else if constexpr (std::is_same_v<A, UiAction::InstallChosen>) {
+          Command command = cmd::InstallVersion{a.app, a.tag, a.fallback};
+          install_requests.insert_or_assign(a.app, command);
+          backend->send(command);
+        } else if constexpr (std::is_same_v<A, UiAction::ForgetInstall>) {
+          install_requests.erase(a.app);
+        } else if constexpr (std::is_same_v<A, UiAction::DismissLauncherRelease>) {
+          launcher_release.reset();
+        } else if constexpr (std::is_same_v<A, UiAction::TriggerAutoUpdates>) {
+          trigger_auto_updates(apps(), reports(), nightly);
+        } else {
+          static_assert(std::is_same_v<A, UiAction::Open>);
+          dialog = a.dialog;
         }
       },
       action.value);

@@ -207,6 +207,7 @@ void LauncherUi::attach(const gui::Context& ctx) {
   rooms_->toasts.shown.clear();
   actions.clear();
   frame_actions.clear();
+  pass_actions_.clear();
   actions_frame.reset();
 }
 
@@ -280,7 +281,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     if (script_lang) fonts_ready = false;
     install_desktop_fonts(ctx);
   }
-  const i18n::lang::Lang language = interface_lang();
+  const i18n::lang::Lang language = interface_lang(apps(), look());
   if (language->script && script_lang != language) {
     script_lang = language;
     install_desktop_fonts(ctx);
@@ -328,7 +329,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
       gui::Panel::top("palevo-header")
           .exact_size(HEADER_HEIGHT)
           .with_frame(band)
-          .show(ctx, [&](gui::Ui& bar) { rooms_->header.ui(bar, *this, *this, *this, *this, nightly, host); })
+          .show(ctx, [&](gui::Ui& bar) { rooms_->header.ui(bar, apps(), queues(), reports(), look(), nightly, host); })
           .response.rect();
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
@@ -338,20 +339,23 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
       gui::Panel::bottom("palevo-footer")
           .exact_size(FOOTER_HEIGHT)
           .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
-          .show(ctx, [&](gui::Ui& bar) { check_details = rooms_->footer.ui(bar, *this, *this, *this, nightly); })
+          .show(ctx, [&](gui::Ui& bar) { check_details = rooms_->footer.ui(bar, apps(), reports(), look(), nightly); })
           .response.rect();
   const std::size_t page_stops = ctx.focus_interest_count();
   gui::CentralPanel().with_frame(band).show(ctx, [&](gui::Ui& page_ui) { body(page_ui); });
   // The footer takes its room before the page, but Tab reaches it after the page.
   widgets::stops_after(ctx, footer_stops, page_stops);
 
-  rooms_->nightly_overlays.check_details_popup(
-      ctx, *this, *this, *this, nightly, check_details ? &*check_details : nullptr, rooms_->header.bell.panel_open);
-  rooms_->details.show(ctx, *this, *this, *this, *this, *this, *this, nightly);
-  dialogs(ctx, host);
-  rooms_->nightly_overlays.consent_modal(ctx, *this, *this, nightly);
+  rooms_->nightly_overlays.check_details_popup(ctx, apps(), open_dialog(), view(), nightly,
+                                               check_details ? &*check_details : nullptr,
+                                               rooms_->header.bell.panel_open);
+  rooms_->details.show(ctx, records(), settings, view());
+  // A dialog the pages or the drawer opened shows in this pass.
   flush_actions();
-  rooms_->toasts.show(ctx, *this, *this);
+  dialogs(ctx, host);
+  rooms_->nightly_overlays.consent_modal(ctx, open_dialog(), queues(), nightly);
+  flush_actions();
+  rooms_->toasts.show(ctx, queues(), open_dialog());
 
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
   const gui::Rect bands[] = {header_rect, footer_rect};
@@ -470,44 +474,40 @@ gui::Frame body_frame(float top) {
 void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
     rooms_->fonts.tab.stop_watch();
-    body_frame(BODY_TOP).show(ui,
-                              [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, *this, *this, *this, nightly); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, apps(), queues(), nightly); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
   if (page == Page::Fonts) {
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, *this, *this); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, apps(), look()); });
     return;
   }
   rooms_->fonts.tab.stop_watch();
   ui.add_space(BODY_LIST_GAP);
-  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this, *this, *this, *this, *this, *this); });
+  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings, view()); });
 }
 
 void LauncherUi::page_head(gui::Ui& ui) {
-  if (!dialog && launcher_release) {
-    // Moved out and back rather than copied: the banner's dismiss button clears the record it shows.
-    Release release = std::move(*launcher_release);
-    rooms_->launcher_update.banner(ui, *this, *this, *this, theme::palette(ui.ctx()), release);
-    if (launcher_release) *launcher_release = std::move(release);
-  }
-  apps_page::toolbar(ui, *this, *this, *this, *this, false);
+  if (!dialog && launcher_release)
+    rooms_->launcher_update.banner(ui, apps(), queues(), reports(), theme::palette(ui.ctx()), *launcher_release);
+  apps_page::toolbar(ui, apps(), view(), queues(), reports(), false);
 }
 
 void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   if (nightly.channel) {
-    rooms_->nightly_page.ui(ui, *this, *this, *this, nightly);
+    rooms_->nightly_page.ui(ui, apps(), queues(), nightly);
     return;
   }
   gui::Frame toolbar_frame;
   toolbar_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, CENTRAL_TOOLBAR_TOP, 0.0F};
-  toolbar_frame.show(ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, *this, *this, *this, *this, banner); });
+  toolbar_frame.show(ui,
+                     [&](gui::Ui& inner) { apps_page::toolbar(inner, apps(), view(), queues(), reports(), banner); });
   // The Fonts page's panel is drawn by the window body under the toolbar.
   if (page != Page::Apps) return;
   ui.add_space(CENTRAL_TOOLBAR_GAP);
   gui::Frame page_frame;
   page_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, 0.0F, 0.0F};
-  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, *this, *this, *this, *this, *this, *this); });
+  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings, view()); });
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -1,7 +1,9 @@
 // The dialog dispatcher: the one open dialog as a modal over the window, its body run inside one
 // shared frame, and what closing it does.
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -22,42 +24,70 @@ namespace cmd = palevo_launcher_core::protocol::commands;
 
 const gui::Id DIALOG_BASE_ID = gui::Id::make("palevo-launcher-dialog");
 
-// Each kind's room. A kind without one leaves `BODIES` below without a body to take, and does not
-// compile.
+// Each kind's room: how it is drawn, what its opening and its closing do beyond showing and hiding
+// it, and whether its body draws edge to edge. A kind without a `draw` leaves `BODIES` below without
+// a body to take, and does not compile; the other three have a default.
 namespace dialog_dispatch {
 
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Notes& d, Host&) { w.rooms().notes.ui(ui, close, w, d); }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Uninstall& d, Host&) {
-  w.rooms().uninstall.ui(ui, close, w, w, d);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Notes& d, Host&) {
+  window.rooms().notes.ui(ui, close, window.apps(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::UnlockVersion& d, Host&) {
-  w.rooms().unlock.ui(ui, close, w, w, w, w, d);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Uninstall& d, Host&) {
+  window.rooms().uninstall.ui(ui, close, window.apps(), window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Install& d, Host& host) {
-  w.rooms().install.ui(ui, close, w, w, w, w, d, host);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::UnlockVersion& d, Host&) {
+  window.rooms().unlock.ui(ui, close, window.apps(), window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Replace& d, Host&) {
-  w.rooms().replace.ui(ui, close, w, w, d);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Install& d, Host& host) {
+  window.rooms().install.ui(ui, close, window.apps(), window.queues(), d, host);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::GoBackFallback& d, Host&) {
-  w.rooms().go_back.ui(ui, close, w, w, w, d);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Replace& d, Host&) {
+  window.rooms().replace.ui(ui, close, window.apps(), window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Settings&, Host& host) {
-  if (w.rooms().settings.ui(ui, w, w, w, w, w, w, w.nightly, w.agents, host, w.rooms().fonts.tab)) close = true;
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::GoBackFallback& d, Host&) {
+  window.rooms().go_back.ui(ui, close, window.apps(), window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::LauncherUpdate& d, Host&) {
-  w.rooms().launcher_update.dialog(ui, close, w, w, d.release);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Settings&, Host& host) {
+  if (window.rooms().settings.ui(ui, window.records(), window.apps(), window.nightly, host, window.rooms().fonts.tab))
+    close = true;
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::Version& d, Host&) {
-  w.rooms().version.ui(ui, close, w, w, w, w, w, d.app);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LauncherUpdate& d, Host&) {
+  window.rooms().launcher_update.dialog(ui, close, window.apps(), window.queues(), d.release);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& w, Dialog::LaunchFlags& d, Host&) {
-  w.rooms().launch_flags.ui(ui, close, w, d);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Version& d, Host&) {
+  window.rooms().version.ui(ui, close, window.apps(), window.queues(), window.reports(), d.app);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LaunchFlags& d, Host&) {
+  window.rooms().launch_flags.ui(ui, close, window.apps(), d);
 }
 
+void opened(LauncherUi&, const auto&) {}
+// The track the dialog may change, put back when it closes without an install.
+void opened(LauncherUi& window, const Dialog::Version& d) { window.rooms().version.opened(window.apps(), d.app); }
+// The agents' state is read again once per opening.
+void opened(LauncherUi& window, const Dialog::Settings&) {
+  window.queues().actions.push_back({UiAction::Send{cmd::RefreshAgents{}}});
+}
+
+// The dialog shown once it has closed; none for most.
+std::optional<Dialog> closed(LauncherUi&, const auto&) { return std::nullopt; }
+std::optional<Dialog> closed(LauncherUi& window, const Dialog::Version&) {
+  window.rooms().version.closed(window.apps(), window.queues());
+  return std::nullopt;
+}
+// The launcher's own unlock was asked from the settings dialog, which comes back.
+std::optional<Dialog> closed(LauncherUi&, const Dialog::UnlockVersion& d) {
+  if (d.app != LAUNCHER_ID) return std::nullopt;
+  return Dialog{Dialog::Settings{}};
+}
+
+bool edge_to_edge(const auto&) { return false; }
+bool edge_to_edge(const Dialog::Notes&) { return true; }
+bool edge_to_edge(const Dialog::Settings&) { return true; }
+
 template <std::size_t KIND>
-void body(gui::Ui& ui, bool& close, LauncherUi& w, Dialog& d, Host& host) {
-  draw(ui, close, w, std::get<KIND>(d.value), host);
+void body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& d, Host& host) {
+  draw(ui, close, window, std::get<KIND>(d.value), host);
 }
 
 template <std::size_t... KIND>
@@ -81,7 +111,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host) {
 void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies) {
   FocusReturns& focus = focus_returns;
   if (!dialog) {
-    settings_announced = false;
+    opened_kind_ = Dialog::KINDS;
     // Gone by other means (its subject went away): nothing more is owed to it. The settings
     // dialog closed for the developer-builds consent comes back after it with what it had.
     if (!nightly.consent_open && focus.shown_kind < Dialog::KINDS) {
@@ -91,7 +121,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
       focus.back_to_settings = false;
       focus.dialog_first = false;
     }
-    rooms_->alert.show(ctx, *this, *this, *this);
+    rooms_->alert.show(ctx, apps(), open_dialog(), reports());
     return;
   }
   Dialog open = *dialog;
@@ -105,24 +135,20 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
     }
     focus.shown_kind = open.kind();
     focus.shown_key.assign(open.key_text());
-    // The track the version dialog may change, put back when it closes without an install.
-    if (const auto* version = std::get_if<Dialog::Version>(&open.value)) {
-      const auto track = settings.versions.find(version->app);
-      rooms_->version.track_before = {version->app, track == settings.versions.end() ? VersionTrack{} : track->second};
-    }
   }
-  const bool is_settings = std::holds_alternative<Dialog::Settings>(open.value);
-  if (is_settings && !settings_announced) {
-    actions.push_back({UiAction::Send{cmd::RefreshAgents{}}});
-    settings_announced = true;
+  if (open.kind() != opened_kind_ || open.key_text() != opened_key_) {
+    opened_kind_ = open.kind();
+    opened_key_.assign(open.key_text());
+    std::visit([&](const auto& payload) { dialog_dispatch::opened(*this, payload); }, open.value);
   }
-  const bool edge_to_edge = is_settings || std::holds_alternative<Dialog::Notes>(open.value);
+  const bool edge = std::visit([](const auto& payload) { return dialog_dispatch::edge_to_edge(payload); }, open.value);
   const gui::Id id = DIALOG_BASE_ID.with(open.kind_word()).with(open.key_text());
   bool close = false;
   const DialogBody body = bodies[open.kind()];
   const std::size_t stops = ctx.focus_interest_count();
+  const std::size_t recorded = actions.size();
   const gui::ModalResponse shown = gui::Modal(id)
-                                       .with_frame(dialog_kit::modal_frame(theme::palette(ctx), edge_to_edge))
+                                       .with_frame(dialog_kit::modal_frame(theme::palette(ctx), edge))
                                        .backdrop_color(dialog_kit::BACKDROP)
                                        .show(ctx, [&](gui::Ui& ui) {
                                          if (body == nullptr) {
@@ -136,31 +162,37 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   // A dialog opens on its first control; the first frames of its area lay it out unseen.
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops)) focus.dialog_first = false;
 
-  // Another dialog took its place: the replaced one's closing effects don't run.
-  if (dialog && !dialog->same_dialog(open)) return;
+  // Another dialog takes its place at the end of the pass: the replaced one's closing effects don't run.
+  const bool replaced =
+      std::any_of(actions.begin() + static_cast<std::ptrdiff_t>(recorded), actions.end(), [&](const UiAction& action) {
+        const auto* opens = std::get_if<UiAction::Open>(&action.value);
+        return opens != nullptr && !opens->dialog.same_dialog(open);
+      });
+  if (replaced) return;
   const bool closes = close || shown.should_close || nightly.consent_open;
   if (!closes) {
     dialog = std::move(open);
     return;
   }
-  const auto* unlock = std::get_if<Dialog::UnlockVersion>(&open.value);
-  if (unlock && unlock->app == LAUNCHER_ID) {
-    dialog = Dialog{Dialog::Settings{}};
+  dialog = std::visit([&](const auto& payload) { return dialog_dispatch::closed(*this, payload); }, open.value);
+  if (dialog) {
+    // The dialog it returns to is shown again, not opened again.
+    opened_kind_ = dialog->kind();
+    opened_key_.assign(dialog->key_text());
     dialog_kit::focus_back(ctx, focus.dialog_opener);
     focus.dialog_opener = std::exchange(focus.outer_opener, std::nullopt);
     focus.back_to_settings = true;
-  } else {
-    dialog.reset();
-    // The developer-builds consent takes focus itself and hands it back to its own opener.
-    if (!nightly.consent_open) {
-      dialog_kit::focus_back(ctx, focus.dialog_opener);
-      focus.shown_kind = Dialog::KINDS;
-      focus.dialog_opener.reset();
-      focus.outer_opener.reset();
-      focus.dialog_first = false;
-    }
+    return;
   }
-  if (std::holds_alternative<Dialog::Version>(open.value)) rooms_->version.closed(*this, *this, *this, *this);
+  opened_kind_ = Dialog::KINDS;
+  // The developer-builds consent takes focus itself and hands it back to its own opener.
+  if (!nightly.consent_open) {
+    dialog_kit::focus_back(ctx, focus.dialog_opener);
+    focus.shown_kind = Dialog::KINDS;
+    focus.dialog_opener.reset();
+    focus.outer_opener.reset();
+    focus.dialog_first = false;
+  }
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -45,9 +45,9 @@ bool window_focused(const gui::Context& ctx) {
 
 void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   // A language written in a script shows once its font was installed at start, else English.
-  i18n::translate::set_current(interface_lang());
+  i18n::translate::set_current(interface_lang(apps(), look()));
 
-  configure();
+  configure(apps(), view(), reports());
   nightly.configure(settings);
 
   if (nightly.backend) {
@@ -58,7 +58,7 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   }
 
   for (const auto& [app, track] : settings.versions)
-    if (track.pinned()) request_versions(app);
+    if (track.pinned()) request_versions(apps(), reports(), queues(), app);
 
   bool checked = false;
   if (!started) {
@@ -93,12 +93,12 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
 
   changed_ = false;
   for (Event& event : backend->poll()) handle_event(event);
-  if (changed_) rooms_->notifications.notify_updates(*this, host);
+  if (changed_) rooms_->notifications.notify_updates(apps(), host);
 
   if (settings.auto_update) {
-    trigger_auto_updates();
+    trigger_auto_updates(apps(), reports(), nightly);
   } else {
-    trigger_nightly_auto_updates();
+    trigger_nightly_auto_updates(apps(), reports(), nightly);
   }
 
   if (quit_requested) {

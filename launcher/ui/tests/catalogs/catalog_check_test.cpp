@@ -91,10 +91,13 @@ const std::vector<BackEndMessage>& back_end_messages() {
          {{"path", "/Users/a/installed.json"}}});
     m.push_back({"{app} {installed} isn't published, so going back waits for your answer. Nothing was changed.",
                  proto::go_back_waits("Lumetto", "2.1.0"), {{"app", "Lumetto"}, {"installed", "2.1.0"}}});
-    m.push_back({"{name} installed: {version}", backend::installed_text(lumetto, false, release_of("v2.1.0")),
-                 {{"name", "Lumetto"}, {"version", "v2.1.0"}}});
-    m.push_back({"{name} updated to {version}", backend::installed_text(lumetto, true, release_of("v2.1.0")),
-                 {{"name", "Lumetto"}, {"version", "v2.1.0"}}});
+    for (const auto& [source, change] : {std::pair{"{name} installed: {version}", backend::Change::Installed},
+                                         std::pair{"{name} updated to {version}", backend::Change::Updated},
+                                         std::pair{"{name} went back to {version}", backend::Change::WentBack}}) {
+      m.push_back({source,
+                   backend::installed_text(lumetto, change, release_of("v2.1.0")),
+                   {{"name", "Lumetto"}, {"version", "v2.1.0"}}});
+    }
     // The uninstall job writes this one inline.
     m.push_back({"{name} was removed", "Lumetto was removed", {{"name", "Lumetto"}}});
     m.push_back({"Palevo Launcher couldn't start its window on {backend}: {reason}",

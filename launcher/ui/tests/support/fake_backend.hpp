@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <palevo_launcher_core/protocol.hpp>
@@ -45,6 +46,16 @@ struct Script {
   template <class C>
   std::size_t count() const {
     return sent_of<C>().size();
+  }
+  // What was sent besides the options and the apps' order, which the window sends whenever they
+  // changed before it carries out what a pass asked.
+  std::vector<proto::Command> asked() const {
+    std::vector<proto::Command> out;
+    for (const auto& c : sent)
+      if (!std::holds_alternative<proto::commands::Configure>(c) &&
+          !std::holds_alternative<proto::commands::SetDownloadOrder>(c))
+        out.push_back(c);
+    return out;
   }
 };
 

@@ -91,10 +91,18 @@ class AreaStore {
   // The area's rectangle in the viewport's space.
   std::optional<Rect> global_rect(LayerId layer) const;
 
-  void set_modal_layer(std::optional<LayerId> layer) { modal_ = layer; }
+  // The modal layer and the part of the viewport it keeps from the layers under it (all of it
+  // without one).
+  void set_modal_layer(std::optional<LayerId> layer, std::optional<Rect> reach = std::nullopt) {
+    modal_ = layer;
+    modal_reach_ = layer ? reach : std::nullopt;
+  }
   std::optional<LayerId> modal_layer() const { return modal_; }
   // Whether the layer is drawn at or above the modal layer, or is a sublayer of it; true without one.
   bool is_above_modal_layer(LayerId layer) const;
+  // Whether the pointer at `pos` reaches the layer: it lies at or above the modal layer, or `pos`
+  // lies outside the modal's reach.
+  bool pointer_reaches(LayerId layer, Pos2 pos) const;
 
   // The topmost visible interactable layer whose area contains the point (edges included).
   std::optional<LayerId> layer_at(Pos2 pos) const;
@@ -116,6 +124,7 @@ class AreaStore {
   std::unordered_map<LayerId, LayerId> parents_{};
   std::unordered_map<LayerId, TSTransform> transforms_{};
   std::optional<LayerId> modal_{};
+  std::optional<Rect> modal_reach_{};
   std::vector<LayerId> next_order_{};  // `set_order`'s scratch, kept so that it allocates nothing
 };
 

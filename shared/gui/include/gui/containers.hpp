@@ -153,6 +153,8 @@ struct ScrollState {
   Vec2 offset{};
   Vec2 content_size{};
   Rect inner_rect{};
+  // The focus move (`Focus::moves`) whose control inside the area was last brought into view.
+  std::uint64_t focus_moves = 0;
   friend bool operator==(const ScrollState&, const ScrollState&) = default;
 };
 
@@ -229,7 +231,15 @@ bool any_open(const Context& ctx);
 // Returns whether it was shown.
 bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float min_width,
                   const std::function<void(Ui&)>& add);
+// Marks `entry`, drawn in `ui`, as the chosen one of the open popup `ui` lies in (a list's current
+// value): the popup opens scrolled to show it, and the keyboard starts on it. Nothing outside an
+// open popup.
+void chosen_entry(const Ui& ui, const Response& entry);
 }  // namespace popup
+
+// Asks the scroll area being drawn around the current widget to bring `rect` into view in this
+// pass; the innermost area whose content asked takes it.
+void scroll_to_rect(const Context& ctx, Rect rect);
 
 class ComboBox {
  public:

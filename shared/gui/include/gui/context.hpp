@@ -160,7 +160,9 @@ class Context {
   void move_to_top(LayerId layer) const;
   void set_sublayer(LayerId parent, LayerId child) const;
   void set_transform_layer(LayerId layer, TSTransform transform) const;
-  void set_modal_layer(std::optional<LayerId> layer) const;
+  // Layers drawn under the modal layer take no pointer inside `reach` (everywhere without one) and
+  // no Tab stop anywhere: what the modal leaves unshaded outside its reach stays live.
+  void set_modal_layer(std::optional<LayerId> layer, std::optional<Rect> reach = std::nullopt) const;
   bool is_above_modal_layer(LayerId layer) const;
   std::optional<LayerId> layer_id_at(Pos2 pos) const;
   // The current viewport's layers in drawing order, lowest first.

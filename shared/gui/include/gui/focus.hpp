@@ -4,6 +4,7 @@
 // elsewhere takes focus away.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -50,6 +51,9 @@ class Focus {
   bool gained_focus(Id id) const { return has_focus(id) && previous_pass_ != id; }
   bool lost_focus(Id id) const { return previous_pass_ == id && !has_focus(id); }
   std::optional<Id> focused_last_pass() const { return previous_pass_; }
+  // Counts the times focus went to another widget (or to none), however it was moved: a scroll
+  // area tells a new focus from one it already brought into view by it.
+  std::uint64_t moves() const { return moves_; }
   // Whether focus is to be shown: the keyboard or an assistive technology was used after the last
   // pointer press. A plain key press (no Control, Alt or Command) or an accessibility request sets
   // it, a press of a pointer button clears it; focus given by the program keeps what the last
@@ -61,7 +65,7 @@ class Focus {
   void request_focus_with(FocusedWidget widget);
   // Drops focus when the widget holds it.
   void surrender_focus(Id id);
-  void clear() { focused_.reset(); }
+  void clear() { take(std::nullopt); }
   // Only for the widget that holds focus; kept until focus moves.
   void set_focus_lock_filter(Id id, EventFilter filter);
   void set_focus_policy(Id id, FocusPolicy policy);
@@ -98,7 +102,7 @@ class Focus {
   bool end_pass(const Registered& registered, const std::vector<std::pair<Id, Rect>>& global_rects) {
     bool moved = false;
     if (focused_ && previous_pass_ == focused_->id && !registered(focused_->id)) {
-      focused_.reset();
+      take(std::nullopt);
       moved = true;
     }
     const auto before = focused();
@@ -114,9 +118,11 @@ class Focus {
 
  private:
   bool navigate(const std::vector<std::pair<Id, Rect>>& global_rects);
+  void take(std::optional<FocusedWidget> next);
 
   std::optional<FocusedWidget> focused_{};
   std::optional<Id> previous_pass_{};
+  std::uint64_t moves_ = 0;
   FocusDirection direction_ = FocusDirection::None;
   bool visible_ = false;
   std::vector<std::pair<Id, LayerId>> order_{};

@@ -108,7 +108,7 @@ struct WidgetHits {
 };
 
 // Hit testing over a viewport's layers, topmost first in drawing order: debug layers and layers
-// under the modal layer are passed over; the first layer with a widget under the point is the hit
+// under the modal layer within its reach are passed over; the first layer with a widget under the point is the hit
 // layer; a layer whose interactable area holds the point but no widget there stops the search, so
 // nothing behind a window reacts through it. Layer transforms map rectangles to the viewport.
 WidgetHits hit_test(const WidgetRects& widgets, const AreaStore& areas, Pos2 pos);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <tovrin_host/services.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "fonts/document.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
@@ -371,20 +372,20 @@ TEST(DocumentFacesThreads, FacesMadeOnLanesAreServedAndDrawnAndForgottenKeysCanc
   };
   std::vector<std::string> with_blocked = keys;
   with_blocked.push_back("face:blocked");
-  // The blocked key is asked for until its job runs, then no more.
-  for (int i = 0; i < 2000; ++i) {
-    const bool ask_blocked = !started->load();
-    sample_frame(ask_blocked ? with_blocked : keys);
-    if (all_ready && !ask_blocked) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_TRUE(all_ready);
+  // The blocked key is asked for until its job runs, then no more; a frame in each look.
+  const auto ready = tovrin_test_support::wait_until(
+      [&] {
+        const bool ask_blocked = !started->load();
+        sample_frame(ask_blocked ? with_blocked : keys);
+        return all_ready && !ask_blocked;
+      },
+      [](bool done) { return done; });
+  EXPECT_TRUE(ready) << "ready: " << all_ready << ", the blocked job started: " << started->load();
   // Two frames without it: forgotten, its running job cancelled.
   sample_frame(keys);
   sample_frame(keys);
   for (const auto& key : keys) EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named(key), U'Ж')) << key;
-  for (int i = 0; i < 2000 && !cancelled->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(cancelled->load());
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return cancelled->load(); }, [](bool c) { return c; }));
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ overlay::props::Overlay anchored_overlay(std::optional<float> width) {
   o.focus.escape_mode = policy::EscapeMode::Eager;
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;
-  o.dismiss.outside = overlay::props::Outside::Absorb;
+  // A press outside closes it and acts on what it lands on, drawn live beside it.
+  o.dismiss.outside = overlay::props::Outside::Close;
   if (auto* a = o.place.anchored()) a->anchor = overlay::place_request::Anchor::opener_rect();
   o.min_width.kind = overlay::place_request::MinWidth::MatchAnchor{};
   if (width) o.min_width.kind = overlay::place_request::MinWidth::Fixed{*width};

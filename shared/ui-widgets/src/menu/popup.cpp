@@ -78,7 +78,8 @@ overlay::props::Overlay menu_overlay() {
   o.dismiss.on_pick = true;
   o.dismiss.on_opener_gone = true;
   o.dismiss.on_commands = true;
-  o.dismiss.outside = overlay::props::Outside::Absorb;
+  // A press outside closes it and acts on what it lands on, drawn live beside it.
+  o.dismiss.outside = overlay::props::Outside::Close;
   if (auto* a = o.place.anchored()) a->anchor = Anchor::opener_rect();
   o.scroll = true;
   o.reports = true;

@@ -551,7 +551,15 @@ void end_pass(const gui::Context& ctx) {
   if (!scratch.layers.empty()) ctx.set_layer_order(std::span<const gui::LayerId>(scratch.layers));
   stores::prune_closes(ctx, frame_nr);
   if (dialog) {
-    if (!dialog->window) ctx.set_modal_layer(dialog->layer);
+    if (!dialog->window) {
+      // What the dialog's cover shades is out of the pointer's reach; what it leaves unshaded (the
+      // window's head beside a dialog kept on its page) stays live.
+      std::optional<gui::Rect> reach;
+      if (dialog->cover) {
+        if (const auto cover = ctx.area_state(dialog->cover->id); cover && cover->size) reach = cover->rect();
+      }
+      ctx.set_modal_layer(dialog->layer, reach);
+    }
     commands::board::set_modal_open(ctx, vp, dialog->id, true);
   } else {
     commands::board::set_modal_open(ctx, vp, std::nullopt, modal_viewport(ctx, vp).has_value());

@@ -1,4 +1,4 @@
-// What any room may ask of the window's shared state: the apps by id, the back end's options and
+// What any room may ask of the window's shared records: the apps by id, the back end's options and
 // the apps' order sent when they change, a toast, a launch, an install and a release list asked for,
 // and the interface language.
 
@@ -9,7 +9,8 @@
 #include <variant>
 
 #include "models/install_target.hpp"
-#include "palevo_launcher_ui/window_state.hpp"
+#include "settings_record/fields.hpp"
+#include "palevo_launcher_ui/records.hpp"
 
 namespace palevo_launcher_ui::app {
 
@@ -21,23 +22,21 @@ namespace cmd = palevo_launcher_core::protocol::commands;
 
 BackendOptions backend_options(const settings::Settings& s) {
   BackendOptions options;
-  options.install_locations = s.install_locations;
-  options.preferred_kinds = s.preferred_kinds;
-  options.versions = s.versions;
-  options.launcher_version = s.launcher_version;
-  options.prereleases = s.prereleases;
+  settings::fields::each(settings::fields::SETTINGS, [&](const auto& f) {
+    if (f.option != nullptr) options.*f.option = s.*f.member;
+  });
   options.nightly_enabled = false;
-  options.simultaneous_downloads = s.simultaneous_downloads;
   return options;
 }
 
 // Field by field against the settings, so that an unchanged frame copies nothing.
 bool BackendTold::options_match(const settings::Settings& settings) const {
   const BackendOptions& sent = *options_;
-  return sent.install_locations == settings.install_locations && sent.preferred_kinds == settings.preferred_kinds &&
-         sent.versions == settings.versions && sent.launcher_version == settings.launcher_version &&
-         sent.prereleases == settings.prereleases && !sent.nightly_enabled &&
-         sent.simultaneous_downloads == settings.simultaneous_downloads;
+  bool same = !sent.nightly_enabled;
+  settings::fields::each(settings::fields::SETTINGS, [&](const auto& f) {
+    if (f.option != nullptr) same = same && sent.*f.option == settings.*f.member;
+  });
+  return same;
 }
 
 void BackendTold::configure(const Apps& apps, std::string_view search, Backend& backend) {
@@ -93,29 +92,23 @@ void Queues::queue_toast(std::string text, ToastKind kind, std::string_view app)
 
 void Queues::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
 
-void install_app(const Apps& apps, OpenDialog& open, Queues& queues, std::string_view app) {
+void Queues::open(Dialog dialog) { actions.push_back({UiAction::Open{std::move(dialog)}}); }
+
+void install_app(const Apps& apps, Queues& queues, std::string_view app) {
   const model::AppEntry* e = apps.entry(app);
   const bool acts_here = apps.installs() && apps.os.has_value() && install_target::chosen_folder(*apps.os);
   if (acts_here && (e == nullptr || !e->installed)) {
     const auto folder = apps.settings.install_locations.per_app.find(std::string(app));
-    open.dialog = Dialog{Dialog::Install{
-        std::string(app), folder == apps.settings.install_locations.per_app.end() ? std::string() : folder->second}};
+    queues.open(Dialog{Dialog::Install{
+        std::string(app), folder == apps.settings.install_locations.per_app.end() ? std::string() : folder->second}});
     return;
   }
   queues.actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
 }
 
-void install_chosen(Reports& reports, Queues& queues, std::string_view app, std::string tag,
-                    std::optional<std::string> fallback) {
-  Command command = cmd::InstallVersion{std::string(app), std::move(tag), std::move(fallback)};
-  reports.install_requests.insert_or_assign(std::string(app), command);
-  queues.actions.push_back({UiAction::Send{std::move(command)}});
-}
-
-void request_versions(const Apps& apps, Reports& reports, Queues& queues, std::string_view app) {
+void request_versions(const Apps& apps, const Reports& reports, Queues& queues, std::string_view app) {
   if (apps.versions.contains(app) || reports.versions_pending.contains(app)) return;
-  reports.versions_pending.emplace(app);
-  queues.actions.push_back({UiAction::Send{cmd::ListReleases{std::string(app)}}});
+  queues.actions.push_back({UiAction::RequestVersions{std::string(app)}});
 }
 
 bool Apps::is_installed(std::string_view app) const {

@@ -1,0 +1,109 @@
+#pragma once
+// The window's one modal dialog, whose kind is its payload, and where focus goes when it closes.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <gui/id.hpp>
+#include <palevo_launcher_core/release.hpp>
+
+namespace palevo_launcher_ui::app {
+
+using palevo_launcher_core::release::Release;
+
+// The one open modal dialog. Its identity is its kind word and key text; the rest of the payload
+// (an edited text) may change while it stays the same dialog. Each payload names its kind's word.
+struct Dialog {
+  struct Notes {
+    static constexpr std::string_view WORD = "notes";
+    std::string app;
+    bool operator==(const Notes&) const = default;
+  };
+  struct Uninstall {
+    static constexpr std::string_view WORD = "uninstall";
+    std::string app;
+    bool operator==(const Uninstall&) const = default;
+  };
+  struct UnlockVersion {
+    static constexpr std::string_view WORD = "unlock-version";
+    std::string app;
+    std::string version;  // the pinned version
+    bool operator==(const UnlockVersion&) const = default;
+  };
+  struct Install {
+    static constexpr std::string_view WORD = "install";
+    std::string app;
+    std::string folder;  // being edited
+    bool operator==(const Install&) const = default;
+  };
+  struct Replace {
+    static constexpr std::string_view WORD = "replace";
+    std::string app;
+    std::string path;  // what already exists there
+    bool operator==(const Replace&) const = default;
+  };
+  struct GoBackFallback {
+    static constexpr std::string_view WORD = "go-back-fallback";
+    std::string app;
+    std::string installed;
+    std::string chosen;
+    std::string fallback;
+    bool operator==(const GoBackFallback&) const = default;
+  };
+  struct Settings {
+    static constexpr std::string_view WORD = "settings";
+    bool operator==(const Settings&) const = default;
+  };
+  struct LauncherUpdate {
+    static constexpr std::string_view WORD = "launcher-update";
+    Release release;
+    bool operator==(const LauncherUpdate&) const = default;
+  };
+  struct Version {
+    static constexpr std::string_view WORD = "versions";
+    std::string app;
+    bool operator==(const Version&) const = default;
+  };
+  struct LaunchFlags {
+    static constexpr std::string_view WORD = "launch-flags";
+    std::string app;
+    std::string options;  // being edited
+    bool operator==(const LaunchFlags&) const = default;
+  };
+  using Kinds = std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings,
+                             LauncherUpdate, Version, LaunchFlags>;
+  Kinds value;
+  bool operator==(const Dialog&) const = default;
+
+  static constexpr std::size_t KINDS = std::variant_size_v<Kinds>;
+  std::size_t kind() const { return value.index(); }
+  // The payload's `WORD`: a kind without one does not compile.
+  std::string_view kind_word() const;
+  // The app id; empty for Settings; the release's tag for LauncherUpdate.
+  std::string_view key_text() const;
+  bool same_dialog(const Dialog& other) const { return kind() == other.kind() && key_text() == other.key_text(); }
+};
+
+// Where keyboard focus goes back to when a dialog or the alert closes, the focus a dialog owes its
+// first control, and the focus as the frame began, which every overlay opens from.
+struct FocusReturns {
+  // The focus as the frame began, outside any toolkit popup: the control an overlay opened this
+  // frame was opened from (a menu's entry counts as its button).
+  std::optional<gui::Id> frame_start;
+  std::optional<gui::Id> dialog_opener;
+  // The settings dialog's own opener while a dialog it opened lies on top.
+  std::optional<gui::Id> outer_opener;
+  // The dialog shown in the last frame (`Dialog::KINDS` for none) and its key text.
+  std::size_t shown_kind = Dialog::KINDS;
+  std::string shown_key;
+  // The settings dialog comes back under a dialog it opened, with focus handed to its control.
+  bool back_to_settings = false;
+  // Focus owed to the dialog's first control.
+  bool dialog_first = false;
+  bool operator==(const FocusReturns&) const = default;
+};
+
+}  // namespace palevo_launcher_ui::app
