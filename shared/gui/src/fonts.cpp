@@ -431,13 +431,15 @@ struct Fonts::Impl {
 
   // As a check ends: `apply` puts what it answered in place under the lock, to be drawn from the
   // next layout on; the window is woken once the lock is let go, and nothing of the fonts is
-  // touched after that (a woken window may end them).
-  template <class Apply>
-  void answer(Apply&& apply) {
+  // touched after that (a woken window may end them). What the check held goes before it counts as
+  // answered: a face unloaded meanwhile gives its bytes back by the time the checks are done.
+  template <class Apply, class... Held>
+  void answer(Apply&& apply, Held&... held) {
     std::function<void()> wake;
     {
       std::lock_guard lock(mutex);
       apply();
+      (held.reset(), ...);
       ++answers;
       --checks;
       checks_answered.notify_all();
@@ -453,7 +455,7 @@ struct Fonts::Impl {
 
   void ask_face(const std::string& name, Loaded& l) {
     l.check = Loaded::Check::Asked;
-    ask([this, name, id = l.id, data = l.data] {
+    ask([this, name, id = l.id, data = l.data]() mutable {
       bool wanted = false;
       {
         std::lock_guard lock(mutex);
@@ -467,20 +469,22 @@ struct Fonts::Impl {
         raster = new_face(*data);
         if (raster != nullptr) font_raster::first_load(raster, *work);
       }
-      answer([&] {
-        Loaded* l = same(name, id);
-        if (l == nullptr || l->check != Loaded::Check::Asked) {
-          done_face(raster);
-        } else if (raster == nullptr) {
-          l->check = Loaded::Check::Refused;
-          FONTS_LOG.warn("font \"{}\" cannot be drawn; its characters fall back to other faces", name);
-        } else {
-          l->raster = raster;
-          l->work = std::move(work);
-          l->check = Loaded::Check::Ready;
-          if (!l->work->hinted()) warn_unhinted(name);
-        }
-      });
+      answer(
+          [&] {
+            Loaded* l = same(name, id);
+            if (l == nullptr || l->check != Loaded::Check::Asked) {
+              done_face(raster);
+            } else if (raster == nullptr) {
+              l->check = Loaded::Check::Refused;
+              FONTS_LOG.warn("font \"{}\" cannot be drawn; its characters fall back to other faces", name);
+            } else {
+              l->raster = raster;
+              l->work = std::move(work);
+              l->check = Loaded::Check::Ready;
+              if (!l->work->hinted()) warn_unhinted(name);
+            }
+          },
+          work, data);
     });
   }
 
@@ -502,28 +506,34 @@ struct Fonts::Impl {
           face = nullptr;
         }
       }
-      answer([&] {
-        Loaded* l = same(name, id);
-        if (l == nullptr || l->asked.erase(applied) == 0) {
-          done_face(face);
-        } else if (face != nullptr) {
-          add_instance(*l, applied, face);
-        } else {
-          l->past.insert(applied);
-          warn_default_outlines(name);
-        }
-      });
+      answer(
+          [&] {
+            Loaded* l = same(name, id);
+            if (l == nullptr || l->asked.erase(applied) == 0) {
+              done_face(face);
+            } else if (face != nullptr) {
+              add_instance(*l, applied, face);
+            } else {
+              l->past.insert(applied);
+              warn_default_outlines(name);
+            }
+          },
+          work, data);
     });
   }
 
-  void ask_glyphs(const std::shared_ptr<font_raster::FaceWork>& work) {
-    ask([this, work, gids = work->take_asked()] {
+  // The face's bytes go with the task: the work reads them in place, and the face may be unloaded
+  // while the task waits.
+  void ask_glyphs(const FaceInstance& inst) {
+    ask([this, work = inst.work, data = inst.data, gids = inst.work->take_asked()]() mutable {
       std::vector<bool> within;
       within.reserve(gids.size());
       for (const std::uint32_t gid : gids) within.push_back(work->within(gid));
-      answer([&] {
-        for (std::size_t i = 0; i < gids.size(); ++i) work->keep(gids[i], within[i]);
-      });
+      answer(
+          [&] {
+            for (std::size_t i = 0; i < gids.size(); ++i) work->keep(gids[i], within[i]);
+          },
+          work, data);
     });
   }
 
@@ -887,7 +897,7 @@ struct Fonts::Impl {
       scratch.release_large();
       // Glyphs of an untrusted face it had no verdict for are measured on the worker.
       if (waiting) ++waits;
-      if (inst->work && inst->work->has_asked()) ask_glyphs(inst->work);
+      if (inst->work && inst->work->has_asked()) ask_glyphs(*inst);
       return made;
     } catch (const std::bad_alloc&) {
       scratch.raster.clear();
