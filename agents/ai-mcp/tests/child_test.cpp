@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 namespace child_test {
 
@@ -270,19 +271,21 @@ namespace child_test {
 
 namespace {
 
-// Processes whose command line holds `marker`, once their count settles at `want` (or after 10 s).
+// Processes whose command line holds `marker`, once their count settles at `want`, or the count
+// last seen.
 int settle(const std::string& marker, int want) {
   const std::string command = "pgrep -f -c '[" + marker.substr(0, 1) + "]" + marker.substr(1) + "'";
-  int n = -1;
-  for (int i = 0; i < 200 && n != want; ++i) {
-    if (i > 0) std::this_thread::sleep_for(50ms);
-    n = 0;
-    if (FILE* p = popen(command.c_str(), "r")) {
-      if (std::fscanf(p, "%d", &n) != 1) n = 0;
-      pclose(p);
-    }
-  }
-  return n;
+  return tovrin_test_support::wait_until(
+             [&] {
+               int n = 0;
+               if (FILE* p = popen(command.c_str(), "r")) {
+                 if (std::fscanf(p, "%d", &n) != 1) n = 0;
+                 pclose(p);
+               }
+               return n;
+             },
+             [&](int n) { return n == want; })
+      .last;
 }
 
 }  // namespace

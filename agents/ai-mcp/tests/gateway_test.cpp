@@ -2,6 +2,7 @@
 
 #include "tovrin_ai_agents/registry.hpp"
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -186,14 +187,9 @@ int running(const std::string& marker) {
   return n;
 }
 
-// Waits up to ten seconds for `want` such processes; the count last seen.
+// Waits for `want` such processes; the count last seen.
 int settle(const std::string& marker, int want) {
-  int n = running(marker);
-  for (int i = 0; i < 200 && n != want; ++i) {
-    std::this_thread::sleep_for(50ms);
-    n = running(marker);
-  }
-  return n;
+  return tovrin_test_support::wait_until([&] { return running(marker); }, [&](int n) { return n == want; }).last;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 namespace hub_test {
 
@@ -223,8 +224,10 @@ TEST(AppsHub, BusyAppsAnswerFromTheirCachedList) {
   auto hub = hub_of({app("lumetto")});
   ASSERT_TRUE(hub->tools(0));
   std::thread call([&] { EXPECT_TRUE(hub->call_tool("lumetto", "sleep", {{"seconds", 2}}, 10s)); });
-  std::this_thread::sleep_for(300ms);
-  const auto listed = hub->list_apps()["apps"][0];
+  // Once the call holds the app.
+  const auto listed = tovrin_test_support::wait_until([&] { return hub->list_apps()["apps"][0]; },
+                                                      [](const Json& a) { return a.contains("busy"); })
+                          .last;
   EXPECT_EQ(listed["busy"], true);
   EXPECT_EQ(listed["started"], true);
   EXPECT_EQ(listed["tools"], 7);
@@ -258,12 +261,14 @@ TEST(AppsHub, ACallThatWaitedForItsAppAsksTheSwitchAgain) {
   hub->set_switch([&] { return on.load(); });
   ASSERT_TRUE(hub->call_tool("lumetto", "echo", Json::object(), 10s, true));
   std::thread busy([&] { EXPECT_TRUE(hub->call_tool("lumetto", "sleep", {{"seconds", 1}}, 10s)); });
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(tovrin_test_support::wait_until([&] { return hub->list_apps()["apps"][0].contains("busy"); },
+                                              [](bool b) { return b; }));
   ASSERT_TRUE(hub->check_switch());
   std::thread waiting([&] {
     EXPECT_EQ(hub->call_tool("lumetto", "echo", Json::object(), 10s, true).error(),
               Error(ErrorKind::TurnedOff, std::string(TURNED_OFF)));
   });
+  // A hand's pace: the waiting call blocks behind the busy one, which nothing tells from outside.
   std::this_thread::sleep_for(200ms);
   on = false;
   busy.join();

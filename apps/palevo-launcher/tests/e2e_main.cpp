@@ -19,6 +19,10 @@
 // that leaves the tree prints {"gone": name, "role", "id"}. After a frame's places
 // come its rest lines (launcher/ui/tests/support/frame_report.hpp): the input the window took, once
 // what it set moving has stopped.
+//
+// "--frames" prints a JSON line {"frame", "time"} at the end of each pass of the window: its pass
+// number and the pass's input time in seconds, by the window's own clock; a test reads from them
+// how long the window went without a frame.
 
 #include <unistd.h>
 
@@ -58,6 +62,15 @@ namespace e2e_main {
 
 namespace {
 
+// One write per line: the launcher's log shares the pipe.
+void write_line(std::string_view rest) {
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 class Places final : public gui::Plugin {
  public:
   std::string_view debug_name() const override { return "control places"; }
@@ -71,14 +84,6 @@ class Places final : public gui::Plugin {
   }
 
  private:
-  // One write per line: the launcher's log shares the pipe.
-  static void write_line(std::string_view rest) {
-    while (!rest.empty()) {
-      const ssize_t n = ::write(STDOUT_FILENO, rest.data(), rest.size());
-      if (n <= 0) break;
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
   // The places that changed; whether there were any.
   bool print_places(const gui::FullOutput& output) {
     const auto& update = output.platform_output.accessibility_update;
@@ -171,6 +176,17 @@ class Places final : public gui::Plugin {
   launcher_ui_support::FrameReport report_;
 };
 
+class FrameStamps final : public gui::Plugin {
+ public:
+  std::string_view debug_name() const override { return "frame stamps"; }
+  void output_hook(const gui::Context& ctx, gui::FullOutput&) override {
+    if (ctx.viewport_id() != gui::ViewportId::ROOT) return;
+    const double time = ctx.input([](const gui::InputState& in) { return in.time; });
+    const nlohmann::json line{{"frame", ctx.cumulative_pass_nr_for(gui::ViewportId::ROOT)}, {"time", time}};
+    write_line(line.dump() + "\n");
+  }
+};
+
 }  // namespace
 
 }  // namespace e2e_main
@@ -186,6 +202,8 @@ int main(int argc, char** argv) {
   std::string font_ca_file;
   std::vector<std::string> connect_to;
   bool mac = false;
+  bool places = false;
+  bool frames = false;
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -198,10 +216,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (arg == "--places") {
-      options.context = [](const gui::Context& ctx) {
-        gui::access::set_enabled(ctx, true);
-        ctx.add_plugin(std::make_shared<e2e_main::Places>());
-      };
+      places = true;
+      continue;
+    }
+    if (arg == "--frames") {
+      frames = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -243,6 +262,15 @@ int main(int argc, char** argv) {
     }
   }
   for (; i < argc; ++i) options.args.emplace_back(argv[i]);
+  if (places || frames) {
+    options.context = [places, frames](const gui::Context& ctx) {
+      if (places) {
+        gui::access::set_enabled(ctx, true);
+        ctx.add_plugin(std::make_shared<e2e_main::Places>());
+      }
+      if (frames) ctx.add_plugin(std::make_shared<e2e_main::FrameStamps>());
+    };
+  }
   if (!data.empty() || !cache.empty()) {
     options.folders = [data, cache]() -> std::optional<palevo_launcher_native::paths::Paths> {
       if (data.empty() || cache.empty()) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "backend_fixture.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/log_capture.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 namespace backend_test {
 
@@ -173,21 +174,20 @@ TEST(BackendShared, TheWindowIsWokenWithNoLockOfTheBackEndHeld) {
   // keeps asking.
   int rounds = 0;
   bool checked = false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while ((rounds < 3 || !checked) && std::chrono::steady_clock::now() < end) {
-    {
-      std::lock_guard lock(*ui);
-      for (const auto& e : backend.poll()) {
-        const auto* kept = std::get_if<ev::DownloadKept>(&e);
-        if (kept && kept->app == last) ++rounds;
-        checked = checked || std::holds_alternative<ev::CheckFinished>(e);
-      }
-      backend.send(cmd::Cancel{"nodric"});
-      backend.send(cmd::Pause{"lumetto"});
-      (void)backend.download_size("lumetto");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  tovrin_test_support::wait_until(
+      [&] {
+        std::lock_guard lock(*ui);
+        for (const auto& e : backend.poll()) {
+          const auto* kept = std::get_if<ev::DownloadKept>(&e);
+          if (kept && kept->app == last) ++rounds;
+          checked = checked || std::holds_alternative<ev::CheckFinished>(e);
+        }
+        backend.send(cmd::Cancel{"nodric"});
+        backend.send(cmd::Pause{"lumetto"});
+        (void)backend.download_size("lumetto");
+        return rounds >= 3 && checked;
+      },
+      [](bool done) { return done; }, std::chrono::seconds(20), std::chrono::milliseconds(1));
   EXPECT_EQ(rounds, 3);
   EXPECT_TRUE(checked);
   settle(backend);

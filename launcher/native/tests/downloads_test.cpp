@@ -1,6 +1,7 @@
 #include "palevo_launcher_native/downloads.hpp"
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/wait.hpp>
 
 #include <atomic>
 #include <future>
@@ -89,7 +90,8 @@ TEST(DownloadQueue, GivingUpLetsTheNextOneStartAtOnce) {
       return std::nullopt;
     }, [] {});
   });
-  while (q.snapshot().waiting.empty()) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(tovrin_test_support::wait_until([&] { return q.snapshot().waiting.size(); },
+                                              [](std::size_t n) { return n > 0; }));
   auto patient = std::async(std::launch::async, [&] { return q.join("z").turn(never_stop(), [] {}).has_value(); });
   give_up = true;
   EXPECT_EQ(quitter.get().error().text, "cancelled");

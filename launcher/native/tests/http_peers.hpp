@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "net/proxy.hpp"
 #include "tovrin_loopback_https/test_ca.hpp"
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 extern char** environ;
 
@@ -52,20 +54,20 @@ inline int free_port() {
   return ntohs(a.sin_port);
 }
 
-inline bool wait_for_port(int port, std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    if (ok) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+inline bool wait_for_port(int port, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  return tovrin_test_support::wait_until(
+             [&] {
+               int s = ::socket(AF_INET, SOCK_STREAM, 0);
+               sockaddr_in a{};
+               a.sin_family = AF_INET;
+               a.sin_port = htons(static_cast<uint16_t>(port));
+               a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+               const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+               ::close(s);
+               return ok;
+             },
+             [](bool ok) { return ok; }, limit)
+      .reached;
 }
 
 // A child program, stopped by its id when the test ends.
@@ -118,7 +120,9 @@ class Server {
     server_->set_tcp_nodelay(true);
     port_ = server_->bind_to_any_port(address);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!tovrin_test_support::wait_until([this] { return server_->is_running(); }, [](bool up) { return up; })) {
+      throw std::runtime_error("the loopback server never ran");
+    }
     address_ = address;
   }
   void stop() {

@@ -17,6 +17,7 @@
 #include "palevo_launcher_native/launch.hpp"
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 namespace install_e2e_test {
 
@@ -170,7 +171,7 @@ struct Road {
   }
 
   std::string launched() const {
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    tovrin_test_support::wait_until([&] { return fs::exists(marker); }, [](bool there) { return there; });
     return fs::exists(marker) ? read_file(marker) : "never launched";
   }
 };

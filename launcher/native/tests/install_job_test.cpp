@@ -9,6 +9,7 @@
 #include "http_peers.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 namespace install_job_test {
 
@@ -230,8 +231,8 @@ TEST(InstallJob, WaitsForItsTurnAndStopsWhenAsked) {
   Job j = f.job();
   JobError result;
   std::thread worker([&] { result = f.failure_of(f.request("1.0.0", "1.0.0"), j); });
-  for (int i = 0; i < 2000 && f.queue.snapshot().waiting.empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return f.queue.snapshot().waiting.size(); },
+                                              [](std::size_t n) { return n > 0; }));
   f.stop.cancel();
   worker.join();
   EXPECT_EQ(result, JobError(JobKind::Cancelled, "cancelled"));

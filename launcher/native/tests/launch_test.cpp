@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 namespace launch_test {
 
@@ -54,7 +55,7 @@ struct Launches {
   }
 
   std::string started() const {
-    for (int i = 0; i < 1000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    tovrin_test_support::wait_until([&] { return fs::exists(marker); }, [](bool there) { return there; });
     return fs::exists(marker) ? read_file(marker) : "never started";
   }
 

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <tovrin_test_support/log_capture.hpp>
+#include <tovrin_test_support/wait.hpp>
 #include <nlohmann/json.hpp>
 
 #include "tovrin_log/log.hpp"
@@ -111,8 +112,8 @@ TEST(Runner, TimeOutKillsTheChildAndWhatItStarted) {
   EXPECT_EQ(output.error().kind, palevo_launcher_native::process::ErrorKind::TimedOut);
   EXPECT_LT(took, 3s);
   const pid_t grandchild = std::stoi(read_file(pid_file));
-  for (int i = 0; i < 100 && !gone_or_zombie(grandchild); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(gone_or_zombie(grandchild));
+  EXPECT_TRUE(
+      tovrin_test_support::wait_until([&] { return gone_or_zombie(grandchild); }, [](bool gone) { return gone; }));
 
   auto instant = sh("sleep 5", 0s);
   ASSERT_FALSE(instant);
@@ -236,12 +237,7 @@ TEST(Opening, IsRunningMatchesTheNameLiterally) {
 
   const std::string marker = "palevo-probe-" + std::to_string(::getpid()) + "-axb";
   Started holder({"/bin/sh", "-c", "sleep 30", marker});
-  bool seen = false;
-  for (int i = 0; i < 100 && !seen; ++i) {
-    seen = is_running(marker);
-    if (!seen) std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_TRUE(seen);
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return is_running(marker); }, [](bool seen) { return seen; }));
   // Unescaped, the point would match the x.
   EXPECT_FALSE(is_running("palevo-probe-" + std::to_string(::getpid()) + "-a.b"));
   EXPECT_FALSE(is_running("\xff\xfe"));
@@ -311,8 +307,8 @@ TEST(Opening, DiscordDetectionReadsTheFirstRegisteredBundle) {
   ensure_discord_detection_started(system.path());
   ensure_discord_detection_started("/nonexistent");
   EXPECT_TRUE(DETECTION_STARTED.load());
-  for (int i = 0; i < 200 && !DISCORD_HANDLER_DETECTED.load(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(DISCORD_HANDLER_DETECTED.load());
+  EXPECT_TRUE(tovrin_test_support::wait_until([] { return DISCORD_HANDLER_DETECTED.load(); },
+                                              [](bool found) { return found; }));
 }
 
 // A tool folder of stand-in links with an opener that records what it is handed.
@@ -337,14 +333,12 @@ class WithStandins : public ::testing::Test {
 
  public:
   static std::string wait_for_lines(const fs::path& p, std::size_t lines) {
-    for (int i = 0; i < 600; ++i) {
-      if (fs::exists(p)) {
-        auto text = read_file(p);
-        if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) return text;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return fs::exists(p) ? read_file(p) : "";
+    return tovrin_test_support::wait_until(
+               [&] { return fs::exists(p) ? read_file(p) : std::string(); },
+               [&](const std::string& text) {
+                 return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= lines;
+               })
+        .last;
   }
 
  protected:
@@ -407,8 +401,7 @@ TEST_F(WithStandins, RestartingTheDesktopClientQuitsThenReopensIt) {
   fs::permissions(bundle / "Contents/MacOS/claude", fs::perms::owner_all);
   auto restarted = restart_claude_desktop(tools());
   ASSERT_TRUE(restarted) << restarted.error();
-  for (int i = 0; i < 300 && !fs::exists(started); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(fs::exists(started));
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return fs::exists(started); }, [](bool there) { return there; }));
   auto log = read_file(calls());
   EXPECT_THAT(log, ::testing::HasSubstr(nlohmann::json({"osascript", "-e", CLAUDE_RESTART_SCRIPT}).dump()));
 }

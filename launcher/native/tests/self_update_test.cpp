@@ -8,6 +8,7 @@
 #include "http_peers.hpp"
 #include "palevo_launcher_native/http.hpp"
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 #include "tovrin_update/self_update/records.hpp"
 
 namespace self_update_test {
@@ -169,7 +170,7 @@ TEST(SelfUpdate, DownloadsAndVerifiesThenAsksBeforeReplacing) {
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(tovrin_test_support::wait_until([&] { return server.is_running(); }, [](bool up) { return up; }));
 
   TempDir dir;
   const paths::Paths folders{dir.path() / "data", dir.path() / "cache"};

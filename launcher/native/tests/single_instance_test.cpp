@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <tovrin_test_support/log_capture.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
@@ -130,8 +131,7 @@ TEST_F(Holder, AnswersHellosAndTellsTheShell) {
     EXPECT_NE(answer.find("palevo-launcher:running 1.2.0\n"), std::string::npos) << answer;
     EXPECT_EQ(next(), c.expected) << c.version << (c.auth ? " with auth" : "");
   }
-  for (int i = 0; i < 100 && wakes < 6; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(wakes.load(), 6);
+  EXPECT_EQ(tovrin_test_support::wait_until([&] { return wakes.load(); }, [](int n) { return n >= 6; }).last, 6);
 }
 
 TEST_F(Holder, PlainLinesAndHostilePeers) {
@@ -178,16 +178,19 @@ TEST_F(Holder, PlainLinesAndHostilePeers) {
 TEST_F(Holder, SlowAndSilentPeersDoNotHoldTheListener) {
   start();
   std::atomic<bool> stop{false};
+  std::atomic<bool> dialled{false};
   // Drips a byte every 100 ms for as long as it is allowed to.
   std::thread slow([&] {
     int fd = dial(port);
+    dialled = true;
     for (int i = 0; i < 40 && !stop; ++i) {
       say(fd, "p");
       std::this_thread::sleep_for(100ms);
     }
     ::close(fd);
   });
-  std::this_thread::sleep_for(50ms);
+  // The slow peer first, then the silent one.
+  tovrin_test_support::wait_until([&] { return dialled.load(); }, [](bool d) { return d; });
   int silent = dial(port);
   const auto begin = std::chrono::steady_clock::now();
   int fd = dial(port);
@@ -405,11 +408,9 @@ struct Peer {
 };
 
 std::string wait_for_text(const fs::path& file, std::string_view text) {
-  for (int i = 0; i < 1000; ++i) {
-    if (fs::exists(file) && read_file(file).find(text) != std::string::npos) break;
-    std::this_thread::sleep_for(10ms);
-  }
-  return fs::exists(file) ? read_file(file) : "";
+  return tovrin_test_support::wait_until([&] { return fs::exists(file) ? read_file(file) : std::string(); },
+                                         [&](const std::string& seen) { return seen.find(text) != std::string::npos; })
+      .last;
 }
 
 class TwoLaunchers : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <tovrin_test_support/bounded.hpp>
+#include <tovrin_test_support/wait.hpp>
 #include <tovrin_test_support/font_fixtures.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
@@ -67,12 +68,9 @@ std::vector<std::string> families(const cat::Index& idx) {
 
 // Polls until `done`, or for a minute: for what another thread brings in, never to time it.
 bool eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return tovrin_test_support::wait_until(
+             done, [](bool yes) { return yes; }, 60s)
+      .reached;
 }
 
 bool lists(cat::Catalog& c, const std::string& family) {
@@ -852,18 +850,18 @@ TEST(Snapshots, BackgroundScanAndWatch) {
   std::atomic<int> calls{0};
   auto stop = cat::Catalog::watch(c, 20ms, [&] { ++calls; });
   m.font(m.system() / "Bcme.ttf", "Bcme");
-  for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_GE(calls.load(), 1);
+  EXPECT_TRUE(eventually([&] { return calls.load() >= 1; }));
   EXPECT_EQ(c->snapshot()->faces.size(), 2u);
   stop->store(true);
 
   // A watch never keeps its catalog alive.
   auto watched = m.catalog();
   std::weak_ptr<cat::Catalog> weak = watched;
-  cat::Catalog::watch(watched, 10ms, [] {});
+  const auto watching = cat::Catalog::watch(watched, 10ms, [] {});
   watched.reset();
   EXPECT_TRUE(weak.expired());
-  std::this_thread::sleep_for(50ms);  // its thread ends at the next wake-up
+  // Both threads end at their next wake-up, letting go of their stop flags.
+  EXPECT_TRUE(eventually([&] { return stop.use_count() == 1 && watching.use_count() == 1; }));
 }
 
 TEST(Snapshots, GlobalCatalogIsCreatedOnce) {

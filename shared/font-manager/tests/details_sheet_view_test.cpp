@@ -17,10 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/fonts.hpp>
+#include <tovrin_test_support/font_fixtures.hpp>
+#include <tovrin_test_support/test_support.hpp>
+
 #include "panel_probe.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -517,6 +524,55 @@ TEST(DetailsSheetFrame, ATallFamilyFitsTheWindowAndScrollsToItsLastStyle) {
     EXPECT_NEAR(still->bounds->min.y, sheet.min.y, 0.5F) << "scrolling moves the body, not the sheet";
     EXPECT_NEAR(still->bounds->max.y, sheet.max.y, 0.5F);
   }
+}
+
+// A variable family of 512 named styles, each a face of its own to the fonts (the font script's):
+// each frame of its sheet, the first one as it opens and those of the wheel turning its body, builds
+// the style rows in the window and makes the faces and instances of those alone. Measured ahead of
+// the rows, every style was built and instanced in the first frame.
+TEST(DetailsSheetFrame, AFamilyOfManyStylesBuildsAndInstancesOnlyTheRowsInView) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-styles"));
+  std::vector<FaceInfo> faces;
+  for (const auto& face : tovrin_font_catalog::scan::file_faces(dir / "many-styles.ttf", Source::System))
+    faces.push_back(face.info);
+  ASSERT_EQ(faces.size(), 512U);
+  Sheet s;
+  tovrin_ui_contract::runtime::env::install_jobs(s.h.ctx(), s.held);
+  s.open(app::IndexTarget{0}, 0);
+  const std::string family = faces.front().family;
+  app::TestProbe::installed(*s.panel) = {installed::InstalledFamily{family, faces, Source::System}};
+  s.open(app::InstalledTarget{family, Source::System}, 0);
+  const auto fonts = gui::fonts(s.h.ctx());
+  const auto* dialog = [&] {
+    s.frame();
+    return s.find(Role::Dialog, family);
+  }();
+  ASSERT_NE(dialog, nullptr);
+  const gui::Rect sheet = *dialog->bounds;
+  // As many rows as the screen holds, and the one the wheel brings in.
+  const std::size_t room = static_cast<std::size_t>(s.h.screen_size().y / 40.0F) + 2;
+  std::size_t most_rows = 0;
+  std::size_t most_instances = 0;
+  std::set<std::string> seen;
+  for (int i = 0; i < 12; ++i) {
+    s.held->run_all();
+    ASSERT_TRUE(fonts->wait_for_checks(std::chrono::seconds(60))) << fonts->checks_waiting() << " checks waiting";
+    s.frame({gui::event::PointerMoved{sheet.center()},
+             gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0.0F, -200.0F}}});
+    std::size_t rows = 0;
+    for (const auto* row : s.nodes(Role::ListItem)) {
+      if (!row->label || !row->label->starts_with("Style ")) continue;
+      ++rows;
+      seen.insert(*row->label);
+    }
+    most_rows = std::max(most_rows, rows);
+    most_instances = std::max(most_instances, fonts->instance_count());
+  }
+  EXPECT_LE(most_rows, room);
+  EXPECT_GT(seen.size(), most_rows) << "the wheel brought other rows in";
+  // An instance of each style shown, and of the interface's faces, a few.
+  EXPECT_LE(most_instances, seen.size() + 8) << seen.size() << " styles shown";
 }
 
 // Closed, the sheet is drawn closed until its fade-out has ended, with a pass asked for each step

@@ -7,6 +7,7 @@
 #include "panel/specimen.hpp"
 
 #include <gui/context.hpp>
+#include <gui/fonts.hpp>
 #include <gui/text.hpp>
 #include <gui/headless.hpp>
 #include <gui/png.hpp>
@@ -148,13 +149,19 @@ struct Scene {
     });
     if (surface) image = surface->render(out, background);
   }
-  // Frames with the lanes run between them, until the faces settle.
+  // Frames with the lanes run between them, and the fonts' checks of the faces they loaded
+  // answered, until the faces settle.
   void settle(const std::vector<Shown>& shown, float width = 820.0F) {
     for (int i = 0; i < 6; ++i) {
       frame(shown, width);
       jobs->run_all();
+      checked();
     }
     frame(shown, width);
+  }
+  void checked() const {
+    const auto fonts = gui::fonts(h.ctx());
+    ASSERT_TRUE(fonts->wait_for_checks(std::chrono::seconds(60))) << fonts->checks_waiting() << " checks waiting";
   }
   bool repaint_asked() const { return out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay == gui::Duration::zero(); }
 
@@ -699,6 +706,7 @@ TEST(FontSampleFrames, ALoadingFaceKeepsItsPlaceAndIsDrawnOnceRegistered) {
   int frames = 0;
   while (!s.texts().contains("Arrives") && frames < 4) {
     s.frame(shown, 300.0F);
+    s.checked();
     ++frames;
   }
   ASSERT_TRUE(s.texts().contains("Arrives"));

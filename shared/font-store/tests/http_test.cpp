@@ -7,6 +7,7 @@
 #include <tovrin_transport/transport.hpp>
 
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include <httplib.h>
 
@@ -50,7 +51,8 @@ class HttpPeer : public ::testing::Test {
     plain_port_ = plain_->bind_to_any_port("127.0.0.1");
     threads_.emplace_back([this] { tls_->listen_after_bind(); });
     threads_.emplace_back([this] { plain_->listen_after_bind(); });
-    while (!tls_->is_running() || !plain_->is_running()) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(tovrin_test_support::wait_until([this] { return tls_->is_running() && plain_->is_running(); },
+                                                [](bool up) { return up; }));
   }
 
   void TearDown() override {
@@ -80,6 +82,8 @@ class HttpPeer : public ::testing::Test {
       res.set_content("landed", "font/woff2");
     });
     s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      slowed_ = true;
+      // A server that answers late: it holds the answer until the test ends, or five seconds.
       for (int i = 0; i < 1000 && !release_; ++i) std::this_thread::sleep_for(5ms);
       res.set_content("late", "text/plain");
     });
@@ -104,6 +108,7 @@ class HttpPeer : public ::testing::Test {
   int plain_port_ = 0;
   std::vector<std::thread> threads_;
   std::atomic<bool> release_{false};
+  std::atomic<bool> slowed_{false};  // a request reached the late answer
   std::atomic<int> landed_{0};
   std::uint64_t now_ = 1'000'000;
 };
@@ -147,9 +152,10 @@ TEST_F(HttpPeer, CancelStopsWithoutWaitingForTheServer) {
   already.set();
   EXPECT_EQ(client().request(tls("/ten"), 100, already, {}, false).error().kind, FetchError::Kind::Cancelled);
 
+  // Cancelled once the request waits on the server.
   Cancel cancel;
-  std::thread canceller{[cancel] {
-    std::this_thread::sleep_for(100ms);
+  std::thread canceller{[this, cancel] {
+    tovrin_test_support::wait_until([this] { return slowed_.load(); }, [](bool slowed) { return slowed; });
     cancel.set();
   }};
   auto r = client().request(tls("/slow"), 100, cancel, {}, false);

@@ -2,6 +2,7 @@
 
 #include <tovrin_font_catalog/env.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include <gtest/gtest.h>
 
@@ -202,15 +203,18 @@ TEST(OsFontFolder, NoLinks) {
 TEST(OsFontFolder, RefreshRunsFcCacheOnTheParentWithoutAShell) {
   TempDir dir;
   const fs::path log = dir / "log";
-  // A stand-in that records its arguments one per line; a shell would have run the folder name.
+  const fs::path done = dir / "done";
+  // A stand-in that records its arguments one per line, then that it is done; a shell would have
+  // run the folder name.
   auto tool = dir.write("bin/fc-cache", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log.string() +
-                                            "'; done\n[ -t 0 ] && echo tty >> '" + log.string() + "'\nexit 3\n");
+                                            "'; done\n[ -t 0 ] && echo tty >> '" + log.string() + "'\n: > '" +
+                                            done.string() + "'\nexit 3\n");
   fs::permissions(tool, fs::perms::owner_all);
   const fs::path fonts = dir / "data/fonts; touch pwned";
   OsFontFolder folder{fonts / "Tovrin", true, true, false, tool.string()};
   folder.refresh();
-  for (int i = 0; i < 500 && !fs::exists(log); ++i) std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(tovrin_test_support::wait_until([&] { return fs::exists(done); }, [](bool ran) { return ran; }))
+      << "the stand-in never ran to its end";
   EXPECT_EQ(read_file(log), fonts.string() + "\n");
   EXPECT_FALSE(fs::exists("pwned"));
 

@@ -3,6 +3,7 @@
 
 #include <tovrin_loopback_https/loopback_https.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -82,12 +83,9 @@ int preview_threads() {
 
 template <class F>
 bool eventually(F&& done, std::chrono::milliseconds limit = 20s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); }, [](bool yes) { return yes; }, limit,
+                                         2ms)
+      .reached;
 }
 
 TEST(Woff2, DecodesRealFilesUnderTheOutputCap) {
@@ -279,7 +277,7 @@ class PreviewService : public ::testing::Test {
                  [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread{[this] { server_->listen_after_bind(); }};
-    while (!server_->is_running()) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(eventually([this] { return server_->is_running(); }));
 
     store_->service = fmt::format("https://127.0.0.1:{}/", port_);
     store_->client = http::Client::build(15s, 30s, 600s, true, http::Options{.ca_file = ca_->ca_cert, .now_ms = {}});

@@ -2,6 +2,7 @@
 
 #include <tovrin_font_catalog/env.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include <gtest/gtest.h>
 
@@ -107,8 +108,8 @@ TEST(StoreLock, AnotherProgramHoldingTheLockDelaysUsAndTheWaitIsBounded) {
   const std::string ready = (dir / "ready").string();
   const std::string command = "flock '" + (dir / ".lock").string() + "' -c 'touch " + ready + "; sleep 0.6' &";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  for (int i = 0; i < 500 && !fs::exists(ready); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(fs::exists(ready));
+  ASSERT_TRUE(tovrin_test_support::wait_until([&] { return fs::exists(ready); }, [](bool held) { return held; }))
+      << "flock never took the lock";
 
   auto impatient = FontStore::make(dir.path(), false, StoreOptions{.lock_wait = 100ms});
   auto refused = impatient.lock();

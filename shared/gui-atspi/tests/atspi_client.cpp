@@ -171,18 +171,22 @@ int main(int argc, char** argv) {
   g_object_unref(action);
   g_object_unref(install);
 
-  for (int tries = 0; tries < 100; ++tries) {
-    atspi_accessible_clear_cache(app);
-    AtspiAccessible* status = ac::find(app, "Installed");
-    if (status != nullptr && announced == "Installed") {
-      out << "announced\t" << ac::role_of(status) << "\tInstalled\n";
-      g_object_unref(status);
-      g_object_unref(app);
-      g_object_unref(listener);
-      return 0;
-    }
-    if (status != nullptr) g_object_unref(status);
-    ac::pump(std::chrono::milliseconds(100));
+  std::string role;
+  const bool installed = ac::serve_until(
+      [&] {
+        AtspiAccessible* status = ac::find(app, "Installed");
+        if (status == nullptr) return false;
+        role = ac::role_of(status);
+        g_object_unref(status);
+        return announced == "Installed";
+      },
+      app);
+  if (!installed) {
+    return fail("the click brought no status: " + (role.empty() ? std::string("no node named Installed") : role) +
+                ", announced \"" + announced + "\"");
   }
-  return fail("the click brought no status");
+  out << "announced\t" << role << "\tInstalled\n";
+  g_object_unref(app);
+  g_object_unref(listener);
+  return 0;
 }

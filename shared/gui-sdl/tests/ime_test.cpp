@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <gui/fonts.hpp>
 #include <gui/ime.hpp>
@@ -47,11 +49,7 @@ bool on_path(const std::string& program) {
 // Polls until `done` holds or the limit passes; whether it held.
 template <class F>
 bool poll_until(F&& done, std::chrono::milliseconds limit) {
-  for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
+  return gui_sdl_test::wait_for(std::forward<F>(done), limit);
 }
 
 struct Typed {
@@ -194,6 +192,38 @@ class HangulInput : public ::testing::Test {
 
   const std::string& display() const { return xvfb_->display(); }
 
+  // The input context IBus gives keys to now, as its daemon answers on its own bus; empty while
+  // none has the focus (SDL joins the input method on its own time, and a key typed before that
+  // arrives plain). What the daemon answered, for a failure's message, in `answer`.
+  std::string focused_context(std::string& answer) const {
+    std::ifstream published;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "config" / "ibus" / "bus")) {
+      published.open(entry.path());
+      break;
+    }
+    std::string address;
+    for (std::string line; std::getline(published, line);) {
+      if (line.starts_with("IBUS_ADDRESS=")) address = line.substr(13);
+    }
+    if (address.empty()) {
+      answer = "no published address";
+      return {};
+    }
+    answer = gui_sdl_test::run_tool(
+                 "", {"gdbus", "call", "--address", address, "--dest", "org.freedesktop.IBus", "--object-path",
+                      "/org/freedesktop/IBus", "--method", "org.freedesktop.IBus.CurrentInputContext"})
+                 .value_or("an error");
+    const auto at = answer.find("/org/freedesktop/IBus/InputContext_");
+    return at == std::string::npos ? std::string() : answer.substr(at, answer.find('\'', at) - at);
+  }
+
+  // Waits until an input context has the focus; none then, else what the daemon last answered.
+  std::optional<std::string> context_focused() const {
+    std::string answer;
+    if (gui_sdl_test::wait_for([&] { return !focused_context(answer).empty(); })) return std::nullopt;
+    return "no input context took the focus; IBus answered " + answer;
+  }
+
   tovrin_test_support::TempDir dir_;
   std::optional<Xvfb> xvfb_;
   std::vector<std::unique_ptr<tovrin_test_support::ScopedEnv>> env_;
@@ -208,6 +238,7 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
   o.window.app_id = "gui-sdl-test";
   o.window.inner_size = {320, 120};
   bool window_found = false;
+  std::string gave_up;
   std::thread driver([&] {
     const auto give_up = [] { tovrin_quit::terminate_later(); };
     if (!poll_until([&] { return typed.shown.load(); }, 20s)) return give_up();
@@ -220,28 +251,20 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
     if (id == 0) return give_up();
     window_found = true;
     gui_sdl_test::run_tool(display(), {"xdotool", "windowfocus", "--sync", std::to_string(id)});
-    // ㅎ is g, ㅏ is k, ㄴ is s on the two-set layout; Return ends the syllable. SDL joins the
-    // input method on its own time: a key typed before that arrives plain, so the first one is
-    // tried until it composes, and a plain "g" is taken back.
-    bool composing = false;
-    for (int attempt = 0; attempt < 10 && !composing; ++attempt) {
-      gui_sdl_test::run_tool(display(), {"xdotool", "key", "g"});
-      composing = poll_until([&] {
-        std::lock_guard lock(typed.mutex);
-        return !typed.preedits.empty();
-      }, 2s);
-      if (!composing) {
-        poll_until([&] {
-          std::lock_guard lock(typed.mutex);
-          return !typed.buffer.empty();
-        }, 1s);
-        gui_sdl_test::run_tool(display(), {"xdotool", "key", "BackSpace"});
-        poll_until([&] {
-          std::lock_guard lock(typed.mutex);
-          return typed.buffer.empty();
-        }, 2s);
-      }
+    // ㅎ is g, ㅏ is k, ㄴ is s on the two-set layout; Return ends the syllable. The keys go once
+    // the window's input context has IBus's focus.
+    if (auto why = context_focused()) {
+      gave_up = *why;
+      gui_sdl_test::send_close_request(display(), id);
+      return;
     }
+    gui_sdl_test::run_tool(display(), {"xdotool", "key", "g"});
+    poll_until(
+        [&] {
+          std::lock_guard lock(typed.mutex);
+          return !typed.preedits.empty();
+        },
+        20s);
     gui_sdl_test::run_tool(display(), {"xdotool", "key", "--delay", "80", "k", "s", "Return"});
     poll_until([&] {
       std::lock_guard lock(typed.mutex);
@@ -253,6 +276,7 @@ TEST_F(HangulInput, ComposesThroughPreeditAndCommitsIntoTheField) {
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
   ASSERT_TRUE(window_found);
+  ASSERT_EQ(gave_up, "");
 
   std::lock_guard lock(typed.mutex);
   EXPECT_EQ(typed.preedits, (std::vector<std::string>{"ㅎ", "하", "한"}));
@@ -269,6 +293,7 @@ class HangulReset : public HangulInput {};
 TEST_F(HangulReset, AResetEndsTheCompositionAndIsAcknowledgedInTheNextInput) {
   Typed typed;
   typed.reset_on_preedit = true;
+  std::string gave_up;
   gui_sdl::RunOptions o;
   o.window.title = "gui-sdl hangul reset";
   o.window.app_id = "gui-sdl-test";
@@ -284,16 +309,12 @@ TEST_F(HangulReset, AResetEndsTheCompositionAndIsAcknowledgedInTheNextInput) {
     }, 10s);
     if (id == 0) return give_up();
     gui_sdl_test::run_tool(display(), {"xdotool", "windowfocus", "--sync", std::to_string(id)});
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      gui_sdl_test::run_tool(display(), {"xdotool", "key", "g"});
-      if (poll_until([&] {
-            std::lock_guard lock(typed.mutex);
-            return !typed.preedits.empty();
-          }, 2s)) {
-        break;
-      }
-      gui_sdl_test::run_tool(display(), {"xdotool", "key", "BackSpace"});
+    if (auto why = context_focused()) {
+      gave_up = *why;
+      gui_sdl_test::send_close_request(display(), id);
+      return;
     }
+    gui_sdl_test::run_tool(display(), {"xdotool", "key", "g"});
     poll_until([&] {
       std::lock_guard lock(typed.mutex);
       return !typed.acknowledged.empty();
@@ -303,6 +324,7 @@ TEST_F(HangulReset, AResetEndsTheCompositionAndIsAcknowledgedInTheNextInput) {
   auto result = run_field(std::move(o), typed);
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(gave_up, "");
   std::lock_guard lock(typed.mutex);
   ASSERT_TRUE(typed.asked);
   EXPECT_EQ(std::count(typed.acknowledged.begin(), typed.acknowledged.end(), *typed.asked), 1)

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +24,8 @@
 #include <tovrin_window/system.hpp>
 
 #include "gui_sdl/runner.hpp"
+#include "hand.hpp"
+#include "pass_watch.hpp"
 #include "xvfb.hpp"
 
 namespace window_test {
@@ -30,6 +34,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using gui_sdl_test::wait_for;
 using gui_sdl_test::Xvfb;
 
 const gui::Color32 BACKGROUND{30, 60, 90, 255};
@@ -170,16 +175,6 @@ gui_sdl::RunOptions options(const std::string& title) {
   return o;
 }
 
-template <class F>
-bool wait_for(F&& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 unsigned long window_of(const std::string& display, const std::string& title) {
   unsigned long id = 0;
   wait_for([&] {
@@ -188,6 +183,35 @@ unsigned long window_of(const std::string& display, const std::string& title) {
     return id != 0;
   });
   return id;
+}
+
+// Waits until the window asks for no pass: its first frames are over, and so is every X event that
+// came before a pointer move into it, since the server hands them over in order.
+std::optional<std::string> settle(const std::string& display, const std::string& title,
+                                  const gui_sdl_test::PassWatch& watch) {
+  const auto id = window_of(display, title);
+  if (id == 0) return "no window titled " + title;
+  const gui_sdl_test::Hand hand(display, std::to_string(id), watch);
+  if (auto why = hand.move(10, 10)) return why;
+  return watch.rest_until([](const gui_sdl_test::PassReport& r) { return r.idle; }, "the window to ask for no pass");
+}
+
+// From a settled window, each wake runs one pass and nothing else runs one. None when so; else
+// what the passes were.
+std::optional<std::string> idle_between_wakes(const gui_sdl::Waker& waker, const gui_sdl_test::PassWatch& watch) {
+  const std::uint64_t settled = watch.now().pass;
+  for (std::uint64_t i = 1; i <= 5; ++i) {
+    waker.wake();
+    if (auto why = watch.rest_until([&](const gui_sdl_test::PassReport& r) { return r.pass >= settled + i; },
+                                    "the woken pass")) {
+      return why;
+    }
+    if (const auto now = watch.now(); now.pass != settled + i) {
+      return "after " + std::to_string(i) + " wake(s) from pass " + std::to_string(settled) + " the window is at " +
+             now.describe();
+    }
+  }
+  return std::nullopt;
 }
 
 class WindowRun : public ::testing::Test {
@@ -236,12 +260,16 @@ TEST_F(WindowRun, ClicksTypingClipboardAPastedPictureLinksScreenshotAndACancelle
   bool still_running_after_cancel = false;
   gui_sdl::Waker waker;
   tovrin_test_support::TempDir paste_dir;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
+  std::string gave_up;
   std::thread driver([&] {
     const auto quit_anyway = [] { tovrin_quit::terminate_later(); };
     if (!wait_for([&] { return seen.shown.load(); })) return quit_anyway();
     const auto id = window_of(display(), "gui-sdl input");
     if (id == 0) return quit_anyway();
     const auto wid = std::to_string(id);
+    const gui_sdl_test::Hand hand(display(), wid, *watch);
     gui_sdl_test::run_tool(display(), {"xdotool", "windowfocus", wid});
     gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "70", "70", "click", "1"});
     wait_for([&] {
@@ -290,14 +318,13 @@ TEST_F(WindowRun, ClicksTypingClipboardAPastedPictureLinksScreenshotAndACancelle
     });
     gui_sdl_test::send_close_request(display(), id);
     wait_for([&] { return seen.close_requests.load() >= 1; });
-    const int passes = seen.passes.load();
-    std::this_thread::sleep_for(200ms);
-    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "80", "80"});
-    still_running_after_cancel = wait_for([&] { return seen.passes.load() > passes; }, 5s);
+    // The window goes on after the cancelled close: a later move still reaches a pass.
+    const auto moved = hand.move(80, 80);
+    still_running_after_cancel = !moved;
+    gave_up = moved.value_or("");
     gui_sdl_test::send_close_request(display(), id);
     if (!wait_for([&] { return seen.close_requests.load() >= 2; })) quit_anyway();
   });
-  gui::Context ctx;
   auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
@@ -319,7 +346,7 @@ TEST_F(WindowRun, ClicksTypingClipboardAPastedPictureLinksScreenshotAndACancelle
   EXPECT_EQ(*seen.pasted_image, offered_picture());
   EXPECT_EQ(spawned, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.org/notes"}}));
   EXPECT_EQ(seen.close_requests.load(), 2);
-  EXPECT_TRUE(still_running_after_cancel);
+  EXPECT_TRUE(still_running_after_cancel) << gave_up;
   EXPECT_EQ(seen.native_ppp, 1.0F);
   ASSERT_EQ(seen.monitors.size(), 1U);
   EXPECT_EQ(seen.monitors[0].size, (std::array<std::uint32_t, 2>{1024, 768}));
@@ -355,14 +382,18 @@ TEST_F(WindowRun, WakerRepaintsFromAnotherThreadCommandsAreAppliedAndAMalformedS
     commands.push_back(c);
   };
   gui_sdl::Waker waker;
-  bool idle_while_nothing_asked = false;
+  std::string idle_failure = "never settled";
   bool woken = false;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
     if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
-    std::this_thread::sleep_for(300ms);
+    if (auto why = settle(display(), "gui-sdl waker", *watch)) {
+      idle_failure = *why;
+      return tovrin_quit::terminate_later();
+    }
+    idle_failure = idle_between_wakes(waker, *watch).value_or("");
     const int settled = seen.passes.load();
-    std::this_thread::sleep_for(300ms);
-    idle_while_nothing_asked = seen.passes.load() == settled;
     seen.commands = true;
     waker.wake();
     woken = wait_for([&] { return seen.passes.load() > settled; }, 5s);
@@ -372,11 +403,10 @@ TEST_F(WindowRun, WakerRepaintsFromAnotherThreadCommandsAreAppliedAndAMalformedS
     });
     tovrin_quit::terminate_later();
   });
-  gui::Context ctx;
   auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
-  EXPECT_TRUE(idle_while_nothing_asked);
+  EXPECT_EQ(idle_failure, "") << "no pass runs while nothing asks for one";
   EXPECT_TRUE(woken);
   EXPECT_EQ(commands, (std::vector<std::string>{"opacity 0.5", "attention", "title renamed", "always on top",
                                                  "resize 400 300", "maximize"}));
@@ -399,9 +429,15 @@ TEST_F(WindowRun, AServeWakeRunsTheServeWorkOnTheFrameThreadWithoutAPass) {
   std::atomic<int> serves{0};
   std::atomic<bool> off_frame_thread{false};
   int passes_while_serving = -1;
+  std::string gave_up;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
     if (!wait_for([&] { return seen.shown.load() && created.load(); })) return tovrin_quit::terminate_later();
-    std::this_thread::sleep_for(300ms);
+    if (auto why = settle(display(), "gui-sdl serve", *watch)) {
+      gave_up = *why;
+      return tovrin_quit::terminate_later();
+    }
     const int settled = seen.passes.load();
     for (int i = 1; i <= 20; ++i) {
       serve_waker->wake();
@@ -410,7 +446,6 @@ TEST_F(WindowRun, AServeWakeRunsTheServeWorkOnTheFrameThreadWithoutAPass) {
     passes_while_serving = seen.passes.load() - settled;
     tovrin_quit::terminate_later();
   });
-  gui::Context ctx;
   const auto make = creator(seen);
   auto result = gui_sdl::run("gui-sdl test", options("gui-sdl serve"), ctx, waker, [&](gui_sdl::CreationContext& c) {
     frame_thread = std::this_thread::get_id();
@@ -424,8 +459,8 @@ TEST_F(WindowRun, AServeWakeRunsTheServeWorkOnTheFrameThreadWithoutAPass) {
   });
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
-  EXPECT_EQ(serves.load(), 20);
-  EXPECT_EQ(passes_while_serving, 0);
+  EXPECT_EQ(serves.load(), 20) << gave_up;
+  EXPECT_EQ(passes_while_serving, 0) << gave_up;
   EXPECT_FALSE(off_frame_thread.load());
   // The run is over: nobody is there to serve, and the wake says so.
   EXPECT_FALSE(serve_waker->wake_attached());
@@ -445,41 +480,43 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   o.window.position = gui::Pos2{100, 100};
   std::optional<gui::Rect> before;
   std::optional<gui::Rect> after;
+  std::string gave_up;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
+  gui_sdl::Waker waker;
   std::thread driver([&] {
-    if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
-    const auto id = window_of(display(), "gui-sdl drag");
-    const auto wid = std::to_string(id);
-    std::this_thread::sleep_for(300ms);
-    {
-      std::lock_guard lock(seen.mutex);
-      before = seen.inner_rect;
-    }
-    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "150", "20", "mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "10", "8"});
-      std::this_thread::sleep_for(20ms);
-    }
-    gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
+    const auto fail = [&](std::string why) {
+      gave_up = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const gui_sdl_test::Hand hand(display(), std::to_string(window_of(display(), "gui-sdl drag")), *watch);
+    if (auto why = hand.placed()) return fail(*why);
+    if (auto why = hand.move(150, 20)) return fail(*why);
+    before = watch->now().window;
+    // The window hands the press on its drag region to the manager.
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousedown", "1"});
+    if (auto why = gui_sdl_test::manager_holds_pointer(display())) return fail(*why);
+    if (auto why = gui_sdl_test::drag_managed(display(), hand.window(), 100, 80, 10, false)) return fail(*why);
     // A move of the window reaches the app as a pass with the new position.
-    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "160", "100"});
-    wait_for([&] {
-      std::lock_guard lock(seen.mutex);
-      return seen.inner_rect && before && seen.inner_rect->min != before->min;
-    }, 5s);
-    {
-      std::lock_guard lock(seen.mutex);
-      after = seen.inner_rect;
+    if (auto why = watch->rest_until(
+            [&](const gui_sdl_test::PassReport& r) {
+              return r.window && r.window->min == before->min + gui::Vec2{100, 80};
+            },
+            "the app to report the moved window")) {
+      return fail(*why);
     }
+    after = watch->now().window;
     seen.maximize = true;
-    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "161", "101"});
-    wait_for([&] { return seen.maximized.load(); }, 5s);
+    waker.wake();
+    if (!wait_for([&] { return seen.maximized.load(); })) return fail("the window never reported itself maximized");
     tovrin_quit::terminate_later();
   });
-  gui::Context ctx;
-  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, gui_sdl::Waker{}, creator(seen));
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
   driver.join();
   gui_sdl_test::stop(openbox);
   ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(gave_up, "");
   ASSERT_TRUE(before);
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->min.x - before->min.x, 100.0F, 2.0F);
@@ -574,15 +611,13 @@ TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowMana
              },
              5s),
          "a window command from the press on the corner grip");
-    // The manager has taken the resize over once it holds the pointer.
-    note(wait_for(grabbed, 5s), "the window manager to grab the pointer for the resize");
-    for (int step = 1; step <= 10; ++step) {
-      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "10", "8"});
-      std::this_thread::sleep_for(20ms);  // a hand's pace, not a wait
+    // The manager has taken the resize over once it holds the pointer; the resize is over once it
+    // lets it go, since a press before then would be its.
+    if (const auto why = gui_sdl_test::manager_holds_pointer(display())) {
+      note(false, *why);
+    } else if (const auto failed = gui_sdl_test::drag_managed(display(), wid, 100, 80, 10, true)) {
+      note(false, "the resize: " + *failed);
     }
-    gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
-    // The resize is over once the manager lets the pointer go: a press before then would be its.
-    note(wait_for([&] { return !grabbed(); }, 5s), "the window manager to let the pointer go after the resize");
     note(
         wait_for(
             [&] {
@@ -620,13 +655,11 @@ TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowMana
              },
              5s),
          "the start drag command from the press");
-    note(wait_for(grabbed, 5s), "the window manager to grab the pointer for the move");
-    for (int step = 1; step <= 10; ++step) {
-      gui_sdl_test::run_tool(display(), {"xdotool", "mousemove_relative", "--", "5", "4"});
-      std::this_thread::sleep_for(20ms);  // a hand's pace, not a wait
+    if (const auto why = gui_sdl_test::manager_holds_pointer(display())) {
+      note(false, *why);
+    } else if (const auto failed = gui_sdl_test::drag_managed(display(), wid, 50, 40, 10, false)) {
+      note(false, "the move: " + *failed);
     }
-    gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"});
-    note(wait_for([&] { return !grabbed(); }, 5s), "the window manager to let the pointer go after the move");
     note(
         wait_for(
             [&] {
@@ -806,9 +839,13 @@ TEST_F(LostDisplay, TheRunEndsThroughItsLastSaveAndTheProcessGoesOn) {
   o.storage_path = dir.path() / "app.ron";
   std::atomic<bool> ended{false};
   std::atomic<bool> ended_by_test{false};
+  std::string gave_up;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread server_end([&] {
     if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
-    std::this_thread::sleep_for(200ms);
+    // The server ends under a window that is up and waiting for events.
+    if (auto why = settle(display(), "gui-sdl lost display", *watch)) gave_up = *why;
     xvfb_.reset();
     // A run that never notices is ended here, as a failure below, rather than holding the suite.
     if (!wait_for([&] { return ended.load(); }, 30s)) {
@@ -816,12 +853,12 @@ TEST_F(LostDisplay, TheRunEndsThroughItsLastSaveAndTheProcessGoesOn) {
       tovrin_quit::terminate_later();
     }
   });
-  gui::Context ctx;
   tovrin_test_support::LogCapture logs(tovrin_log::Level::Warn);
   auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, gui_sdl::Waker{}, creator(seen));
   ended = true;
   server_end.join();
   ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(gave_up, "");
   EXPECT_FALSE(ended_by_test);
   auto saved = gui::read_storage_text(tovrin_test_support::read_file(dir.path() / "app.ron"));
   ASSERT_TRUE(saved) << saved.error().message;
@@ -939,7 +976,14 @@ TEST_F(WindowRun, TaskbarSkippingCurrentDesktopAndTheHiddenFactReachTheWindowMan
     const int before = app->passes.load();
     waker.wake();
     wait_for([&] { return app->passes.load() > before; }, 3s);
-    std::this_thread::sleep_for(200ms);
+  };
+  // What the X server shows once the window manager has carried a command out.
+  const auto shows = [&](const std::function<std::string()>& look,
+                         const std::function<bool(const std::string&)>& wanted) {
+    return tovrin_test_support::wait_until(look, wanted).last;
+  };
+  const auto skipping = [](const std::string& state) {
+    return state.find("_NET_WM_STATE_SKIP_TASKBAR") != std::string::npos;
   };
   std::string state_skipped;
   std::string state_back;
@@ -952,20 +996,34 @@ TEST_F(WindowRun, TaskbarSkippingCurrentDesktopAndTheHiddenFactReachTheWindowMan
     const auto state = [&] {
       return gui_sdl_test::run_tool(display(), {"xprop", "-id", std::to_string(id), "_NET_WM_STATE"}).value_or("");
     };
+    const auto desktop_of = [&](const std::vector<std::string>& args) {
+      auto argv = std::vector<std::string>{"xdotool"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      return gui_sdl_test::run_tool(display(), argv).value_or("");
+    };
     ask(gui::viewport_command::SkipTaskbar{true});
-    state_skipped = state();
+    state_skipped = shows(state, skipping);
     ask(gui::viewport_command::SkipTaskbar{false});
-    state_back = state();
+    state_back = shows(state, [&](const std::string& s) { return !skipping(s); });
     gui_sdl_test::run_tool(display(), {"xdotool", "set_desktop", "1"});
-    std::this_thread::sleep_for(200ms);
+    shows([&] { return desktop_of({"get_desktop"}); }, [](const std::string& d) { return d == "1\n"; });
     ask(gui::viewport_command::ToCurrentDesktop{});
-    desktop = gui_sdl_test::run_tool(display(), {"xdotool", "get_desktop_for_window", std::to_string(id)}).value_or("");
+    desktop = shows(
+        [&] {
+          return desktop_of({"get_desktop_for_window", std::to_string(id)});
+        },
+        [](const std::string& d) { return d == "1\n"; });
+    // A pass asked for each look, since the hidden fact is read in one.
     ask(gui::viewport_command::Visible{false});
-    ask(gui::viewport_command::Focus{});  // any pass while hidden
-    hidden_seen = app->hidden.load();
+    hidden_seen = wait_for([&] {
+      waker.wake();
+      return app->hidden.load();
+    });
     ask(gui::viewport_command::Visible{true});
-    ask(gui::viewport_command::Focus{});
-    shown_seen = !app->hidden.load();
+    shown_seen = wait_for([&] {
+      waker.wake();
+      return !app->hidden.load();
+    });
     tovrin_quit::terminate_later();
   });
   gui::Context ctx;
@@ -991,48 +1049,73 @@ TEST_F(WindowRun, TaskbarSkippingCurrentDesktopAndTheHiddenFactReachTheWindowMan
   EXPECT_EQ(std::count(recorded.begin(), recorded.end(), "to current desktop"), 1);
 }
 
-// Asks for a repaint in every pass, as an animation does.
+// Asks for a repaint in every pass, as an animation does, and notes when each pass began and
+// whether the window was hidden then.
 class AnimatedApp : public gui_sdl::App {
  public:
+  struct Pass {
+    Clock::time_point at;
+    bool hidden = false;
+  };
   std::atomic<int> passes{0};
   std::atomic<bool> hide{false};
   std::atomic<bool> show{false};
-  void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
+  std::mutex mutex;
+  std::vector<Pass> log;
+
+  void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
+    {
+      std::lock_guard lock(mutex);
+      log.push_back({Clock::now(), frame.window_hidden()});
+    }
     ++passes;
     if (hide.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Visible{false});
     if (show.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Visible{true});
     ctx.request_repaint_after(std::chrono::milliseconds(16));
   }
+
+  std::vector<Pass> passes_from(std::size_t first) {
+    std::lock_guard lock(mutex);
+    return {log.begin() + static_cast<std::ptrdiff_t>(std::min(first, log.size())), log.end()};
+  }
 };
 
+// The runner's pace is the behaviour here: the passes' own times are compared, and the test waits
+// only for passes to come, so a loaded machine makes them later but never makes the test fail.
 TEST_F(WindowRun, AHiddenWindowRepaintsAtMostOnceASecondButWakesAtOnce) {
+  using Pass = AnimatedApp::Pass;
   AnimatedApp* app = nullptr;
   gui_sdl::Waker waker;
-  int shown_passes = 0;
-  int hidden_passes = 0;
-  bool woke_at_once = false;
-  int passes_after_show = 0;
+  bool animated = false;
+  std::vector<Pass> hidden;
+  std::optional<Clock::duration> wake_took;
+  bool animated_after_show = false;
   std::thread driver([&] {
+    const auto count = [&] { return static_cast<std::size_t>(app->passes.load()); };
     if (!wait_for([&] { return app != nullptr && app->passes.load() > 0; })) return tovrin_quit::terminate_later();
-    int start = app->passes.load();
-    std::this_thread::sleep_for(500ms);
-    shown_passes = app->passes.load() - start;
+    animated = wait_for([&, from = count()] { return count() > from + 5; });
+    const std::size_t hiding = count();
     app->hide = true;
-    std::this_thread::sleep_for(300ms);
-    start = app->passes.load();
-    std::this_thread::sleep_for(2100ms);
-    hidden_passes = app->passes.load() - start;
-    const int before = app->passes.load();
+    // The first pass after the hide may be the window's own news of it; three more follow, each a
+    // repaint the animation asked for.
+    wait_for([&] {
+      hidden.clear();
+      for (const Pass& p : app->passes_from(hiding)) {
+        if (p.hidden) hidden.push_back(p);
+      }
+      return hidden.size() >= 4;
+    });
+    const std::size_t before = count();
+    const auto woken_at = Clock::now();
     waker.wake();
-    woke_at_once = wait_for([&] { return app->passes.load() > before; }, 300ms);
+    if (wait_for([&] { return count() > before; })) wake_took = app->passes_from(before).front().at - woken_at;
+    const std::size_t showing = count();
     app->show = true;
     waker.wake();
-    std::this_thread::sleep_for(300ms);
-    start = app->passes.load();
-    // A hidden window would pass about twice in this time; a loaded machine may draw slower than the
-    // animation asks, so wait for the passes instead of counting a fixed slice.
-    wait_for([&] { return app->passes.load() - start > 5; }, 2s);
-    passes_after_show = app->passes.load() - start;
+    animated_after_show = wait_for([&] {
+      const auto since = app->passes_from(showing);
+      return std::count_if(since.begin(), since.end(), [](const Pass& p) { return !p.hidden; }) > 5;
+    });
     tovrin_quit::terminate_later();
   });
   gui::Context ctx;
@@ -1044,11 +1127,14 @@ TEST_F(WindowRun, AHiddenWindowRepaintsAtMostOnceASecondButWakesAtOnce) {
                              });
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
-  EXPECT_GT(shown_passes, 5) << "a shown window animates";
-  EXPECT_GE(hidden_passes, 1);
-  EXPECT_LE(hidden_passes, 3) << "about one a second while hidden";
-  EXPECT_TRUE(woke_at_once);
-  EXPECT_GT(passes_after_show, 5) << "animating again once shown";
+  EXPECT_TRUE(animated) << "a shown window animates";
+  ASSERT_GE(hidden.size(), 4U) << "a hidden window still repaints";
+  Clock::duration shortest = Clock::duration::max();
+  for (std::size_t i = 2; i < hidden.size(); ++i) shortest = std::min(shortest, hidden[i].at - hidden[i - 1].at);
+  EXPECT_GE(shortest, 950ms) << "about one a second while hidden";
+  ASSERT_TRUE(wake_took) << "a wake ran no pass";
+  EXPECT_LT(*wake_took, shortest) << "a wake runs its pass at once, before the next hidden repaint";
+  EXPECT_TRUE(animated_after_show) << "animating again once shown";
 }
 
 // Shows one colour cursor image in every pass.
@@ -1146,23 +1232,28 @@ TEST_F(WindowRun, TheFrameAfterAZoomIsLaidOutInTheNewPointsWithoutFurtherInput) 
     gui::Rect screen{};
   };
   std::vector<Settled> settled;
+  std::string gave_up;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
     if (!wait_for([&] { return app != nullptr && app->passes.load() > 0; })) return tovrin_quit::terminate_later();
-    const auto settle = [&] {
-      std::this_thread::sleep_for(400ms);
+    // What the last pass saw once the window asks for no pass at once, after the one `before`.
+    const auto settle = [&](const gui_sdl_test::PassReport& before) {
+      if (auto why = watch->rest_after(before, "the window to settle")) gave_up += *why + "\n";
       std::lock_guard lock(app->mutex);
       settled.push_back({app->last_ppp, app->last_screen});
     };
-    settle();
+    settle({});
+    auto before = watch->now();
     app->zoom_in_hook = 2.0F;
     waker.wake();
-    settle();
+    settle(before);
+    before = watch->now();
     app->zoom_in_pass = 0.5F;
     waker.wake();
-    settle();
+    settle(before);
     tovrin_quit::terminate_later();
   });
-  gui::Context ctx;
   auto o = options("gui-sdl zoom");
   o.pixels_per_point = 1.0F;
   auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker,
@@ -1173,14 +1264,14 @@ TEST_F(WindowRun, TheFrameAfterAZoomIsLaidOutInTheNewPointsWithoutFurtherInput) 
                              });
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
-  ASSERT_EQ(settled.size(), 3U);
+  ASSERT_EQ(settled.size(), 3U) << gave_up;
   // The window stays 320 by 240 pixels: the points of the last pass follow its scale.
   const struct {
     float ppp;
     gui::Vec2 size;
   } expected[] = {{1.0F, {320, 240}}, {2.0F, {160, 120}}, {0.5F, {640, 480}}};
   for (std::size_t i = 0; i < settled.size(); ++i) {
-    EXPECT_FLOAT_EQ(settled[i].ppp, expected[i].ppp) << i;
+    EXPECT_FLOAT_EQ(settled[i].ppp, expected[i].ppp) << i << "\n" << gave_up;
     EXPECT_FLOAT_EQ(settled[i].screen.width(), expected[i].size.x) << i;
     EXPECT_FLOAT_EQ(settled[i].screen.height(), expected[i].size.y) << i;
   }
@@ -1188,18 +1279,25 @@ TEST_F(WindowRun, TheFrameAfterAZoomIsLaidOutInTheNewPointsWithoutFurtherInput) 
 
 // ---- Clicks during a slow pass ----
 
-// Counts the clicks of every primary release. A pass that reads a click is slow, longer than a
-// double click may last, and a pass can be held until the driver lets it go: on a loaded machine
-// passes take long while the user goes on clicking.
+// Counts the clicks of every primary release. A pass that reads a click counts as slow, longer
+// than a double click may last: its raw input hook moves the toolkit's clock on by that much for the
+// passes after it, as a slow pass on a loaded machine would while the user goes on clicking. A pass
+// can be held until the driver lets it go.
 class ClickApp : public gui_sdl::App {
  public:
+  static constexpr double SLOW_PASS = 0.4;  // seconds, longer than a double click may last
+
   std::atomic<bool> shown{false};
   std::atomic<bool> slow{false};
-  std::atomic<bool> hold{false};
-  std::atomic<bool> holding{false};
   std::mutex mutex;
+  std::condition_variable held;
+  bool hold = false;                  // under `mutex`
+  bool holding = false;               // under `mutex`
   std::vector<std::uint32_t> counts;  // one per primary click
 
+  void raw_input_hook(const gui::Context&, gui::RawInput& input) override {
+    if (input.time) *input.time += late_;
+  }
   void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
     const auto clicks = ctx.input([](const gui::InputState& in) {
       std::vector<std::uint32_t> out;
@@ -1211,52 +1309,69 @@ class ClickApp : public gui_sdl::App {
       }
       return out;
     });
-    {
-      std::lock_guard lock(mutex);
-      counts.insert(counts.end(), clicks.begin(), clicks.end());
-    }
     const auto screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     gui::Painter(ctx, gui::LayerId::background(), screen).rect_filled(screen, {}, BACKGROUND);
-    if (slow && !clicks.empty()) std::this_thread::sleep_for(400ms);
-    while (hold.load()) {
-      holding = true;
-      std::this_thread::sleep_for(5ms);
-    }
+    if (slow && !clicks.empty()) late_ += SLOW_PASS;
+    std::unique_lock lock(mutex);
+    counts.insert(counts.end(), clicks.begin(), clicks.end());
+    holding = hold;
+    held.notify_all();
+    held.wait(lock, [&] { return !hold; });
     holding = false;
     shown = true;
   }
+
+ private:
+  double late_ = 0.0;  // seconds the toolkit's clock is moved on, for the slow passes so far
 };
 
 TEST_F(WindowRun, ADoubleClickMadeDuringASlowPassStaysADoubleClick) {
   ClickApp* app = nullptr;
   std::vector<std::uint32_t> counts;
+  std::string gave_up;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
-    const auto done = [] { tovrin_quit::terminate_later(); };
-    if (!wait_for([&] { return app != nullptr && app->shown.load(); })) return done();
+    const auto done = [&](std::string why = {}) {
+      gave_up = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return app != nullptr && app->shown.load(); })) return done("the window never showed");
     const auto id = window_of(display(), "gui-sdl clicks");
-    if (id == 0) return done();
-    const auto wid = std::to_string(id);
-    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "60", "60"});
-    std::this_thread::sleep_for(100ms);
+    if (id == 0) return done("no window found");
+    const gui_sdl_test::Hand hand(display(), std::to_string(id), *watch);
+    if (auto why = hand.move(60, 60)) return done(*why);
     // The pass that reads this motion is held while xdotool double-clicks, so both clicks wait
     // for the next pass, which is slow since it reads a click.
     app->slow = true;
-    app->hold = true;
-    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", wid, "61", "61"});
-    if (!wait_for([&] { return app->holding.load(); })) return done();
-    gui_sdl_test::run_tool(display(), {"xdotool", "click", "--repeat", "2", "--delay", "40", "1"});
-    app->hold = false;
-    wait_for([&] {
-      std::lock_guard lock(app->mutex);
-      return app->counts.size() >= 2;
-    });
     {
       std::lock_guard lock(app->mutex);
-      counts = app->counts;
+      app->hold = true;
     }
+    gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", hand.window(), "61", "61"});
+    {
+      std::unique_lock lock(app->mutex);
+      if (!app->held.wait_for(lock, 20s, [&] { return app->holding; })) {
+        app->hold = false;
+        app->held.notify_all();
+        return done("no pass was held");
+      }
+    }
+    gui_sdl_test::run_tool(display(), {"xdotool", "click", "--repeat", "2", "--delay", "40", "1"});
+    {
+      std::lock_guard lock(app->mutex);
+      app->hold = false;
+    }
+    app->held.notify_all();
+    const auto seen = tovrin_test_support::wait_until(
+        [&] {
+          std::lock_guard lock(app->mutex);
+          return app->counts;
+        },
+        [](const std::vector<std::uint32_t>& c) { return c.size() >= 2; });
+    counts = seen.last;
     done();
   });
-  gui::Context ctx;
   gui_sdl::Waker waker;
   auto result = gui_sdl::run("gui-sdl test", options("gui-sdl clicks"), ctx, waker,
                              [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
@@ -1266,9 +1381,9 @@ TEST_F(WindowRun, ADoubleClickMadeDuringASlowPassStaysADoubleClick) {
                              });
   driver.join();
   ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(gave_up, "");
   EXPECT_EQ(counts, (std::vector<std::uint32_t>{1, 2}));
 }
-
 
 }  // namespace
 

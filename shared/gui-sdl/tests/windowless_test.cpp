@@ -14,7 +14,10 @@ using namespace gui_sdl::windowless;
 using Clock = std::chrono::steady_clock;
 
 TEST(Windowless, PassesSeeOneUnfocusedRootViewportAndWaitForTheEarliestRepaint) {
-  gui::Context ctx;
+  // One clock for the context and the loop, moved on by the wait as a real one would run to its deadline.
+  Clock::time_point now = Clock::now();
+  const auto clock = [&] { return now; };
+  gui::Context ctx(clock);
   int passes = 0;
   std::vector<Deadline> waits;
   std::deque<Wait> answers{Wait::Message, Wait::Deadline, Wait::Closed};
@@ -33,17 +36,17 @@ TEST(Windowless, PassesSeeOneUnfocusedRootViewportAndWaitForTheEarliestRepaint) 
     if (answers.empty()) return Wait::Closed;
     auto a = answers.front();
     answers.pop_front();
-    if (a == Wait::Deadline && d) std::this_thread::sleep_until(*d);
+    if (a == Wait::Deadline && d) now = *d;
     return a;
   };
-  const auto before = Clock::now();
-  run(ctx, loop);
+  const auto before = now;
+  run(ctx, loop, clock);
   // The third pass asked nothing and the channel closed: the loop ends.
   EXPECT_EQ(passes, 3);
   ASSERT_EQ(waits.size(), 3U);
   EXPECT_FALSE(waits[0]);
   ASSERT_TRUE(waits[1]);
-  EXPECT_GE(*waits[1], before + std::chrono::milliseconds(200));
+  EXPECT_EQ(*waits[1], before + std::chrono::milliseconds(250));
   EXPECT_FALSE(waits[2]);
 }
 

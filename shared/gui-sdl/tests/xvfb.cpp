@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <regex>
+
+#include <tovrin_test_support/wait.hpp>
 
 namespace gui_sdl_test {
 
@@ -97,10 +99,9 @@ Xvfb::~Xvfb() { stop(pid_); }
 void stop(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const auto ended = tovrin_test_support::wait_until([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; },
+                                                     [](bool gone) { return gone; }, std::chrono::seconds(2));
+  if (ended) return;
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
 }
@@ -216,11 +217,13 @@ std::optional<pid_t> start_openbox(const std::string& display, std::string& erro
   bool running = false;
   bool ended = false;
   if (pid > 0) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!(running = ::access(mark.c_str(), F_OK) == 0) && std::chrono::steady_clock::now() < deadline &&
-           !(ended = ::waitpid(pid, nullptr, WNOHANG) == pid)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    tovrin_test_support::wait_until(
+        [&] {
+          running = ::access(mark.c_str(), F_OK) == 0;
+          ended = !running && ::waitpid(pid, nullptr, WNOHANG) == pid;
+          return running || ended;
+        },
+        [](bool over) { return over; }, limit);
   }
   ::unlink(mark.c_str());
   ::rmdir(folder);
@@ -236,19 +239,111 @@ std::optional<pid_t> start_openbox(const std::string& display, std::string& erro
   return std::nullopt;
 }
 
-std::optional<bool> pointer_grabbed(const std::string& display) {
+namespace {
+
+// Whether some client holds the pointer or the keyboard grabbed, asked with a grab on a window never
+// mapped, which never succeeds: AlreadyGrabbed while another client holds it, GrabNotViewable
+// otherwise.
+std::optional<bool> grabbed(const std::string& display, bool keyboard) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return std::nullopt;
   XSetWindowAttributes attributes{};
   const Window unmapped =
       XCreateWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
-  const int status = XGrabPointer(d, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  const int status = keyboard
+                         ? XGrabKeyboard(d, unmapped, False, GrabModeAsync, GrabModeAsync, CurrentTime)
+                         : XGrabPointer(d, unmapped, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
   // Never a grab on a window that is not shown, but ended all the same should a server allow one.
-  if (status == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  if (status == GrabSuccess) keyboard ? XUngrabKeyboard(d, CurrentTime) : XUngrabPointer(d, CurrentTime);
   XDestroyWindow(d, unmapped);
   XCloseDisplay(d);
   if (status == AlreadyGrabbed) return true;
   if (status == GrabNotViewable || status == GrabSuccess) return false;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<bool> pointer_grabbed(const std::string& display) { return grabbed(display, false); }
+std::optional<bool> keyboard_grabbed(const std::string& display) { return grabbed(display, true); }
+
+std::optional<std::string> manager_holds_pointer(const std::string& display) {
+  const auto seen = tovrin_test_support::wait_until(
+      [&] {
+        return std::pair{pointer_grabbed(display).value_or(false), keyboard_grabbed(display).value_or(false)};
+      },
+      [](const auto& now) { return now.first && now.second; });
+  if (seen) return std::nullopt;
+  return std::string("the window manager never took the pointer: the pointer is ") + (seen.last.first ? "" : "not ") +
+         "grabbed, the keyboard " + (seen.last.second ? "" : "not");
+}
+
+std::string Geometry::describe() const {
+  return std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," + std::to_string(y);
+}
+
+std::string describe(const std::optional<Geometry>& g) { return g ? g->describe() : "no geometry"; }
+
+std::optional<Geometry> geometry_of(const std::string& display, const std::string& window) {
+  // xwininfo gives the content's own corner on the screen, which the toolkit reports too; xdotool's
+  // is off by the frame of a decorated window.
+  const auto out = run_tool(display, {"xwininfo", "-id", window});
+  if (!out) return std::nullopt;
+  const auto field = [&](const char* name) -> std::optional<int> {
+    std::smatch m;
+    if (!std::regex_search(*out, m, std::regex(std::string(name) + R"(:\s+(-?\d+))"))) return std::nullopt;
+    return std::stoi(m[1]);
+  };
+  const auto x = field("Absolute upper-left X");
+  const auto y = field("Absolute upper-left Y");
+  const auto w = field("Width");
+  const auto h = field("Height");
+  if (!x || !y || !w || !h) return std::nullopt;
+  return Geometry{*x, *y, *w, *h};
+}
+
+std::optional<std::string> stands_near(const std::string& display, const std::string& window, const Geometry& want) {
+  const auto seen =
+      tovrin_test_support::wait_until([&] { return geometry_of(display, window); },
+                                      [&](const auto& g) {
+                                        return g && std::abs(g->x - want.x) <= 3 && std::abs(g->y - want.y) <= 3 &&
+                                               std::abs(g->w - want.w) <= 3 && std::abs(g->h - want.h) <= 3;
+                                      });
+  if (seen) return std::nullopt;
+  return "the window stands " + describe(seen.last) + ", not " + want.describe();
+}
+
+Geometry dragged(Geometry g, int dx, int dy, bool resize) {
+  (resize ? g.w : g.x) += dx;
+  (resize ? g.h : g.y) += dy;
+  return g;
+}
+
+std::optional<std::string> drag_by(const std::string& display, const std::string& window, int dx, int dy, int steps,
+                                   bool resize) {
+  const auto start = geometry_of(display, window);
+  if (!start) return "the window " + window + " has no geometry";
+  for (int k = 1; k <= steps; ++k) {
+    const int sx = dx * k / steps - dx * (k - 1) / steps;
+    const int sy = dy * k / steps - dy * (k - 1) / steps;
+    if (!run_tool(display, {"xdotool", "mousemove_relative", "--", std::to_string(sx), std::to_string(sy)})) {
+      return "xdotool could not move the pointer";
+    }
+  }
+  if (auto why = stands_near(display, window, dragged(*start, dx, dy, resize))) return "after the drag " + *why;
+  return std::nullopt;
+}
+
+std::optional<std::string> drag_managed(const std::string& display, const std::string& window, int dx, int dy,
+                                        int steps, bool resize, int button) {
+  auto failed = drag_by(display, window, dx, dy, steps, resize);
+  if (!run_tool(display, {"xdotool", "mouseup", std::to_string(button)}) && !failed) {
+    failed = "xdotool could not let the button go";
+  }
+  if (failed) return failed;
+  const auto let_go = tovrin_test_support::wait_until([&] { return pointer_grabbed(display).value_or(true); },
+                                                      [](bool grabbed) { return !grabbed; });
+  if (!let_go) return "the window manager still holds the pointer after the drag";
   return std::nullopt;
 }
 

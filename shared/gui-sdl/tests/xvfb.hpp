@@ -7,8 +7,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <tovrin_test_support/wait.hpp>
 
 namespace gui_sdl_test {
 
@@ -64,16 +65,50 @@ std::optional<pid_t> start_openbox(const std::string& display, std::string& erro
 // answers AlreadyGrabbed while another client holds the pointer, and GrabNotViewable otherwise.
 std::optional<bool> pointer_grabbed(const std::string& display);
 
-// Asks `done` every 10 ms until it answers true or `limit` has passed; whether it answered true.
+// Asks `done` again and again until it answers true or `limit` has passed; whether it answered
+// true. A caller that gives up says what it saw; a wait that keeps its last sight uses
+// tovrin_test_support::wait_until.
 template <class F>
 bool wait_for(F&& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); }, [](bool b) { return b; }, limit)
+      .reached;
 }
+
+// A window's place and size as the X server has them, in pixels.
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool operator==(const Geometry&) const = default;
+  std::string describe() const;
+};
+std::optional<Geometry> geometry_of(const std::string& display, const std::string& window);
+std::string describe(const std::optional<Geometry>& g);
+
+// Whether some client holds the keyboard grabbed now, asked as `pointer_grabbed` asks.
+std::optional<bool> keyboard_grabbed(const std::string& display);
+
+// Waits until the window manager holds the pointer for a move or resize it was asked for. A press's
+// own grab looks the same from outside until the window lets it go, but the manager takes the
+// keyboard too (for the key that cancels), which no window under test does.
+std::optional<std::string> manager_holds_pointer(const std::string& display);
+
+// Waits until the X server shows the window within a few pixels of `want`: a window manager's edge
+// resistance or a grip's offset from the edge may keep a window off the pointer's travel by as much.
+std::optional<std::string> stands_near(const std::string& display, const std::string& window, const Geometry& want);
+// `g` moved by `dx`, `dy`, or with its size grown by as much.
+Geometry dragged(Geometry g, int dx, int dy, bool resize);
+
+// With a button held on the window, moves the pointer by `dx`, `dy` in `steps` steps and waits
+// until the X server shows the window moved (`resize` false) or resized by as much: the window
+// manager follows the pointer. None then; else where the window stands.
+std::optional<std::string> drag_by(const std::string& display, const std::string& window, int dx, int dy, int steps,
+                                   bool resize);
+// `drag_by` while the window manager holds the pointer; then lets the button go and waits until the
+// manager lets the pointer go.
+std::optional<std::string> drag_managed(const std::string& display, const std::string& window, int dx, int dy,
+                                        int steps, bool resize, int button = 1);
 
 // The id of the first window whose whole name is `title`, as xdotool finds it now.
 std::optional<std::string> window_named(const std::string& display, const std::string& title);

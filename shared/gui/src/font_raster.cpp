@@ -29,12 +29,24 @@ constexpr std::size_t LAYER_TEXELS_MAX = std::size_t{1} << 24;
 // Raster storage kept for the next glyph up to this many texels; a larger glyph's goes with it.
 constexpr std::size_t RASTER_KEPT_TEXELS = std::size_t{1} << 18;
 
-// How the face's outlines are loaded, and which of them may be.
+// How the face's outlines are loaded, and which of them may be. A glyph the worker has yet to
+// measure is left out for now, and not kept as missing.
 struct Load {
   FaceWork* work;
   FT_Int32 flags;
-  bool allows(FT_UInt gid) const { return work == nullptr || work->allows(gid); }
+  mutable bool waiting = false;
+  bool allows(FT_UInt gid) const {
+    if (work == nullptr) return true;
+    const std::optional<bool> verdict = work->allows(gid);
+    waiting = waiting || !verdict;
+    return verdict.value_or(false);
+  }
 };
+
+FT_Int32 load_flags(bool hinted) {
+  return static_cast<FT_Int32>(FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP |
+                               (hinted ? 0 : FT_LOAD_NO_HINTING));
+}
 
 // The texels a glyph's bitmap spans, as the rasteriser lays it out from the outline's control box;
 // y up from the baseline.
@@ -290,8 +302,8 @@ bool layers(FT_Face face, FT_UInt gid, float px, const Load& load, const Atlas& 
 
 using namespace raster_detail;
 
-FaceWork::FaceWork(const FontBytes& bytes, std::uint32_t index)
-    : source_(cost::memory_source({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, index)) {
+FaceWork::FaceWork(const FontBytes& bytes, std::uint32_t index, bool apart)
+    : source_(cost::memory_source({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, index)), apart_(apart) {
   if (source_) measure_ = std::make_unique<cost::Measure>(*source_);
   if (!measure_ || !measure_->has_outlines()) {
     measure_.reset();
@@ -305,16 +317,50 @@ FaceWork::FaceWork(const FontBytes& bytes, std::uint32_t index)
   } else {
     per_glyph_ = true;
   }
+  if (per_glyph_) verdicts_.assign(measure_->glyph_count(), 0);
 }
 
 FaceWork::~FaceWork() = default;
 
-bool FaceWork::allows(std::uint32_t gid) {
+std::optional<bool> FaceWork::allows(std::uint32_t gid) {
   if (!measure_ || !per_glyph_) return true;
-  if (verdicts_.empty()) verdicts_.assign(measure_->glyph_count(), 0);
   if (gid >= verdicts_.size()) return true;  // FreeType refuses it itself
-  if (verdicts_[gid] == 0) verdicts_[gid] = measure_->glyph_within(gid) ? 1 : 2;
-  return verdicts_[gid] == 1;
+  std::uint8_t& v = verdicts_[gid];
+  if (v == 0 && !apart_) v = measure_->glyph_within(gid) ? 1 : 2;
+  if (v == 0) {
+    v = 3;
+    asked_.push_back(gid);
+  }
+  if (v == 3) return std::nullopt;
+  return v == 1;
+}
+
+bool FaceWork::within(std::uint32_t gid) { return !measure_ || measure_->glyph_within(gid); }
+
+void FaceWork::keep(std::uint32_t gid, bool within) {
+  if (gid < verdicts_.size()) verdicts_[gid] = within ? 1 : 2;
+}
+
+void FaceWork::measure_ahead() {
+  if (!measure_ || !per_glyph_) return;
+  const std::uint64_t until = measure_->steps_taken() + cost::FACE_WALK_STEPS;
+  for (std::uint32_t g = 0; g < verdicts_.size() && measure_->steps_taken() < until; ++g) {
+    verdicts_[g] = measure_->glyph_within(g) ? 1 : 2;
+  }
+}
+
+std::optional<std::uint32_t> FaceWork::first_load_glyph(FT_Face face) {
+  const auto fits = [&](std::uint32_t gid) {
+    return gid < static_cast<std::uint32_t>(face->num_glyphs) && (!per_glyph_ || within(gid));
+  };
+  for (const char32_t c : {U'o', U'a', U'H'}) {
+    if (const FT_UInt gid = FT_Get_Char_Index(face, c); gid != 0 && fits(gid)) return gid;
+  }
+  // Of the first few glyphs, the first within the budget: a face of no letters still loads one.
+  for (std::uint32_t gid = 1; gid < 8; ++gid) {
+    if (fits(gid)) return gid;
+  }
+  return std::nullopt;
 }
 
 bool FaceWork::allows_instance(std::span<const FT_Fixed> coords) {
@@ -330,6 +376,12 @@ bool FaceWork::allows_instance(std::span<const FT_Fixed> coords) {
   return within;
 }
 
+void first_load(FT_Face face, FaceWork& work) {
+  const auto gid = work.first_load_glyph(face);
+  if (!gid || FT_Set_Char_Size(face, 0, 16 * 64, 72, 72) != 0) return;
+  (void)FT_Load_Glyph(face, *gid, load_flags(work.hinted()));
+}
+
 void Scratch::release_large() {
   if (raster.coverage.capacity() + raster.rgba.capacity() > RASTER_KEPT_TEXELS) {
     std::vector<float>().swap(raster.coverage);
@@ -339,15 +391,18 @@ void Scratch::release_large() {
 }
 
 std::optional<AtlasGlyph> rasterise(text_detail::FaceInstance& inst, const font_atlas::GlyphKey& key, Atlas& atlas,
-                                    Scratch& scratch) {
+                                    Scratch& scratch, bool& waiting) {
   const std::uint32_t gid = key.gid;
   FT_Face face = inst.ft;
   if (face == nullptr) return std::nullopt;
   // A load past the work budget would hold the window for seconds: the glyph is missing instead.
   const bool hinted = inst.work == nullptr || inst.work->hinted();
-  const Load load{inst.work, static_cast<FT_Int32>(FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP |
-                                                   (hinted ? 0 : FT_LOAD_NO_HINTING))};
-  if (!load.allows(gid)) return atlas.keep_empty(key);
+  const Load load{inst.work.get(), load_flags(hinted)};
+  if (!load.allows(gid)) {
+    waiting = load.waiting;
+    if (waiting) return std::nullopt;
+    return atlas.keep_empty(key);
+  }
   if (!inst.coords.empty() && *inst.ft_coords != inst.coords) {
     if (FT_Set_Var_Design_Coordinates(face, static_cast<FT_UInt>(inst.coords.size()),
                                       const_cast<FT_Fixed*>(inst.coords.data())) != 0) {
@@ -363,8 +418,10 @@ std::optional<AtlasGlyph> rasterise(text_detail::FaceInstance& inst, const font_
       return atlas.put_raster(key, scratch.raster);
   }
   if (FT_Set_Char_Size(face, 0, key.size_64, 72, 72) != 0) return std::nullopt;
-  if (FT_HAS_COLOR(face) && layers(face, gid, px, load, atlas, scratch, scratch.raster))
-    return atlas.put_raster(key, scratch.raster);
+  const bool layered = FT_HAS_COLOR(face) && layers(face, gid, px, load, atlas, scratch, scratch.raster);
+  waiting = load.waiting;
+  if (waiting) return std::nullopt;
+  if (layered) return atlas.put_raster(key, scratch.raster);
   if (FT_Load_Glyph(face, gid, load.flags) != 0) return std::nullopt;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -31,27 +32,54 @@ namespace gui::font_raster {
 // standard characters the first time it hints any glyph: a face of which any glyph is past the
 // budget is drawn unhinted, and its glyphs past it as missing. A CFF face's hinter loads nothing
 // else: each glyph is measured as it is first drawn.
+//
+// A face measured apart (one nothing vouches for) is made, walked and measured on the fonts'
+// worker: the thread that draws only reads the verdicts, under the fonts' lock, and asks for those
+// it lacks.
 class FaceWork {
  public:
-  FaceWork(const FontBytes& bytes, std::uint32_t index);
+  FaceWork(const FontBytes& bytes, std::uint32_t index, bool apart = false);
   ~FaceWork();
   FaceWork(const FaceWork&) = delete;
   FaceWork& operator=(const FaceWork&) = delete;
 
   bool hinted() const { return hinted_; }
-  // Whether a load of the glyph, at the face's default, stays within the budget.
-  bool allows(std::uint32_t gid);
+  bool apart() const { return apart_; }
+  // Whether a load of the glyph, at the face's default, stays within the budget. Measured here for
+  // a face measured in place; apart, none while the worker has not measured it, and the glyph is
+  // asked for (`take_asked`).
+  std::optional<bool> allows(std::uint32_t gid);
   // Whether every glyph stays within the budget at these design coordinates (16.16, one per axis);
-  // an instance past it is drawn from the default outlines.
+  // an instance past it is drawn from the default outlines. On the thread that measures the face.
   bool allows_instance(std::span<const FT_Fixed> coords);
+
+  // Apart, under the fonts' lock: the glyphs asked for since the last call.
+  bool has_asked() const { return !asked_.empty(); }
+  std::vector<std::uint32_t> take_asked() { return std::exchange(asked_, {}); }
+  // Apart, on the worker: whether the glyph stays within the budget, kept with `keep` under the
+  // fonts' lock.
+  bool within(std::uint32_t gid);
+  void keep(std::uint32_t gid, bool within);
+  // Apart, on the worker before the face is handed over: the glyphs in order, as many as a face walk
+  // reads, so that the common ones of most faces are known before they are first drawn.
+  void measure_ahead();
+  // A glyph to load first: one of the face's letters within the budget, or any glyph within it; on
+  // the thread that measures.
+  std::optional<std::uint32_t> first_load_glyph(FT_Face face);
 
  private:
   std::unique_ptr<tovrin_glyph_work::cost::Source> source_;
   std::unique_ptr<tovrin_glyph_work::cost::Measure> measure_;
   bool hinted_ = true;
   bool per_glyph_ = false;
-  std::vector<std::uint8_t> verdicts_;  // by glyph: 0 not measured yet, 1 within, 2 past
+  bool apart_ = false;
+  std::vector<std::uint8_t> verdicts_;  // by glyph: 0 not measured yet, 1 within, 2 past, 3 asked
+  std::vector<std::uint32_t> asked_;
 };
+
+// Loads one glyph as `rasterise` loads the face's glyphs, so that what FreeType works out on a
+// face's first load (the auto-hinter's view of it at its coordinates) is done on this thread.
+void first_load(FT_Face face, FaceWork& work);
 
 // Storage a rasteriser keeps from one glyph to the next.
 struct Scratch {
@@ -62,8 +90,9 @@ struct Scratch {
   void release_large();
 };
 
-// Draws a glyph not in the atlas yet and puts it there; none when it cannot be drawn.
+// Draws a glyph not in the atlas yet and puts it there; none when it cannot be drawn, or not yet:
+// `waiting` when the worker has yet to measure it (it is asked for, see FaceWork::take_asked).
 std::optional<AtlasGlyph> rasterise(text_detail::FaceInstance& inst, const font_atlas::GlyphKey& key,
-                                    font_atlas::Atlas& atlas, Scratch& scratch);
+                                    font_atlas::Atlas& atlas, Scratch& scratch, bool& waiting);
 
 }  // namespace gui::font_raster

@@ -17,7 +17,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <set>
@@ -29,6 +31,7 @@
 #include "gui/context.hpp"
 #include "gui/text.hpp"
 #include "font_atlas.hpp"
+#include "font_checks.hpp"
 #include "font_raster.hpp"
 #include "mapped_guard.hpp"
 #include "text_internal.hpp"
@@ -285,6 +288,8 @@ std::optional<FontInsert> SystemFontProvider::font_for_missing(const FontFamily&
   if (text.empty()) return std::nullopt;
   auto face = system_font_for(text.front());
   if (!face) return std::nullopt;
+  // Whatever file fontconfig answers with, the user's own among them.
+  face->data.untrusted = true;
   return FontInsert{face->name, std::move(face->data), {{family, FontPriority::Lowest}}};
 }
 
@@ -294,6 +299,10 @@ namespace text_detail {
 
 FaceInstance::~FaceInstance() {
   if (hb != nullptr) hb_font_destroy(hb);
+  if (own_ft && ft != nullptr) {
+    std::lock_guard lock(*library);
+    FT_Done_Face(ft);
+  }
 }
 
 }  // namespace text_detail
@@ -302,8 +311,23 @@ using text_detail::FaceInstance;
 
 struct Fonts::Impl {
   mutable std::mutex mutex;
+  mutable std::condition_variable checks_answered;  // with `mutex`
   std::shared_ptr<SharedTextures> textures;
   FT_Library ft = nullptr;
+  // FreeType makes and does the faces of one library one at a time, and the worker makes faces.
+  // Taken after `mutex` where both are held.
+  std::mutex library;
+  // Where untrusted faces are checked: the runner given, else the fonts' own worker.
+  FontCheckRunner runner;
+  std::unique_ptr<font_checks::Worker> worker;
+  std::atomic<std::size_t> checks = 0;  // asked, not answered yet
+  // Checks answered: text laid out while one waited is laid out again, the rest stays as it is.
+  std::atomic<std::uint64_t> answers = 0;
+  std::function<void()> waker;
+  std::uint64_t next_face_id = 1;
+  // Counts what layouts found still being checked (a face, an instance, a glyph): a layout that
+  // saw it change drew something by the faces after it, or not at all yet.
+  std::uint64_t waits = 0;
   FontDefinitions defs;
   std::vector<std::shared_ptr<FontProvider>> providers;
   std::set<FontFamily> families_asked;
@@ -323,6 +347,7 @@ struct Fonts::Impl {
   std::uint64_t next_serial = 1;
 
   struct Loaded {
+    std::uint64_t id = 0;  // tells a check's face from a later one of the same name
     std::shared_ptr<const FontData> data;
     FT_Face coverage = nullptr;  // no variations: only asked which glyphs exist
     FT_Face raster = nullptr;    // draws every instance's glyphs, set to its coordinates
@@ -330,8 +355,14 @@ struct Fonts::Impl {
     hb_face_t* hb_face = nullptr;
     FT_MM_Var* axes = nullptr;
     // What its glyph loads may cost, measured from its tables with the first instance.
-    std::unique_ptr<font_raster::FaceWork> work;
+    std::shared_ptr<font_raster::FaceWork> work;
     bool failed = false;
+    // An untrusted face gets its rasteriser and measure from the worker, asked for once; each
+    // instance at coordinates its own rasteriser, first loaded there. Until then it draws nothing.
+    enum class Check : std::uint8_t { InPlace, Unasked, Asked, Ready, Refused };
+    Check check = Check::InPlace;
+    std::set<std::vector<FontVariation>> asked;  // instances the worker is checking
+    std::set<std::vector<FontVariation>> past;   // instances past the budget: default outlines
     std::map<std::vector<FontVariation>, std::unique_ptr<FaceInstance>> instances;
     // The instance each asked set of variations came to, so that a layout's lookups neither read
     // the face's axes again nor allocate.
@@ -339,6 +370,10 @@ struct Fonts::Impl {
   };
   std::map<std::string, Loaded> loaded;
   std::size_t instance_bytes = 0;
+  // Untrusted faces the providers' reload let go of, as their checks left them, with the pass they
+  // went in: a reload that serves the same face again takes it back at once, not checked again.
+  // Those not taken back by the end of the next pass go, with the bytes they hold.
+  std::vector<std::pair<std::map<std::string, Loaded>::node_type, std::uint64_t>> spares;
 
   // Missing characters: recorded by layouts, answered by providers once each.
   std::vector<std::pair<FontFamily, char32_t>> missing;
@@ -349,16 +384,172 @@ struct Fonts::Impl {
   font_raster::Scratch scratch;
 
   ~Impl() {
+    // The worker first: a check it runs reads the faces below.
+    worker.reset();
+    drop_spares();
     for (auto& [name, l] : loaded) drop_face(l);
     loaded.clear();
     if (ft != nullptr) FT_Done_FreeType(ft);
   }
 
   static std::size_t estimated_bytes(const FaceInstance& inst) {
-    // The shaper's font with its caches and coordinates, the two lookup entries, the instance.
-    return 2048 + sizeof(FaceInstance) + inst.coords.size() * sizeof(FT_Fixed) * 4;
+    // The shaper's font with its caches and coordinates, the two lookup entries, the instance; a
+    // rasteriser of its own with its per-glyph tables.
+    const std::size_t own =
+        inst.own_ft && inst.ft != nullptr ? 16384 + 16 * static_cast<std::size_t>(inst.ft->num_glyphs) : 0;
+    return 2048 + sizeof(FaceInstance) + inst.coords.size() * sizeof(FT_Fixed) * 4 + own;
   }
 
+  FT_Face new_face(const FontData& data) {
+    if (!data.bytes) return nullptr;
+    FT_Face face = nullptr;
+    std::lock_guard lock(library);
+    if (FT_New_Memory_Face(ft, data.bytes->data(), static_cast<FT_Long>(data.bytes->size()),
+                           static_cast<FT_Long>(data.index), &face) != 0) {
+      return nullptr;
+    }
+    return face;
+  }
+
+  void done_face(FT_Face face) {
+    if (face == nullptr) return;
+    std::lock_guard lock(library);
+    FT_Done_Face(face);
+  }
+
+  // ---- Checks of untrusted faces: asked under the lock, run without it, answered under it ----
+
+  void ask(font_checks::Task task) {
+    ++checks;
+    if (runner) {
+      runner(std::move(task));
+      return;
+    }
+    if (!worker) worker = std::make_unique<font_checks::Worker>();
+    worker->ask(std::move(task));
+  }
+
+  // As a check ends: `apply` puts what it answered in place under the lock, to be drawn from the
+  // next layout on; the window is woken once the lock is let go, and nothing of the fonts is
+  // touched after that (a woken window may end them). What the check held goes before it counts as
+  // answered: a face unloaded meanwhile gives its bytes back by the time the checks are done.
+  template <class Apply, class... Held>
+  void answer(Apply&& apply, Held&... held) {
+    std::function<void()> wake;
+    {
+      std::lock_guard lock(mutex);
+      apply();
+      (held.reset(), ...);
+      ++answers;
+      --checks;
+      checks_answered.notify_all();
+      wake = waker;
+    }
+    if (wake) wake();
+  }
+
+  Loaded* same(const std::string& name, std::uint64_t id) {
+    const auto it = loaded.find(name);
+    return it == loaded.end() || it->second.id != id ? nullptr : &it->second;
+  }
+
+  void ask_face(const std::string& name, Loaded& l) {
+    l.check = Loaded::Check::Asked;
+    ask([this, name, id = l.id, data = l.data]() mutable {
+      bool wanted = false;
+      {
+        std::lock_guard lock(mutex);
+        wanted = same(name, id) != nullptr;
+      }
+      std::shared_ptr<font_raster::FaceWork> work;
+      FT_Face raster = nullptr;
+      if (wanted) {
+        work = std::make_shared<font_raster::FaceWork>(*data->bytes, data->index, true);
+        work->measure_ahead();
+        raster = new_face(*data);
+        if (raster != nullptr) font_raster::first_load(raster, *work);
+      }
+      answer(
+          [&] {
+            Loaded* l = same(name, id);
+            if (l == nullptr || l->check != Loaded::Check::Asked) {
+              done_face(raster);
+            } else if (raster == nullptr) {
+              l->check = Loaded::Check::Refused;
+              FONTS_LOG.warn("font \"{}\" cannot be drawn; its characters fall back to other faces", name);
+            } else {
+              l->raster = raster;
+              l->work = std::move(work);
+              l->check = Loaded::Check::Ready;
+              if (!l->work->hinted()) warn_unhinted(name);
+            }
+          },
+          work, data);
+    });
+  }
+
+  void ask_instance(const std::string& name, Loaded& l, const std::vector<FontVariation>& applied,
+                    std::vector<FT_Fixed> coords) {
+    ask([this, name, id = l.id, data = l.data, work = l.work, applied, coords = std::move(coords)]() mutable {
+      bool wanted = false;
+      {
+        std::lock_guard lock(mutex);
+        const Loaded* l = same(name, id);
+        wanted = l != nullptr && l->asked.contains(applied);
+      }
+      FT_Face face = nullptr;
+      if (wanted && work->allows_instance(coords) && (face = new_face(*data)) != nullptr) {
+        if (FT_Set_Var_Design_Coordinates(face, static_cast<FT_UInt>(coords.size()), coords.data()) == 0) {
+          font_raster::first_load(face, *work);
+        } else {
+          done_face(face);
+          face = nullptr;
+        }
+      }
+      answer(
+          [&] {
+            Loaded* l = same(name, id);
+            if (l == nullptr || l->asked.erase(applied) == 0) {
+              done_face(face);
+            } else if (face != nullptr) {
+              add_instance(*l, applied, face);
+            } else {
+              l->past.insert(applied);
+              warn_default_outlines(name);
+            }
+          },
+          work, data);
+    });
+  }
+
+  // The face's bytes go with the task: the work reads them in place, and the face may be unloaded
+  // while the task waits.
+  void ask_glyphs(const FaceInstance& inst) {
+    ask([this, work = inst.work, data = inst.data, gids = inst.work->take_asked()]() mutable {
+      std::vector<bool> within;
+      within.reserve(gids.size());
+      for (const std::uint32_t gid : gids) within.push_back(work->within(gid));
+      answer(
+          [&] {
+            for (std::size_t i = 0; i < gids.size(); ++i) work->keep(gids[i], within[i]);
+          },
+          work, data);
+    });
+  }
+
+  static void warn_unhinted(const std::string& name) {
+    FONTS_LOG.warn(
+        "font \"{}\" has glyphs whose loads are past the glyph work budget: it is drawn unhinted, and those glyphs "
+        "as missing",
+        name);
+  }
+
+  static void warn_default_outlines(const std::string& name) {
+    FONTS_LOG.warn(
+        "font \"{}\" is drawn from its default outlines: its glyphs are past the glyph work budget at the variations "
+        "asked",
+        name);
+  }
 
   void drop_face(Loaded& l) {
     std::set<std::uint64_t> serials;
@@ -369,14 +560,16 @@ struct Fonts::Impl {
     atlas.forget(serials);
     l.by_request.clear();
     l.instances.clear();
+    l.asked.clear();
+    l.past.clear();
     if (l.hb_face != nullptr) hb_face_destroy(l.hb_face);
     l.hb_face = nullptr;
     if (l.axes != nullptr) FT_Done_MM_Var(ft, l.axes);
     l.axes = nullptr;
-    if (l.raster != nullptr) FT_Done_Face(l.raster);
+    done_face(l.raster);
     l.raster = nullptr;
     l.work.reset();
-    if (l.coverage != nullptr) FT_Done_Face(l.coverage);
+    done_face(l.coverage);
     l.coverage = nullptr;
   }
 
@@ -391,6 +584,29 @@ struct Fonts::Impl {
 
   // Lets go of instances no pass used for a while, and of the least recently used ones while their
   // bytes are over the budget. Never of those the current pass used: layouts hold them.
+  // The spares let go of before the pass `before`.
+  void drop_spares(std::uint64_t before = std::numeric_limits<std::uint64_t>::max()) {
+    std::erase_if(spares, [&](auto& spare) {
+      if (spare.second >= before) return false;
+      drop_face(spare.first.mapped());
+      return true;
+    });
+  }
+
+  // A spare for the face's data (the same bytes, index, variations and tweak), taken back under
+  // `name`; none when there is none.
+  std::map<std::string, Loaded>::iterator take_spare(const std::string& name,
+                                                     const std::shared_ptr<const FontData>& data) {
+    const auto it =
+        std::find_if(spares.begin(), spares.end(), [&](const auto& s) { return *s.first.mapped().data == *data; });
+    if (it == spares.end()) return loaded.end();
+    auto node = std::move(it->first);
+    spares.erase(it);
+    node.key() = name;
+    node.mapped().data = data;
+    return loaded.insert(std::move(node)).position;
+  }
+
   void trim_instances() {
     struct Candidate {
       std::uint64_t last_used;
@@ -431,15 +647,16 @@ struct Fonts::Impl {
       loaded.erase(it);
       it = loaded.end();
     }
+    if (it == loaded.end() && d->second->untrusted) it = take_spare(name, d->second);
     if (it == loaded.end()) {
       Loaded l;
+      l.id = next_face_id++;
       l.data = d->second;
-      const auto& bytes = l.data->bytes;
-      if (!bytes || FT_New_Memory_Face(ft, bytes->data(), static_cast<FT_Long>(bytes->size()),
-                                       static_cast<FT_Long>(l.data->index), &l.coverage) != 0) {
+      l.check = l.data->untrusted ? Loaded::Check::Unasked : Loaded::Check::InPlace;
+      l.coverage = new_face(*l.data);
+      if (l.coverage == nullptr) {
         FONTS_LOG.warn("font \"{}\" cannot be read; its characters fall back to other faces", name);
         l.failed = true;
-        l.coverage = nullptr;
       }
       it = loaded.emplace(name, std::move(l)).first;
     }
@@ -465,26 +682,27 @@ struct Fonts::Impl {
     return found;
   }
 
-  // What every instance of the face shares, made with the first one.
+  // What every instance of the face shares, made with the first one; false until it can be. An
+  // untrusted face's rasteriser and measure come from the worker.
   bool share_tables(const std::string& name, Loaded* l) {
     if (l->hb_face != nullptr) return true;
-    const auto& bytes = *l->data->bytes;
-    if (FT_New_Memory_Face(ft, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(l->data->index),
-                           &l->raster) != 0) {
-      l->raster = nullptr;
-      return false;
+    switch (l->check) {
+      case Loaded::Check::Unasked: ask_face(name, *l); [[fallthrough]];
+      case Loaded::Check::Asked: ++waits; return false;
+      case Loaded::Check::Refused: return false;
+      case Loaded::Check::Ready: break;
+      case Loaded::Check::InPlace:
+        if (l->raster == nullptr && (l->raster = new_face(*l->data)) == nullptr) return false;
+        l->work = std::make_shared<font_raster::FaceWork>(*l->data->bytes, l->data->index);
+        if (!l->work->hinted()) warn_unhinted(name);
+        break;
     }
+    const auto& bytes = *l->data->bytes;
     if (FT_HAS_MULTIPLE_MASTERS(l->coverage) && FT_Get_MM_Var(l->coverage, &l->axes) != 0) l->axes = nullptr;
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), static_cast<unsigned>(bytes.size()),
                                      HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     l->hb_face = hb_face_create(blob, l->data->index);
     hb_blob_destroy(blob);
-    l->work = std::make_unique<font_raster::FaceWork>(bytes, l->data->index);
-    if (!l->work->hinted())
-      FONTS_LOG.warn(
-          "font \"{}\" has glyphs whose loads are past the glyph work budget: it is drawn unhinted, and those glyphs "
-          "as missing",
-          name);
     return true;
   }
 
@@ -524,25 +742,45 @@ struct Fonts::Impl {
       }
     }
     std::sort(applied.begin(), applied.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
-    // An instance at which glyph loads would cost seconds is drawn from the default outlines.
-    if (!applied.empty() && !l->work->allows_instance(coords_of(*mm, applied))) {
-      FONTS_LOG.warn(
-          "font \"{}\" is drawn from its default outlines: its glyphs are past the glyph work budget at the variations "
-          "asked",
-          name);
+    if (!applied.empty() && l->check != Loaded::Check::InPlace) {
+      // Measured, and given a rasteriser first loaded at these coordinates, on the worker.
+      if (l->past.contains(applied)) {
+        applied.clear();
+      } else if (auto found = l->instances.find(applied); found != l->instances.end()) {
+        return found->second.get();
+      } else {
+        if (l->asked.insert(applied).second) ask_instance(name, *l, applied, coords_of(*mm, applied));
+        ++waits;
+        return nullptr;
+      }
+    } else if (!applied.empty() && !l->work->allows_instance(coords_of(*mm, applied))) {
+      // An instance at which glyph loads would cost seconds is drawn from the default outlines.
+      warn_default_outlines(name);
       applied.clear();
     }
     if (auto found = l->instances.find(applied); found != l->instances.end()) return found->second.get();
+    return add_instance(*l, std::move(applied), nullptr);
+  }
+
+  // `own`: a rasteriser of its own, set to the instance's coordinates; else the face's.
+  FaceInstance* add_instance(Loaded& l, std::vector<FontVariation> applied, FT_Face own) {
     auto inst = std::make_unique<FaceInstance>();
-    inst->data = l->data;
-    inst->tweak = l->data->tweak;
+    inst->data = l.data;
+    inst->tweak = l.data->tweak;
     inst->serial = next_serial++;
-    inst->ft = l->raster;
-    inst->ft_coords = &l->raster_coords;
-    inst->work = l->work.get();
-    if (mm != nullptr) inst->coords = coords_of(*mm, applied);
-    inst->hb = hb_font_create(l->hb_face);
-    inst->upem = std::max(1U, hb_face_get_upem(l->hb_face));
+    inst->work = l.work;
+    if (l.axes != nullptr) inst->coords = coords_of(*l.axes, applied);
+    if (own != nullptr) {
+      inst->ft = own;
+      inst->own_ft = true;
+      inst->library = &library;
+      inst->ft_coords = &inst->coords;
+    } else {
+      inst->ft = l.raster;
+      inst->ft_coords = &l.raster_coords;
+    }
+    inst->hb = hb_font_create(l.hb_face);
+    inst->upem = std::max(1U, hb_face_get_upem(l.hb_face));
     hb_font_set_scale(inst->hb, static_cast<int>(inst->upem), static_cast<int>(inst->upem));
     if (!applied.empty()) {
       std::vector<hb_variation_t> hv;
@@ -556,21 +794,24 @@ struct Fonts::Impl {
     inst->line_gap = static_cast<float>(ext.line_gap) / static_cast<float>(inst->upem);
     instance_bytes += estimated_bytes(*inst);
     auto* raw = inst.get();
-    l->instances.emplace(std::move(applied), std::move(inst));
+    l.instances.emplace(std::move(applied), std::move(inst));
     return raw;
   }
 
   void ask_family(const FontFamily& family) {
     if (!families_asked.insert(family).second) return;
     for (const auto& p : providers) {
-      for (auto& insert : p->fonts_for_family(family)) add(std::move(insert), true);
+      for (auto& insert : p->fonts_for_family(family)) add(std::move(insert), true, &family);
     }
   }
 
   // A provider's face never displaces data installed under the same name by the owner of the fonts.
-  void add(FontInsert insert, bool provided = false) {
+  // `asked`: the family whose first use asked the providers. Nothing laid out before drew with it:
+  // a face that joins it alone, under a name no other face had, leaves every other layout as it is.
+  void add(FontInsert insert, bool provided = false, const FontFamily* asked = nullptr) {
     const auto existing = defs.font_data.find(insert.name);
     const bool owned = existing != defs.font_data.end() && !provided_data.contains(insert.name);
+    bool others = asked == nullptr || (existing != defs.font_data.end() && !(provided && owned));
     if (!(provided && owned)) {
       defs.font_data[insert.name] = std::make_shared<const FontData>(std::move(insert.data));
       if (provided) provided_data.insert(insert.name);
@@ -584,8 +825,9 @@ struct Fonts::Impl {
       else names.push_back(insert.name);
       if (provided && !listed) provided_in.emplace_back(family, insert.name);
       if (!provided) std::erase(provided_in, std::pair{family, insert.name});
+      others = others || family != *asked;
     }
-    ++generation;
+    if (others) ++generation;
   }
 
   void drop_provided() {
@@ -599,6 +841,13 @@ struct Fonts::Impl {
     for (const auto& name : provided_data) {
       defs.font_data.erase(name);
       if (auto l = loaded.find(name); l != loaded.end()) {
+        // Extracted, the face stays where it is: its instances keep pointing at it. A check still
+        // running for it finds it gone and is asked again once it is taken back.
+        if (l->second.check == Loaded::Check::Ready) {
+          l->second.asked.clear();
+          spares.emplace_back(loaded.extract(l), pass);
+          continue;
+        }
         drop_face(l->second);
         loaded.erase(l);
       }
@@ -621,6 +870,19 @@ struct Fonts::Impl {
     return std::nullopt;
   }
 
+  // The instance that draws `c`: of the first face in the family's list that covers it and can
+  // draw now. A face whose check has not been answered yet is passed over, and tells so.
+  text_detail::Drawing instance_for(const FontFamily& family, char32_t c, const std::vector<FontVariation>& vars) {
+    text_detail::Drawing out;
+    for (const auto& name : family_faces(family)) {
+      if (!covers(name, c)) continue;
+      const std::uint64_t before = waits;
+      if ((out.face = instance(name, vars)) != nullptr) return out;
+      out.waiting = out.waiting || waits != before;
+    }
+    return out;
+  }
+
   void note_missing(const FontFamily& family, char32_t c) {
     if (asked.insert({family, c}).second) missing.emplace_back(family, c);
   }
@@ -630,8 +892,12 @@ struct Fonts::Impl {
     if (auto found = atlas.find(key)) return found;
     // Running out of memory on one glyph leaves that glyph out, not the program.
     try {
-      auto made = font_raster::rasterise(*inst, key, atlas, scratch);
+      bool waiting = false;
+      auto made = font_raster::rasterise(*inst, key, atlas, scratch, waiting);
       scratch.release_large();
+      // Glyphs of an untrusted face it had no verdict for are measured on the worker.
+      if (waiting) ++waits;
+      if (inst->work && inst->work->has_asked()) ask_glyphs(*inst);
       return made;
     } catch (const std::bad_alloc&) {
       scratch.raster.clear();
@@ -645,8 +911,10 @@ struct Fonts::Impl {
   }
 };
 
-Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side) : impl_(std::make_unique<Impl>()) {
+Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side, FontCheckRunner checks)
+    : impl_(std::make_unique<Impl>()) {
   impl_->textures = std::move(textures);
+  impl_->runner = std::move(checks);
   if (FT_Init_FreeType(&impl_->ft) != 0) tovrin_log::fatal("gui::fonts", "FreeType cannot start");
   auto& atlas = impl_->atlas;
   atlas.textures = impl_->textures;
@@ -667,6 +935,7 @@ void Fonts::set_definitions(FontDefinitions definitions) {
   impl_->defs = std::move(definitions);
   impl_->provided_data.clear();
   impl_->provided_in.clear();
+  impl_->drop_spares();
   for (auto& [name, l] : impl_->loaded) impl_->drop_face(l);
   impl_->loaded.clear();
   impl_->families_asked.clear();
@@ -762,6 +1031,10 @@ float Fonts::row_height(const FontId& font, float pixels_per_point) const {
 
 std::uint64_t Fonts::generation() const { return impl_->generation.load(std::memory_order_acquire); }
 
+std::uint64_t Fonts::checks_answered() const { return impl_->answers.load(std::memory_order_acquire); }
+
+bool Fonts::outdated(const Galley& galley) const { return galley.waiting && galley.answered != checks_answered(); }
+
 bool Fonts::has_missing() const {
   std::lock_guard lock(impl_->mutex);
   return !impl_->missing.empty();
@@ -811,6 +1084,7 @@ void Fonts::set_max_texture_side(std::size_t side) {
 void Fonts::begin_pass() {
   std::lock_guard lock(impl_->mutex);
   ++impl_->pass;
+  impl_->drop_spares(impl_->pass - 1);
   impl_->atlas.pass = impl_->pass;
 }
 
@@ -824,6 +1098,18 @@ std::size_t Fonts::instance_count() const {
   std::size_t n = 0;
   for (const auto& [name, l] : impl_->loaded) n += l.instances.size();
   return n;
+}
+
+std::size_t Fonts::checks_waiting() const { return impl_->checks.load(); }
+
+bool Fonts::wait_for_checks(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->checks_answered.wait_for(lock, limit, [&] { return impl_->checks.load() == 0; });
+}
+
+void Fonts::set_waker(std::function<void()> wake) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->waker = std::move(wake);
 }
 
 TextureId Fonts::atlas_texture() const { return impl_->atlas.id; }
@@ -857,6 +1143,9 @@ std::vector<char32_t> decode_utf8(std::string_view s, std::vector<std::size_t>* 
 Access::Access(Fonts& f) : impl(*f.impl_) {}
 
 std::optional<std::string> Access::face_for(const FontFamily& family, char32_t c) { return impl.face_for(family, c); }
+Drawing Access::instance_for(const FontFamily& family, char32_t c, const std::vector<FontVariation>& vars) {
+  return impl.instance_for(family, c, vars);
+}
 const std::vector<std::string>& Access::family_faces(const FontFamily& family) { return impl.family_faces(family); }
 FaceInstance* Access::instance(const std::string& name, const std::vector<FontVariation>& vars) {
   return impl.instance(name, vars);
@@ -870,6 +1159,8 @@ TextureId Access::atlas_id() const { return impl.atlas.id; }
 std::optional<TextureId> Access::color_atlas_id() const { return impl.atlas.color_id; }
 void Access::upload() { impl.atlas.upload(); }
 std::uint64_t Access::generation() const { return impl.generation; }
+std::uint64_t Access::waits() const { return impl.waits; }
+std::uint64_t Access::answers() const { return impl.answers.load(std::memory_order_acquire); }
 
 RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector<FontVariation>& vars, float ppp) {
   Access a(const_cast<Fonts&>(fonts));

@@ -254,10 +254,11 @@ struct Builder {
     const auto& fmt = formats[section];
     AsciiFaces* known = c < 128 && section < ascii.size() ? &ascii[section] : nullptr;
     if (known != nullptr && known->known[c]) return known->face[c];
-    FaceInstance* f = nullptr;
-    if (auto name = a->face_for(fmt.font_id.family, c)) {
-      f = a->instance(*name, fmt.variations);
-    } else {
+    const Drawing drawing = a->instance_for(fmt.font_id.family, c, fmt.variations);
+    FaceInstance* f = drawing.face;
+    // A face still being checked draws nothing for the character meanwhile; no face that covers
+    // it, and the first that can draw stands in.
+    if (f == nullptr && !drawing.waiting) {
       if (!u_isspace(static_cast<UChar32>(c)) && u_isprint(static_cast<UChar32>(c))) a->note_missing(fmt.font_id.family, c);
       for (const auto& n : a->family_faces(fmt.font_id.family)) {
         if ((f = a->instance(n, fmt.variations)) != nullptr) break;
@@ -370,12 +371,10 @@ struct Builder {
   std::optional<Cluster> overflow_cluster(std::size_t section, std::size_t at_char) {
     const auto& fmt = formats[section];
     const char32_t oc = *job.wrap.overflow_character;
-    auto name = a->face_for(fmt.font_id.family, oc);
+    FaceInstance* face = a->instance_for(fmt.font_id.family, oc, fmt.variations).face;
     // A cut text always shows its mark: drawn in the interface's face where the text's own has
     // none (a sample of a face without "…"), not left out, which would cut the row bare.
-    if (!name) name = a->face_for(FontFamily::proportional(), oc);
-    if (!name) return std::nullopt;
-    FaceInstance* face = a->instance(*name, fmt.variations);
+    if (face == nullptr) face = a->instance_for(FontFamily::proportional(), oc, fmt.variations).face;
     if (face == nullptr) return std::nullopt;
     hb_buffer_t* buf = shaping_buffer();
     const auto u = static_cast<hb_codepoint_t>(oc);
@@ -726,6 +725,14 @@ bool GalleyBuilder::run(Fonts& fonts, Access& access, std::optional<std::chrono:
   State& s = *state_;
   s.b.fonts = &fonts;
   s.b.a = &access;
+  // However this call ends, whether its rows found a face still being checked.
+  struct Watch {
+    GalleyBuilder& builder;
+    const Access& access;
+    std::uint64_t before = access.waits();
+    ~Watch() { builder.waited = builder.waited || access.waits() != before; }
+  } watch{*this, access};
+  if (!s.prepared) answered = access.answers();
   if (!s.prepared) s.prepare();
   s.b.ascii.assign(s.b.formats.size(), {});
   while (!s.done) {
@@ -745,6 +752,7 @@ bool GalleyBuilder::run(Fonts& fonts, Access& access, std::optional<std::chrono:
 }
 
 void GalleyBuilder::restart() {
+  waited = false;
   auto job = std::move(state_->job);
   const float ppp = state_->ppp;
   state_ = std::make_unique<State>(std::move(job), ppp);
@@ -775,6 +783,8 @@ std::shared_ptr<const Galley> GalleyBuilder::finish() {
   galley->num_chars = s.b.chars.size();
   galley->elided = s.elided;
   galley->mesh_bounds = s.bounds;
+  galley->waiting = waited;
+  galley->answered = answered;
   if (job.round_output_to_gui) {
     galley->rect.max = {galley->rect.min.x + std::ceil(galley->rect.width() - 0.001F),
                         galley->rect.min.y + std::ceil(galley->rect.height() - 0.001F)};
@@ -919,6 +929,10 @@ class FontsPlugin final : public Plugin {
   void setup(const Context& ctx) override {
     fonts_->set_max_texture_side(ctx.input([](const InputState& in) { return in.raw.max_texture_side; }));
     fonts_->set_alpha_from_coverage(style(ctx)->visuals.text_alpha_from_coverage);
+    // A face the worker checked is drawn from the next pass on.
+    fonts_->set_waker([weak = WeakContext(ctx)] {
+      if (const auto c = weak.lock()) c->request_repaint_of(ViewportId::ROOT);
+    });
   }
 
   void on_begin_pass(const Context& ctx) override {
@@ -965,10 +979,11 @@ class FontsPlugin final : public Plugin {
       if (auto galley = cached(key, lookup, pass)) return galley;
     }
     const auto atlas = atlas_now();
+    const std::uint64_t generation = fonts_->generation();
     auto galley = fonts_->layout(job, ppp);
     after_layout(ctx, atlas);
     std::lock_guard lock(mutex_);
-    keep(key, galley, 0, pass);
+    keep(key, galley, 0, pass, generation);
     return galley;
   }
 
@@ -1000,9 +1015,10 @@ class FontsPlugin final : public Plugin {
     after_layout(ctx, atlas);
     std::lock_guard lock(mutex_);
     if (whole) {
+      const std::uint64_t generation = pending->builder.generation;
       auto galley = pending->builder.finish();
       forget(key, pending);
-      keep(key, galley, pending->key, pass);
+      keep(key, galley, pending->key, pass, generation);
       return {galley, true};
     }
     if (!pending->shown || pending->shown->rows.empty()) pending->shown = pending->builder.so_far();
@@ -1039,6 +1055,8 @@ class FontsPlugin final : public Plugin {
     sync_generation();
     if (auto it = cache_.find(key); it != cache_.end()) {
       for (auto& e : it->second) {
+        // One that waited for a check is laid out again once one was answered; the others stay.
+        if (fonts_->outdated(*e.galley)) continue;
         if (lookup.matches(*e.galley->job, e.content_key)) {
           e.last_pass = pass;
           return e.galley;
@@ -1047,8 +1065,11 @@ class FontsPlugin final : public Plugin {
     }
     return nullptr;
   }
-  void keep(const Key& key, std::shared_ptr<const Galley> galley, std::uint64_t content_key, std::uint64_t pass) {
+  // One the fonts changed under since it was laid out serves its pass and is not kept.
+  void keep(const Key& key, std::shared_ptr<const Galley> galley, std::uint64_t content_key, std::uint64_t pass,
+            std::uint64_t laid_out_at) {
     sync_generation();
+    if (laid_out_at != generation_) return;
     cache_[key].push_back({std::move(galley), content_key, pass});
   }
   void forget(const Key& key, const std::shared_ptr<Pending>& pending) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,14 +28,20 @@ namespace gui::text_detail {
 
 // One face at one set of variation coordinates. Instances of a face share its parsed tables: the
 // shaper's face, and one rasteriser face set to an instance's coordinates when it draws a glyph.
+//
+// An instance of a face measured apart has a rasteriser of its own, made and first loaded at its
+// coordinates on the fonts' worker.
 struct FaceInstance {
   std::shared_ptr<const FontData> data;
   FontTweak tweak{};
   std::uint64_t serial = 0;  // never reused, unlike the address
-  FT_Face ft = nullptr;      // the face's rasteriser, borrowed
+  FT_Face ft = nullptr;      // the face's rasteriser, borrowed unless `own_ft`
   std::vector<FT_Fixed> coords{};  // design coordinates on every axis; empty for a face without axes
   std::vector<FT_Fixed>* ft_coords = nullptr;  // what the rasteriser is set to now
-  font_raster::FaceWork* work = nullptr;       // what the face's glyph loads may cost, borrowed
+  std::shared_ptr<font_raster::FaceWork> work;  // what the face's glyph loads may cost
+  // A rasteriser of its own, done under the lock its library makes and does faces under.
+  bool own_ft = false;
+  std::mutex* library = nullptr;
   std::uint64_t last_used = 0;  // the fonts' count of passes that laid text out
   hb_font_t* hb = nullptr;  // scaled to font units
   unsigned upem = 1000;
@@ -67,9 +74,17 @@ void decode_utf8_into(std::string_view s, Chars& out, Offsets* offsets) {
 }
 std::vector<char32_t> decode_utf8(std::string_view s, std::vector<std::size_t>* offsets = nullptr);
 
+// The instance a character is drawn with, if any; `waiting` when a face that covers it is still
+// being checked (the character is not missing then).
+struct Drawing {
+  FaceInstance* face = nullptr;
+  bool waiting = false;
+};
+
 struct Access {
   explicit Access(Fonts& fonts);
   std::optional<std::string> face_for(const FontFamily& family, char32_t c);
+  Drawing instance_for(const FontFamily& family, char32_t c, const std::vector<FontVariation>& vars);
   const std::vector<std::string>& family_faces(const FontFamily& family);
   FaceInstance* instance(const std::string& name, const std::vector<FontVariation>& vars);
   void note_missing(const FontFamily& family, char32_t c);
@@ -79,7 +94,11 @@ struct Access {
   // None until a colour glyph was drawn.
   std::optional<TextureId> color_atlas_id() const;
   void upload();
+  // Changes whenever faces, family lists or the atlas layout change: laid-out rows are stale.
   std::uint64_t generation() const;
+  // What layouts found still being checked, and the checks answered (see Galley::waiting).
+  std::uint64_t waits() const;
+  std::uint64_t answers() const;
 
   Fonts::Impl& impl;
 };
@@ -115,6 +134,8 @@ class GalleyBuilder {
   std::shared_ptr<const Galley> finish();
 
   std::uint64_t generation = 0;  // the fonts' generation its rows were laid out under
+  bool waited = false;           // a row found a face still being checked
+  std::uint64_t answered = 0;    // the fonts' checks answered when its first row was laid out
 
  private:
   struct State;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "tovrin_platform/appearance.hpp"
 
@@ -31,8 +32,7 @@ TEST(AppearanceWatcher, PublishesWhatTheReaderSeesAndStopsPromptly) {
         },
         std::chrono::milliseconds(10));
     shared = watcher.shared();
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (shared->changes.load() == 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tovrin_test_support::wait_until([&] { return shared->changes.load(); }, [](std::uint64_t c) { return c != 0; });
     EXPECT_EQ(shared->current(), (Appearance{Scheme::Dark, Contrast::High, Motion::Unknown}));
   }
   EXPECT_EQ(shared->changes.load(), 1U);
@@ -50,7 +50,7 @@ TEST(AppearanceWatcher, AnEndedWorkerIsJoinedAndASlowOneIsLeftAfterAbout100ms) {
       done->send();
       ended->store(true);
     });
-    while (!ended->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    tovrin_test_support::wait_until([&] { return ended->load(); }, [](bool e) { return e; });
     const auto start = Clock::now();
     { Watcher watcher(shared, stop, done, std::move(worker), ended); }
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
@@ -72,7 +72,7 @@ TEST(AppearanceWatcher, AnEndedWorkerIsJoinedAndASlowOneIsLeftAfterAbout100ms) {
     EXPECT_FALSE(ended->load());
     EXPECT_TRUE(shared->stop_requested);
     release->store(true);
-    while (!ended->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(tovrin_test_support::wait_until([&] { return ended->load(); }, [](bool e) { return e; }));
   }
 }
 
@@ -153,10 +153,11 @@ TEST_F(PortalBus, ReadsTheColourSchemeFromTheSettingsPortalAndNothingWithoutIt) 
 
   std::atomic<bool> serving{true};
   std::thread loop([&] {
-    while (serving.load()) g_main_context_iteration(context, FALSE), std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (serving.load()) g_main_context_iteration(context, TRUE);
   });
   auto appearance = read_portal();
   serving.store(false);
+  g_main_context_wakeup(context);
   loop.join();
   ASSERT_TRUE(appearance);
   EXPECT_EQ(*appearance, (Appearance{Scheme::Dark, Contrast::Normal, Motion::Unknown}));

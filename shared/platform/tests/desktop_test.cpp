@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include <tovrin_test_support/wait.hpp>
 
 #include "private_bus.hpp"
 #include "tovrin_platform/desktop.hpp"
@@ -30,11 +31,13 @@ TEST(Desktops, KnownOnlyWhenTheWindowManagerSupportsThem) {
   bool found = false;
   for (int attempt = 0; attempt < 3 && !found; ++attempt) {
     auto openbox = private_bus::Child::start({"openbox"}, {"DISPLAY=" + display});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!found && std::chrono::steady_clock::now() < deadline && !openbox.exited()) {
-      found = has_desktops(display);
-      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Until it says it has desktops, or ends.
+    tovrin_test_support::wait_until(
+        [&] {
+          found = has_desktops(display);
+          return found || openbox.exited();
+        },
+        [](bool over) { return over; });
   }
   EXPECT_TRUE(found);
 }

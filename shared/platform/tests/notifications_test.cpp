@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "private_bus.hpp"
 #include "tovrin_platform/notifications.hpp"
@@ -30,15 +31,14 @@ class NotificationServer : public ::testing::Test {
     std::vector<std::string> argv{"/usr/bin/python3", "-m", "dbusmock", "--session", "-l", log_path()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     server_ = private_bus::Child::start(argv, {bus_.env()});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto owner = private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                                 "--object-path", "/org/freedesktop/DBus", "--method",
-                                                 "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"});
-      if (owner == "(true,)\n") return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "dbusmock did not start";
+    const auto owner = tovrin_test_support::wait_until(
+        [&] {
+          return private_bus::run(bus_, {"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                         "--object-path", "/org/freedesktop/DBus", "--method",
+                                         "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.Notifications"});
+        },
+        [](const auto& answer) { return answer == "(true,)\n"; });
+    if (!owner) FAIL() << "dbusmock did not start: the bus answered " << owner.last.value_or("nothing");
   }
   std::string log_path() const { return (dir_ / "calls.log").string(); }
   std::string log() const { return tovrin_test_support::read_file(dir_ / "calls.log"); }

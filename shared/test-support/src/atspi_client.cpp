@@ -2,10 +2,18 @@
 
 #include <thread>
 
+#include "tovrin_test_support/wait.hpp"
+
 namespace tovrin_test_support::atspi_client {
 
 namespace {
-constexpr std::chrono::milliseconds ATSPI_CLIENT_STEP{100};
+
+// Serves what the client's connection has pending now.
+void serve_pending() {
+  while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+  }
+}
+
 }  // namespace
 
 std::string take(gchar* s) {
@@ -20,23 +28,29 @@ std::string role_of(AtspiAccessible* a) { return take(atspi_accessible_get_role_
 std::expected<AtspiAccessible*, std::string> connect(std::string_view application, std::chrono::milliseconds wait) {
   if (atspi_init() < 0) return std::unexpected(std::string("atspi_init"));
   AtspiAccessible* desktop = atspi_get_desktop(0);
-  const auto until = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n; ++i) {
-      AtspiAccessible* c = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-      if (c == nullptr) continue;
-      if (name_of(c) == application) {
-        g_object_unref(desktop);
-        return c;
-      }
-      g_object_unref(c);
-    }
-    if (std::chrono::steady_clock::now() >= until) break;
-    std::this_thread::sleep_for(ATSPI_CLIENT_STEP);
-  }
+  AtspiAccessible* found = nullptr;
+  const auto seen = wait_until(
+      [&] {
+        std::string names;
+        const gint n = atspi_accessible_get_child_count(desktop, nullptr);
+        for (gint i = 0; i < n && found == nullptr; ++i) {
+          AtspiAccessible* c = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+          if (c == nullptr) continue;
+          const std::string name = name_of(c);
+          if (name == application) {
+            found = c;
+          } else {
+            names += (names.empty() ? "" : ", ") + ("\"" + name + "\"");
+            g_object_unref(c);
+          }
+        }
+        return names;
+      },
+      [&](const std::string&) { return found != nullptr; }, wait);
   g_object_unref(desktop);
-  return std::unexpected("the application \"" + std::string(application) + "\" is not on the bus");
+  if (found != nullptr) return found;
+  return std::unexpected("the application \"" + std::string(application) + "\" is not on the bus; it holds " +
+                         (seen.last.empty() ? std::string("none") : seen.last));
 }
 
 AtspiAccessible* find(AtspiAccessible* root, const Match& match) {
@@ -57,13 +71,13 @@ AtspiAccessible* find(AtspiAccessible* root, std::string_view name) {
 }
 
 AtspiAccessible* wait_for(AtspiAccessible* app, const Match& match, std::chrono::milliseconds wait) {
-  const auto until = std::chrono::steady_clock::now() + wait;
-  for (;;) {
-    atspi_accessible_clear_cache(app);
-    if (AtspiAccessible* hit = find(app, match)) return hit;
-    if (std::chrono::steady_clock::now() >= until) return nullptr;
-    std::this_thread::sleep_for(ATSPI_CLIENT_STEP);
-  }
+  return wait_until(
+             [&] {
+               atspi_accessible_clear_cache(app);
+               return find(app, match);
+             },
+             [](AtspiAccessible* hit) { return hit != nullptr; }, wait)
+      .last;
 }
 
 AtspiAccessible* wait_for(AtspiAccessible* app, std::string_view name, std::chrono::milliseconds wait) {
@@ -96,11 +110,21 @@ bool do_action(AtspiAccessible* a, std::string_view name) {
   return done;
 }
 
+bool serve_until(const std::function<bool()>& done, AtspiAccessible* app, std::chrono::milliseconds limit) {
+  return wait_until(
+             [&] {
+               serve_pending();
+               if (app != nullptr) atspi_accessible_clear_cache(app);
+               return done();
+             },
+             [](bool yes) { return yes; }, limit)
+      .reached;
+}
+
 void pump(std::chrono::milliseconds span) {
   const auto until = std::chrono::steady_clock::now() + span;
   while (std::chrono::steady_clock::now() < until) {
-    while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
-    }
+    serve_pending();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

@@ -1,4 +1,5 @@
 #include "tovrin_test_support/test_support.hpp"
+#include "tovrin_test_support/wait.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -136,19 +137,21 @@ WatchedRun watched(const std::function<void()>& work, std::uint64_t max_bytes, s
     run.bytes_read = bytes_read_by_this_thread() - start;
     done = true;
   });
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (const pid_t t = tid; t != 0 && !done) {
-      // A thread that has ended has no counter left; it set `done` before it ended.
-      const std::uint64_t read = bytes_read_by_thread(t);
-      if (read > start + max_bytes && !done) {
-        std::fprintf(stderr, "a reader went on past %llu bytes (%llu read); ending the test program\n",
-                     static_cast<unsigned long long>(max_bytes), static_cast<unsigned long long>(read - start));
-        std::_Exit(1);
-      }
-    }
-  }
+  // Each look checks the reader's bytes too, so that one without a cap is caught on its way.
+  wait_until(
+      [&] {
+        if (const pid_t t = tid; t != 0 && !done) {
+          // A thread that has ended has no counter left; it set `done` before it ended.
+          const std::uint64_t read = bytes_read_by_thread(t);
+          if (read > start + max_bytes && !done) {
+            std::fprintf(stderr, "a reader went on past %llu bytes (%llu read); ending the test program\n",
+                         static_cast<unsigned long long>(max_bytes), static_cast<unsigned long long>(read - start));
+            std::_Exit(1);
+          }
+        }
+        return done.load();
+      },
+      [](bool returned) { return returned; }, limit, std::chrono::milliseconds(2));
   run.returned = done;
   std::error_code ec;
   if (!done && fifo && std::filesystem::symlink_status(*fifo, ec).type() == std::filesystem::file_type::fifo) {
@@ -212,11 +215,9 @@ SessionEnd run_session(const Session& session) {
   posix_spawn_file_actions_destroy(&actions);
   SessionEnd end;
   if (spawned != 0) return end;
-  const auto deadline = std::chrono::steady_clock::now() + session.limit;
-  while (!end.ended && std::chrono::steady_clock::now() < deadline) {
-    end.ended = waitpid(pid, &end.status, WNOHANG) == pid;
-    if (!end.ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  end.ended = wait_until([&] { return waitpid(pid, &end.status, WNOHANG) == pid; }, [](bool ended) { return ended; },
+                         std::chrono::duration_cast<std::chrono::milliseconds>(session.limit))
+                  .reached;
   if (!end.ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &end.status, 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <tovrin_loopback_https/loopback_https.hpp>
+#include <tovrin_test_support/wait.hpp>
 #include <tovrin_loopback_https/private_network.hpp>
 #include <tovrin_loopback_https/raw_server.hpp>
 
@@ -21,7 +22,9 @@ struct Server {
   int port = http.bind_to_any_port("127.0.0.1");
   std::thread thread{[this] { http.listen_after_bind(); }};
   Server() {
-    while (!http.is_running()) std::this_thread::sleep_for(1ms);
+    if (!tovrin_test_support::wait_until([this] { return http.is_running(); }, [](bool up) { return up; })) {
+      ADD_FAILURE() << "the server on port " << port << " never ran";
+    }
   }
   ~Server() {
     http.stop();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
+#include <tovrin_test_support/wait.hpp>
 
 namespace update_test {
 
@@ -47,7 +48,9 @@ TestServer::TestServer(bool tls) : tls_(tls) {
 
 void TestServer::start() {
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!tovrin_test_support::wait_until([&] { return server_->is_running(); }, [](bool up) { return up; })) {
+    throw std::runtime_error("the test server on port " + std::to_string(port_) + " never ran");
+  }
 }
 
 TestServer::~TestServer() {

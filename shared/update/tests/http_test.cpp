@@ -17,6 +17,7 @@
 #include <tovrin_loopback_https/test_ca.hpp>
 #include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
+#include <tovrin_test_support/wait.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "http_server.hpp"
@@ -709,10 +710,10 @@ http {{
 
   Client c;
   const auto url = fmt::format("http://127.0.0.1:{}/launcher.tar.gz", port);
-  for (int i = 0; i < 100; ++i) {
-    if (c.http.get_text(fmt::format("http://127.0.0.1:{}/none", port)).has_value()) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  // Once nginx answers.
+  ASSERT_TRUE(tovrin_test_support::wait_until(
+      [&] { return c.http.get_text(fmt::format("http://127.0.0.1:{}/none", port)).has_value(); },
+      [](bool up) { return up; }));
   const auto dest = dir / "cache" / "launcher.tar.gz";
   fs::create_directories(dest.parent_path());
   std::ofstream(part_path(dest, body.size()), std::ios::binary) << body.substr(0, 1'234'567);

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "archive_maker.hpp"
 #include "http_server.hpp"
@@ -297,12 +298,10 @@ TEST(PrepareUpdate, AProgramUpdatesItselfAndRestartsAfterExiting) {
                                              update_test::TestCa::get().ca.string(), report.string(),
                                              fs::file_size(s.tarball)));
   ASSERT_EQ(std::system(exe.c_str()), 0) << read_file(report);
-  std::string text;
-  for (int i = 0; i < 200; ++i) {
-    text = read_file(report);
-    if (text.find("done=2.0.0") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::string text =
+      tovrin_test_support::wait_until([&] { return read_file(report); },
+                                      [](const std::string& t) { return t.find("done=2.0.0") != std::string::npos; })
+          .last;
   EXPECT_THAT(text, testing::ContainsRegex("start [0-9]+ done=none old=-\nupdated [0-9]+\nexiting [0-9]+\n"
                                            "start [0-9]+ done=2.0.0 old=gone\n"));
   EXPECT_EQ(read_file(exe), new_exe);

@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "tovrin_update/process.hpp"
 
@@ -111,12 +114,14 @@ TEST(Running, EscapesThePatternAndMapsPgrepExits) {
 TEST(SpawnDetached, ReturnsOnceStarted) {
   TempDir dir;
   const auto marker = dir / "done";
-  const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(spawn_detached(Command{"/bin/sh", {"-c", fmt::format("sleep 3; touch '{}'", marker.string())}, {}}));
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 2500ms);
+  // The child runs until the test lets it go through a FIFO: the spawn returned while it ran.
+  const auto go = dir / "go";
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  ASSERT_TRUE(spawn_detached(
+      Command{"/bin/sh", {"-c", fmt::format("read x < '{}'; touch '{}'", go.string(), marker.string())}, {}}));
   EXPECT_FALSE(fs::exists(marker));
-  for (int i = 0; i < 200 && !fs::exists(marker); ++i) std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(fs::exists(marker));
+  std::ofstream(go) << "go\n";
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return fs::exists(marker); }, [](bool there) { return there; }));
 
   EXPECT_EQ(spawn_detached(Command{"/nonexistent/x", {}, {}}).error().text, "couldn't start it (No such file or directory)");
 }

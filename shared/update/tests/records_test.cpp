@@ -1,15 +1,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include <fmt/format.h>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/self_update/records.hpp"
@@ -156,28 +165,62 @@ TEST(SelfUpdateRecord, WhatCannotBeARecordIsNoneWithoutWaitingOrReadingItWhole) 
   }
 }
 
+// The processes whose command line holds `needle`, and whether one of them has a `sleep` of its own
+// running: a waiting shell script inside its loop.
+bool sleeping_script_holding(const std::string& needle) {
+  std::vector<std::string> scripts;
+  std::vector<std::pair<std::string, std::string>> sleeps;  // pid, parent pid
+  // A process may end while it is read: what it leaves is read as empty.
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (text(entry.path() / "cmdline").find(needle) != std::string::npos) scripts.push_back(pid);
+    std::istringstream stat(text(entry.path() / "stat"));
+    std::string self, comm, state, parent;
+    if (stat >> self >> comm >> state >> parent && comm == "(sleep)") sleeps.emplace_back(pid, parent);
+  }
+  for (const auto& [pid, parent] : sleeps) {
+    if (std::find(scripts.begin(), scripts.end(), parent) != scripts.end()) return true;
+  }
+  return false;
+}
+
 TEST(Restart, RelaunchWaitsForTheOldProcessThenStartsTheNewOne) {
   TempDir dir;
   const auto marker = dir / "started";
   tovrin_test_support::ScopedEnv pretend("PALEVO_LAUNCHER_PRETEND_VERSION", "9.9.9");
   tovrin_test_support::ScopedEnv own("MY_APP_PRETEND_VERSION", "9.9.9");
-  // A stand-in for the old launcher, which ends a moment later.
+  // A stand-in for the old launcher, which ends when the test closes its pipe.
+  // Kept from the relaunch's own processes, or they would hold the pipe open after the test's end.
+  int held[2];
+  ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
   const pid_t old = ::fork();
   if (old == 0) {
-    ::usleep(600'000);
+    ::close(held[1]);
+    char c = 0;
+    (void)!::read(held[0], &c, 1);
     ::_exit(0);
   }
+  ::close(held[0]);
   const auto script = fmt::format("echo \"${{PALEVO_LAUNCHER_PRETEND_VERSION-none}} ${{MY_APP_PRETEND_VERSION-none}} $1\" > '{}'",
                                   marker.string());
   auto restart = relaunch::relaunch_after_exit("my-app", old, {"/bin/sh", "-c", script, "sh", "arg one"});
   ASSERT_TRUE(std::move(restart).run());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The relaunch script is inside its wait while the old process runs: nothing started yet.
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return sleeping_script_holding(marker.string()); },
+                                              [](bool waiting) { return waiting; }));
   EXPECT_FALSE(fs::exists(marker));
+  ::close(held[1]);
   int status;
   ::waitpid(old, &status, 0);
-  for (int i = 0; i < 100 && (!fs::exists(marker) || read_file(marker).empty()); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(read_file(marker), "none none arg one\n");
+  const auto started =
+      tovrin_test_support::wait_until([&] { return fs::exists(marker) ? read_file(marker) : std::string(); },
+                                      [](const std::string& text) { return !text.empty(); });
+  EXPECT_EQ(started.last, "none none arg one\n");
 
   auto broken = Restart(process::Command{"/nonexistent", {}, {}});
   EXPECT_EQ(std::move(broken).run().error().text, "couldn't schedule the restart (couldn't start it (No such file or directory))");

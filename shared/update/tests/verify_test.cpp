@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <tovrin_test_support/wait.hpp>
 
 #include <gtest/gtest.h>
 
@@ -156,24 +157,33 @@ TEST(Verify, ACheckThatWaitsItsTurnRunsAloneAndCanBeCancelled) {
   std::mutex m;
   std::vector<std::string> phases;
   std::atomic<bool> first_running{false};
+  // The slow check runs until the second one has said that it waits.
+  std::atomic<bool> let_go{false};
   const Runner slow = [&](std::string_view, const std::vector<std::string>& args, process::Limit) {
     if (args.back() == "/A/slow.app") {
       first_running = true;
-      std::this_thread::sleep_for(300ms);
+      tovrin_test_support::wait_until([&] { return let_go.load(); }, [](bool go) { return go; });
     }
     return std::expected<RunOutput, process::Error>(args.size() == 1 ? ok("assessments disabled") : ok());
   };
   const Reporter quiet{std::make_shared<http::Stop>(), {}};
   std::thread first([&] { EXPECT_TRUE(verify("T1", IDS, "/A/slow.app", slow, SYSTEM, &quiet)); });
-  while (!first_running) std::this_thread::sleep_for(5ms);
+  tovrin_test_support::wait_until([&] { return first_running.load(); }, [](bool running) { return running; });
   const Reporter recorded{std::make_shared<http::Stop>(), [&](const protocol::JobPhase& p) {
                             std::lock_guard lock(m);
                             phases.push_back(std::holds_alternative<protocol::Waiting>(p) ? "waiting" : "installing");
                           }};
-  const auto begin = std::chrono::steady_clock::now();
-  EXPECT_TRUE(verify("T1", IDS, "/A/valid.app", slow, SYSTEM, &recorded));
-  EXPECT_GE(std::chrono::steady_clock::now() - begin, 100ms);
+  std::thread second([&] { EXPECT_TRUE(verify("T1", IDS, "/A/valid.app", slow, SYSTEM, &recorded)); });
+  tovrin_test_support::wait_until(
+      [&] {
+        std::lock_guard lock(m);
+        return phases.size();
+      },
+      [](std::size_t n) { return n > 0; });
+  // Its turn comes only once the first check, held until it said it waits, has ended.
+  let_go = true;
   first.join();
+  second.join();
   EXPECT_EQ(phases, (std::vector<std::string>{"waiting", "installing"}));
   // Without a reporter the check doesn't wait.
   auto held = SIGNATURE_CHECKS.try_take();

@@ -3,6 +3,7 @@
 #include "tools.hpp"
 
 #include <gtest/gtest.h>
+#include <tovrin_test_support/wait.hpp>
 #include <signal.h>
 
 #include <chrono>
@@ -18,11 +19,11 @@ using tovrin_tool_paths::Tool;
 
 namespace {
 
-// Waits for a file that a detached program writes.
+// Waits for what a detached program writes to a file in one go; what the file held last.
 std::string wait_for(const fs::path& p) {
-  for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return fs::exists(p) ? read_file(p) : "";
+  return tovrin_test_support::wait_until([&] { return fs::exists(p) ? read_file(p) : std::string(); },
+                                         [](const std::string& text) { return !text.empty(); })
+      .last;
 }
 
 class StandinOpen : public ::testing::Test {

@@ -111,6 +111,17 @@ class FontsPage : public program_fixture::Program {
     if (!controls.rest()) return false;
     return !assist("box", "list item", family + ",").starts_with("missing");
   }
+  // Where a screen reader finds the first showing node of the role whose name begins with `name`:
+  // its centre and size in the window.
+  std::optional<Place> box_of(const std::string& role, const std::string& name) {
+    std::istringstream box(assist("box", role, name));
+    std::string tag;
+    std::string found;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!std::getline(box, tag, '\t') || tag != "box" || !std::getline(box, found, '\t') || !(box >> x >> y >> w >> h))
+      return std::nullopt;
+    return Place{role, x + w / 2, y + h / 2, std::nullopt, std::nullopt, w, h};
+  }
   // Every node of the launcher with its place and states, once a node named `name` is on the bus.
   std::string states(const std::string& name) {
     const auto out = dir_ / "states.txt";
@@ -738,6 +749,96 @@ TEST_F(FontsPage, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
   std::printf("listed %lld ms after Fonts; details shown %lld ms after the press; Apps answered in %lld ms; %s\n",
               static_cast<long long>(ms(listed - pressed)), static_cast<long long>(ms(shown - opened)),
               static_cast<long long>(ms(answered - clicked)), resident.c_str());
+}
+
+// The pointer moved to and fro over the window every 20 ms, `moves` times, and after the first
+// `still` of them the wheel turned two notches down every fourth move: one program, so that the
+// moves keep coming whatever the test does meanwhile. Each move is a frame the window owes.
+std::vector<std::string> moves_over(unsigned long window, int x, int y, int moves, int still) {
+  std::vector<std::string> argv{"xdotool"};
+  for (int i = 0; i < moves; ++i) {
+    argv.insert(argv.end(), {"mousemove", "--window", std::to_string(window), std::to_string(x + i % 2 * 3),
+                             std::to_string(y), "sleep", "0.02"});
+    if (i >= still && i % 4 == 3) argv.insert(argv.end(), {"click", "--repeat", "2", "5"});
+  }
+  return argv;
+}
+
+// The frames' stamps in the printed lines from `at` on, by the window's own clock, in seconds, added
+// to `out`; `at` moves past the whole lines read.
+void frame_stamps(const std::string& printed, std::size_t& at, std::vector<double>& out) {
+  for (std::size_t end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string_view line(printed.data() + at, end - at);
+    if (!line.starts_with("{\"frame\"")) continue;
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("time")) out.push_back(j["time"].get<double>());
+  }
+}
+
+// The longest the window may go without a frame while font work is under way: 100 ms. A sanitized
+// build's frames of the Fonts page take tens of milliseconds on their own, and some hundreds on a
+// loaded machine; there the bound is a second, which a window held by font work (20 s without the
+// font thread) still far outlasts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double LONGEST_WITHOUT_A_FRAME = 1.0;
+#else
+constexpr double LONGEST_WITHOUT_A_FRAME = 0.1;
+#endif
+
+// A variable font of 512 named styles in the user's font folder, each style an instance of its own
+// whose letters each carry 4,095 tuples (every glyph within the glyph work budget; made by the
+// toolkit's font script): a click on its row opens its details, and for eight seconds of the
+// window's own clock from the click, while the sheet opens and its style list is turned down with
+// the pointer moving over the window all the while, the window keeps drawing frames. Measuring each
+// style and loading its first glyphs on the window's thread held it for seconds.
+TEST_F(FontsPage, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
+  const auto fonts_folder = dir_ / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--many-styles"));
+  switches_ = {"--frames"};
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  ASSERT_TRUE(find_installed(controls, "Many Styles Test")) << controls.log();
+  const auto row = box_of("list item", "Many Styles Test,");
+  ASSERT_TRUE(row) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  std::size_t read_to = controls.log().size();
+  ASSERT_TRUE(click(*row));
+  // Over the middle of the window, where the sheet opens; the wheel turns once it has.
+  const auto size = tool({"xdotool", "getwindowgeometry", "--shell", std::to_string(id_)});
+  ASSERT_TRUE(size);
+  const auto value = [&](const std::string& key) {
+    const auto at = size->find(key + "=");
+    return at == std::string::npos ? 0 : std::stoi(size->substr(at + key.size() + 1));
+  };
+  auto moving = private_bus::Child::start(moves_over(id_, value("WIDTH") / 2, value("HEIGHT") / 2, 600, 150));
+  constexpr double SPAN = 8.0;
+  std::vector<double> stamps;
+  const bool spanned = controls.until(
+      [&] {
+        frame_stamps(controls.log(), read_to, stamps);
+        return stamps.size() >= 2 && stamps.back() - stamps.front() >= SPAN;
+      },
+      180s);
+  // The moves are the mover's, not the fixture's: once it has ended, the pointer's place is known
+  // again only after the next move.
+  EXPECT_TRUE(controls.until([&] { return moving.exited(); }, 120s)) << "the pointer's moves ended";
+  sent_.pointer.reset();
+  screenshot(controls, "many-styles-details");
+  ASSERT_TRUE(spanned) << stamps.size() << " frames, the last "
+                       << (stamps.empty() ? 0.0 : stamps.back() - stamps.front()) << " s after the first";
+  EXPECT_TRUE(controls.seen("Many Styles Test")) << "the details opened";
+  double longest = 0.0;
+  double at = 0.0;
+  for (std::size_t i = 1; i < stamps.size() && stamps[i - 1] - stamps.front() < SPAN; ++i) {
+    if (stamps[i] - stamps[i - 1] > longest) {
+      longest = stamps[i] - stamps[i - 1];
+      at = stamps[i - 1] - stamps.front();
+    }
+  }
+  std::printf("%zu frames; the longest time without one: %.0f ms, %.2f s after the click\n", stamps.size(),
+              longest * 1000.0, at);
+  EXPECT_LT(longest, LONGEST_WITHOUT_A_FRAME) << "from " << at << " s after the click";
 }
 
 // With twenty collections in the user's font folder, each of 256 faces that share tables whose

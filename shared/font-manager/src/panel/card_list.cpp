@@ -9,7 +9,7 @@
 
 #include <tovrin_log/log.hpp>
 #include <tovrin_ui_contract/collection_source.hpp>
-#include <tovrin_ui_contract/style/paint.hpp>
+#include <tovrin_ui_contract/widget_styles.hpp>
 
 TOVRIN_UI_COLLECTION_SOURCE(tovrin_font_manager::panel::browse::cards::FamilyCards);
 
@@ -92,9 +92,8 @@ auto FamilyCards::show_items(gui::Ui& ui, const CardKeys& keys, Builder build) &
   const bool scrolls = line > 0.0F && static_cast<double>(line) * static_cast<double>(keys.len()) > view;
   const Env env = Env::of(ui);
   const auto* tokens = env && env.inherited().tokens ? env.inherited().tokens->tokens.get() : nullptr;
-  const float bar_room = scrolls && tokens != nullptr
-                             ? tovrin_ui_contract::style::paint::list_scroll_bar_look_of(*tokens).bar_thickness
-                             : 0.0F;
+  const float bar_room =
+      scrolls && tokens != nullptr ? tovrin_ui_contract::widget::list_scroll_bar_look_of(*tokens).bar_thickness : 0.0F;
   // The list's stop, a card or a card's button focused: the keyboard is in the list.
   namespace focus = tovrin_ui_contract::runtime::focus;
   const gui::Id list = own ? *own : ui.id();

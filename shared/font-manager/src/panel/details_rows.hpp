@@ -166,10 +166,17 @@ struct StyleRow : Component<StyleRow> {
 
 // ---- The list ----
 
-// The sheet record's lines, lent by position; a line's key is its position.
+// The sheet record's lines, lent by position; a line's key is its position. Once the list has
+// measured a row, every line is that tall: the engine then builds only the rows it shows.
 class Lines final : public tovrin_behavior::item_source::ItemSource<std::size_t> {
  public:
-  explicit Lines(std::span<const StyleLine> lines) : lines_(lines) {}
+  explicit Lines(std::span<const StyleLine> lines, std::optional<float> extent = std::nullopt)
+      : lines_(lines), extent_(extent) {}
+  Lines with_extent(float extent) const { return Lines(lines_, extent); }
+  tovrin_behavior::item_layout::Sized size_hint(std::size_t /*index*/) const override {
+    if (!extent_) return {};
+    return {tovrin_behavior::item_layout::Sized::Fixed{*extent_}};
+  }
 
   std::size_t len() const override { return lines_.size(); }
   std::size_t key(std::size_t position) const override { return position; }
@@ -181,6 +188,7 @@ class Lines final : public tovrin_behavior::item_source::ItemSource<std::size_t>
 
  private:
   std::span<const StyleLine> lines_;
+  std::optional<float> extent_;
 };
 
 struct StyleListStyle final : StyleOf<StyleListStyle> {

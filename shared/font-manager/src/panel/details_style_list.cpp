@@ -53,8 +53,9 @@ auto StyleList::show_items(gui::Ui& ui, const Lines& lines, Builder build) && ->
     if (std::isfinite(h) && h > 0.0F) row_extent_ = h;
   }
   const auto row = [&](const std::size_t& key, contract::cx::item::ItemCx&) { return build(key); };
+  const Lines sized = row_extent_ ? lines.with_extent(*row_extent_) : lines;
   std::optional<StyleList> slot(std::move(*this));
-  return contract::items::show_collection(slot, ui, lines, RowFn(row));
+  return contract::items::show_collection(slot, ui, sized, RowFn(row));
 }
 
 std::shared_ptr<contract::items::ItemLayout> StyleList::item_layout_from(

@@ -322,9 +322,10 @@ const SampleLine& sample_line_kept(const gui::Context& ctx, SampleMemo& memo, st
   const float ppp = ctx.pixels_per_point();
   const std::uint64_t use = ++memo.uses;
   for (auto& kept : memo.lines) {
-    if (kept.valid && kept.fonts == fonts && kept.pixels_per_point == ppp && kept.width == width &&
-        kept.height == height && kept.size == size && kept.ink == ink && kept.text == text &&
-        std::ranges::equal(kept.variations, variations)) {
+    const auto& laid = kept.line.layout.laid_out;
+    if (kept.valid && kept.fonts == fonts && !(laid && document::DocumentFaces::outdated(ctx, *laid)) &&
+        kept.pixels_per_point == ppp && kept.width == width && kept.height == height && kept.size == size &&
+        kept.ink == ink && kept.text == text && std::ranges::equal(kept.variations, variations)) {
       kept.used = use;
       return kept.line;
     }

@@ -104,6 +104,10 @@ struct FontData {
   std::uint32_t index = 0;  // face within a collection
   std::vector<FontVariation> variations{};
   FontTweak tweak{};
+  // A file nothing vouches for (the user's, the network's): what its glyph loads cost is measured,
+  // and its first glyphs loaded, on the fonts' worker, while the family's next face draws in its
+  // place. The interface's own faces are measured where they are first drawn.
+  bool untrusted = false;
 
   static FontData from_owned(std::vector<std::uint8_t> bytes);
   // Bytes already held elsewhere, shared rather than copied (see FontBytes::shared).
@@ -214,11 +218,17 @@ struct Access;
 class GalleyBuilder;
 }
 
+// Runs a check of an untrusted face, now or later, on any thread; every check it is given must
+// run, or be dropped, before the fonts go.
+using FontCheckRunner = std::function<void(std::move_only_function<void()>)>;
+
 // Everything text needs of one context. Thread-safe; layouts run under its lock.
 class Fonts {
  public:
   // `max_texture_side`: the renderer's largest texture side, which bounds the glyph atlas.
-  explicit Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side = 8192);
+  // `checks`: where untrusted faces are measured; on the fonts' own thread when none.
+  explicit Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side = 8192,
+                 FontCheckRunner checks = {});
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
@@ -254,7 +264,7 @@ class Fonts {
   // gap, rounded to physical pixels.
   float row_height(const FontId& font, float pixels_per_point) const;
   // Changes whenever faces, family lists or the atlas layout change, so that anything cached
-  // from earlier layouts can tell it is stale.
+  // from earlier layouts can tell it is stale (see `outdated` for text that waited for a check).
   std::uint64_t generation() const;
 
   bool has_missing() const;
@@ -287,6 +297,17 @@ class Fonts {
   std::size_t loaded_face_count() const;
   // Instances of faces at variation coordinates held now.
   std::size_t instance_count() const;
+  // Checks of untrusted faces, their instances and glyphs asked for and not answered yet.
+  std::size_t checks_waiting() const;
+  // Waits until no check is waiting, at most `limit`; whether none is.
+  bool wait_for_checks(std::chrono::milliseconds limit) const;
+  // Checks answered so far. An answer changes no generation: of the text laid out before it, only
+  // what waited for a check draws differently laid out again, and is out of date.
+  std::uint64_t checks_answered() const;
+  bool outdated(const Galley& galley) const;
+  // Called with no lock held, from wherever a check ran, when its answer changed what text draws:
+  // a window drawn from these fonts draws again.
+  void set_waker(std::function<void()> wake);
 
  private:
   friend struct text_detail::Access;

@@ -151,6 +151,10 @@ struct Galley {
   std::vector<GalleyRow> rows{};
   bool elided = false;  // rows or width ran out and text was cut
   std::size_t num_chars = 0;  // characters of `text`
+  // Laid out while a face it needs was still being checked (see FontData::untrusted): drawn by the
+  // faces after it meanwhile. Out of date once the fonts answered a check since (Fonts::outdated).
+  bool waiting = false;
+  std::uint64_t answered = 0;  // the fonts' checks answered when it was laid out
   // The request it was laid out from; none for a galley made by hand.
   std::shared_ptr<const LayoutJob> job{};
   // Requests compare by value.

@@ -21,15 +21,15 @@ std::string take(gchar* s);
 std::string name_of(AtspiAccessible* a);
 std::string role_of(AtspiAccessible* a);
 
-// Connects to the accessibility bus and waits (asking every 100 ms) until an application of this
-// name is on it. The error is a short sentence for the client's output.
+// Connects to the accessibility bus and waits until an application of this name is on it. The
+// error is a short sentence for the client's output, naming the applications that were there.
 std::expected<AtspiAccessible*, std::string> connect(std::string_view application,
                                                       std::chrono::milliseconds wait = std::chrono::seconds(20));
 
 // The first node at or below `root`, depth first, that `match` accepts, or null.
 AtspiAccessible* find(AtspiAccessible* root, const Match& match);
 AtspiAccessible* find(AtspiAccessible* root, std::string_view name);
-// `find` again every 100 ms with the application's cache dropped, since the tree settles over the
+// `find` again and again with the application's cache dropped, since the tree settles over the
 // first frames; null when nothing matched within `wait`.
 AtspiAccessible* wait_for(AtspiAccessible* app, const Match& match,
                           std::chrono::milliseconds wait = std::chrono::seconds(10));
@@ -41,7 +41,13 @@ std::vector<std::string> action_names(AtspiAccessible* a);
 // Invokes the action of this name; false when the node has none or the bus refused the call.
 bool do_action(AtspiAccessible* a, std::string_view name);
 
-// Serves the client's own bus connection for a while, so that events reach its listeners.
+// Serves the client's own bus connection, so that events reach its listeners, and asks `done`
+// again and again until it answers true or `limit` passes; whether it did. With `app`, the
+// application's cache is dropped before each look, since its tree follows its frames.
+bool serve_until(const std::function<bool()>& done, AtspiAccessible* app = nullptr,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Serves the client's own bus connection for a while, as one step of a client's own loop.
 void pump(std::chrono::milliseconds span);
 
 }  // namespace tovrin_test_support::atspi_client

@@ -30,5 +30,7 @@ using style::paint::RuleKind;
 using style::paint::RuleLine;
 using style::paint::RuleLook;
 using style::paint::state_layer_look;
+// The list's scroll bar, for content that keeps clear of it.
+using style::paint::list_scroll_bar_look_of;
 
 }  // namespace tovrin_ui_contract::widget

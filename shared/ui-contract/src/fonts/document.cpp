@@ -36,6 +36,8 @@ gui::FontData FaceBytes::data() const {
   gui::FontData d;
   d.bytes = bytes;
   d.index = index;
+  // A document's face is a file or a download nothing vouches for: the window never measures it.
+  d.untrusted = true;
   for (const auto& [tag, value] : variations) {
     gui::FontVariation v;
     for (int i = 0; i < 4; ++i) v.tag[static_cast<std::size_t>(i)] = static_cast<char>((tag >> (24 - 8 * i)) & 0xFF);
@@ -144,6 +146,11 @@ std::optional<gui::FontFamily> DocumentFaces::ready(const gui::Context& ctx, con
 
 std::uint64_t DocumentFaces::fonts_generation(const gui::Context& ctx) {
   return runtime::toolkit::text_layout::fonts_generation(ctx);
+}
+
+bool DocumentFaces::outdated(const gui::Context& ctx, const gui::Galley& galley) {
+  return galley.waiting &&
+         runtime::toolkit::text_layout::outdated(galley, runtime::toolkit::text_layout::checks_answered(ctx));
 }
 
 bool DocumentFaces::opens(std::span<const std::uint8_t> bytes, std::uint32_t index) {

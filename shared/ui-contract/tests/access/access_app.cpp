@@ -1,7 +1,8 @@
 // The settings screen exported to the accessibility bus through the toolkit's bridge, for an
 // assistive client: it runs frames until the client given on its command line ends, applies the
-// text selections the client asks of the release notes, and writes what it saw.
-
+// text selections the client asks of the release notes, and writes what it saw: at once, how many
+// times Apply was applied by the frame after the one that first applied it, which a second, wrong
+// activation would have been carried into; the rest at the end.
 
 #include <cstdio>
 #include <fstream>
@@ -49,6 +50,7 @@ int access_app_main(int argc, char** argv) {
   access_screen::State st;
   int clicked_passes = 0;
   int selections = 0;
+  int frames_since_applied = -1;
 
   const int rc = access_serve::serve_client(h, **bridge, argv[1], argv[2], [&](std::vector<gui::Event> events) {
     std::vector<tovrin_behavior::intent::AccessRequest> asked;
@@ -71,6 +73,10 @@ int access_app_main(int argc, char** argv) {
           if (access_screen::show(c, st)) ++clicked_passes;
         },
         std::move(events));
+    if (frames_since_applied >= 0 && ++frames_since_applied == 1) {
+      std::ofstream(argv[2], std::ios::app) << "app\tapplied a frame later\t" << st.applied << "\n";
+    }
+    if (frames_since_applied < 0 && st.applied > 0) frames_since_applied = 0;
   });
   if (rc != 2) std::ofstream(argv[2], std::ios::app) << "app\tapplied\t" << st.applied << "\napp\tpasses clicked\t" << clicked_passes
                                         << "\napp\tselections\t" << selections << "\napp\tselection\t"

@@ -32,13 +32,14 @@ TEST(AccessBus, AnAssistiveClientReadsLabelsSelectsTextClicksOnceAndHearsTheStat
   ASSERT_TRUE(end.ended) << text;
   EXPECT_TRUE(end.ok()) << text;
 
-  for (const char* line : {"0\tapplication\tPalevo Access Screen\n", "\tentry\tDisplay name\n",
-                           "labelled by\tDisplay name\tDisplay name\n", "\tcheck box\tNightly builds\n",
-                           "\tslider\tVolume\n", "\tcombo box\tLanguage\n", "\tpush button\tApply\n",
-                           "password\t\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\n",
-                           "notes\tFixes a crash on start\n", "selection\t6\t13\n", "action\tclick\n",
-                           "heard\tstatus bar\tApplied 1\n", "app\tapplied\t1\n",
-                           "app\tpasses clicked\t1\n", "app\tselection\t6\t13\n"}) {
+  for (const char* line :
+       {"0\tapplication\tPalevo Access Screen\n", "\tentry\tDisplay name\n",
+        "labelled by\tDisplay name\tDisplay name\n", "\tcheck box\tNightly builds\n", "\tslider\tVolume\n",
+        "\tcombo box\tLanguage\n", "\tpush button\tApply\n",
+        "password\t\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\n",
+        "notes\tFixes a crash on start\n", "selection\t6\t13\n", "action\tclick\n", "heard\tstatus bar\tApplied 1\n",
+        "app\tapplied a frame later\t1\n", "app\tapplied\t1\n", "app\tpasses clicked\t1\n",
+        "app\tselection\t6\t13\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus.

@@ -84,17 +84,17 @@ int run(const char* path) {
   if (text == nullptr) return fail("the notes have no text");
   out << "notes\t" << ac::take(atspi_text_get_text(text, 0, -1, nullptr)) << "\n";
   atspi_text_set_selection(text, 0, 6, 13, nullptr);
-  bool followed = false;
-  for (int tries = 0; tries < 100 && !followed; ++tries) {
-    ac::pump(std::chrono::milliseconds(50));
-    atspi_accessible_clear_cache(notes);
-    AtspiRange* r = atspi_text_get_selection(text, 0, nullptr);
-    if (r != nullptr) {
-      followed = r->start_offset == 6 && r->end_offset == 13;
-      if (followed) out << "selection\t" << r->start_offset << "\t" << r->end_offset << "\n";
-      g_free(r);
-    }
-  }
+  std::string selection = "none";
+  const bool followed = ac::serve_until(
+      [&] {
+        AtspiRange* r = atspi_text_get_selection(text, 0, nullptr);
+        if (r == nullptr) return false;
+        selection = std::to_string(r->start_offset) + "\t" + std::to_string(r->end_offset);
+        g_free(r);
+        return selection == "6\t13";
+      },
+      notes);
+  out << "selection\t" << selection << "\n";
   g_object_unref(text);
   g_object_unref(notes);
   if (!followed) return fail("the selection did not follow");
@@ -109,9 +109,17 @@ int run(const char* path) {
   g_object_unref(action);
   g_object_unref(apply);
 
-  for (int tries = 0; tries < 100 && heard.empty(); ++tries) ac::pump(std::chrono::milliseconds(100));
-  if (heard.empty()) return fail("the click brought no announcement");
-  ac::pump(std::chrono::milliseconds(300));  // time for a second, wrong activation to show
+  if (!ac::serve_until([] { return !heard.empty(); })) return fail("the click brought no announcement");
+  // A second, wrong activation would be carried into the frame after the first: the app notes what
+  // it counted by then.
+  const auto noted = [&] {
+    std::ifstream seen(path);
+    for (std::string l; std::getline(seen, l);) {
+      if (l.starts_with("app\tapplied a frame later\t")) return true;
+    }
+    return false;
+  };
+  if (!ac::serve_until(noted)) return fail("the app noted no frame after the click");
   out << "heard\tstatus bar\t" << heard << "\n";
   g_object_unref(app);
   g_object_unref(listener);

@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <tovrin_test_support/atspi_client.hpp>
 
@@ -46,16 +45,16 @@ std::optional<int> offset_of(AtspiAccessible* row, AtspiAccessible* body) {
   return TARGET * ROW - (*r - *b);
 }
 
-// Waits, clearing the cache, until `done` holds of the offset (three seconds at most).
+// Waits, clearing the cache, until `done` holds of the offset; the last offset read.
 std::optional<int> wait_offset(AtspiAccessible* app, AtspiAccessible* row, AtspiAccessible* body,
                                const std::function<bool(int)>& done) {
   std::optional<int> last;
-  for (int tries = 0; tries < 150; ++tries) {
-    atspi_accessible_clear_cache(app);
-    last = offset_of(row, body);
-    if (last && done(*last)) return last;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ac::serve_until(
+      [&] {
+        last = offset_of(row, body);
+        return last && done(*last);
+      },
+      app);
   return last;
 }
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <tovrin_test_support/atspi_client.hpp>
 
@@ -52,11 +51,7 @@ int run(const char* path) {
   out << "later clicked\t" << ac::do_action(later, "click") << "\n";
   if (!ac::do_action(apply, "click")) return fail("the click was refused");
   out << "clicked\n";
-  bool done = false;
-  for (int tries = 0; tries < 100 && !done; ++tries) {
-    done = fired(path, "component_access.apply");
-    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const bool done = ac::serve_until([&] { return fired(path, "component_access.apply"); });
   g_object_unref(apply);
   g_object_unref(later);
   g_object_unref(token);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <tovrin_test_support/atspi_client.hpp>
 
@@ -55,15 +54,16 @@ std::string selection_of(AtspiAccessible* a) {
   return seen;
 }
 
-// Asks every 20 ms until `read` gives `want`; the last reading.
+// Asks again and again until `read` gives `want`; the last reading.
 template <class Read>
 std::string settle(Read read, const std::string& want) {
-  const auto until = std::chrono::steady_clock::now() + SETTLE;
-  std::string now = read();
-  while (now != want && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    now = read();
-  }
+  std::string now;
+  ac::serve_until(
+      [&] {
+        now = read();
+        return now == want;
+      },
+      nullptr, SETTLE);
   return now;
 }
 

@@ -28,6 +28,7 @@
 
 #include <tovrin_host/host.hpp>
 #include <tovrin_quit/quit.hpp>
+#include <tovrin_test_support/wait.hpp>
 #include <tovrin_ui_contract/contract/overlay/ui.hpp>
 #include <tovrin_ui_contract/runtime/toolkit/access.hpp>
 #include <tovrin_ui_contract/runtime/windows.hpp>
@@ -161,8 +162,10 @@ int popup_window_access_app_main(int argc, char** argv) {
                              [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<popup_window_access_app::App>(client);
                              });
-  // A window that could not open still lets the client end before the verdict.
-  while (!client.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A window that could not open still lets the client end before the verdict, which `ended`
+  // bounds by the client's own limit.
+  tovrin_test_support::wait_until([&] { return client.ended(); }, [](bool ended) { return ended; },
+                                  std::chrono::seconds(120));
   if (!result) {
     std::fprintf(stderr, "no window: %s\n", result.error().message.c_str());
     return 1;

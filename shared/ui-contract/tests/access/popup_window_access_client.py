@@ -4,8 +4,8 @@ Once the popup's window and its content are on the bus it writes to the file nam
 line the application's windows ("window", role, name), the popup's node ("popup", role, name) and
 the tree below it, one node a line ("node", depth, role, name), in the order the bus gives the
 children, so the depths show which section holds which row. It waits on what it reads, asking
-again every tenth of a second with the caches dropped, since the trees settle over the first
-frames. Then it asks the application to close the popup (SIGUSR1) and writes the windows left on
+again with the caches dropped each time the bus tells of a change (or a tenth of a second passes),
+since the trees settle over the first frames. Then it asks the application to close the popup (SIGUSR1) and writes the windows left on
 the bus once the popup's window has gone ("closed", names), or what is there after the limit.
 """
 
@@ -15,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 APPLICATION = "Palevo Popup Window"
 OWNER_WINDOW = "Palevo Popup Window"
@@ -41,6 +42,26 @@ def find(node, test):
     return None
 
 
+# Set by the bus's events: a window or a node came, went or was renamed.
+changed = False
+
+
+def on_change(_event):
+    global changed
+    changed = True
+
+
+def serve(step):
+    """Serves the client's bus connection until it tells of a change or `step` seconds pass."""
+    global changed
+    changed = False
+    due = []
+    GLib.timeout_add(int(step * 1000), lambda: due.append(True) and False)
+    context = GLib.MainContext.default()
+    while not changed and not due:
+        context.iteration(True)
+
+
 def wait_for(read, limit=LIMIT):
     deadline = time.monotonic() + limit
     while True:
@@ -51,7 +72,7 @@ def wait_for(read, limit=LIMIT):
             found = None
         if found is not None or time.monotonic() > deadline:
             return found
-        time.sleep(STEP)
+        serve(STEP)
 
 
 def application():
@@ -95,6 +116,9 @@ def lines(node, depth):
 
 
 def main(path):
+    pyatspi.Registry.registerEventListener(
+        on_change, "window:create", "window:destroy", "object:children-changed", "object:property-change:accessible-name"
+    )
     with open(path, "a", encoding="utf-8") as out:
         seen = wait_for(reading)
         if seen is None:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/fonts.hpp>
 #include <gui/text.hpp>
 
 #include <tovrin_ui_testing/harness.hpp>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include <tovrin_host/services.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "fonts/document.hpp"
 #include "tovrin_ui_contract/runtime/env/host.hpp"
@@ -229,23 +231,33 @@ TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
   DocumentFaces::submit(ctx, "face:kept", gives(face_of(dejavu())));
   f.frame({"face:big", "face:kept"});
   f.jobs->run_all();
-  f.h.frame([&](const gui::Context& c) {
-    for (const std::string key : {"face:big", "face:kept"}) {
-      ASSERT_EQ(DocumentFaces::known(c, key), FaceState::Ready);
-      gui::TextFormat format;
-      format.font_id = gui::FontId{18.0F, *DocumentFaces::ready(c, key)};
-      gui::LayoutJob job;
-      job.append("Sample Жж", 0.0F, format);
-      ASSERT_FALSE(gui::layout(c, job)->rows.at(0).visuals.is_empty());
-    }
-  });
+  // A document's faces are drawn once the fonts' worker has checked them.
+  const auto sample = [&](bool drawn) {
+    f.h.frame([&](const gui::Context& c) {
+      for (const std::string key : {"face:big", "face:kept"}) {
+        ASSERT_EQ(DocumentFaces::known(c, key), FaceState::Ready);
+        gui::TextFormat format;
+        format.font_id = gui::FontId{18.0F, *DocumentFaces::ready(c, key)};
+        gui::LayoutJob job;
+        job.append("Sample Жж", 0.0F, format);
+        const bool inked = !gui::layout(c, job)->rows.at(0).visuals.is_empty();
+        if (drawn) {
+          ASSERT_TRUE(inked) << key;
+        }
+      }
+    });
+  };
+  sample(false);
+  ASSERT_TRUE(gui::fonts(ctx)->wait_for_checks(std::chrono::seconds(60))) << gui::fonts(ctx)->checks_waiting();
+  sample(true);
   const std::weak_ptr<const gui::FontBytes> watched =
       Service<Registry>::run(ctx, [](Registry& r) noexcept { return r.registered.at("face:big").face.bytes; });
   ASSERT_FALSE(watched.expired());
 
-  // Over the budget, "face:big" is the one not drawn lately.
+  // Over the budget, "face:big" is the one not drawn lately. The toolkit keeps a face its providers
+  // let go of until the next pass has had the chance to serve it again.
   Service<Registry>::run(ctx, [](Registry& r) noexcept { r.budget = 1; });
-  for (int i = 0; i < 3; ++i) f.frame({"face:kept"});
+  for (int i = 0; i < 4; ++i) f.frame({"face:kept"});
   EXPECT_FALSE(registry(ctx).registered.contains("face:big"));
   EXPECT_TRUE(watched.expired()) << "the toolkit still holds the bytes of an unloaded face";
   EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "face:big"));
@@ -360,20 +372,20 @@ TEST(DocumentFacesThreads, FacesMadeOnLanesAreServedAndDrawnAndForgottenKeysCanc
   };
   std::vector<std::string> with_blocked = keys;
   with_blocked.push_back("face:blocked");
-  // The blocked key is asked for until its job runs, then no more.
-  for (int i = 0; i < 2000; ++i) {
-    const bool ask_blocked = !started->load();
-    sample_frame(ask_blocked ? with_blocked : keys);
-    if (all_ready && !ask_blocked) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_TRUE(all_ready);
+  // The blocked key is asked for until its job runs, then no more; a frame in each look.
+  const auto ready = tovrin_test_support::wait_until(
+      [&] {
+        const bool ask_blocked = !started->load();
+        sample_frame(ask_blocked ? with_blocked : keys);
+        return all_ready && !ask_blocked;
+      },
+      [](bool done) { return done; });
+  EXPECT_TRUE(ready) << "ready: " << all_ready << ", the blocked job started: " << started->load();
   // Two frames without it: forgotten, its running job cancelled.
   sample_frame(keys);
   sample_frame(keys);
   for (const auto& key : keys) EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named(key), U'Ж')) << key;
-  for (int i = 0; i < 2000 && !cancelled->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(cancelled->load());
+  EXPECT_TRUE(tovrin_test_support::wait_until([&] { return cancelled->load(); }, [](bool c) { return c; }));
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "driven_run.hpp"
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace drag_window_test {
@@ -147,6 +148,7 @@ TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
   };
 
   gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   tovrin_ui_testing::install_pass_steps(ctx);
   gui_sdl::RunOptions options;
   options.window.title = TITLE;
@@ -160,36 +162,39 @@ TEST(DragWindow, DroppedFilesSweepsAndTheWheelLatchInARealWindow) {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
         const std::optional<std::string> found = session.focus_window(TITLE);
         if (!found) return "no window found";
-        const std::string& wid = *found;
-        session.xdo({"mousemove", "--window", wid, "200", "300"});
-        std::this_thread::sleep_for(200ms);
+        const gui_sdl_test::Hand hand(session.display(), *found, *watch);
+        if (auto why = hand.move(200, 300)) return why;
         push_drop(SDL_DROPBEGIN, nullptr);
         push_drop(SDL_DROPFILE, DROPPED);
         push_drop(SDL_DROPCOMPLETE, nullptr);
-        if (!wait_for([&] { return locked([&] { return !seen.dropped.empty(); }); })) return "the drop never arrived";
-
-        session.xdo({"mousemove", "--window", wid, "35", "115"});
-        std::this_thread::sleep_for(100ms);
-        session.xdo({"mousedown", "1"});
-        std::this_thread::sleep_for(100ms);
-        for (const char* x : {"95", "155", "215"}) {
-          session.xdo({"mousemove", "--window", wid, x, "115"});
-          std::this_thread::sleep_for(80ms);
-        }
-        session.xdo({"mouseup", "1"});
-        if (!wait_for([&] {
-              return locked([&] { return seen.boxes == std::vector<bool>{true, true, true, true}; });
-            })) {
-          return "the sweep did not set every box";
+        if (!wait_for([&] { return locked([&] { return !seen.dropped.empty(); }); })) {
+          return "the drop never arrived; " + watch->last();
         }
 
-        session.xdo({"mousemove", "--window", wid, "200", "300"});
-        std::this_thread::sleep_for(200ms);
-        session.xdo({"click", "--repeat", "3", "--delay", "60", "5"});
-        if (!wait_for([&] { return locked([&] { return seen.list_scrolled >= 120.0F; }); }))
-          return "the list did not scroll";
+        if (auto why = hand.move(35, 115)) return why;
+        if (auto why = hand.press()) return why;
+        for (const float x : {95.0F, 155.0F, 215.0F}) {
+          if (auto why = hand.move(x, 115)) return why;
+        }
+        if (auto why = hand.release()) return why;
+        const auto boxes = tovrin_test_support::wait_until([&] { return locked([&] { return seen.boxes; }); },
+                                                           [](const std::vector<bool>& b) {
+                                                             return b == std::vector<bool>{true, true, true, true};
+                                                           });
+        if (!boxes) {
+          std::string set;
+          for (const bool b : boxes.last) set += b ? "x" : "-";
+          return "the sweep did not set every box: " + set;
+        }
+
+        if (auto why = hand.move(200, 300)) return why;
+        if (auto why = hand.wheel(5, 3)) return why;
+        if (!wait_for([&] { return locked([&] { return seen.list_scrolled >= 120.0F; }); })) {
+          return "the list scrolled " + std::to_string(locked([&] { return seen.list_scrolled; })) + " points";
+        }
         seen.want_screenshot = true;
-        if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return "no screenshot";
+        if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); }))
+          return "no screenshot; " + watch->last();
         return std::nullopt;
       });
   session.stop_wm();

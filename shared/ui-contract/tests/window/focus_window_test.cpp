@@ -36,6 +36,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "driven_run.hpp"
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace focus_window_test {
@@ -177,6 +178,7 @@ TEST(FocusWindow, XdotoolKeysWalkTheStopsAndApplicationWidgetsInDrawingOrder) {
   std::vector<std::string> walked;
 
   gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   gui::set_fonts(ctx, gui::default_font_definitions());
   tovrin_ui_testing::install_pass_steps(ctx);
   gui_sdl::RunOptions options;
@@ -191,10 +193,10 @@ TEST(FocusWindow, XdotoolKeysWalkTheStopsAndApplicationWidgetsInDrawingOrder) {
         const std::optional<std::string> found = session.focus_window(TITLE);
         if (!found) return "no window found";
         const std::string& wid = *found;
-        std::this_thread::sleep_for(300ms);
+        if (auto why = gui_sdl_test::Hand(session.display(), wid, *watch).focused()) return why;
         for (const Step& step : script) {
           session.xdo({"key", "--window", wid, step.key});
-          wait_for([&] { return focused() == step.focused; }, 3s);
+          wait_for([&] { return focused() == step.focused; });
           walked.push_back(focused());
           if (walked.back() != step.focused) break;
           if (std::string_view(step.key) == "Return") {

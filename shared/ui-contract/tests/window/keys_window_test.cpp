@@ -31,6 +31,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 
 #include "driven_run.hpp"
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace keys_window_test {
@@ -131,6 +132,7 @@ TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
   };
 
   gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   tovrin_ui_testing::install_pass_steps(ctx);
   (void)ctx.add_plugin(std::make_shared<KeyHook>(seen));
   tovrin_ui_contract::runtime::windows::with_shared(ctx, [](tovrin_ui_contract::runtime::windows::Shared& s) noexcept {
@@ -146,12 +148,17 @@ TEST(KeysWindow, OnAGermanLayoutTheKeyThatTypesZHitsAClaimedCtrlZ) {
       ctx, std::move(options), [&seen] { return std::make_unique<KeysApp>(seen); },
       [&]() -> std::optional<std::string> {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
-        if (!session.focus_window(TITLE)) return "no window found";
-        std::this_thread::sleep_for(300ms);
-        session.xdo({"type", "--delay", "50", "z"});
-        if (!wait_for([&] { return locked([&] { return seen.learned_y.has_value(); }); })) return "nothing learned";
-        session.xdo({"key", "--delay", "50", "ctrl+z"});
-        if (!wait_for([&] { return locked([&] { return !seen.claim_hits.empty(); }); })) return "no claim hit";
+        const std::optional<std::string> found = session.focus_window(TITLE);
+        if (!found) return "no window found";
+        const gui_sdl_test::Hand hand(session.display(), *found, *watch);
+        if (auto why = hand.focused()) return why;
+        if (auto why = hand.type("z")) return why;
+        if (!wait_for([&] { return locked([&] { return seen.learned_y.has_value(); }); })) {
+          return "nothing learned; the field holds \"" + locked([&] { return seen.typed; }) + "\"";
+        }
+        if (auto why = hand.key("ctrl+z")) return why;
+        if (!wait_for([&] { return locked([&] { return !seen.claim_hits.empty(); }); }))
+          return "no claim hit; " + watch->last();
         return std::nullopt;
       });
   session.stop_wm();

@@ -26,6 +26,7 @@
 
 #include "pointer_scene.hpp"
 #include "driven_run.hpp"
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace pointer_window_test {
@@ -121,6 +122,7 @@ TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOuts
   };
 
   gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   tovrin_ui_testing::install_pass_steps(ctx);
   gui_sdl::RunOptions options;
   options.window.title = TITLE;
@@ -135,22 +137,26 @@ TEST(PointerWindow, XdotoolDoubleClicksTheButtonAndAHeldSurfaceStaysCapturedOuts
         const std::optional<std::string> found = session.focus_window(TITLE);
         if (!found) return "no window found";
         const std::string& wid = *found;
-        session.xdo({"mousemove", "--window", wid, "50", "20"});
-        std::this_thread::sleep_for(300ms);
-        session.xdo({"click", "--repeat", "2", "--delay", "50", "1"});
-        if (!wait_for([&] { return locked([&] { return seen.pressed_clicks.size() >= 2; }); }))
-          return "no double click";
+        const gui_sdl_test::Hand hand(session.display(), wid, *watch);
+        if (auto why = hand.move(50, 20)) return why;
+        if (auto why = hand.click(1, 2)) return why;
+        if (!wait_for([&] { return locked([&] { return seen.pressed_clicks.size() >= 2; }); })) {
+          return "no double click; the presses read " +
+                 std::to_string(locked([&] { return seen.pressed_clicks.size(); }));
+        }
         seen.want_screenshot = true;
-        if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); })) return "no screenshot";
+        if (!wait_for([&] { return locked([&] { return seen.screenshot.has_value(); }); }))
+          return "no screenshot; " + watch->last();
 
         session.xdo({"mousemove", "--window", wid, "280", "280", "mousedown", "1"});
-        if (!wait_for([&] { return locked([&] { return seen.body_pressed; }); })) return "the body got no press";
+        if (!wait_for([&] { return locked([&] { return seen.body_pressed; }); }))
+          return "the body got no press; " + watch->last();
+        // Out of the window with the button held, in two moves as a hand leaves it.
         session.xdo({"mousemove", "--window", wid, "600", "300"});
-        std::this_thread::sleep_for(100ms);
         session.xdo({"mousemove", "--window", wid, "800", "600"});
         if (!wait_for([&] { return locked([&] { return seen.captured_outside; }); })) {
           session.xdo({"mouseup", "1"});
-          return "not captured outside the window";
+          return "not captured outside the window; " + watch->last();
         }
         session.xdo({"mouseup", "1"});
         wait_for([&] { return locked([&] { return seen.released && !seen.captured_after_release; }); });

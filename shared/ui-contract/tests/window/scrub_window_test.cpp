@@ -32,6 +32,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_window/system.hpp>
 
+#include "pass_watch.hpp"
 #include "wm_session.hpp"
 
 namespace scrub_window_test {
@@ -162,11 +163,24 @@ TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrow
   std::vector<int> warped_to;                           // the pointer's x after each warp
   std::vector<float> offsets;                           // the offset once each warp completed
   std::string failure;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
       session.xdo({"mouseup", "1"});
       tovrin_quit::terminate_later();
+    };
+    // The pointer at this column of the window, in a pass at rest, and `more` passes after that one.
+    const auto pointer_at = [&](int x, int more = 0) -> std::optional<std::string> {
+      if (auto why = watch->rest_until([&](const gui_sdl_test::PassReport& r) { return r.pointer_at(x, 60); },
+                                       "the pointer at " + std::to_string(x) + ",60 of the window")) {
+        return why;
+      }
+      for (int i = 0; i < more; ++i) {
+        if (auto why = watch->rest_after(watch->now(), "a pass with the pointer there")) return why;
+      }
+      return std::nullopt;
     };
     if (!gui_sdl_test::wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     std::string wid;
@@ -177,7 +191,7 @@ TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrow
     if (wid.empty()) return fail("no window found");
     session.xdo({"windowmove", "--sync", wid, std::to_string(left), "100"});
     session.xdo({"mousemove", "--sync", std::to_string(left + 200), "160"});
-    std::this_thread::sleep_for(200ms);
+    if (auto why = pointer_at(200)) return fail(*why);
     session.xdo({"mousedown", "1"});
     for (int warp = 0; warp < 2; ++warp) {
       const float before = offset_now();
@@ -190,12 +204,15 @@ TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrow
       }, 10s);
       if (!x || *x >= left + 100) return fail("the pointer was not warped; it is at " + std::to_string(x.value_or(-1)));
       warped_to.push_back(*x);
-      if (!gui_sdl_test::wait_for([&] { return offset_now() != before; }, 10s)) return fail("the offset did not grow");
-      std::this_thread::sleep_for(200ms);  // passes at the new place: the warp must not count again
+      if (!gui_sdl_test::wait_for([&] { return offset_now() != before; })) {
+        return fail("the offset did not grow from " + std::to_string(before));
+      }
+      // Passes at the new place: the warp must not count again.
+      if (auto why = pointer_at(*x - left, 2)) return fail(*why);
       offsets.push_back(offset_now());
       // Back towards the middle before the next push, as a hand would.
       session.xdo({"mousemove", std::to_string(left + 200), "160"});
-      std::this_thread::sleep_for(200ms);
+      if (auto why = pointer_at(200)) return fail(*why);
     }
     session.xdo({"mouseup", "1"});
     seen.want_screenshot = true;
@@ -206,7 +223,6 @@ TEST(ScrubWindow, ScrubbedPastTheScreensRightEdgeThePointerWarpsAndTheOffsetGrow
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
   (void)ctx.add_plugin(std::make_shared<WindowSteps>());
   gui_sdl::RunOptions options;

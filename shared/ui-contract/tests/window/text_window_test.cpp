@@ -25,6 +25,7 @@
 #include <tovrin_ui_contract/runtime/keys/intents.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace text_window_test {
@@ -110,6 +111,8 @@ TEST(TextWindow, TypedTextReachesTheFieldAndALabelCopyReachesTheClipboard) {
     std::lock_guard lock(seen.mutex);
     return seen.typed;
   };
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -123,11 +126,12 @@ TEST(TextWindow, TypedTextReachesTheFieldAndALabelCopyReachesTheClipboard) {
     });
     if (wid.empty()) return fail("no window found");
     (void)session.xdo({"windowfocus", "--sync", wid});
-    std::this_thread::sleep_for(300ms);
-    (void)session.xdo({"type", "--delay", "50", "hello"});
+    const gui_sdl_test::Hand hand(session.display(), wid, *watch);
+    if (auto why = hand.focused()) return fail(*why);
+    if (auto why = hand.type("hello")) return fail(*why + "; the field holds \"" + typed() + "\"");
     if (!wait_for([&] { return typed() == "hello"; })) return fail("the field holds \"" + typed() + "\"");
     seen.copy_now = true;
-    if (!wait_for([&] { return seen.copied.load(); })) return fail("no copy");
+    if (!wait_for([&] { return seen.copied.load(); })) return fail("no copy; " + watch->last());
     wait_for([&] {
       read = gui_sdl_test::run_tool(session.display(), {"xclip", "-o", "-selection", "clipboard"});
       return read && *read == LABEL;
@@ -135,7 +139,6 @@ TEST(TextWindow, TypedTextReachesTheFieldAndALabelCopyReachesTheClipboard) {
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
   gui_sdl::RunOptions options;
   options.window.title = TITLE;

@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +31,7 @@
 #include <tovrin_ui_contract/runtime/windows.hpp>
 #include <tovrin_ui_testing/harness.hpp>
 
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace body_window_test {
@@ -169,24 +169,8 @@ class BodyApp final : public gui_sdl::App {
 
 using gui_sdl_test::wait_for;
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
-
-std::optional<Geometry> geometry_of(const std::string& display, const std::string& wid) {
-  const auto out = gui_sdl_test::run_tool(display, {"xdotool", "getwindowgeometry", wid});
-  if (!out) return std::nullopt;
-  std::smatch p;
-  std::smatch g;
-  if (!std::regex_search(*out, p, std::regex(R"(Position: (-?\d+),(-?\d+))")) ||
-      !std::regex_search(*out, g, std::regex(R"(Geometry: (\d+)x(\d+))"))) {
-    return std::nullopt;
-  }
-  return Geometry{std::stoi(p[1]), std::stoi(p[2]), std::stoi(g[1]), std::stoi(g[2])};
-}
+using gui_sdl_test::Geometry;
+using gui_sdl_test::geometry_of;
 
 TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
@@ -203,6 +187,16 @@ TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
   std::string failure;
   std::optional<Geometry> before, after_move, after_resize;
   std::optional<Change> move_commit, resize_commit;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
+  const auto committed = [&](body::window::Handle handle) -> std::optional<std::string> {
+    const auto seen = tovrin_test_support::wait_until(last_change, [&](const std::optional<Change>& c) {
+      return c && c->phase == Change::Phase::Commit && c->handle == handle;
+    });
+    if (seen) return std::nullopt;
+    return std::string(seen.last ? "the last placement change was not the commit" : "no placement change came") + "; " +
+           watch->last();
+  };
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -215,50 +209,35 @@ TEST(BodyWindow, OwnMoveAndResizeFollowXdotoolAndCommitWhereTheWindowIs) {
       return !wid.empty();
     });
     if (wid.empty()) return fail("no window found");
-    std::this_thread::sleep_for(300ms);
+    const gui_sdl_test::Hand hand(display, wid, *watch);
+    if (auto why = hand.placed()) return fail(*why);
     before = geometry_of(display, wid);
 
-    session.xdo({"mousemove", "--window", wid, "150", "18"});
-    std::this_thread::sleep_for(100ms);
-    session.xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    for (int step = 1; step <= 8; ++step) {
-      session.xdo({"mousemove_relative", "--", "10", "6"});
-      std::this_thread::sleep_for(60ms);
-    }
-    session.xdo({"mouseup", "1"});
-    if (!wait_for([&] {
-          const auto c = last_change();
-          return c && c->phase == Change::Phase::Commit && c->handle == body::window::HANDLE_MOVE;
-        }, 5s)) {
-      return fail("the move never committed");
-    }
+    // The window follows the pointer by its own code until the button comes up.
+    const auto drag = [&](int steps, int dx, int dy, bool resize) -> std::optional<std::string> {
+      if (auto why = hand.press()) return why;
+      if (auto why = hand.drag_own(dx, dy, steps, resize)) {
+        session.xdo({"mouseup", "1"});
+        return why;
+      }
+      return hand.release();
+    };
+    if (auto why = hand.move(150, 18)) return fail(*why);
+    if (auto why = drag(8, 80, 48, false)) return fail("the move: " + *why);
+    if (auto why = committed(body::window::HANDLE_MOVE)) return fail("the move never committed: " + *why);
     move_commit = last_change();
-    std::this_thread::sleep_for(300ms);
+    if (auto why = hand.placed()) return fail(*why);
     after_move = geometry_of(display, wid);
 
-    session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(W) - 6), std::to_string(static_cast<int>(H) - 6)});
-    std::this_thread::sleep_for(100ms);
-    session.xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(100ms);
-    for (int step = 1; step <= 6; ++step) {
-      session.xdo({"mousemove_relative", "--", "10", "5"});
-      std::this_thread::sleep_for(60ms);
-    }
-    session.xdo({"mouseup", "1"});
-    if (!wait_for([&] {
-          const auto c = last_change();
-          return c && c->phase == Change::Phase::Commit && c->handle == body::window::Handle::BottomRight;
-        }, 5s)) {
-      return fail("the resize never committed");
-    }
+    if (auto why = hand.move(W - 6, H - 6)) return fail(*why);
+    if (auto why = drag(6, 60, 30, true)) return fail("the resize: " + *why);
+    if (auto why = committed(body::window::Handle::BottomRight)) return fail("the resize never committed: " + *why);
     resize_commit = last_change();
-    std::this_thread::sleep_for(300ms);
+    if (auto why = hand.placed()) return fail(*why);
     after_resize = geometry_of(display, wid);
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
   gui_sdl::RunOptions options;
   options.window.title = TITLE;

@@ -26,7 +26,8 @@
 #include "tovrin_ui_contract/runtime/windows/hit.hpp"
 #include "tovrin_ui_contract/runtime/windows/host.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
-#include "../../../gui-sdl/tests/wm_session.hpp"
+#include "hand.hpp"
+#include "wm_session.hpp"
 
 namespace native_windows_test {
 namespace {
@@ -134,15 +135,7 @@ class App : public gui_sdl::App {
   bool installed_ = false;
 };
 
-template <class F>
-bool wait_for(F&& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using gui_sdl_test::wait_for;
 
 std::vector<std::string> windows_named(const std::string& display, const std::string& title) {
   std::vector<std::string> ids;
@@ -181,17 +174,15 @@ std::string property(const std::string& display, const std::string& id, const ch
   return gui_sdl_test::run_tool(display, {"xprop", "-id", id, name}).value_or("");
 }
 
-// One drag with the primary button from a point of the window, in small steps.
-void drag(const std::string& display, const std::string& id, int x, int y, int dx, int dy) {
-  gui_sdl_test::run_tool(display, {"xdotool", "mousemove", "--window", id, std::to_string(x), std::to_string(y),
-                                   "mousedown", "1"});
-  std::this_thread::sleep_for(100ms);
-  for (int step = 0; step < 10; ++step) {
-    gui_sdl_test::run_tool(display, {"xdotool", "mousemove_relative", "--", std::to_string(dx / 10), std::to_string(dy / 10)});
-    std::this_thread::sleep_for(20ms);
-  }
-  gui_sdl_test::run_tool(display, {"xdotool", "mouseup", "1"});
-  std::this_thread::sleep_for(300ms);
+// One drag with the primary button from a point of the window that hands it to the window manager,
+// in steps the window follows; none when it followed, else what it saw.
+std::optional<std::string> drag(const gui_sdl_test::Hand& hand, const std::string& display, int x, int y, int dx,
+                                int dy, bool resize) {
+  if (auto why = hand.move(static_cast<float>(x), static_cast<float>(y))) return why;
+  gui_sdl_test::run_tool(display, {"xdotool", "mousedown", "1"});
+  if (auto why = gui_sdl_test::manager_holds_pointer(display)) return why;
+  if (auto why = gui_sdl_test::drag_managed(display, hand.window(), dx, dy, 10, resize)) return why;
+  return hand.placed();
 }
 
 TEST(NativeWindows, ActionsTitleBarAndHandOffUnderAWindowManager) {
@@ -213,42 +204,62 @@ TEST(NativeWindows, ActionsTitleBarAndHandOffUnderAWindowManager) {
   std::string tool_props;
   std::string root_props;
   std::optional<Geometry> start, moved, resized, dragged;
+  std::string failure;
   const gui_sdl::Waker waker;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
-    if (!wait_for([&] { return seen.shown.load() && seen.tool_shown.load(); })) return tovrin_quit::terminate_later();
-    std::this_thread::sleep_for(300ms);
+    const auto fail = [&](std::string why) {
+      failure = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load() && seen.tool_shown.load(); })) return fail("the windows never showed");
     seen.act_on_tool = true;
     waker.wake();
     std::vector<std::string> tool;
     wait_for([&] { return !(tool = windows_named(display, "natwin tool")).empty(); });
     const auto twins = windows_named(display, TWIN);
-    if (tool.size() != 1 || twins.size() != 1) return tovrin_quit::terminate_later();
-    std::this_thread::sleep_for(200ms);
-    tool_props = property(display, tool[0], "_NET_WM_NAME") + property(display, tool[0], "_NET_WM_STATE") +
-                 property(display, tool[0], "_NET_WM_WINDOW_OPACITY");
-    root_props = property(display, twins[0], "_NET_WM_NAME") + property(display, twins[0], "_NET_WM_STATE") +
-                 property(display, twins[0], "_NET_WM_WINDOW_OPACITY");
+    if (tool.size() != 1 || twins.size() != 1) {
+      return fail(std::to_string(tool.size()) + " tool window(s) and " + std::to_string(twins.size()) + " twin(s)");
+    }
+    // The title comes with the other two actions of the same pass, the state once the manager took it.
+    const auto props_of = [&](const std::string& id) {
+      return property(display, id, "_NET_WM_NAME") + property(display, id, "_NET_WM_STATE") +
+             property(display, id, "_NET_WM_WINDOW_OPACITY");
+    };
+    tool_props =
+        tovrin_test_support::wait_until([&] { return props_of(tool[0]); },
+                                        [](const std::string& p) {
+                                          return p.find("_NET_WM_STATE_ABOVE") != std::string::npos &&
+                                                 p.find("_NET_WM_WINDOW_OPACITY(CARDINAL) =") != std::string::npos;
+                                        })
+            .last;
+    root_props = props_of(twins[0]);
 
     const std::string root = twins[0];
+    const gui_sdl_test::Hand hand(display, root, *watch);
+    if (auto why = hand.placed()) return fail(*why);
     start = geometry(display, root);
-    drag(display, root, 150, 20, 100, 80);  // by the title bar
+    if (auto why = drag(hand, display, 150, 20, 100, 80, false)) return fail("by the title bar: " + *why);
     moved = geometry(display, root);
-    drag(display, root, static_cast<int>(WIDTH) - 3, 160, 60, 0);  // by the right edge
+    if (auto why = drag(hand, display, static_cast<int>(WIDTH) - 3, 160, 60, 0, true))
+      return fail("by the right edge: " + *why);
     resized = geometry(display, root);
     seen.drag_on_press = true;
-    drag(display, root, 200, 200, -80, 50);  // from the content, handed to the window manager
+    // From the content, handed to the window manager.
+    if (auto why = drag(hand, display, 200, 200, -80, 50, false)) return fail("from the content: " + *why);
     seen.drag_on_press = false;
     dragged = geometry(display, root);
     seen.screenshot = true;
     waker.wake();
-    gui_sdl_test::run_tool(display, {"xdotool", "mousemove", "--window", root, "20", "20"});
-    wait_for([&] {
-      std::lock_guard lock(seen.mutex);
-      return seen.image.has_value();
-    }, 5s);
+    if (!wait_for([&] {
+          std::lock_guard lock(seen.mutex);
+          return seen.image.has_value();
+        })) {
+      return fail("no screenshot; " + watch->last());
+    }
     tovrin_quit::terminate_later();
   });
-  gui::Context ctx;
   auto result = gui_sdl::run("natwin test", std::move(o), ctx, waker,
                              [&](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<App>(seen);
@@ -256,6 +267,7 @@ TEST(NativeWindows, ActionsTitleBarAndHandOffUnderAWindowManager) {
   driver.join();
   session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(failure, "");
 
   EXPECT_NE(tool_props.find("\"natwin tool\""), std::string::npos) << tool_props;
   EXPECT_NE(tool_props.find("_NET_WM_STATE_ABOVE"), std::string::npos) << tool_props;

@@ -18,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,6 +34,7 @@
 #include <tovrin_ui_testing/harness.hpp>
 #include <tovrin_window/store.hpp>
 
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace popup_window_test {
@@ -123,16 +123,10 @@ class App final : public gui_sdl::App {
   bool first_ = true;
 };
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-};
+using gui_sdl_test::Geometry;
 
 std::optional<Geometry> position_of(const std::string& display, const std::string& wid) {
-  const auto out = gui_sdl_test::run_tool(display, {"xdotool", "getwindowgeometry", wid});
-  std::smatch m;
-  if (!out || !std::regex_search(*out, m, std::regex(R"(Position: (-?\d+),(-?\d+))"))) return std::nullopt;
-  return Geometry{std::stoi(m[1]), std::stoi(m[2])};
+  return gui_sdl_test::geometry_of(display, wid);
 }
 
 TEST(PopupWindow, OpensAsASecondWindowRemembersAMoveAndReopensThere) {
@@ -149,6 +143,8 @@ TEST(PopupWindow, OpensAsASecondWindowRemembersAMoveAndReopensThere) {
   std::optional<Geometry> opened, moved, reopened;
   std::vector<std::pair<float, float>> remembered;
   std::size_t before_move = 0;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -159,16 +155,22 @@ TEST(PopupWindow, OpensAsASecondWindowRemembersAMoveAndReopensThere) {
       gui_sdl_test::wait_for([&] {
         wid = gui_sdl_test::window_named(display, POPUP_TITLE).value_or("");
         return !wid.empty();
-      }, 10s);
+      });
       return wid;
     };
     if (!gui_sdl_test::wait_for([&] { return seen.shown.load(); })) return fail("the main window never showed");
-    std::this_thread::sleep_for(300ms);
+    const auto main = gui_sdl_test::window_named(display, MAIN_TITLE);
+    if (!main) return fail("no main window found");
+    const gui_sdl_test::Hand hand(display, *main, *watch);
+    // Placed and drawn in passes of its own, and still alone.
+    if (auto why = hand.placed()) return fail(*why);
     if (gui_sdl_test::window_named(display, POPUP_TITLE)) return fail("the popup showed before it was opened");
     seen.want_open = true;
     std::string wid = find_popup();
     if (wid.empty()) return fail("no second window titled from the popup's label");
-    std::this_thread::sleep_for(500ms);
+    // Where the manager put it, once the app's passes have taken that place.
+    const auto caught_up = [&] { return hand.placed(std::pair{wid, POPUP_TITLE}); };
+    if (auto why = caught_up()) return fail(*why);
     opened = position_of(display, wid);
     const auto shot = tovrin_test_support::test_path("binary_dir") / "popup_window.png";
     (void)gui_sdl_test::run_tool(display, {"import", "-window", "root", shot.string()});
@@ -181,25 +183,24 @@ TEST(PopupWindow, OpensAsASecondWindowRemembersAMoveAndReopensThere) {
     if (!gui_sdl_test::wait_for([&] {
           std::lock_guard lock(seen.mutex);
           return seen.remembered.size() > before_move;
-        }, 5s)) {
-      return fail("the move was never remembered");
+        })) {
+      return fail("the move was never remembered; " + watch->last());
     }
-    std::this_thread::sleep_for(500ms);
+    if (auto why = caught_up()) return fail(*why);
     moved = position_of(display, wid);
 
     seen.want_open = false;
-    if (!gui_sdl_test::wait_for([&] { return !gui_sdl_test::window_named(display, POPUP_TITLE); }, 5s)) {
+    if (!gui_sdl_test::wait_for([&] { return !gui_sdl_test::window_named(display, POPUP_TITLE); })) {
       return fail("the popup window did not close");
     }
     seen.want_open = true;
     wid = find_popup();
     if (wid.empty()) return fail("the popup did not open again");
-    std::this_thread::sleep_for(500ms);
+    if (auto why = caught_up()) return fail(*why);
     reopened = position_of(display, wid);
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
   gui::set_fonts(ctx, gui::default_font_definitions());
   tovrin_ui_testing::install_pass_steps(ctx);
   gui_sdl::RunOptions options;

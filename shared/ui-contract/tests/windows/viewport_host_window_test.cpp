@@ -135,15 +135,20 @@ TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
       const auto shot = tovrin_test_support::test_path("binary_dir") / "viewport_host_window.png";
       (void)gui_sdl_test::run_tool(display, {"import", "-window", "root", shot.string()});
       root_shot = shot.string();
-      // Under load the window manager may take the keys before the window is active: press again.
-      bool dismissed = false;
-      for (int attempt = 0; attempt < 4 && !dismissed; ++attempt) {
-        gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", "--sync", body_window});
-        std::this_thread::sleep_for(200ms);
+      // The window manager closes the window that has the keyboard's focus: the key goes once the X
+      // server gives it the focus, which comes a little after the manager names it active.
+      gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", "--sync", body_window});
+      const auto focus = tovrin_test_support::wait_until(
+          [&] {
+            return gui_sdl_test::run_tool(display, {"xdotool", "getwindowfocus"}).value_or("");
+          },
+          [&](const std::string& f) { return f == body_window + "\n"; });
+      if (!focus) {
+        failure = "the focus is on " + focus.last + ", not on the second window " + body_window;
+      } else {
         gui_sdl_test::run_tool(display, {"xdotool", "key", "--window", body_window, "alt+F4"});
-        dismissed = gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; }, 4s);
+        if (!gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; })) failure = "no dismissal";
       }
-      if (!dismissed) failure = "no dismissal";
     }
     tovrin_quit::terminate_later();
   });

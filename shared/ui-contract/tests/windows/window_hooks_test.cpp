@@ -35,7 +35,8 @@
 #include "tovrin_ui_contract/runtime/windows/hooks.hpp"
 #include "tovrin_ui_contract/runtime/windows/native.hpp"
 #include "runtime/windows/viewport.hpp"
-#include "../../../gui-sdl/tests/wm_session.hpp"
+#include "hand.hpp"
+#include "wm_session.hpp"
 
 namespace window_hooks_test {
 namespace {
@@ -227,68 +228,80 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
   bool alive_after_modal_close = false;
   const gui_sdl::Waker waker;
   std::atomic<bool> quit_by_test{false};
+  std::string gave_up;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
   std::thread driver([&] {
-    const auto give_up = [&] {
+    const auto give_up = [&](std::string why) {
+      gave_up = std::move(why);
       quit_by_test = true;
       tovrin_quit::terminate_later();
     };
-    if (!wait_for([&] { return seen.shown.load() && seen.tool_shown.load(); })) return give_up();
-    std::this_thread::sleep_for(300ms);
+    // A pass the waker asks for in every look, for what the app does only in a pass.
+    const auto woken = [&](auto&& done) {
+      return wait_for([&] {
+        waker.wake();
+        return done();
+      });
+    };
+    if (!wait_for([&] { return seen.shown.load() && seen.tool_shown.load(); }))
+      return give_up("the windows never showed");
     const auto root = window_named(display, "winhooks main");
-    const auto tool = window_named(display, "winhooks tool");
-    if (!root || !tool) return give_up();
+    auto tool = window_named(display, "winhooks tool");
+    if (!root || !tool) return give_up("the main window or the tool window is missing");
+    const gui_sdl_test::Hand hand(display, *root, *watch);
+    if (auto why = hand.placed()) return give_up(*why);
+    if (auto why = hand.placed(std::pair{*tool, std::string("winhooks tool")})) return give_up(*why);
 
-    // The tool window moved by the user is recorded and saved within a second.
+    // The tool window moved by the user is recorded and saved within a second of the passes.
     gui_sdl_test::run_tool(display, {"xdotool", "windowmove", *tool, "650", "210"});
-    for (int i = 0; i < 15; ++i) {
-      std::this_thread::sleep_for(100ms);
-      waker.wake();
-    }
-    moved_tool = position_of(display, *tool);
-    saved_px = gui_sdl_test::run_tool("", {"jq", "-c", ".windows.tool.position_px", file.string()}).value_or("");
+    const auto saved = tovrin_test_support::wait_until(
+        [&] {
+          waker.wake();
+          moved_tool = position_of(display, *tool);
+          return gui_sdl_test::run_tool("", {"jq", "-c", ".windows.tool.position_px", file.string()}).value_or("");
+        },
+        [&](const std::string& px) {
+          return moved_tool &&
+                 px == "[" + std::to_string(moved_tool->first) + "," + std::to_string(moved_tool->second) + "]\n";
+        });
+    saved_px = saved.last;
     seen.show_tool = false;
     waker.wake();
     wait_for([&] { return !seen.tool_shown.load(); });
-    std::this_thread::sleep_for(300ms);
+    // Gone from the screen, and a pass of the app's since.
+    if (!wait_for([&] { return !window_named(display, "winhooks tool"); })) return give_up("the tool window stayed");
+    const auto closed = watch->now();
     waker.wake();
-    std::this_thread::sleep_for(300ms);
+    if (auto why = watch->rest_after(closed, "a pass after the tool window closed")) return give_up(*why);
     seen.show_tool = true;
     waker.wake();
     wait_for([&] { return seen.tool_shown.load(); });
-    std::this_thread::sleep_for(500ms);
-    if (auto again = window_named(display, "winhooks tool")) reopened_tool = position_of(display, *again);
+    wait_for([&] { return (tool = window_named(display, "winhooks tool")).has_value(); });
+    if (!tool) return give_up("the tool window did not open again");
+    if (auto why = hand.placed(std::pair{*tool, std::string("winhooks tool")})) return give_up(*why);
+    reopened_tool = position_of(display, *tool);
 
     // A press on the band hands the main window to the window manager; it moves it.
     main_before = position_of(display, *root);
     seen.drag_on_press = true;
     const int releases_before = seen.releases.load();
     const int synthesized_before = seen.synthesized.load();
-    gui_sdl_test::run_tool(display, {"xdotool", "mousemove", "--window", *root, "150", "20", "mousedown", "1"});
+    if (auto why = hand.move(150, 20)) return give_up(*why);
+    gui_sdl_test::run_tool(display, {"xdotool", "mousedown", "1"});
     // The press reaches the app and the drag is handed to the window manager before the pointer
-    // moves: on a busy machine that takes longer than any fixed pause.
-    wait_for([&] {
-      waker.wake();
-      return seen.handed_off.load();
-    });
-    std::this_thread::sleep_for(300ms);
-    for (int step = 0; step < 10; ++step) {
-      gui_sdl_test::run_tool(display, {"xdotool", "mousemove_relative", "--", "8", "6"});
-      std::this_thread::sleep_for(30ms);
-    }
-    gui_sdl_test::run_tool(display, {"xdotool", "mouseup", "1"});
-    std::this_thread::sleep_for(300ms);
+    // moves.
+    if (!woken([&] { return seen.handed_off.load(); }))
+      return give_up("the drag was never handed off; " + watch->last());
+    if (auto why = gui_sdl_test::manager_holds_pointer(display)) return give_up(*why);
+    if (auto why = gui_sdl_test::drag_managed(display, *root, 80, 60, 10, false)) return give_up(*why);
     seen.drag_on_press = false;
-    gui_sdl_test::run_tool(display, {"xdotool", "mousemove_relative", "--", "3", "3"});
-    std::this_thread::sleep_for(300ms);
-    gui_sdl_test::run_tool(display, {"xdotool", "mousemove_relative", "--", "3", "3"});
-    std::this_thread::sleep_for(300ms);
-    // The release ends the hand-off once the app has seen it; a loaded machine takes a while.
-    wait_for(
-        [&] {
-          waker.wake();
-          return !seen.handed_off.load() && !seen.held.load();
-        },
-        10s);
+    // Moves after the drag, which the app takes.
+    for (int i = 0; i < 2; ++i) {
+      if (auto why = hand.nudge(3, 3)) return give_up(*why);
+    }
+    // The release ends the hand-off once the app has seen it.
+    woken([&] { return !seen.handed_off.load() && !seen.held.load(); });
     main_after = position_of(display, *root);
     releases_after_drag = seen.releases.load() - releases_before;
     synthesized_after_drag = seen.synthesized.load() - synthesized_before;
@@ -300,21 +313,19 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
     seen.modal = true;
     waker.wake();
     wait_for([&] { return seen.dialog_shown.load(); });
-    std::this_thread::sleep_for(500ms);
-    auto dialog = window_named(display, "winhooks dialog");
-    if (!dialog) return give_up();
+    std::optional<std::string> dialog;
+    wait_for([&] { return (dialog = window_named(display, "winhooks dialog")).has_value(); });
+    if (!dialog) return give_up("no dialog window");
     dialog_id = *dialog;
+    if (auto why = hand.placed(std::pair{dialog_id, std::string("winhooks dialog")})) return give_up(*why);
+    // Activating the main window while the dialog is modal hands the activation straight back to
+    // the dialog, so the close meets the same windows whichever the manager takes first.
     gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", *root});
-    std::this_thread::sleep_for(100ms);
     const int cancelled_before = seen.cancelled_closes.load();
     gui_sdl_test::send_close_request(display, std::stoul(*root));
-    // The cancelled close raises the dialog; a loaded machine takes longer than any fixed pause.
-    wait_for([&] {
-      waker.wake();
-      return seen.cancelled_closes.load() > cancelled_before;
-    });
-    wait_for([&] {
-      waker.wake();
+    // The cancelled close raises the dialog.
+    woken([&] { return seen.cancelled_closes.load() > cancelled_before; });
+    woken([&] {
       active_after_close = active_window(display);
       return active_after_close == dialog_id;
     });
@@ -327,10 +338,13 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
     seen.modal = false;
     seen.show_dialog = false;
     waker.wake();
-    std::this_thread::sleep_for(300ms);
+    if (!wait_for([&] { return !window_named(display, "winhooks dialog"); }))
+      return give_up("the dialog window stayed");
+    const auto dialog_gone = watch->now();
+    waker.wake();
+    if (auto why = watch->rest_after(dialog_gone, "a pass after the dialog closed")) return give_up(*why);
     gui_sdl_test::send_close_request(display, std::stoul(*root));
   });
-  gui::Context ctx;
   auto result = gui_sdl::run("winhooks test", std::move(o), ctx, waker,
                              [&](gui_sdl::CreationContext& creation) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                tovrin_ui_testing::install_pass_steps(creation.ctx);
@@ -340,7 +354,7 @@ TEST(WindowHooks, PlacementHandOffAndRootCloseInARealWindowManager) {
   driver.join();
   session.stop_wm();
   ASSERT_TRUE(result) << result.error().message;
-  EXPECT_FALSE(quit_by_test.load());
+  EXPECT_FALSE(quit_by_test.load()) << gave_up;
 
   ASSERT_TRUE(moved_tool && reopened_tool);
   EXPECT_EQ(saved_px, "[" + std::to_string(moved_tool->first) + "," + std::to_string(moved_tool->second) + "]\n");

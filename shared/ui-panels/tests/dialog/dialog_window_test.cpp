@@ -11,13 +11,13 @@
 #include <gui/png.hpp>
 #include <gui_sdl/runner.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +32,7 @@
 #include <tovrin_window/system.hpp>
 
 #include "tovrin_ui_panels/dialog/modal.hpp"
+#include "hand.hpp"
 #include "wm_session.hpp"
 
 namespace dialog_window_test {
@@ -95,24 +96,8 @@ class DialogApp final : public gui_sdl::App {
 
 using gui_sdl_test::wait_for;
 
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
-
-std::optional<Geometry> geometry_of(const std::string& display, const std::string& wid) {
-  const auto out = gui_sdl_test::run_tool(display, {"xdotool", "getwindowgeometry", wid});
-  if (!out) return std::nullopt;
-  std::smatch p;
-  std::smatch g;
-  if (!std::regex_search(*out, p, std::regex(R"(Position: (-?\d+),(-?\d+))")) ||
-      !std::regex_search(*out, g, std::regex(R"(Geometry: (\d+)x(\d+))"))) {
-    return std::nullopt;
-  }
-  return Geometry{std::stoi(p[1]), std::stoi(p[2]), std::stoi(g[1]), std::stoi(g[2])};
-}
+using gui_sdl_test::Geometry;
+using gui_sdl_test::geometry_of;
 
 // The window manager's state atoms of the window, as xprop prints them.
 std::string wm_state(const std::string& display, const std::string& wid) {
@@ -134,6 +119,10 @@ TEST(DialogWindow, BesideTheDialogTheCoveredCaptionDragsTheWindowAndADoublePress
   std::string failure;
   std::optional<Geometry> before, after_move;
   std::string state_before, state_after;
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
+  std::vector<std::string> commands;
+  std::mutex commands_mutex;
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -143,13 +132,15 @@ TEST(DialogWindow, BesideTheDialogTheCoveredCaptionDragsTheWindowAndADoublePress
     const std::optional<std::string> found = session.focus_window(TITLE);
     if (!found) return fail("no window found");
     const std::string& wid = *found;
+    const gui_sdl_test::Hand hand(display, wid, *watch);
     if (!wait_for([&] {
           std::lock_guard lock(seen.mutex);
           return seen.dialog.width() > 0.0F;
         })) {
       return fail("the dialog never showed");
     }
-    std::this_thread::sleep_for(500ms);
+    // The picture once the dialog has come in: a pass at rest after the one that showed it.
+    if (auto why = watch->rest_after(watch->now(), "the dialog to settle")) return fail(*why);
     seen.screenshot = true;
     if (!wait_for([&] {
           std::lock_guard lock(seen.mutex);
@@ -167,28 +158,33 @@ TEST(DialogWindow, BesideTheDialogTheCoveredCaptionDragsTheWindowAndADoublePress
     const int sy = static_cast<int>(BAR / 2.0F);
     before = geometry_of(display, wid);
 
-    session.xdo({"mousemove", "--window", wid, std::to_string(sx), std::to_string(sy)});
-    std::this_thread::sleep_for(150ms);
-    session.xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(150ms);
-    for (int step = 1; step <= 10; ++step) {
-      session.xdo({"mousemove_relative", "--", "9", "5"});
-      std::this_thread::sleep_for(60ms);
+    if (auto why = hand.move(static_cast<float>(sx), static_cast<float>(sy))) return fail(*why);
+    if (auto why = hand.press()) return fail(*why);
+    // Past the press slop the window hands the drag to the window manager, which moves it from then on.
+    if (auto why = hand.nudge(9, 5)) return fail(*why);
+    const auto handed = tovrin_test_support::wait_until(
+        [&] {
+          std::lock_guard lock(commands_mutex);
+          return commands;
+        },
+        [](const std::vector<std::string>& c) { return std::find(c.begin(), c.end(), "start drag") != c.end(); });
+    if (!handed) {
+      session.xdo({"mouseup", "1"});
+      return fail("the drag was never handed to the window manager; " + watch->last());
     }
-    session.xdo({"mouseup", "1"});
-    std::this_thread::sleep_for(600ms);
+    if (auto why = gui_sdl_test::manager_holds_pointer(display)) return fail(*why);
+    if (auto why = gui_sdl_test::drag_managed(display, wid, 81, 45, 9, false)) return fail(*why);
+    if (auto why = hand.placed()) return fail(*why);
     after_move = geometry_of(display, wid);
 
     state_before = wm_state(display, wid);
-    session.xdo({"mousemove", "--window", wid, std::to_string(sx), std::to_string(sy)});
-    std::this_thread::sleep_for(200ms);
-    session.xdo({"click", "--repeat", "2", "--delay", "80", "1"});
-    wait_for([&] { return maximised(wm_state(display, wid)); }, 5s);
+    if (auto why = hand.move(static_cast<float>(sx), static_cast<float>(sy))) return fail(*why);
+    if (auto why = hand.click(1, 2)) return fail(*why);
+    wait_for([&] { return maximised(wm_state(display, wid)); });
     state_after = wm_state(display, wid);
     tovrin_quit::terminate_later();
   });
 
-  gui::Context ctx;
   tovrin_ui_testing::install_pass_steps(ctx);
   auto spec = tovrin_ui_testing::Harness::test_spec();
   spec.shell = tovrin_host::target::ShellInfo::of_host();
@@ -205,6 +201,10 @@ TEST(DialogWindow, BesideTheDialogTheCoveredCaptionDragsTheWindowAndADoublePress
   options.window.position = gui::Pos2{100, 100};
   options.window.decorations = false;
   options.pixels_per_point = 1.0F;
+  options.on_window_command = [&](const std::string& c) {
+    std::lock_guard lock(commands_mutex);
+    commands.push_back(c);
+  };
   auto result = gui_sdl::run(TITLE, std::move(options), ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<DialogApp>(seen);

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +98,13 @@ std::vector<std::string> wm_state(const std::string& display, unsigned long wind
   return out;
 }
 
+// Whether the window manager has taken the window on: it sets WM_STATE once it manages it, after
+// it placed it and made any zoom of its own.
+bool managed(const std::string& display, unsigned long window) {
+  const auto state = gui_sdl_test::run_tool(display, {"xprop", "-id", std::to_string(window), "WM_STATE"});
+  return state && state->find("Normal") != std::string::npos;
+}
+
 bool maximised(const std::vector<std::string>& state) {
   const auto has = [&](const char* atom) { return std::find(state.begin(), state.end(), atom) != state.end(); };
   return has("_NET_WM_STATE_MAXIMIZED_HORZ") && has("_NET_WM_STATE_MAXIMIZED_VERT");
@@ -104,18 +113,20 @@ bool maximised(const std::vector<std::string>& state) {
 struct Opened {
   bool fitted = false;
   bool maximised = false;
-  std::string state;  // the atoms, for a failure's message
+  std::string state;  // the atoms and the window's commands, for a failure's message
 };
 
 const char* const APP_ID = "tovrin.ui.shell.first-fit";
 
 // Opens a window of `size` on the session's screen and reads its state once the first fit was made
-// and the window manager had time to act on it.
+// and the window manager has carried out what it was asked.
 Opened open_window(const gui_sdl_test::WmSession& session, const std::string& title, gui::Vec2 size, bool fit,
-                   bool expect_zoom, const std::string& shot) {
+                   const std::string& shot) {
   Seen seen;
   gui_sdl::Waker waker;
   Opened run;
+  std::mutex commands_mutex;
+  std::vector<std::string> commands;  // what the runner asked of the window manager
   // The runner sets the window class in the environment unless it is already set; set it here, as
   // the launcher's main does, before the driver's tools read the environment from another thread.
   gui_sdl::set_window_class(APP_ID);
@@ -128,8 +139,17 @@ Opened open_window(const gui_sdl_test::WmSession& session, const std::string& ti
     if (shown) {
       run.fitted = true;
       const unsigned long window = std::stoul(id);
-      // A zoom the window manager carries out shows in its state; one that fits stays as it is.
-      gui_sdl_test::wait_for([&] { return maximised(wm_state(session.display(), window)); }, expect_zoom ? 10s : 1500ms);
+      // The pass that made the check has ended, so a zoom it asked for is among the runner's
+      // commands, and the manager has taken the window on; the zoom asked for shows in its state.
+      const std::uint64_t checked = seen.frames.load();
+      gui_sdl_test::wait_for([&] { return seen.frames.load() > checked; });
+      gui_sdl_test::wait_for([&] { return managed(session.display(), window); });
+      const bool asked = [&] {
+        std::lock_guard lock(commands_mutex);
+        for (const auto& c : commands) run.state += "(" + c + ") ";
+        return std::find(commands.begin(), commands.end(), "maximize") != commands.end();
+      }();
+      if (asked) gui_sdl_test::wait_for([&] { return maximised(wm_state(session.display(), window)); });
       const auto state = wm_state(session.display(), window);
       run.maximised = maximised(state);
       for (const auto& atom : state) run.state += atom + " ";
@@ -144,6 +164,10 @@ Opened open_window(const gui_sdl_test::WmSession& session, const std::string& ti
   options.window.inner_size = size;
   options.window.position = gui::Pos2{0, 0};
   options.pixels_per_point = 1.0F;
+  options.on_window_command = [&](const std::string& c) {
+    std::lock_guard lock(commands_mutex);
+    commands.push_back(c);
+  };
   gui::Context ctx;
   const auto ran = gui_sdl::run(
       title, std::move(options), ctx, waker,
@@ -170,7 +194,7 @@ void expect_first_fit(const std::string& name, gui::Vec2 size, bool fit, bool zo
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   gui_sdl_test::WmSession session(SCREEN_WIDTH, SCREEN_HEIGHT);
   ASSERT_TRUE(session.ok()) << session.error();
-  const Opened r = open_window(session, "first fit: " + name, size, fit, zoomed, shot);
+  const Opened r = open_window(session, "first fit: " + name, size, fit, shot);
   session.stop_wm();
   EXPECT_TRUE(r.fitted) << "the window never showed or the check was never made";
   EXPECT_EQ(r.maximised, zoomed) << r.state;

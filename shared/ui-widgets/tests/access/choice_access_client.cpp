@@ -47,13 +47,12 @@ int run(const char* path) {
   if (!ac::do_action(serif, "click")) return fail("the radio's click was refused");
   if (!noted(path, "app\tface\t1")) return fail("the click did not choose the radio");
   // The tree follows the values.
-  bool follows = false;
-  for (int tries = 0; tries < 100 && !follows; ++tries) {
-    atspi_accessible_clear_cache(*app);
-    follows = has_state(hidden, ATSPI_STATE_CHECKED) && has_state(serif, ATSPI_STATE_CHECKED) &&
-              !has_state(all, ATSPI_STATE_CHECKED);
-    if (!follows) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const bool follows = ac::serve_until(
+      [&] {
+        return has_state(hidden, ATSPI_STATE_CHECKED) && has_state(serif, ATSPI_STATE_CHECKED) &&
+               !has_state(all, ATSPI_STATE_CHECKED);
+      },
+      *app);
   out() << "after\t" << follows << "\n";
   for (AtspiAccessible* a : {hidden, grouped, group, all, serif}) g_object_unref(a);
   g_object_unref(*app);

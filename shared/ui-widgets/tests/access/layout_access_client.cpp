@@ -33,12 +33,12 @@ int run(const char* path) {
   out() << "view\t" << view->height << "\n";
   if (!ac::do_action(filters, "scroll-down")) return fail("no scroll-down action, or it was refused");
   std::optional<AtspiRect> after;
-  for (int tries = 0; tries < 150; ++tries) {
-    atspi_accessible_clear_cache(*app);
-    after = extents(line);
-    if (after && after->y != before->y) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ac::serve_until(
+      [&] {
+        after = extents(line);
+        return after && after->y != before->y;
+      },
+      *app);
   out() << "moved\t" << (after ? before->y - after->y : -1) << "\n";
   g_object_unref(line);
   g_object_unref(left);

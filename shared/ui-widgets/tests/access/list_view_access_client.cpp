@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ int run(const char* path) {
   if (alpha == nullptr || beta == nullptr || gamma == nullptr || delta == nullptr || epsilon == nullptr) {
     return fail("a row is missing");
   }
+  // Until the tree the bridge sent shows what the app noted, or the wait's end: what it shows then
+  // is written either way.
+  const auto settle = [&](const std::function<bool()>& shows) { (void)ac::serve_until(shows, *app); };
   const auto states = [&](const char* when) {
     out() << "selected " << when << "\t" << has_state(alpha, ATSPI_STATE_SELECTED) << has_state(beta, ATSPI_STATE_SELECTED)
           << has_state(gamma, ATSPI_STATE_SELECTED) << "\n";
@@ -47,17 +51,18 @@ int run(const char* path) {
   if (!ac::do_action(gamma, "click")) return fail("the row's click was refused");
   if (!noted(path, "app\tselected\tGamma")) return fail("the click did not select the row");
   // The tree the bridge sends follows a frame later.
-  ac::pump(std::chrono::milliseconds(300));
+  settle([&] { return has_state(gamma, ATSPI_STATE_SELECTED) && !has_state(beta, ATSPI_STATE_SELECTED); });
   states("after");
+  // The app takes the calls in order: Epsilon's selection is the first change after Gamma's only
+  // when the click on Delta changed nothing.
   (void)ac::do_action(delta, "click");
-  ac::pump(std::chrono::milliseconds(300));
   if (!ac::do_action(epsilon, "click")) return fail("the last row's click was refused");
   if (!noted(path, "app\tselected\tEpsilon")) return fail("the click did not select the last row");
 
   out() << "gamma before\t" << has_state(gamma, ATSPI_STATE_EXPANDABLE) << has_state(gamma, ATSPI_STATE_EXPANDED) << "\n";
   if (!ac::do_action(gamma, "expand")) return fail("the closed row offers no expand action");
   if (!noted(path, "app\topened\tGamma\t1")) return fail("expand did not open the row");
-  ac::pump(std::chrono::milliseconds(300));
+  settle([&] { return has_state(gamma, ATSPI_STATE_EXPANDED); });
   out() << "gamma after\t" << has_state(gamma, ATSPI_STATE_EXPANDABLE) << has_state(gamma, ATSPI_STATE_EXPANDED) << "\n";
 
   const auto offers = [](AtspiAccessible* a, const char* action) {
@@ -71,13 +76,13 @@ int run(const char* path) {
   steps("closed");
   if (!ac::do_action(alpha, "increment")) return fail("the closed row's increment was refused");
   if (!noted(path, "app\topened\tAlpha\t1")) return fail("increment did not open the row");
-  ac::pump(std::chrono::milliseconds(300));
+  settle([&] { return has_state(alpha, ATSPI_STATE_EXPANDED) && offers(alpha, "decrement"); });
   steps("open");
   if (!ac::do_action(alpha, "decrement")) return fail("the open row's decrement was refused");
   if (!noted(path, "app\topened\tAlpha\t0")) return fail("decrement did not close the row");
-  // The disabled row has children too: neither step opens it.
+  // The disabled row has children too: neither step opens it, which the app's notes show, as they
+  // come in the order of the calls.
   for (const char* action : {"increment", "expand"}) (void)ac::do_action(delta, action);
-  ac::pump(std::chrono::milliseconds(300));
 
   const auto switch_of = [&](const char* name) {
     return ac::wait_for(*app, [=](AtspiAccessible* a) { return ac::name_of(a) == name && ac::role_of(a) == "toggle button"; });
@@ -87,10 +92,9 @@ int run(const char* path) {
   if (alpha_shown == nullptr || delta_shown == nullptr) return fail("a row's switch is missing");
   out() << "alpha shown before\t" << has_state(alpha_shown, ATSPI_STATE_CHECKED) << "\n";
   (void)ac::do_action(delta_shown, "click");
-  ac::pump(std::chrono::milliseconds(300));
   if (!ac::do_action(alpha_shown, "click")) return fail("the switch's click was refused");
   if (!noted(path, "app\ttoggled\tAlpha\t1")) return fail("the click did not flip the switch");
-  ac::pump(std::chrono::milliseconds(300));
+  settle([&] { return has_state(alpha_shown, ATSPI_STATE_CHECKED); });
   out() << "alpha shown after\t" << has_state(alpha_shown, ATSPI_STATE_CHECKED) << "\n";
   for (AtspiAccessible* a : {alpha_shown, delta_shown}) g_object_unref(a);
   for (AtspiAccessible* a : {list, alpha, beta, gamma, delta, epsilon}) {

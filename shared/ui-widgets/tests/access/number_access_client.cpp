@@ -41,11 +41,12 @@ int run(const char* path) {
   if (!atspi_value_set_current_value(value, 250.0, nullptr)) return fail("setting the value was refused");
   if (!noted(path, "app\tsize\t100")) return fail("the set did not reach the bound value clamped");
   double now = 0.0;
-  for (int tries = 0; tries < 100 && now != 100.0; ++tries) {
-    atspi_accessible_clear_cache(*app);
-    now = atspi_value_get_current_value(value, nullptr);
-    if (now != 100.0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  ac::serve_until(
+      [&] {
+        now = atspi_value_get_current_value(value, nullptr);
+        return now == 100.0;
+      },
+      *app);
   out() << "after\t" << now << "\n";
   g_object_unref(value);
   g_object_unref(field);

@@ -27,11 +27,12 @@ int run(const char* path) {
   if (!noted(path, "app\tvolume\t7.5")) return fail("the set did not reach the bound value");
   // The next tree shows the value the slider settled on.
   double now = 0.0;
-  for (int tries = 0; tries < 100 && now != 7.5; ++tries) {
-    atspi_accessible_clear_cache(*app);
-    now = atspi_value_get_current_value(value, nullptr);
-    if (now != 7.5) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  ac::serve_until(
+      [&] {
+        now = atspi_value_get_current_value(value, nullptr);
+        return now == 7.5;
+      },
+      *app);
   out() << "after\t" << now << "\n";
   g_object_unref(value);
   g_object_unref(slider);

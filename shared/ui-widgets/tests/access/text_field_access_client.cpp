@@ -32,28 +32,30 @@ int run(const char* path) {
   if (component == nullptr || !atspi_component_grab_focus(component, nullptr)) return fail("the field took no focus");
   g_object_unref(component);
   int caret = -1;
-  for (int tries = 0; tries < 100 && caret < 0; ++tries) {
-    atspi_accessible_clear_cache(field);
-    caret = atspi_text_get_caret_offset(text, nullptr);
-    if (caret < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  ac::serve_until(
+      [&] {
+        caret = atspi_text_get_caret_offset(text, nullptr);
+        return caret >= 0;
+      },
+      field);
   out() << "caret\t" << caret << "\n";
   if (!atspi_text_set_selection(text, 0, 1, 4, nullptr)) return fail("selecting was refused");
   // The focus selected the whole text: wait for the asked range to replace it.
   std::string selected = "none";
-  for (int tries = 0; tries < 100 && selected != "1 4"; ++tries) {
-    atspi_accessible_clear_cache(field);
-    selected = "none";
-    if (atspi_text_get_n_selections(text, nullptr) > 0) {
-      if (AtspiRange* r = atspi_text_get_selection(text, 0, nullptr)) {
-        if (r->end_offset > r->start_offset) {
-          selected = std::to_string(r->start_offset) + " " + std::to_string(r->end_offset);
+  ac::serve_until(
+      [&] {
+        selected = "none";
+        if (atspi_text_get_n_selections(text, nullptr) > 0) {
+          if (AtspiRange* r = atspi_text_get_selection(text, 0, nullptr)) {
+            if (r->end_offset > r->start_offset) {
+              selected = std::to_string(r->start_offset) + " " + std::to_string(r->end_offset);
+            }
+            g_free(r);
+          }
         }
-        g_free(r);
-      }
-    }
-    if (selected != "1 4") std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+        return selected == "1 4";
+      },
+      field);
   out() << "selection\t" << selected << "\n";
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(field);
   if (editable == nullptr) return fail("the field has no editable text interface");

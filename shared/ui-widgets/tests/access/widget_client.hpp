@@ -7,7 +7,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <tovrin_test_support/atspi_client.hpp>
 
@@ -30,16 +29,15 @@ inline int fail(const std::string& why) {
   return 1;
 }
 
-// Whether the app wrote this line into the shared output within five seconds.
+// Whether the app wrote this line into the shared output in time.
 inline bool noted(const char* path, const std::string& line) {
-  for (int tries = 0; tries < 100; ++tries) {
+  return ac::serve_until([&] {
     std::ifstream seen(path);
     for (std::string l; std::getline(seen, l);) {
       if (l == line) return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+    return false;
+  });
 }
 
 inline bool has_state(AtspiAccessible* a, AtspiStateType s) {

@@ -119,20 +119,20 @@ TEST(ChoiceWindow, XdotoolClicksOnTheLabelsCheckTheBoxAndChooseTheRadio) {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
         const std::optional<std::string> found = session.focus_window(TITLE);
         if (!found) return "no window found";
-        const std::string& wid = *found;
+        const gui_sdl_test::Hand hand(session.display(), *found, *window.watch);
         // Near each row's trailing end: on the label's text, not on the box.
-        const auto click_near_end = [&](gui::Rect r) {
-          const int x = static_cast<int>(r.max.x - 6.0F);
-          const int y = static_cast<int>(r.center().y);
-          session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
-          std::this_thread::sleep_for(200ms);
-          session.xdo({"click", "1"});
+        const auto click_near_end = [&](gui::Rect r) -> std::optional<std::string> {
+          if (auto why = hand.move(r.max.x - 6.0F, r.center().y)) return why;
+          return hand.click();
         };
         if (!wait_for([&] { return locked([&] { return seen.serif.width() > 0.0F; }); })) return "no rows placed";
-        click_near_end(locked([&] { return seen.box; }));
-        if (!wait_for([&] { return locked([&] { return seen.hidden; }); })) return "the box was not checked";
-        click_near_end(locked([&] { return seen.serif; }));
-        if (!wait_for([&] { return locked([&] { return seen.face == Face::Serif; }); })) return "no radio chosen";
+        if (auto why = click_near_end(locked([&] { return seen.box; }))) return why;
+        if (!wait_for([&] { return locked([&] { return seen.hidden; }); }))
+          return "the box was not checked; " + window.watch->last();
+        if (auto why = click_near_end(locked([&] { return seen.serif; }))) return why;
+        if (!wait_for([&] { return locked([&] { return seen.face == Face::Serif; }); })) {
+          return "no radio chosen; " + window.watch->last();
+        }
         return std::nullopt;
       });
   session.stop_wm();

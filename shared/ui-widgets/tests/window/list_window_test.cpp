@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -63,12 +64,20 @@ struct Names final : view::ItemSource<std::size_t> {
   std::optional<view::ItemText> text(std::size_t i) const override { return view::ItemText::lent(names[i]); }
 };
 
+// Longer than a double click may last, in seconds.
+constexpr double SLOW = 0.4;
+
 struct Seen {
   std::atomic<bool> shown{false};
   std::atomic<int> passes{0};
-  // While set, a pass waits in the app, as a pass on a loaded machine takes long.
-  std::atomic<bool> hold{false};
-  std::atomic<bool> holding{false};
+  // While `hold` is set, a pass waits in the app until the driver lets it go, as a pass on a loaded
+  // machine takes long; the passes after it see the toolkit's clock moved on by `SLOW`, as that long
+  // pass would have left it. `later` moves the clock on as much once, for the next pass.
+  std::mutex hold_mutex;
+  std::condition_variable held;
+  bool hold = false;     // under `hold_mutex`
+  bool holding = false;  // under `hold_mutex`
+  std::atomic<bool> later{false};
   std::mutex mutex;
   std::optional<gui::Pos2> pointer{};
   gui::Rect list{};
@@ -93,6 +102,11 @@ cols::ColumnSpec column(std::uint32_t key, std::string_view title, float width) 
 class ListApp final : public gui_sdl::App {
  public:
   ListApp(Seen& seen, bool header) : seen_(seen), header_(header) {}
+
+  void raw_input_hook(const gui::Context&, gui::RawInput& input) override {
+    if (seen_.later.exchange(false)) late_ += SLOW;
+    if (input.time) *input.time += late_;
+  }
 
   void ui(const gui::Context& ctx, gui_sdl::Frame&) override {
     gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
@@ -150,11 +164,16 @@ class ListApp final : public gui_sdl::App {
     });
     ctx.request_repaint_after(50ms);
     ++seen_.passes;
-    while (seen_.hold.load()) {
-      seen_.holding = true;
-      std::this_thread::sleep_for(5ms);
+    {
+      std::unique_lock lock(seen_.hold_mutex);
+      if (seen_.hold) {
+        seen_.holding = true;
+        seen_.held.notify_all();
+        seen_.held.wait(lock, [&] { return !seen_.hold; });
+        seen_.holding = false;
+        late_ += SLOW;
+      }
     }
-    seen_.holding = false;
     seen_.shown = true;
   }
 
@@ -162,13 +181,17 @@ class ListApp final : public gui_sdl::App {
   Seen& seen_;
   bool header_;
   Names items_;
+  double late_ = 0.0;  // seconds the toolkit's clock is moved on
 };
 
 // Runs the app in a window while `drive` works it from another thread; the failure it names, or
 // none.
-std::string run_window(Seen& seen, bool header, const std::function<std::string(gui_sdl_test::WmSession&, const std::string&)>& drive) {
+std::string run_window(Seen& seen, bool header, const std::function<std::string(const gui_sdl_test::Hand&)>& drive) {
   gui_sdl_test::WmSession session;
   if (!session.ok()) return session.error();
+  // The runtime routes keys to the focused list.
+  widgets_window::TestWindow window(TITLE, "tovrin-list-view", {320, 320}, true);
+  if (!window.ready) return "the runtime did not install";
   std::string failure;
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
@@ -178,12 +201,9 @@ std::string run_window(Seen& seen, bool header, const std::function<std::string(
     if (!gui_sdl_test::wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     const std::optional<std::string> found = session.focus_window(TITLE);
     if (!found) return fail("no window found");
-    failure = drive(session, *found);
+    failure = drive(gui_sdl_test::Hand(session.display(), *found, *window.watch));
     tovrin_quit::terminate_later();
   });
-  // The runtime routes keys to the focused list.
-  widgets_window::TestWindow window(TITLE, "tovrin-list-view", {320, 320}, true);
-  if (!window.ready) return "the runtime did not install";
   auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen, header](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<ListApp>(seen, header);
@@ -203,16 +223,6 @@ auto locked(Seen& seen, F read) {
   return read();
 }
 
-// Waits until the app has seen the pointer at (x, y) in the window.
-bool pointer_at(Seen& seen, int x, int y) {
-  return wait_for([&] {
-    return locked(seen, [&] {
-      return seen.pointer && std::abs(seen.pointer->x - static_cast<float>(x)) <= 1.0F &&
-             std::abs(seen.pointer->y - static_cast<float>(y)) <= 1.0F;
-    });
-  });
-}
-
 // Waits for `n` more passes of the app.
 bool passes_after(Seen& seen, int n) {
   const int from = seen.passes.load();
@@ -220,63 +230,79 @@ bool passes_after(Seen& seen, int n) {
 }
 
 // Moves the pointer onto row `k` as the app last placed it, near its leading end, and waits until
-// the app has seen it there; false when the row is not shown.
-bool move_to_row(Seen& seen, gui_sdl_test::WmSession& session, const std::string& wid, std::size_t k, float along = 0.5F) {
+// a pass at rest has seen it there; why not, when the row is not shown or the move was not taken.
+std::optional<std::string> move_to_row(Seen& seen, const gui_sdl_test::Hand& hand, std::size_t k, float along = 0.5F) {
   const auto r = locked(seen, [&]() -> std::optional<gui::Rect> {
     const auto it = seen.rows.find(k);
     if (it == seen.rows.end()) return std::nullopt;
     return it->second;
   });
-  if (!r) return false;
-  const int x = static_cast<int>(r->min.x + 40.0F);
-  const int y = static_cast<int>(r->min.y + along * r->height());
-  session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
-  return pointer_at(seen, x, y);
+  if (!r) return "row " + std::to_string(k) + " not shown";
+  return hand.move(std::floor(r->min.x + 40.0F), std::floor(r->min.y + along * r->height()));
+}
+
+// Holds the app's next pass until `while_held` has run, then lets it go.
+std::optional<std::string> with_a_pass_held(Seen& seen, const std::function<void()>& while_held) {
+  std::unique_lock lock(seen.hold_mutex);
+  seen.hold = true;
+  const bool holding = seen.held.wait_for(lock, 20s, [&] { return seen.holding; });
+  if (holding) {
+    lock.unlock();
+    while_held();
+    lock.lock();
+  }
+  seen.hold = false;
+  seen.held.notify_all();
+  if (!holding) return "no pass held";
+  return std::nullopt;
 }
 
 TEST(ListWindow, XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   Seen seen;
-  const std::string failure = run_window(seen, false, [&](gui_sdl_test::WmSession& session, const std::string& wid) -> std::string {
+  const std::string failure = run_window(seen, false, [&](const gui_sdl_test::Hand& hand) -> std::string {
     if (!wait_for([&] { return locked(seen, [&] { return seen.rows.size() >= SHOWN; }); })) return "no rows placed";
-    const auto click_row = [&](std::size_t k, const char* held = nullptr) {
-      if (!move_to_row(seen, session, wid, k)) return false;
-      if (held != nullptr) session.xdo({"keydown", held});
-      session.xdo({"click", "1"});
-      if (held != nullptr) session.xdo({"keyup", held});
-      return true;
+    const auto click_row = [&](std::size_t k, const char* held = nullptr) -> std::optional<std::string> {
+      if (auto why = move_to_row(seen, hand, k)) return why;
+      if (held != nullptr) hand.xdo({"keydown", held});
+      auto clicked = hand.click();
+      if (held != nullptr) hand.xdo({"keyup", held});
+      return clicked;
     };
-    const auto chosen = [&](const Keys& want) {
-      return wait_for([&] { return locked(seen, [&] { return seen.selected == want; }); });
+    const auto chosen = [&](const Keys& want) -> std::optional<std::string> {
+      const auto seen_keys = tovrin_test_support::wait_until(
+          [&] { return locked(seen, [&] { return seen.selected; }); }, [&](const Keys& now) { return now == want; });
+      if (seen_keys) return std::nullopt;
+      std::string keys;
+      for (const auto k : seen_keys.last) keys += " " + std::to_string(k);
+      return "the chosen rows are" + keys;
     };
-    click_row(2);
-    if (!chosen({2})) return "a click did not choose row 2";
-    click_row(5, "shift");
-    if (!chosen({2, 3, 4, 5})) return "Shift-click did not choose the range";
-    click_row(3, "ctrl");
-    if (!chosen({2, 4, 5})) return "Ctrl-click did not drop row 3";
-    if (!move_to_row(seen, session, wid, 6)) return "row 6 not shown";
+    if (auto why = click_row(2)) return *why;
+    if (auto why = chosen({2})) return "a click did not choose row 2: " + *why;
+    if (auto why = click_row(5, "shift")) return *why;
+    if (auto why = chosen({2, 3, 4, 5})) return "Shift-click did not choose the range: " + *why;
+    if (auto why = click_row(3, "ctrl")) return *why;
+    if (auto why = chosen({2, 4, 5})) return "Ctrl-click did not drop row 3: " + *why;
+    if (auto why = move_to_row(seen, hand, 6)) return *why;
     // The double click comes while a pass is slow, for longer than a double click may last: both
     // of its clicks reach the next pass together.
-    seen.hold = true;
-    if (!wait_for([&] { return seen.holding.load(); })) return "no pass held";
-    session.xdo({"click", "--repeat", "2", "--delay", "40", "1"});
-    std::this_thread::sleep_for(400ms);
-    seen.hold = false;
+    if (auto why = with_a_pass_held(seen, [&] { hand.xdo({"click", "--repeat", "2", "--delay", "40", "1"}); })) {
+      return *why;
+    }
     if (!wait_for([&] { return locked(seen, [&] { return !seen.activated.empty(); }); })) return "no activation";
-    session.xdo({"key", "Down"});
-    if (!chosen({7})) return "Down did not move the choice to row 7";
-    session.xdo({"key", "F2"});
+    if (auto why = hand.key("Down")) return *why;
+    if (auto why = chosen({7})) return "Down did not move the choice to row 7: " + *why;
+    if (auto why = hand.key("F2")) return *why;
     if (!wait_for([&] { return locked(seen, [&] { return !seen.renames.empty(); }); })) return "F2 began no rename";
     // The editor takes the keyboard in the passes after the rename began.
     if (!passes_after(seen, 3)) return "no passes after F2";
-    session.xdo({"type", "--delay", "50", "renamed"});
-    if (!passes_after(seen, 2)) return "no passes after typing";
-    session.xdo({"key", "Return"});
-    if (!wait_for([&] { return locked(seen, [&] { return seen.renames.size() >= 2; }); })) return "Enter committed nothing";
+    if (auto why = hand.type("renamed")) return *why;
+    if (auto why = hand.key("Return")) return *why;
+    if (!wait_for([&] { return locked(seen, [&] { return seen.renames.size() >= 2; }); }))
+      return "Enter committed nothing";
     // Wheel steps down over the rows: the first rows scroll out of view.
-    if (!move_to_row(seen, session, wid, 4)) return "row 4 not shown";
-    for (int i = 0; i < 3; ++i) session.xdo({"click", "5"});
+    if (auto why = move_to_row(seen, hand, 4)) return *why;
+    if (auto why = hand.wheel(5, 3)) return *why;
     if (!wait_for([&] { return locked(seen, [&] { return !seen.rows.empty() && !seen.rows.contains(0); }); })) {
       return "the wheel did not scroll the rows";
     }
@@ -291,33 +317,34 @@ TEST(ListWindow, XdotoolClicksChooseActivateRenameAndTheWheelScrolls) {
 TEST(ListWindow, AHeaderClickSortsAndARealDragReordersARow) {
   if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
   Seen seen;
-  const std::string failure = run_window(seen, true, [&](gui_sdl_test::WmSession& session, const std::string& wid) -> std::string {
+  const std::string failure = run_window(seen, true, [&](const gui_sdl_test::Hand& hand) -> std::string {
     if (!wait_for([&] { return locked(seen, [&] { return seen.rows.size() >= SHOWN; }); })) return "no rows placed";
     // The header cell of "Name" sits above the first row, at the list's leading edge.
     const auto [list, first] = locked(seen, [&] { return std::pair{seen.list, seen.rows.at(0)}; });
-    const int hx = static_cast<int>(list.min.x + 60.0F);
-    const int hy = static_cast<int>((list.min.y + first.min.y) / 2.0F);
-    session.xdo({"mousemove", "--window", wid, std::to_string(hx), std::to_string(hy)});
-    if (!pointer_at(seen, hx, hy)) return "the pointer never reached the header";
-    session.xdo({"click", "1"});
-    if (!wait_for([&] { return locked(seen, [&] { return !seen.sorted.empty(); }); })) return "the header click sorted nothing";
+    if (auto why = hand.move(std::floor(list.min.x + 60.0F), std::floor((list.min.y + first.min.y) / 2.0F)))
+      return *why;
+    if (auto why = hand.click()) return *why;
+    if (!wait_for([&] { return locked(seen, [&] { return !seen.sorted.empty(); }); }))
+      return "the header click sorted nothing";
     // Row 1 pressed, moved in steps into the upper part of row 4, and released there; the press
-    // comes later than a double click with the header click could.
-    std::this_thread::sleep_for(600ms);
-    if (!move_to_row(seen, session, wid, 1)) return "row 1 not shown";
-    session.xdo({"mousedown", "1"});
+    // comes later than a double click with the header click could, by the window's clock.
+    const auto before = hand.watch().now();
+    seen.later = true;
+    if (auto why = hand.watch().rest_after(before, "the pass that moves the clock on")) return *why;
+    if (auto why = move_to_row(seen, hand, 1)) return *why;
+    if (auto why = hand.press()) return *why;
     const auto to = locked(seen, [&] { return seen.rows.at(4); });
     const auto from = locked(seen, [&] { return seen.rows.at(1); });
-    const int x = static_cast<int>(from.min.x + 40.0F);
+    const float x = std::floor(from.min.x + 40.0F);
     for (int i = 1; i <= 6; ++i) {
       const float y = from.center().y + (to.min.y + 0.2F * to.height() - from.center().y) * static_cast<float>(i) / 6.0F;
-      session.xdo({"mousemove", "--window", wid, std::to_string(x), std::to_string(static_cast<int>(y))});
-      if (!pointer_at(seen, x, static_cast<int>(y))) return "the pointer never reached a step of the drag";
+      if (auto why = hand.move(x, std::floor(y))) return "a step of the drag: " + *why;
     }
     // A pass over the last place finds the drop spot.
     if (!passes_after(seen, 2)) return "no passes over the drop spot";
-    session.xdo({"mouseup", "1"});
-    if (!wait_for([&] { return locked(seen, [&] { return !seen.reorders.empty(); }); })) return "the drag reordered nothing";
+    if (auto why = hand.release()) return *why;
+    if (!wait_for([&] { return locked(seen, [&] { return !seen.reorders.empty(); }); }))
+      return "the drag reordered nothing";
     return {};
   });
   ASSERT_TRUE(failure.empty()) << failure;

@@ -95,25 +95,23 @@ TEST(MenuWindow, AClickOpensTheMenuAndEscapeOrAClickOutsideClosesIt) {
         if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
         const std::optional<std::string> found = session.focus_window(TITLE);
         if (!found) return "no window found";
-        const std::string& wid = *found;
-        const auto click_at = [&](gui::Pos2 p) {
-          session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(p.x)),
-                       std::to_string(static_cast<int>(p.y))});
-          std::this_thread::sleep_for(200ms);
-          session.xdo({"click", "1"});
+        const gui_sdl_test::Hand hand(session.display(), *found, *window.watch);
+        const auto click_at = [&](gui::Pos2 p) -> std::optional<std::string> {
+          if (auto why = hand.move(p.x, p.y)) return why;
+          return hand.click();
         };
         const auto is_open = [&](bool want) {
           return wait_for([&] { return locked([&] { return seen.open == want; }); });
         };
         if (!wait_for([&] { return locked([&] { return seen.button.width() > 0.0F; }); })) return "no button";
         const gui::Pos2 on_button = locked([&] { return seen.button.center(); });
-        click_at(on_button);
+        if (auto why = click_at(on_button)) return why;
         if (!is_open(true)) return "the click did not open the menu";
-        session.xdo({"key", "Escape"});
+        if (auto why = hand.key("Escape")) return why;
         if (!is_open(false)) return "Escape did not close the menu";
-        click_at(on_button);
+        if (auto why = click_at(on_button)) return why;
         if (!is_open(true)) return "the second click did not open the menu";
-        click_at({300.0F, 220.0F});
+        if (auto why = click_at({300.0F, 220.0F})) return why;
         if (!is_open(false)) return "a click outside did not close the menu";
         return std::nullopt;
       });

@@ -107,34 +107,34 @@ TEST(NumberFieldWindow, XdotoolDragsTheLabelToScrubAndTheWheelSteps) {
         }
         const gui::Rect row = locked([&] { return seen.row; });
         const gui::Rect field = locked([&] { return seen.field; });
-        const auto move = [&](float x, float y) {
-          session.xdo(
-              {"mousemove", "--window", wid, std::to_string(static_cast<int>(x)), std::to_string(static_cast<int>(y))});
-          std::this_thread::sleep_for(150ms);
-        };
+        const gui_sdl_test::Hand hand(session.display(), wid, *window.watch);
+        const auto value = [&] { return std::to_string(locked([&] { return seen.value; })); };
         // The label stands before the field: a drag to the right on it raises the value.
         const float y = field.center().y;
         const float x = row.min.x + 4.0F;
-        move(x, y);
-        session.xdo({"mousedown", "1"});
-        std::this_thread::sleep_for(150ms);
-        for (float dx = 4.0F; dx <= 20.0F; dx += 4.0F) move(x + dx, y);
-        session.xdo({"mouseup", "1"});
-        if (!wait_for([&] { return locked([&] { return seen.value > 10.0; }); }))
-          return "the label's drag moved nothing";
-        std::this_thread::sleep_for(300ms);
+        if (auto why = hand.move(x, y)) return why;
+        if (auto why = hand.press()) return why;
+        for (float dx = 4.0F; dx <= 20.0F; dx += 4.0F) {
+          if (auto why = hand.move(x + dx, y)) return why;
+        }
+        if (auto why = hand.release()) return why;
+        if (!wait_for([&] { return locked([&] { return seen.value > 10.0; }); })) {
+          return "the label's drag left the value at " + value();
+        }
         scrubbed = locked([&] { return seen.value; });
         // Wheel buttons over the field: one notch up, then two down.
-        move(field.center().x, y);
-        session.xdo({"click", "4"});
-        if (!wait_for([&] { return locked([&] { return seen.value == scrubbed + 1.0; }); }))
-          return "the wheel up stepped nothing";
+        if (auto why = hand.move(field.center().x, y)) return why;
+        if (auto why = hand.wheel(4)) return why;
+        if (!wait_for([&] { return locked([&] { return seen.value == scrubbed + 1.0; }); })) {
+          return "the wheel up left the value at " + value();
+        }
         wheeled_up = locked([&] { return seen.value; });
-        session.xdo({"click", "5"});
-        std::this_thread::sleep_for(100ms);
-        session.xdo({"click", "5"});
-        if (!wait_for([&] { return locked([&] { return seen.value == scrubbed - 1.0; }); }))
-          return "the wheel down stepped nothing";
+        for (int notch = 0; notch < 2; ++notch) {
+          if (auto why = hand.wheel(5)) return why;
+        }
+        if (!wait_for([&] { return locked([&] { return seen.value == scrubbed - 1.0; }); })) {
+          return "the wheel down left the value at " + value();
+        }
         return std::nullopt;
       });
   session.stop_wm();

@@ -153,11 +153,12 @@ TEST(PopupLayerWindow, AClickOnAButtonInsideAPopupLayerReachesIt) {
             })) {
           return "the popup's button never showed";
         }
-        const gui::Pos2 at = button.center();
-        session.xdo({"mousemove", "--window", *wid, std::to_string(static_cast<int>(at.x)), std::to_string(static_cast<int>(at.y))});
-        std::this_thread::sleep_for(200ms);
-        session.xdo({"click", "1"});
-        if (!wait_for([&] { return seen.clicks.load() > 0; })) return "the click on the popup's button reached nothing";
+        const gui_sdl_test::Hand hand(session.display(), *wid, *window.watch);
+        if (auto why = hand.move(button.center().x, button.center().y)) return why;
+        if (auto why = hand.click()) return why;
+        if (!wait_for([&] { return seen.clicks.load() > 0; })) {
+          return "the click on the popup's button reached nothing; " + window.watch->last();
+        }
         return std::nullopt;
       });
   session.stop_wm();

@@ -77,7 +77,8 @@ class SelectApp final : public gui_sdl::App {
       if (open && painted_book_ && painted_book_->min.y >= seen_.face.max.y) seen_.book = *painted_book_;
       if (!open) seen_.book = {};
     });
-    ctx.request_repaint_after(50ms);
+    // No repaint of its own: the window asks for a pass only while something of the select's or
+    // the wheel's is due, so a window that asks for none has its wheel's latch behind it.
     seen_.shown = true;
   }
 
@@ -104,6 +105,8 @@ void run_select_window(bool with_keys) {
   std::string before_wheel;
   std::string wheeled_up;
   std::string failure;
+  // As the apps do: key routing and the command board run in the runtime's begin pass.
+  widgets_window::TestWindow window(TITLE, "tovrin-select-picker", {320, 220}, true);
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -113,18 +116,17 @@ void run_select_window(bool with_keys) {
     const std::optional<std::string> found = session.focus_window(TITLE);
     if (!found) return fail("no window found");
     const std::string& wid = *found;
-    const auto click = [&](gui::Pos2 at) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(at.x)),
-                   std::to_string(static_cast<int>(at.y))});
-      std::this_thread::sleep_for(200ms);
-      session.xdo({"click", "1"});
+    const gui_sdl_test::Hand hand(session.display(), wid, *window.watch);
+    const auto click = [&](gui::Pos2 at) -> std::optional<std::string> {
+      if (auto why = hand.move(at.x, at.y)) return why;
+      return hand.click();
     };
     if (!wait_for([&] { return locked([&] { return seen.face.width() > 0.0F; }); })) return fail("the face was not placed");
-    click(locked([&] { return seen.face.center(); }));
+    if (auto why = click(locked([&] { return seen.face.center(); }))) return fail(*why);
     if (!wait_for([&] { return locked([&] { return seen.open && seen.book.width() > 0.0F; }); })) {
       return fail("a click on the face opened no list");
     }
-    click(locked([&] { return seen.book.center(); }));
+    if (auto why = click(locked([&] { return seen.book.center(); }))) return fail(*why);
     if (!wait_for([&] { return locked([&] { return !seen.open && seen.value == "Book"; }); })) {
       return fail("a click on the entry did not pick it and close the list");
     }
@@ -143,22 +145,24 @@ void run_select_window(bool with_keys) {
     // Wheel buttons over the closed face: a notch up steps to the stop above, a notch down back.
     before_wheel = locked([&] { return seen.value; });
     const gui::Pos2 face = locked([&] { return seen.face.center(); });
-    session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(face.x)),
-                 std::to_string(static_cast<int>(face.y))});
-    std::this_thread::sleep_for(200ms);
-    session.xdo({"click", "4"});
+    if (auto why = hand.move(face.x, face.y)) return fail(*why);
+    if (auto why = hand.wheel(4)) return fail(*why);
     if (!wait_for([&] { return locked([&] { return seen.value == above(before_wheel); }); })) {
-      return fail("the wheel up stepped nothing");
+      return fail("the wheel up left " + locked([&] { return seen.value; }));
     }
     wheeled_up = locked([&] { return seen.value; });
-    std::this_thread::sleep_for(700ms);
-    session.xdo({"click", "5"});
-    if (!wait_for([&] { return locked([&] { return seen.value == before_wheel; }); })) return fail("the wheel down stepped nothing");
+    // The notch down begins a gesture of its own once the first one's latch has run out.
+    if (auto why = window.watch->rest_until([](const gui_sdl_test::PassReport& r) { return r.idle; },
+                                            "the wheel's latch to run out")) {
+      return fail(*why);
+    }
+    if (auto why = hand.wheel(5)) return fail(*why);
+    if (!wait_for([&] { return locked([&] { return seen.value == before_wheel; }); })) {
+      return fail("the wheel down left " + locked([&] { return seen.value; }));
+    }
     tovrin_quit::terminate_later();
   });
 
-  // As the apps do: key routing and the command board run in the runtime's begin pass.
-  widgets_window::TestWindow window(TITLE, "tovrin-select-picker", {320, 220}, true);
   ASSERT_TRUE(window.ready) << "the runtime did not install";
   auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {

@@ -94,6 +94,7 @@ TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
   const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
   double dragged = 0.0;
   std::string failure;
+  widgets_window::TestWindow window(TITLE, "tovrin-slider-field", {360, 120});
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -105,37 +106,32 @@ TEST(SliderFieldWindow, XdotoolDragsTheSliderThenTypesIntoTheNumberField) {
     const std::string& wid = *found;
     if (!wait_for([&] { return locked([&] { return seen.pair.width() > 100.0F; }); })) return fail("not placed");
     const gui::Rect r = locked([&] { return seen.pair; });
-    const auto move = [&](float x) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(x)),
-                   std::to_string(static_cast<int>(r.center().y))});
-      std::this_thread::sleep_for(150ms);
-    };
+    const gui_sdl_test::Hand hand(session.display(), wid, *window.watch);
+    const auto move = [&](float x) { return hand.move(x, r.center().y); };
+    const auto value = [&] { return std::to_string(locked([&] { return seen.value; })); };
     // The slider fills the row's start; the number field stands at its end.
     const float start = r.min.x + 0.1F * r.width();
-    move(start);
-    session.xdo({"mousedown", "1"});
-    std::this_thread::sleep_for(150ms);
-    move(start + 0.2F * r.width());
-    move(start + 0.4F * r.width());
-    session.xdo({"mouseup", "1"});
-    if (!wait_for([&] { return locked([&] { return seen.value > 40.0; }); })) return fail("the drag moved nothing");
-    std::this_thread::sleep_for(200ms);
+    if (auto why = move(start)) return fail(*why);
+    if (auto why = hand.press()) return fail(*why);
+    if (auto why = move(start + 0.2F * r.width())) return fail(*why);
+    if (auto why = move(start + 0.4F * r.width())) return fail(*why);
+    if (auto why = hand.release()) return fail(*why);
+    if (!wait_for([&] { return locked([&] { return seen.value > 40.0; }); }))
+      return fail("the drag left the value at " + value());
     dragged = locked([&] { return seen.value; });
     // The number field shows the dragged value.
     if (!wait_for([&] { return locked([&] { return shows(seen.field_text, dragged); }); })) {
       return fail("the number field shows \"" + locked([&] { return seen.field_text; }) + "\" after the drag");
     }
-    move(r.max.x - 24.0F);
-    session.xdo({"click", "1"});
-    std::this_thread::sleep_for(200ms);
-    session.xdo({"key", "ctrl+a"});
-    session.xdo({"type", "77"});
-    session.xdo({"key", "Return"});
-    if (!wait_for([&] { return locked([&] { return seen.value == 77.0; }); })) return fail("typing set nothing");
+    if (auto why = hand.click_at({r.max.x - 24.0F, r.center().y})) return fail(*why);
+    if (auto why = hand.key("ctrl+a")) return fail(*why);
+    if (auto why = hand.type("77")) return fail(*why);
+    if (auto why = hand.key("Return")) return fail(*why);
+    if (!wait_for([&] { return locked([&] { return seen.value == 77.0; }); }))
+      return fail("typing left the value at " + value());
     tovrin_quit::terminate_later();
   });
 
-  widgets_window::TestWindow window(TITLE, "tovrin-slider-field", {360, 120});
   auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<PairApp>(seen);

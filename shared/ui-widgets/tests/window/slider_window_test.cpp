@@ -62,7 +62,8 @@ class SliderApp final : public gui_sdl::App {
       seen_.slider = out.rect();
       seen_.value = value_;
     });
-    ctx.request_repaint_after(50ms);
+    // No repaint of its own: the window asks for a pass only while something of the slider's is
+    // due, so a window that asks for none has nothing more to commit.
     seen_.shown = true;
   }
 
@@ -90,15 +91,14 @@ TEST(SliderWindow, AnXdotoolWheelBurstIsOneCommittedGesture) {
         if (!found) return "no window found";
         if (!wait_for([&] { return locked([&] { return seen.slider.width() > 100.0F; }); })) return "not placed";
         const gui::Rect r = locked([&] { return seen.slider; });
-        session.xdo({"mousemove", "--window", *found, std::to_string(static_cast<int>(r.center().x)),
-                     std::to_string(static_cast<int>(r.center().y))});
-        std::this_thread::sleep_for(200ms);
+        const gui_sdl_test::Hand hand(session.display(), *found, *window.watch);
+        if (auto why = hand.move(r.center().x, r.center().y)) return why;
         // Button 4 is a notch of the wheel up; the notches come faster than the burst's latch.
-        session.xdo({"click", "--repeat", "4", "--delay", "40", "4"});
+        if (auto why = hand.wheel(4, 4)) return why;
         if (!wait_for([&] { return locked([&] { return seen.commits > 0; }); })) return "the burst never committed";
-        // Long past the latch: a second commit would have come by now.
-        std::this_thread::sleep_for(800ms);
-        return std::nullopt;
+        // Past the latch, once the window asks for no later pass: no second commit can come.
+        return window.watch->rest_until([](const gui_sdl_test::PassReport& r) { return r.idle; },
+                                        "the window to ask for no later pass");
       });
   session.stop_wm();
   ASSERT_FALSE(failure) << *failure;

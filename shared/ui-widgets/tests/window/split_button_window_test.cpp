@@ -90,6 +90,7 @@ TEST(SplitButtonWindow, AClickOnTheArrowOpensTheMenuAndDownThenReturnPicksTheFir
   Seen seen;
   const auto locked = [&](auto read) { return widgets_window::locked(seen, read); };
   std::string failure;
+  widgets_window::TestWindow window(TITLE, "tovrin-split-button-window", {320, 240}, true);
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -98,33 +99,30 @@ TEST(SplitButtonWindow, AClickOnTheArrowOpensTheMenuAndDownThenReturnPicksTheFir
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     const std::optional<std::string> found = session.focus_window(TITLE);
     if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    const auto click_at = [&](gui::Pos2 p) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(p.x)),
-                   std::to_string(static_cast<int>(p.y))});
-      std::this_thread::sleep_for(200ms);
-      session.xdo({"click", "1"});
+    const gui_sdl_test::Hand hand(session.display(), *found, *window.watch);
+    const auto click_at = [&](gui::Pos2 p) -> std::optional<std::string> {
+      if (auto why = hand.move(p.x, p.y)) return why;
+      return hand.click();
     };
     const auto is_open = [&](bool want) { return wait_for([&] { return locked([&] { return seen.open == want; }); }); };
     if (!wait_for([&] { return locked([&] { return seen.button.width() > 0.0F; }); })) return fail("no button");
     const gui::Rect button = locked([&] { return seen.button; });
     // The arrow is the trailing strip; its middle lies a few points in from the right edge.
-    click_at({button.max.x - 6.0F, button.center().y});
+    if (auto why = click_at({button.max.x - 6.0F, button.center().y})) return fail(*why);
     if (!is_open(true)) return fail("a click on the arrow did not open the menu");
     if (locked([&] { return seen.activations; }) != 0) return fail("the arrow ran the main action");
-    session.xdo({"key", "Down"});
-    std::this_thread::sleep_for(200ms);
-    session.xdo({"key", "Return"});
+    if (auto why = hand.key("Down")) return fail(*why);
+    if (auto why = hand.key("Return")) return fail(*why);
     if (!wait_for([&] { return locked([&] { return !seen.picks.empty(); }); })) return fail("Return picked nothing");
     if (!is_open(false)) return fail("the menu stayed open after the pick");
-    click_at({button.min.x + 8.0F, button.center().y});
+    if (auto why = click_at({button.min.x + 8.0F, button.center().y})) return fail(*why);
     if (!wait_for([&] { return locked([&] { return seen.activations > 0; }); })) return fail("the main part did not activate");
-    std::this_thread::sleep_for(300ms);
+    // A menu the click opened would show by a pass at rest after it.
+    if (auto why = window.watch->rest_after(window.watch->now(), "a pass after the activation")) return fail(*why);
     if (locked([&] { return seen.open; })) return fail("a click on the main part opened the menu");
     tovrin_quit::terminate_later();
   });
 
-  widgets_window::TestWindow window(TITLE, "tovrin-split-button-window", {320, 240}, true);
   ASSERT_TRUE(window.ready) << "the runtime did not install";
   auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {

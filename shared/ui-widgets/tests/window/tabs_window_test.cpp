@@ -111,6 +111,7 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
   std::string failure;
   std::optional<gui::ColorImage> after_click;
   std::optional<gui::ColorImage> after_wheel;
+  widgets_window::TestWindow window(TITLE, "tovrin-tab-strips", {400, 160});
   std::thread driver([&] {
     const auto fail = [&](std::string why) {
       failure = std::move(why);
@@ -119,21 +120,17 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
     const std::optional<std::string> found = session.focus_window(TITLE);
     if (!found) return fail("no window found");
-    const std::string& wid = *found;
-    const auto move_to = [&](gui::Pos2 at) {
-      session.xdo({"mousemove", "--window", wid, std::to_string(static_cast<int>(at.x)),
-                   std::to_string(static_cast<int>(at.y))});
-      std::this_thread::sleep_for(200ms);
-    };
+    const gui_sdl_test::Hand hand(session.display(), *found, *window.watch);
+    const auto move_to = [&](gui::Pos2 at) { return hand.move(at.x, at.y); };
     if (!wait_for([&] { return locked([&] { return seen.second.width() > 0.0F && seen.wheeled.width() > 0.0F; }); })) {
       return fail("no tabs placed");
     }
-    move_to(locked([&] { return seen.second.center(); }));
-    session.xdo({"click", "1"});
+    if (auto why = move_to(locked([&] { return seen.second.center(); }))) return fail(*why);
+    if (auto why = hand.click()) return fail(*why);
     if (!wait_for([&] { return locked([&] { return seen.clicked == Page::B; }); })) return fail("the click chose nothing");
-    // The window as it stands once the hover has settled.
+    // The window as it stands once the hover has settled: a pass at rest after the last input.
     const auto shoot = [&]() -> std::optional<gui::ColorImage> {
-      std::this_thread::sleep_for(600ms);
+      if (window.watch->rest_after(window.watch->now(), "the hover to settle")) return std::nullopt;
       locked([&] { seen.shot.reset(); });
       seen.want_shot = true;
       if (!wait_for([&] { return locked([&] { return seen.shot.has_value(); }); })) return std::nullopt;
@@ -141,12 +138,11 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     };
     after_click = shoot();
     if (!after_click) return fail("no picture after the click");
-    move_to(locked([&] { return seen.wheeled.center(); }));
+    if (auto why = move_to(locked([&] { return seen.wheeled.center(); }))) return fail(*why);
     // Notches down, toward the last tab, until their carried deltas make a whole step.
     const auto switched = [&] { return locked([&] { return seen.wheel != Page::A; }); };
     for (int notch = 0; notch < 4 && !switched(); ++notch) {
-      session.xdo({"click", "5"});
-      std::this_thread::sleep_for(300ms);
+      if (auto why = hand.wheel(5)) return fail(*why);
     }
     if (!wait_for(switched)) return fail("the wheel switched nothing");
     after_wheel = shoot();
@@ -154,7 +150,6 @@ TEST(TabsWindow, XdotoolClicksTheSecondTabAndWheelsAWheelSwitchingStripToItsNext
     tovrin_quit::terminate_later();
   });
 
-  widgets_window::TestWindow window(TITLE, "tovrin-tab-strips", {400, 160});
   auto result = gui_sdl::run(TITLE, std::move(window.options), window.ctx, gui_sdl::Waker{},
                              [&seen](gui_sdl::CreationContext&) -> std::expected<std::unique_ptr<gui_sdl::App>, std::string> {
                                return std::make_unique<TabsApp>(seen);

@@ -118,21 +118,7 @@ class FieldWindow {
     std::lock_guard lock(seen.mutex);
     return read();
   }
-  void move(gui::Pos2 at) {
-    session_.xdo({"mousemove", "--window", wid_, std::to_string(static_cast<int>(at.x)), std::to_string(static_cast<int>(at.y))});
-    std::this_thread::sleep_for(200ms);
-  }
-  // Press and release apart, so that each lands in a pass of its own as a person's click does.
-  void click(gui::Pos2 at, const char* button) {
-    move(at);
-    session_.xdo({"mousedown", button});
-    std::this_thread::sleep_for(150ms);
-    session_.xdo({"mouseup", button});
-  }
-  std::optional<std::string> key(const std::string& keys) {
-    if (!session_.xdo({"key", "--window", wid_, keys})) return "xdotool could not send " + keys;
-    return std::nullopt;
-  }
+  gui_sdl_test::Hand hand() const { return gui_sdl_test::Hand(session_.display(), wid_, *watch_); }
   // Clicks into the field once it is placed, then types `text` and waits until it arrived.
   std::optional<std::string> type_into_field(const std::string& text) {
     if (!wait_for([&] { return seen.shown.load(); })) return "the window never showed";
@@ -141,10 +127,11 @@ class FieldWindow {
     wid_ = *found;
     if (!wait_for([&] { return locked([&] { return seen.field.width() > 40.0F; }); })) return "the field was not placed";
     field = locked([&] { return seen.field; });
-    click(field.center(), "1");
-    std::this_thread::sleep_for(300ms);
-    session_.xdo({"type", "--delay", "60", text});
-    if (!wait_for([&] { return locked([&] { return seen.text == text; }); })) return "the typed text did not arrive";
+    if (auto why = hand().click_at(field.center())) return why;
+    if (auto why = hand().type(text)) return why;
+    if (!wait_for([&] { return locked([&] { return seen.text == text; }); })) {
+      return "the field holds \"" + locked([&] { return seen.text; }) + "\", not the typed \"" + text + "\"";
+    }
     return std::nullopt;
   }
   // The `n`-th clicking widget above the field's layer, once there are more than `n`.
@@ -159,23 +146,22 @@ class FieldWindow {
     return out;
   }
 
-  // The smallest clicking widget above the field's layer once the popup's widgets hold still: a
-  // completion row, not the list around it (whose rectangle lags while the candidates change).
+  // The smallest clicking widget above the field's layer once the popup's widgets hold still over
+  // two passes at rest: a completion row, not the list around it (whose rectangle lags while the
+  // candidates change).
   std::optional<gui::Rect> row_above() {
     std::vector<gui::Rect> last;
+    const auto still = tovrin_test_support::wait_until(
+        [&] {
+          (void)watch_->rest_after(watch_->now(), "a pass at rest");
+          return locked([&] { return seen.above; });
+        },
+        [&](const std::vector<gui::Rect>& now) { return !now.empty() && std::exchange(last, now) == now; });
+    if (!still) return std::nullopt;
     std::optional<gui::Rect> out;
-    wait_for([&] {
-      std::this_thread::sleep_for(200ms);
-      return locked([&] {
-        const bool still = !seen.above.empty() && seen.above == last;
-        last = seen.above;
-        if (!still) return false;
-        for (const gui::Rect& r : last) {
-          if (!out || r.width() * r.height() < out->width() * out->height()) out = r;
-        }
-        return true;
-      });
-    });
+    for (const gui::Rect& r : still.last) {
+      if (!out || r.width() * r.height() < out->width() * out->height()) out = r;
+    }
     return out;
   }
 
@@ -183,6 +169,7 @@ class FieldWindow {
     // As the apps do: the edit menu's commands reach the field through the runtime's command board.
     widgets_window::TestWindow window(TITLE, "tovrin-text-field", {360, 240}, true);
     if (!window.ready) return "the runtime did not install";
+    watch_ = window.watch;
     return gui_sdl_test::run_driven(
         window.ctx, std::move(window.options), [this, completes] { return std::make_unique<FieldApp>(seen, completes); },
         std::move(drive));
@@ -193,6 +180,7 @@ class FieldWindow {
 
  private:
   gui_sdl_test::WmSession& session_;
+  std::shared_ptr<gui_sdl_test::PassWatch> watch_;
   std::string wid_;
 };
 
@@ -204,18 +192,17 @@ TEST(TextFieldWindow, TypedTextIsSelectedAndTheEditMenusPasteReplacesIt) {
   FieldWindow w(session);
   const std::optional<std::string> failure = w.run(false, [&]() -> std::optional<std::string> {
     if (auto why = w.type_into_field("hello")) return why;
-    if (auto why = w.key("shift+Home")) return why;
-    std::this_thread::sleep_for(300ms);
+    if (auto why = w.hand().key("shift+Home")) return why;
     // xclip stays behind as the clipboard's owner; its output goes nowhere so the run does not wait for it.
     if (!gui_sdl_test::run_tool(session.display(), {"sh", "-c", "printf 'from the clipboard' | xclip -selection clipboard >/dev/null 2>&1"})) {
       return "xclip did not take the clipboard";
     }
     // On the selected text, so the right click keeps the selection.
-    w.click({w.field.min.x + 14.0F, w.field.center().y}, "3");
+    if (auto why = w.hand().click_at({w.field.min.x + 14.0F, w.field.center().y}, 3)) return why;
     // The edit menu lays out Undo, Redo | Cut, Copy, Paste, Delete | Select All: Paste is the fifth.
     const std::optional<gui::Rect> paste = w.above(4);
     if (!paste) return "the edit menu did not open";
-    w.click(paste->center(), "1");
+    if (auto why = w.hand().click_at(paste->center())) return why;
     if (!wait_for([&] { return w.locked([&] { return w.seen.text == "from the clipboard"; }); })) {
       return "the edit menu's Paste did not put the clipboard's text in place of the selection";
     }
@@ -237,7 +224,7 @@ TEST(TextFieldWindow, TheCompletionsShowBelowTheFieldAndAClickPicksOne) {
     if (auto why = w.type_into_field("boo")) return why;
     row = w.row_above();
     if (!row) return "the completions did not show";
-    w.click(row->center(), "1");
+    if (auto why = w.hand().click_at(row->center())) return why;
     if (!wait_for([&] { return w.locked([&] { return w.seen.text == "Book"; }); })) return "the click on the row picked nothing";
     return std::nullopt;
   });

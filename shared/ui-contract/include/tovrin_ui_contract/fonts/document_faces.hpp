@@ -49,6 +49,9 @@ struct DocumentFaces {
   static void submit(const gui::Context& ctx, const std::string& key, Job job);
   // Changes whenever the context's fonts are rebuilt: a layout made before it changed is stale.
   static std::uint64_t fonts_generation(const gui::Context& ctx);
+  // Whether a layout that waited for the fonts' check of a face (`gui::Galley::waiting`) was made
+  // before a check was answered since: laid out again, it draws in the faces now ready.
+  static bool outdated(const gui::Context& ctx, const gui::Galley& galley);
   // Whether the font reader opens face `index` of the bytes.
   static bool opens(std::span<const std::uint8_t> bytes, std::uint32_t index);
 };

@@ -63,12 +63,19 @@ std::string run_upper(std::string_view text) {
 struct RunMemoState {
   std::uint64_t fonts = 0;
   std::uint64_t pass = 0;
+  std::uint64_t answered = 0;  // the fonts' checks answered
 };
 
 RunMemoState run_memo_state(const gui::Context& ctx) {
   namespace toolkit = runtime::toolkit;
   return {toolkit::text_layout::fonts_generation(ctx),
-          toolkit::pass::pass_nr(ctx, toolkit::pass::current_viewport(ctx))};
+          toolkit::pass::pass_nr(ctx, toolkit::pass::current_viewport(ctx)),
+          toolkit::text_layout::checks_answered(ctx)};
+}
+
+// A layout that waited for a face's check, made before the check was answered.
+bool outdated(const TextLayout& layout, const RunMemoState& now) {
+  return layout.laid_out && runtime::toolkit::text_layout::outdated(*layout.laid_out, now.answered);
 }
 
 }  // namespace
@@ -172,7 +179,9 @@ TextLayout TextRun::layout(const gui::Context& ctx, const RunLook& look, float w
   std::uint64_t generation = 0;
   auto hit = memo.lock([&](TextMemo& m) noexcept -> std::optional<TextLayout> {
     m.bring_up_to_date(before.fonts, before.pass);
-    if (const auto* entry = m.get(query); entry != nullptr && entry->layout) return *entry->layout;
+    if (const auto* entry = m.get(query); entry != nullptr && entry->layout && !outdated(*entry->layout, before)) {
+      return *entry->layout;
+    }
     generation = m.generation;
     return std::nullopt;
   });
@@ -247,9 +256,11 @@ std::pair<TextLayout, float> TextRun::least(const gui::Context& ctx, const RunLo
     }
   }
   const auto after = run_memo_state(ctx);
+  // A width told by the faces that stood in for one being checked is told again once it is ready.
+  const bool waiting = full.laid_out && full.laid_out->waiting;
   memo.lock([&](TextMemo& m) noexcept {
     m.bring_up_to_date(after.fonts, after.pass);
-    if (m.generation == generation) m.put(query, nullptr, least_width);
+    if (m.generation == generation && !waiting) m.put(query, nullptr, least_width);
   });
   return {std::move(full), least_width};
 }

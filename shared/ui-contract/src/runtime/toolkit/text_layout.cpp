@@ -83,4 +83,6 @@ gui::PiecewiseLayout layout_in_pieces_keyed_with(const gui::Context& ctx, const 
 
 std::uint64_t fonts_generation(const gui::Context& ctx) { return fonts_of(ctx).generation(); }
 
+std::uint64_t checks_answered(const gui::Context& ctx) { return fonts_of(ctx).checks_answered(); }
+
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_layout

@@ -60,5 +60,11 @@ gui::Fonts& fonts_of(const gui::Context& ctx);
 
 // Changes whenever the context's fonts are rebuilt.
 std::uint64_t fonts_generation(const gui::Context& ctx);
+// The checks of untrusted faces the context's fonts answered: a layout that waited for one
+// (`gui::Galley::waiting`) is out of date once this moved on from its `answered`.
+std::uint64_t checks_answered(const gui::Context& ctx);
+inline bool outdated(const gui::Galley& galley, std::uint64_t answered) {
+  return galley.waiting && galley.answered != answered;
+}
 
 }  // namespace tovrin_ui_contract::runtime::toolkit::text_layout
