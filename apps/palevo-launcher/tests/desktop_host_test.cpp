@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 #include <tovrin_test_support/log_capture.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 #include <palevo_launcher_native/process.hpp>
@@ -36,8 +41,23 @@ bool eventually(F&& done, std::chrono::seconds limit = std::chrono::seconds(10))
 
 struct Delivery {
   std::mutex mutex;
+  std::condition_variable opened;
+  bool held = false;  // a claim waits until the test lets it go on
   std::atomic<int> claims{0};
   std::vector<std::pair<notifications::Message, bool>> shown;
+
+  // The claims held from now on: each waits for `let_go`.
+  void hold() {
+    std::lock_guard lock(mutex);
+    held = true;
+  }
+  void let_go() {
+    {
+      std::lock_guard lock(mutex);
+      held = false;
+    }
+    opened.notify_all();
+  }
 };
 
 Notifier::Seams recording(Delivery& d, std::expected<std::vector<std::string>, std::string> caps,
@@ -45,8 +65,8 @@ Notifier::Seams recording(Delivery& d, std::expected<std::vector<std::string>, s
   return Notifier::Seams{
       [&d, caps] {
         ++d.claims;
-        // Slow enough that a second notification arrives while the claim runs.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::unique_lock lock(d.mutex);
+        d.opened.wait(lock, [&d] { return !d.held; });
         return caps;
       },
       [&d, show_error](const notifications::Message& m, bool markup) -> std::expected<std::uint32_t, std::string> {
@@ -55,6 +75,15 @@ Notifier::Seams recording(Delivery& d, std::expected<std::vector<std::string>, s
         if (show_error) return std::unexpected(*show_error);
         return 7U;
       }};
+}
+
+// This process's threads now, by id.
+std::set<std::string> threads() {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec))
+    out.insert(task.path().filename().string());
+  return out;
 }
 
 std::size_t shown_count(Delivery& d) {
@@ -78,11 +107,20 @@ TEST(DesktopHostNotify, TwoAtOnceClaimTheIdentityOnceAndBothAreShown) {
     tovrin_test_support::LogCapture warnings{tovrin_log::Level::Warn};
     Delivery delivery;
     Services services;
-    services.notifier = std::make_shared<Notifier>(recording(delivery, c.caps));
+    // Each notice goes out on a thread of its own that holds the notifier while it runs.
+    const auto notifier = std::make_shared<Notifier>(recording(delivery, c.caps));
+    services.notifier = notifier;
     DesktopHost host(std::move(services));
+    const long holders = notifier.use_count();
+    // The second notification arrives while the first one's claim runs: the claim waits for it.
+    delivery.hold();
     host.notify("Palevo Launcher is still running", "first");
     host.notify("Updates", "second");
+    ASSERT_TRUE(eventually([&] { return delivery.claims.load() >= 1; }));
+    delivery.let_go();
     ASSERT_TRUE(eventually([&] { return shown_count(delivery) == 2; }));
+    // Both threads let go of the notifier before the delivery they write to goes.
+    ASSERT_TRUE(eventually([&] { return notifier.use_count() == holders; })) << notifier.use_count() << " holders";
     EXPECT_EQ(delivery.claims.load(), 1);
     std::lock_guard lock(delivery.mutex);
     for (const auto& [message, markup] : delivery.shown) {
@@ -242,6 +280,7 @@ TEST(DesktopHostDiscord, TheAppFormOnlyOnceDetectionFoundTheApp) {
     Services services;
     services.system_applications = system.path();
     DesktopHost host(std::move(services));
+    const std::set<std::string> before = threads();
     // The first answer comes before the detection has looked.
     const std::string_view first = host.discord_url();
     EXPECT_TRUE(first == settings::DISCORD_WEB_INVITE || (installed && first == settings::DISCORD_APP_INVITE));
@@ -249,7 +288,8 @@ TEST(DesktopHostDiscord, TheAppFormOnlyOnceDetectionFoundTheApp) {
       ASSERT_TRUE(eventually([] { return process::DISCORD_HANDLER_DETECTED.load(); }));
       EXPECT_EQ(host.discord_url(), settings::DISCORD_APP_INVITE);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // The detection's thread, started by the first answer, has ended: it has looked.
+      ASSERT_TRUE(eventually([&] { return std::ranges::includes(before, threads()); }));
       EXPECT_EQ(host.discord_url(), settings::DISCORD_WEB_INVITE);
     }
   }

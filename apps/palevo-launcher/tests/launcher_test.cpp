@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,6 +16,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/status_item.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "palevo_launcher_app/launcher.hpp"
 #include "private_bus.hpp"
@@ -153,11 +155,11 @@ TEST_F(QuitWatchdog, EndsTheProcessWhenTheMainThreadNeverTakesTheQuit) {
   EXPECT_EXIT(
       {
         auto waker = std::make_shared<Waker>();
-        const auto start = std::chrono::steady_clock::now();
         waker->quit_from_tray();
-        // A main thread kept busy for longer than the watchdog waits.
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(6)) {
-        }
+        // A main thread that never takes the quit: the watchdog ends the process while it waits,
+        // long before this bound.
+        std::promise<void> never;
+        never.get_future().wait_for(std::chrono::seconds(60));
         normal_end(settings);
       },
       ::testing::ExitedWithCode(0), "palevo_launcher.*the window did not answer a quit from the tray: exiting");
@@ -171,10 +173,11 @@ TEST_F(QuitWatchdog, LetsTheNormalEndGoOnWhenTheTickTookTheQuits) {
         {
           auto waker = std::make_shared<Waker>();
           for (int i = 0; i < quits; ++i) waker->quit_from_tray();
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
           if (!waker->take_quit()) std::exit(4);
-          // Past every watchdog's time.
-          std::this_thread::sleep_for(std::chrono::milliseconds(2700));
+          // Each watchdog holds the waker until its time is up and it has looked at the quit.
+          if (!tovrin_test_support::wait_until([&] { return waker.use_count(); }, [](long n) { return n == 1; },
+                                               std::chrono::seconds(60)))
+            std::exit(5);
           normal_end(settings);
         },
         ::testing::ExitedWithCode(3), "");

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <palevo_launcher_ui/settings_record.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "settings_file.hpp"
 #include "palevo_launcher_app/window_run.hpp"
@@ -226,27 +228,32 @@ TEST(WindowRunTrayOnly, WaitsForAWakeThenShowsTheWindowAgainAndSavesAChangedReco
   auto launcher =
       make_launcher(backend, storage, si::listen(*socket, *palevo_launcher_core::version::parse("1.1.0"), token, slot));
   Script script;
+  // The other launch asks only once the loop has put the window away, and the window comes back
+  // only after it asked.
+  std::atomic<bool> put_away{false};
+  std::atomic<bool> asked{false};
   script.outcomes.push_back([&](Launcher& l) {
     l.tray_only = true;
+    put_away = true;
     // The tray-only loop's first pass learns of a finished check, which changes the record.
     proto::events::CheckFinished finished;
     finished.at = 1'750'000'123;
     backend->polls.push_back({proto::Event{finished}});
     return std::expected<void, gui_sdl::RunError>{};
   });
-  script.outcomes.push_back([](Launcher& l) {
+  script.outcomes.push_back([&](Launcher& l) {
     EXPECT_FALSE(l.tray_only);
+    EXPECT_TRUE(asked.load()) << "the loop waited for the other launch";
     return std::expected<void, gui_sdl::RunError>{};
   });
   std::thread other([&] {
-    std::this_thread::sleep_for(300ms);
+    if (!tovrin_test_support::wait_until([&] { return put_away.load(); }, [](bool b) { return b; })) return;
+    asked = true;
     (void)si::ask_once(port, *palevo_launcher_core::version::parse("1.1.0"), token, true);
   });
-  const auto started = std::chrono::steady_clock::now();
   const int status = wr::run(wr::Plan{true, {}, 1}, *launcher, waker, NO_CREATOR, script.seams(*launcher));
   other.join();
   EXPECT_EQ(status, 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms) << "the loop waited for the other launch";
   ASSERT_EQ(script.runs.size(), 2U);
   EXPECT_TRUE(script.runs[1].window.visible) << "the window comes back shown";
   auto file = palevo_launcher_app::settings_file::RonFile::read(storage);
@@ -264,8 +271,13 @@ TEST(WindowRunTrayOnly, AQuitEndsWithZeroAndAFailedSaveIsAWarning) {
   auto launcher = make_launcher(backend, dir / "blocked" / "app.ron");
   tovrin_test_support::LogCapture lines{tovrin_log::Level::Warn};
   Script script;
+  // The other launch asks only once the loop has put the window away, and the window comes back
+  // only after it asked.
+  std::atomic<bool> put_away{false};
+  std::atomic<bool> asked{false};
   script.outcomes.push_back([&](Launcher& l) {
     l.tray_only = true;
+    put_away = true;
     l.host.quit();
     proto::events::CheckFinished finished;
     finished.at = 5;

@@ -114,6 +114,26 @@ class Page {
         .reached;
   }
 
+  // Whether the last line holding `key` has a value that `match` accepts and the window rested
+  // after it, waited for: a place read next comes from a frame at rest in that state (a sheet that
+  // reported the end of its slide), never from a frame before it.
+  bool rests_in(const std::string& key, const Match& match) {
+    const auto seen = tovrin_test_support::wait_until(
+        [&]() -> std::optional<std::size_t> {
+          std::optional<std::size_t> latest;
+          const auto& all = lines();
+          for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].contains(key)) latest = i;
+          if (!latest || !match(all[*latest][key])) return std::nullopt;
+          const auto at = latest_rest();
+          if (!at || *at < *latest) return std::nullopt;
+          return latest;
+        },
+        [](const std::optional<std::size_t>& at) { return at.has_value(); });
+    if (!seen) return false;
+    from_ = std::max(from_, *seen.last + 1);
+    return true;
+  }
   // Runs xdotool on the screen with these arguments and counts what they send.
   void xdo(const std::vector<std::string>& args) {
     from_ = lines().size();
@@ -166,23 +186,15 @@ class Page {
     return true;
   }
   void key(const std::string& name) { xdo({"key", name}); }
-  // Input for another client that holds the pointer, a window manager moving the window: `step`
-  // sent `times`, then `end`. The window sees none of it, and its pointer is unknown until the next
-  // move.
-  void drag_away(const std::vector<std::string>& step, int times, const std::vector<std::string>& end) {
-    std::vector<std::string> argv{"xdotool"};
-    argv.insert(argv.end(), step.begin(), step.end());
-    for (int i = 0; i < times; ++i) {
-      ASSERT_TRUE(gui_sdl_test::run_tool(display_, argv));
-      // The tests' one pacing of input, a hand's: the window manager takes the pointer only once the
-      // window's request reaches it, and moves the window by the motion it sees after that; steps
-      // sent at once could all come before, and nothing the manager does is printed to wait for.
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-    argv.assign({"xdotool"});
-    argv.insert(argv.end(), end.begin(), end.end());
-    ASSERT_TRUE(gui_sdl_test::run_tool(display_, argv));
+  // The window manager's move of `window` that a press on its header asked for: once the manager
+  // holds the pointer, the pointer goes by `dx`, `dy` in `steps` steps, the X server shows the
+  // window moved by as much, and the button is let go until the manager lets the pointer go. The
+  // window sees none of it, and its pointer is unknown until the next move. None then; else why not.
+  std::optional<std::string> managed_move(const std::string& window, int dx, int dy, int steps) {
+    if (auto why = gui_sdl_test::manager_holds_pointer(display_)) return why;
+    auto why = gui_sdl_test::drag_managed(display_, window, dx, dy, steps, false);
     sent_.pointer.reset();
+    return why;
   }
 
   static std::string at(const json& place, const char* axis, double by = 0.0) {
@@ -537,14 +549,15 @@ TEST_F(PageWindow, ChromeBellPanelAndHeaderDrag) {
     page.xdo({"mousemove", "--window", *wid, "450", "24", "mousedown", "1"});
     ASSERT_TRUE(page.rest());
     // The window manager moves the window from here: the pointer is its, and no longer the window's.
-    page.drag_away({"mousemove_relative", "--", "6", "5"}, 12, {"mouseup", "1"});
+    const auto moved = page.managed_move(*wid, 72, 60, 12);
+    ASSERT_FALSE(moved) << *moved << "\n" << page.tail();
     ASSERT_TRUE(page.came([&](const json& l) {
       return l.contains("window") && l["window"][0] != (*before)["window"][0];
     })) << page.tail();
 
     // A double click maximises it.
     ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "click",
-                                                   "--repeat", "2", "--delay", "80", "1"}));
+                                                   "--repeat", "2", "--delay", "40", "1"}));
     ASSERT_TRUE(page.came([](const json& l) { return l.value("maximized", false); })) << page.tail();
     ok = true;
   }();
@@ -602,11 +615,12 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
   ASSERT_GT(pid, 0);
   Page page(display(), printed);
   // The drawer's latest state holds these members, waited for.
-  const auto drawer_is = [&](const json& wanted) {
-    return page.latest_is("drawer", [&](const json& state) {
+  const auto holds = [](const json& wanted) {
+    return [wanted](const json& state) {
       return std::ranges::all_of(wanted.items(), [&](const auto& item) { return state[item.key()] == item.value(); });
-    });
+    };
   };
+  const auto drawer_is = [&](const json& wanted) { return page.latest_is("drawer", holds(wanted)); };
   bool ok = false;
   [&] {
     ASSERT_TRUE(page.click("Lumetto details"));
@@ -615,7 +629,7 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
 
     // The repository's page reaches the browser, clicked once the sheet has ended its slide: the
     // picture too large for a frame decodes meanwhile on a job of its own, and the frames go on.
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"slid", 1.0}})) << page.tail();
+    ASSERT_TRUE(page.rests_in("drawer", holds({{"shown", "lumetto"}, {"slid", 1.0}}))) << page.tail();
     ASSERT_TRUE(page.click("GitHub \u2197"));
     const auto opened = tovrin_test_support::wait_until(
         [&] { return page_read(browsed); },
@@ -727,7 +741,9 @@ TEST_F(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
   // A grip pressed and dragged, step by step, each step taken by the window before the next.
   const auto drag = [&](const json& grip, const json& onto) {
     page.xdo({"mousemove", Page::at(grip, "x"), Page::at(grip, "y")});
+    ASSERT_TRUE(page.rest());
     page.xdo({"mousedown", "1"});
+    ASSERT_TRUE(page.rest());
     page.xdo({"mousemove", Page::at(grip, "x", -20), Page::at(grip, "y", -10)});
     ASSERT_TRUE(page.rest());
     page.xdo({"mousemove", Page::at(onto, "x", -120), Page::at(onto, "y")});
@@ -773,8 +789,12 @@ TEST_F(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
     ASSERT_TRUE(grip2 && first2);
     ASSERT_NO_FATAL_FAILURE(drag(*grip2, *first2));
     ASSERT_TRUE(pins("[\"glimmar\",\"folivo\"]")) << "the drop target moves the pin live\n" << cards_settings(page);
+    // The release comes in a frame after the Escape's: in one frame with it, the drop could come first.
     page.key("Escape");
+    ASSERT_TRUE(page.rest());
+    ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << "the Escape puts the pins back\n" << cards_settings(page);
     page.xdo({"mouseup", "1"});
+    ASSERT_TRUE(page.rest());
     ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << cards_settings(page);
     ASSERT_TRUE(page.rest());
     shot();

@@ -553,14 +553,21 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   std::string name;
   int x = 0, y = 0, w = 0, h = 0;
   ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, name, '\t') && (box >> x >> y >> w >> h));
+  // The layers the page paints without the sheet.
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  const auto layers = [&] { return controls.rested()->value("layers", std::size_t{0}); };
+  const std::size_t page_layers = layers();
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x + w / 2),
                     std::to_string(y + h / 2), "click", "1"}));
   ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
   ASSERT_TRUE(press("Escape"));
   // No input from here on: the window reports the pass where the close's fade ended, the key its
-  // last input, and asks for no frame at once. The screen then shows that frame: two captures in
-  // turn alike (a caret's blink may part two).
-  ASSERT_TRUE(controls.rest()) << controls.log();
+  // last input: a frame at rest that paints the page's layers alone. A frame of the fade may rest
+  // too, asking for the next a moment later. The screen then shows the last frame: two captures
+  // in turn alike (a caret's blink may part two).
+  ASSERT_TRUE(controls.until([&] { return controls.rest(0ms) && layers() <= page_layers; }))
+      << page_layers << " layers without the sheet\n"
+      << controls.log();
   const auto folder = tovrin_test_support::test_path("binary_dir") / "fonts-screenshots";
   std::filesystem::create_directories(folder);
   const auto still = (folder / "sheet-closed-still.png").string();

@@ -291,7 +291,7 @@ TEST_F(Layers, TheAppDetailsAreHeardInReadingOrderInTheBoxTheyDrawAndEachEscapeC
   ASSERT_TRUE(controls.until([&] { return menu_shows(); }, 20s)) << controls.log();
   shot(controls, "details-drawer-menu");
   ASSERT_TRUE(press("Escape"));
-  EXPECT_TRUE(controls.until([&] { return !menu_shows(); }, 20s)) << "the menu closes";
+  EXPECT_TRUE(controls.until([&] { return !menu_shows(); }, 20s)) << "the menu closes\n" << controls.log();
   ASSERT_TRUE(controls.rest()) << controls.log();
   EXPECT_FALSE(subtree(nodes(dialog), "dialog", dialog).empty()) << "one Escape leaves the drawer open";
   ASSERT_TRUE(press("Escape"));
@@ -390,8 +390,12 @@ TEST_F(Layers, AReopenedSettingsDialogFocusesAControlInViewAndItsLanguageListOpe
     ASSERT_TRUE(controls.rest()) << controls.log();
   }
   ASSERT_FALSE(language_shows()) << "the body scrolled the Language row out of its view";
+  // The Escape comes once the dialog reports its focus on a control of its own, out of view now.
+  const std::string held = focused("combo box");
+  ASSERT_TRUE(held.starts_with("focused\tcombo box\tLanguage")) << held;
   ASSERT_TRUE(press("Escape"));
-  ASSERT_TRUE(gone(controls, "dialog", "Settings"));
+  ASSERT_TRUE(gone(controls, "dialog", "Settings")) << "the window took the Escape with the focus in the dialog\n"
+                                                    << controls.log();
 
   ASSERT_TRUE(assist("do", "push button", "Settings").starts_with("done\t"));
   const std::string now = focused("combo box");

@@ -436,7 +436,11 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
   ASSERT_TRUE(controls.last(toast_name)) << "the toast went before its click\n" << controls.log();
   const std::string before = strip(shot);
   ASSERT_FALSE(before.empty());
-  ASSERT_TRUE(click(*toast));
+  // The pointer comes to rest over the toast before the press, as a person's does.
+  ASSERT_TRUE(tool(
+      {"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(toast->x), std::to_string(toast->y)}));
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  ASSERT_TRUE(tool({"xdotool", "click", "1"}));
   ASSERT_TRUE(controls.until([&] { return !controls.last(toast_name); })) << "the toast took no click\n"
                                                                           << controls.log();
   ASSERT_TRUE(on_screen(controls)) << controls.log();
