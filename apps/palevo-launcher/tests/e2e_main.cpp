@@ -20,10 +20,11 @@
 // come its rest lines (launcher/ui/tests/support/frame_report.hpp): the input the window took, once
 // what it set moving has stopped.
 //
-// "--frames" prints a JSON line {"frame", "time"} at the end of each pass of the window: its pass
-// number and the pass's input time in seconds, by the window's own clock; a test reads from them
-// how long the window went without a frame.
+// "--frames" prints a JSON line {"frame", "time", "cpu"} at the end of each pass of the window: its
+// pass number, the pass's input time in seconds by the window's own clock, and the processor time
+// the window's thread has used; a test reads from them how much work the window did between frames.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -182,7 +183,12 @@ class FrameStamps final : public gui::Plugin {
   void output_hook(const gui::Context& ctx, gui::FullOutput&) override {
     if (ctx.viewport_id() != gui::ViewportId::ROOT) return;
     const double time = ctx.input([](const gui::InputState& in) { return in.time; });
-    const nlohmann::json line{{"frame", ctx.cumulative_pass_nr_for(gui::ViewportId::ROOT)}, {"time", time}};
+    // The window thread's own processor time, which a busy machine does not stretch.
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    const double cpu = static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+    const nlohmann::json line{
+        {"frame", ctx.cumulative_pass_nr_for(gui::ViewportId::ROOT)}, {"time", time}, {"cpu", cpu}};
     write_line(line.dump() + "\n");
   }
 };

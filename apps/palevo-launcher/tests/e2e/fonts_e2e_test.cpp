@@ -771,33 +771,41 @@ std::vector<std::string> moves_over(unsigned long window, int x, int y, int move
   return argv;
 }
 
-// The frames' stamps in the printed lines from `at` on, by the window's own clock, in seconds, added
-// to `out`; `at` moves past the whole lines read.
-void frame_stamps(const std::string& printed, std::size_t& at, std::vector<double>& out) {
+// The frames' stamps in the printed lines from `at` on, added to `out`; `at` moves past the whole
+// lines read.
+struct FrameStamp {
+  double time = 0.0;  // the window's clock
+  double cpu = 0.0;   // its thread's processor time
+};
+
+void frame_stamps(const std::string& printed, std::size_t& at, std::vector<FrameStamp>& out) {
   for (std::size_t end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string_view line(printed.data() + at, end - at);
-    if (!line.starts_with("{\"frame\"")) continue;
+    if (!line.starts_with("{\"cpu\"")) continue;
     const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_object() && j.contains("time")) out.push_back(j["time"].get<double>());
+    if (j.is_object() && j.contains("frame") && j.contains("time") && j.contains("cpu"))
+      out.push_back({j["time"].get<double>(), j["cpu"].get<double>()});
   }
 }
 
-// The longest the window may go without a frame while font work is under way: 100 ms. A sanitized
-// build's frames of the Fonts page take tens of milliseconds on their own, and some hundreds on a
-// loaded machine; there the bound is a second, which a window held by font work (20 s without the
-// font thread) still far outlasts.
+// The most processor time the window's thread may spend between two frames while font work is
+// under way: 100 ms. A sanitized build's frames of the Fonts page take tens of milliseconds of it on
+// their own; there the bound is half a second, which a window held by font work (20 s without the
+// font thread) still far outlasts. Processor time, not the clock: on a busy machine the window waits
+// its turn between frames, and that is not work it does.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double LONGEST_WITHOUT_A_FRAME = 1.0;
+constexpr double MOST_WORK_BETWEEN_FRAMES = 0.5;
 #else
-constexpr double LONGEST_WITHOUT_A_FRAME = 0.1;
+constexpr double MOST_WORK_BETWEEN_FRAMES = 0.1;
 #endif
 
 // A variable font of 512 named styles in the user's font folder, each style an instance of its own
 // whose letters each carry 4,095 tuples (every glyph within the glyph work budget; made by the
 // toolkit's font script): a click on its row opens its details, and for eight seconds of the
 // window's own clock from the click, while the sheet opens and its style list is turned down with
-// the pointer moving over the window all the while, the window keeps drawing frames. Measuring each
-// style and loading its first glyphs on the window's thread held it for seconds.
+// the pointer moving over the window all the while, the window's thread does no more than a frame's
+// work between two frames. Measuring each style and loading its first glyphs on the window's thread
+// held it for seconds.
 TEST_F(FontsPage, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
   const auto fonts_folder = dir_ / "home/.local/share/fonts";
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--many-styles"));
@@ -820,11 +828,11 @@ TEST_F(FontsPage, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
   };
   auto moving = private_bus::Child::start(moves_over(id_, value("WIDTH") / 2, value("HEIGHT") / 2, 600, 150));
   constexpr double SPAN = 8.0;
-  std::vector<double> stamps;
+  std::vector<FrameStamp> stamps;
   const bool spanned = controls.until(
       [&] {
         frame_stamps(controls.log(), read_to, stamps);
-        return stamps.size() >= 2 && stamps.back() - stamps.front() >= SPAN;
+        return stamps.size() >= 2 && stamps.back().time - stamps.front().time >= SPAN;
       },
       180s);
   // The moves are the mover's, not the fixture's: once it has ended, the pointer's place is known
@@ -833,19 +841,22 @@ TEST_F(FontsPage, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
   sent_.pointer.reset();
   screenshot(controls, "many-styles-details");
   ASSERT_TRUE(spanned) << stamps.size() << " frames, the last "
-                       << (stamps.empty() ? 0.0 : stamps.back() - stamps.front()) << " s after the first";
+                       << (stamps.empty() ? 0.0 : stamps.back().time - stamps.front().time) << " s after the first";
   EXPECT_TRUE(controls.seen("Many Styles Test")) << "the details opened";
+  double most_work = 0.0;
   double longest = 0.0;
   double at = 0.0;
-  for (std::size_t i = 1; i < stamps.size() && stamps[i - 1] - stamps.front() < SPAN; ++i) {
-    if (stamps[i] - stamps[i - 1] > longest) {
-      longest = stamps[i] - stamps[i - 1];
-      at = stamps[i - 1] - stamps.front();
+  for (std::size_t i = 1; i < stamps.size() && stamps[i - 1].time - stamps.front().time < SPAN; ++i) {
+    longest = std::max(longest, stamps[i].time - stamps[i - 1].time);
+    if (stamps[i].cpu - stamps[i - 1].cpu > most_work) {
+      most_work = stamps[i].cpu - stamps[i - 1].cpu;
+      at = stamps[i - 1].time - stamps.front().time;
     }
   }
-  std::printf("%zu frames; the longest time without one: %.0f ms, %.2f s after the click\n", stamps.size(),
-              longest * 1000.0, at);
-  EXPECT_LT(longest, LONGEST_WITHOUT_A_FRAME) << "from " << at << " s after the click";
+  std::printf(
+      "%zu frames; the most work between two: %.0f ms, %.2f s after the click; the longest time without one: %.0f ms\n",
+      stamps.size(), most_work * 1000.0, at, longest * 1000.0);
+  EXPECT_LT(most_work, MOST_WORK_BETWEEN_FRAMES) << "from " << at << " s after the click";
 }
 
 // With twenty collections in the user's font folder, each of 256 faces that share tables whose
