@@ -673,12 +673,16 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
   screenshot(controls, "filters-end");
 }
 
+// Walks down the whole lists, each line looked at: a suite of their own, which CTest runs beside
+// the page's other tests.
+class SampleLines : public FontsPage {};
+
 // Every family of the built-in index in any language, walked down the Browse list: each card's
 // sample line stays within its own box, so that a line too long for the card is cut there, with
 // "…", and never runs on to the card's edge. Beside the box, up to the card's edge, the screen shows
 // the card's plain ground: one colour. Nor does the box cut the line at its top or bottom: its first
 // and last rows of pixels show the ground alone, whatever the script.
-TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
+TEST_F(SampleLines, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -697,7 +701,7 @@ TEST_F(FontsPage, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
 
 // The same for every family installed on the machine (serif faces with deep descenders, scripts
 // whose marks reach far above or below the Latin letters among them), down the Installed list.
-TEST_F(FontsPage, EveryInstalledLineStaysInsideItsBox) {
+TEST_F(SampleLines, EveryInstalledLineStaysInsideItsBox) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
