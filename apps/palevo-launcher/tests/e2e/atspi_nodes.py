@@ -25,8 +25,17 @@ def find(node, test):
 
 
 def application(name):
+    """The newest application of that name that answers: one that ended (killed, its display
+    lost) stays listed until the registry hears of it, and a program started again is listed after
+    it."""
     desktop = pyatspi.Registry.getDesktop(0)
-    return next((a for a in kids(desktop) if a.name == name), None)
+    for app in reversed(list(kids(desktop))):
+        try:
+            if app.name == name and app.childCount > 0:
+                return app
+        except Exception:  # one that ended: its calls fail
+            continue
+    return None
 
 
 def read_until(read, limit, step):
