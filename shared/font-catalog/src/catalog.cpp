@@ -9,6 +9,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,17 @@
 #include <chrono>
 #include <new>
 #include <thread>
+
+namespace tovrin_font_catalog::scan {
+
+std::chrono::steady_clock::time_point thread_time() {
+  timespec used{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(used.tv_sec) +
+                                               std::chrono::nanoseconds(used.tv_nsec));
+}
+
+}  // namespace tovrin_font_catalog::scan
 
 namespace tovrin_font_catalog::catalog {
 namespace fs = std::filesystem;
@@ -369,11 +381,19 @@ struct Catalog::FolderEvents {
   bool overflowed = false;
 };
 
-// Both defined where FolderEvents is complete: a constructor names the destructor of every member it
+// Defined where FolderEvents is complete: a constructor names the destructor of every member it
 // builds, the watches' pointer among them.
+Catalog::Catalog(env::FontEnv env)
+    : env_(std::move(env)),
+      clock_(&std::chrono::steady_clock::now),
+      share_clock_(&scan::thread_time),
+      current_(std::make_shared<const Index>()),
+      scanned_(std::make_shared<const std::vector<Face>>()) {}
+
 Catalog::Catalog(env::FontEnv env, scan::Clock clock)
     : env_(std::move(env)),
-      clock_(std::move(clock)),
+      clock_(clock),
+      share_clock_(std::move(clock)),
       current_(std::make_shared<const Index>()),
       scanned_(std::make_shared<const std::vector<Face>>()) {}
 
@@ -562,7 +582,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
                                                 (st.st_size == 0 && suitcase::fork_len(entry.path) != 0));
       std::vector<Face> faces;
       if (font && first) {
-        scan::TimeShare share(clock_, scan::FileWork::TIME);
+        scan::TimeShare share(share_clock_, scan::FileWork::TIME);
         auto read = scan::file_faces(entry.path, entry.source, share);
         if (read.deferred) {
           deferred.push_back({&*it, entry.source, len, time});

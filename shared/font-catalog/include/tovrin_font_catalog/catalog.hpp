@@ -198,8 +198,10 @@ using Bytes = std::shared_ptr<const std::string>;
 
 class Catalog : public std::enable_shared_from_this<Catalog> {
  public:
-  // The first scan's shares of time and its publications are told by `clock`.
-  explicit Catalog(env::FontEnv env, scan::Clock clock = &std::chrono::steady_clock::now);
+  // The first scan publishes by the steady clock and gives each file its share of the scanning
+  // thread's processor time; a test's `clock` tells both.
+  explicit Catalog(env::FontEnv env);
+  Catalog(env::FontEnv env, scan::Clock clock);
   ~Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
@@ -265,6 +267,7 @@ class Catalog : public std::enable_shared_from_this<Catalog> {
 
   const env::FontEnv env_;
   const scan::Clock clock_;
+  const scan::Clock share_clock_;
   mutable std::shared_mutex config_lock_;
   Config config_;
   mutable std::shared_mutex current_lock_;

@@ -134,8 +134,11 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source);
 // The faces of a collection that are read: no real collection holds more.
 inline constexpr std::uint32_t MAX_COLLECTION_FACES = 256;
 
-// The clock a scan tells its time by: the steady clock, or a test's.
+// The clock a scan tells its time by: the scanning thread's processor time, or a test's.
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
+// The calling thread's processor time, on the steady clock's scale: a file's share is the work it
+// is given, which a busy machine does not cut short by keeping the thread waiting.
+std::chrono::steady_clock::time_point thread_time();
 
 // A file's share of the scan's time, from when it is made, on a clock that outlives it. Once a look
 // at the clock finds it spent it stays spent, and every later read of the file fails.
@@ -174,9 +177,9 @@ struct FileWork {
   // collection of faces of their own tables each, as real ones are, costs a small part of it.
   static constexpr std::uint64_t STEPS = 4'194'304;
   static constexpr std::uint64_t LOADS = 16;
-  // A file read while the first scan lists what it finds has this much time before it is left to
-  // be read after the others: a plain font takes a thirtieth of it, a collection of ten CJK faces
-  // six times it, and one of 256 faces at the budget with tables of their own thirty times it. Two
+  // A file read while the first scan lists what it finds has this much of the scanning thread's
+  // processor time before it is left to be read after the others: a plain font takes a thirtieth of it, a collection of
+  // ten CJK faces six times it, and one of 256 faces at the budget with tables of their own thirty times it. Two
   // hundred such collections then hold the files filed after them for half a second.
   static constexpr std::chrono::milliseconds TIME{2};
   std::uint64_t steps = 0;
