@@ -75,7 +75,7 @@ struct Dispatch : ::testing::Test {
   Window w;
   DialogBodies bodies = scripted();
   void SetUp() override { body_script = {}; }
-  void frame() { w.dialog_frame(bodies); }
+  gui::FullOutput frame() { return w.dialog_frame(bodies); }
   std::size_t refreshes() const { return w.script->count<cmd::RefreshAgents>(); }
 };
 
@@ -105,10 +105,15 @@ TEST_F(Dispatch, ClosesByButtonEscapeOrBackdrop) {
       if (way == Way::Button) body_script.close = true;
       if (way == Way::Escape) w.frames.key(gui::Key::Escape);
       if (way == Way::Backdrop) w.frames.click({4, 4});
-      frame();
+      const gui::FullOutput closing = frame();
       // The launcher's own unlock dialog came from the settings dialog and returns to it.
       const std::optional<Dialog> after = d == own_unlock ? std::optional(Dialog{Dialog::Settings{}}) : std::nullopt;
       EXPECT_EQ(w.ui.dialog, after) << static_cast<int>(way) << " " << d.kind_word();
+      // The closing pass drew the dialog, and nothing had the focus to take back (the press and
+      // its release came in one frame): the next frame follows at once, or the window would rest
+      // showing a dialog that is gone.
+      EXPECT_EQ(closing.viewport_output.at(gui::ViewportId::ROOT).repaint_delay, gui::Duration::zero())
+          << static_cast<int>(way) << " " << d.kind_word();
       w.ui.dialog.reset();
       frame();
     }

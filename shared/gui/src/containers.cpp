@@ -672,11 +672,18 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
   }
   const auto click = click_pos(ctx);
   const Rect popup_rect = shown.response.rect();
-  if (click && !widget.rect().contains(*click) && !popup_rect.contains(*click)) close(ctx, popup_id);
+  bool closed = false;
+  if (click && !widget.rect().contains(*click) && !popup_rect.contains(*click)) {
+    close(ctx, popup_id);
+    closed = true;
+  }
   if (consume_key(ctx, Key::Escape)) {
     close(ctx, popup_id);
     widget.request_focus();
+    closed = true;
   }
+  // This pass drew the popup: the next one shows it closed, whether or not more input comes.
+  if (closed) ctx.request_repaint();
   return true;
 }
 

@@ -72,13 +72,18 @@ TEST(GuiWidgets, ComboBoxClosesOnAClickElsewhereAndOnEscape) {
   f.frame(page, Frames::click_at(combo.center()));
   EXPECT_TRUE(open);
   EXPECT_TRUE(any_open);
-  f.frame(page, Frames::click_at({390, 290}));
+  // The pass that closes the popup drew it: the next frame follows at once, or the window rests
+  // showing a list that is gone (a press and its release come in one frame).
+  const auto next_at_once = [](const gui::FullOutput& out) {
+    return out.viewport_output.at(gui::ViewportId::ROOT).repaint_delay == gui::Duration::zero();
+  };
+  EXPECT_TRUE(next_at_once(f.frame(page, Frames::click_at({390, 290})))) << "closed by a click elsewhere";
   f.frame(page);
   EXPECT_FALSE(open);
   EXPECT_FALSE(any_open);
   f.frame(page, Frames::click_at(combo.center()));
   EXPECT_TRUE(open);
-  f.frame(page, Frames::key(gui::Key::Escape));
+  EXPECT_TRUE(next_at_once(f.frame(page, Frames::key(gui::Key::Escape)))) << "closed by Escape";
   f.frame(page);
   EXPECT_FALSE(open);
   EXPECT_EQ(choice, 1U);

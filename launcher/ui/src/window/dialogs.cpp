@@ -174,6 +174,9 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
     dialog = std::move(open);
     return;
   }
+  // This pass drew the dialog: the next one shows the window without it, also when no opener
+  // takes the focus back and no further input comes (a press and its release in one frame).
+  ctx.request_repaint();
   dialog = std::visit([&](const auto& payload) { return dialog_dispatch::closed(*this, payload); }, open.value);
   if (dialog) {
     // The dialog it returns to is shown again, not opened again.
