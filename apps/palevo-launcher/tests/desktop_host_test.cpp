@@ -16,6 +16,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/appearance.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "palevo_launcher_app/desktop_host.hpp"
 #include "private_bus.hpp"
@@ -25,18 +26,14 @@ namespace desktop_host_test {
 namespace {
 
 using namespace palevo_launcher_app::desktop_host;
-using Clock = std::chrono::steady_clock;
 namespace notifications = tovrin_platform::notifications;
 
 // Keeps the warnings logged while it lives.
 template <class F>
 bool eventually(F&& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return static_cast<bool>(tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); },
+                                                           [](bool reached) { return reached; }, limit,
+                                                           std::chrono::milliseconds(2)));
 }
 
 struct Delivery {
