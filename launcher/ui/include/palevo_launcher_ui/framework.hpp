@@ -52,7 +52,7 @@ std::expected<void, std::string> install_with(const gui::Context& ctx, std::stri
 
 // Inside the window's pass: an Escape the framework holds for the window (and nothing of its own
 // claimed) is taken from it and put back at the front of the toolkit's key events, at most once
-// per pass, so the toolkit-drawn dialogs close on it.
+// per frame (a pass run again has no events of its own), so the toolkit-drawn dialogs close on it.
 void return_window_escape(const gui::Context& ctx);
 
 // The thirteen surface, text, line and accent tokens from the palette's roles, each composed over
