@@ -271,11 +271,30 @@ class Program : public ::testing::Test {
   void new_display() {
     gui_sdl_test::stop(wm_);
     xvfb_.reset();
+    ASSERT_NO_FATAL_FAILURE(end_accessibility_bus());
     if (auto started = Xvfb::start(1400, 900)) xvfb_.emplace(std::move(*started));
     ASSERT_TRUE(xvfb_);
     env_.emplace_back("DISPLAY", xvfb_->display());
     ASSERT_TRUE(private_bus::run(bus_, {"dbus-update-activation-environment", "DISPLAY=" + xvfb_->display()}));
     wm_ = gui_sdl_test::start_tool(xvfb_->display(), {"openbox", "--config-file", "/dev/null"});
+  }
+
+  // The accessibility bus the session started for the lost display starts its registry there, and
+  // that display's number may be another suite's server by now: ended, the next client on the
+  // session starts one on the display in the activation environment.
+  void end_accessibility_bus() {
+    const auto owner = [&] {
+      return private_bus::run(
+          bus_, {"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                 "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.a11y.Bus"});
+    };
+    const auto reply = owner();
+    if (!reply) return;  // none was started
+    const auto at = reply->find("uint32 ");
+    ASSERT_NE(at, std::string::npos) << *reply;
+    ::kill(static_cast<pid_t>(std::stol(reply->substr(at + 7))), SIGTERM);
+    const auto gone = tovrin_test_support::wait_until(owner, [](const auto& r) { return !r.has_value(); });
+    ASSERT_TRUE(gone) << "the accessibility bus did not end: " << gone.last.value_or("");
   }
 
   // The launcher with its stderr on the captured output. The fixture keeps it, and ends it for
