@@ -12,6 +12,7 @@
 #include <tovrin_loopback_https/raw_server.hpp>
 #include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
+#include <tovrin_update/sha256.hpp>
 
 #include "http_peers.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -364,6 +365,51 @@ TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
       tovrin_test_support::TempDir dir;
       http::Stop stop;
       EXPECT_FALSE(client.download(origin + "/file", dir / "file", 4, std::string(64, 'a'), stop, {}));
+      EXPECT_FALSE(std::filesystem::exists(dir / "file"));
+    }
+  }
+}
+
+// A status line that does not read is no answer, whatever libcurl made of it: every way of asking
+// fails, and a download of the page it carries (its length and digest those the release lists) keeps
+// no file. Straight, over TLS, and through a proxy's tunnel.
+TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
+  NoProxies env;
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const RawServer::Tls tls{ca.cert.string(), ca.key.string()};
+  const std::string page = "<html>error page</html>";
+  tovrin_test_support::TempDir sums;
+  const auto page_sha = tovrin_update::sha256::file(sums.write("page", page));
+  ASSERT_TRUE(page_sha);
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer server(c.bytes, kind, tls);
+      ASSERT_TRUE(server.server.ok());
+      std::optional<ScopedEnv> proxy;
+      if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
+      auto o = options("https://api.example.invalid", ca.ca_cert);
+      o.sleep = [](std::chrono::milliseconds) {};
+      const auto client = http::Http::create(std::move(o));
+      const std::string origin = server.origin;
+      SCOPED_TRACE(origin + ": " + std::string(c.name));
+      const std::string said = fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin),
+                                           tovrin_transport::UNREADABLE_STATUS);
+      const auto text = client.get_text(origin + "/file");
+      ASSERT_FALSE(text) << "taken as the text: " << text->value_or("(none)");
+      EXPECT_EQ(text.error().text, said);
+      const auto bytes = client.get_bytes(origin + "/file", 100);
+      ASSERT_FALSE(bytes) << "taken as the bytes: " << bytes->value_or("(none)");
+      EXPECT_EQ(bytes.error().text, said);
+      const auto feed = client.get_feed(origin + "/file");
+      ASSERT_FALSE(feed) << "taken as the feed: " << *feed;
+      const auto api = client.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+      EXPECT_FALSE(api) << "taken as the code host's answer";
+      const auto target = client.redirect_target(origin + "/latest");
+      ASSERT_FALSE(target) << "taken as a redirect's target: " << target->value_or("(none)");
+      tovrin_test_support::TempDir dir;
+      http::Stop stop;
+      EXPECT_FALSE(client.download(origin + "/file", dir / "file", page.size(), *page_sha, stop, {}));
       EXPECT_FALSE(std::filesystem::exists(dir / "file"));
     }
   }

@@ -321,6 +321,31 @@ TEST(BrokenHead, FailsWithItsStatusOrAsCutShort) {
   }
 }
 
+// A status line that does not read is no answer, whatever libcurl made of it: the request fails with
+// the sentence that says so, and the page it carries is never handed on as the file. From the loopback
+// service, over https, and through a proxy's tunnel.
+TEST(BrokenHead, AGarbledStatusLineIsNoAnswer) {
+  NoProxies clean;
+  TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(at.server.ok());
+      std::optional<ScopedEnv> proxy;
+      if (at.proxy) proxy.emplace("https_proxy", *at.proxy);
+      const std::string url = at.origin + "/file";
+      SCOPED_TRACE(url + ": " + std::string(c.name));
+      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
+      const auto got = kind == RawServer::Kind::Plain ? client.get_from_service(url, 100, {}, {})
+                                                      : client.request(url, 100, {}, {}, false);
+      ASSERT_FALSE(got) << "taken as the file: " << *got;
+      EXPECT_EQ(got.error(),
+                (FetchError{FetchError::Kind::Failed, 0, std::string(tovrin_transport::UNREADABLE_STATUS)}));
+    }
+  }
+}
+
 // With a proxy on an address off loopback in the environment, the loopback service is reached straight,
 // at [::1] as much as at 127.0.0.1; an https address goes through the proxy.
 TEST(LoopbackRule, ALoopbackHopNeverReachesTheProxy) {

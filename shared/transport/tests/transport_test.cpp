@@ -230,6 +230,95 @@ TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
   }
 }
 
+// A status is believed only once its line reads and libcurl read it the same: a garbled one fails the
+// exchange before any head or body reaches the listener, straight, over TLS, and through a proxy's
+// tunnel.
+TEST(Transport, AStatusLineThatDoesNotReadFailsTheExchange) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const std::filesystem::path trusted = ca.ca_cert;
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(at.server.ok());
+      const tovrin_transport::Proxy proxy{.url = at.proxy.value_or("")};
+      tovrin_transport::Request req{.url = at.origin + "/file",
+                                    .user_agent = "transport-test",
+                                    .protocols = kind == RawServer::Kind::Plain ? "http" : "https",
+                                    .ca_file = &trusted};
+      if (at.proxy) req.route = &proxy;
+      SCOPED_TRACE(req.url + ": " + std::string(c.name));
+      Recorder r;
+      const auto out = tovrin_transport::perform(req, r);
+      EXPECT_EQ(out.failure, Failure::Receive);
+      EXPECT_EQ(out.words, tovrin_transport::UNREADABLE_STATUS);
+      EXPECT_FALSE(out.head_seen);
+      EXPECT_EQ(out.head.status, 0);
+      EXPECT_EQ(r.heads, std::vector<long>{});
+      EXPECT_EQ(r.body, "");
+      EXPECT_EQ(out.received, 0u);
+    }
+  }
+}
+
+// What the reading takes: each version, no reason or an empty one, lines ended by LF alone, the
+// interim heads libcurl skips, and a redirect libcurl follows to an answer of its own.
+TEST(Transport, EveryStatusLineThatReadsIsJudgedByItsStatus) {
+  struct Case {
+    std::string_view name;
+    std::string_view bytes;
+    long status;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 with a reason", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", 200},
+      {"HTTP/1.0 without one, lines ended by LF", "HTTP/1.0 404\nContent-Length: 4\n\nbody", 404},
+      {"HTTP/2 with an empty reason", "HTTP/2 204 \r\n\r\n", 204},
+      {"a reason of many words", "HTTP/1.1 503 Service  Unavailable, try later\r\nContent-Length: 4\r\n\r\nbody", 503},
+      {"the last status there is", "HTTP/1.1 599 Last\r\nContent-Length: 4\r\n\r\nbody", 599},
+      {"interim heads of every kind libcurl skips",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+       "HTTP/1.1 199 Other\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody",
+       200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawServer server([bytes = std::string(c.bytes)](std::string_view) { return bytes; });
+    ASSERT_TRUE(server.ok());
+    Recorder r;
+    const auto out = tovrin_transport::perform(plain(server.origin() + "/file"), r);
+    EXPECT_TRUE(out.ok()) << out.words;
+    EXPECT_EQ(r.heads, std::vector<long>{c.status});
+    EXPECT_EQ(out.head.status, c.status);
+  }
+
+  // A followed redirect's answer is read as the first one was: a garbled one fails.
+  const RawServer server([](std::string_view request) -> std::string {
+    const auto path = tovrin_loopback_https::request_path(request);
+    if (path == "/a") return "HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Length: 0\r\n\r\n";
+    if (path == "/b") return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody";
+    return "HTTP/F.1 404 Not Found\r\nContent-Length: 4\r\n\r\npage";
+  });
+  ASSERT_TRUE(server.ok());
+  auto followed = plain(server.origin() + "/a");
+  followed.follow = 1;
+  Recorder r;
+  const auto out = tovrin_transport::perform(followed, r);
+  EXPECT_TRUE(out.ok()) << out.words;
+  EXPECT_EQ(r.heads, (std::vector<long>{302, 200}));
+  EXPECT_EQ(r.body, "body");
+  const RawServer garbled([&server](std::string_view) {
+    return fmt::format("HTTP/1.1 302 Found\r\nLocation: {}/garbled\r\nContent-Length: 0\r\n\r\n", server.origin());
+  });
+  ASSERT_TRUE(garbled.ok());
+  auto to_garbled = plain(garbled.origin() + "/a");
+  to_garbled.follow = 1;
+  Recorder g;
+  const auto refused = tovrin_transport::perform(to_garbled, g);
+  EXPECT_EQ(refused.words, tovrin_transport::UNREADABLE_STATUS);
+  EXPECT_EQ(g.heads, std::vector<long>{302});
+  EXPECT_EQ(g.body, "");
+}
+
 // With a proxy on an address off loopback, in the environment and chosen: a hop the loopback rule takes
 // goes straight to its server, the first as much as one libcurl follows itself; a bypass entry is
 // matched as settings write it; and anything else goes through the proxy.

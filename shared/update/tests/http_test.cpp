@@ -821,6 +821,35 @@ TEST(Proxying, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
   }
 }
 
+// A status line that does not read is no answer, whatever libcurl made of it: a text over it fails, and
+// a download of the page it carries (its length and digest those the release lists) keeps no file.
+// Straight, over TLS, and through a proxy's tunnel.
+TEST(Proxying, AGarbledStatusLineIsNoAnswer) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const std::string page = "<html>error page</html>";
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer server(c.bytes, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(server.server.ok());
+      std::optional<tovrin_update::proxy::Proxy> proxy;
+      if (server.proxy) proxy = tovrin_update::proxy::parse_address(*server.proxy);
+      const Http http = client_through(proxy, fs::path(ca.ca_cert));
+      const std::string origin = server.origin;
+      SCOPED_TRACE(origin + ": " + std::string(c.name));
+      const auto text = http.get_text(origin + "/file");
+      ASSERT_FALSE(text) << "taken as the text: " << text->value_or("(none)");
+      EXPECT_EQ(text.error().text, fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin),
+                                               tovrin_transport::UNREADABLE_STATUS));
+      TempDir dir;
+      const auto dest = dir / "file";
+      EXPECT_FALSE(http.download(origin + "/file", dest, page.size(), sha_of(page), std::make_shared<Stop>(), {}));
+      EXPECT_FALSE(fs::exists(dest));
+      EXPECT_FALSE(fs::exists(part_path(dest, page.size())));
+    }
+  }
+}
+
 // With a proxy on an address off loopback, and no bypass entry for it, a loopback address is reached
 // straight, [::1] as much as 127.0.0.1; anything else goes through the proxy.
 TEST(Proxying, ALoopbackHopNeverReachesTheProxy) {
