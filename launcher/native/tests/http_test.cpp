@@ -446,6 +446,53 @@ TEST(HttpRules, ALoopbackHopNeverReachesTheProxy) {
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
+// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
+// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server
+// whichever of the client's agents carries it, and nothing reaches the proxy.
+TEST(HttpRules, NoProxyStarBypassesEveryHost) {
+  NoProxies env;
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer named(
+      [](std::string_view request) {
+        if (tovrin_loopback_https::request_path(request) == "/latest")
+          return std::string("HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 0\r\n\r\n");
+        return tovrin_loopback_https::ProxyOffLoopback::direct(request);
+      },
+      RawServer::Kind::Tls, {ca.cert.string(), ca.key.string()});
+  ASSERT_TRUE(named.ok());
+  ScopedEnv https_proxy("https_proxy", net.proxy.origin());
+  const std::string origin = fmt::format("https://localhost:{}", named.port());
+  tovrin_test_support::TempDir sums;
+  const auto direct_sha = tovrin_update::sha256::file(sums.write("direct", "direct"));
+  ASSERT_TRUE(direct_sha);
+  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
+    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
+      ScopedEnv no_proxy(variable, spelling);
+      auto o = options("https://api.example.invalid", ca.ca_cert);
+      o.sleep = [](std::chrono::milliseconds) {};
+      const auto c = http::Http::create(std::move(o));
+      const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+      ASSERT_TRUE(api) << api.error();
+      ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
+      EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
+      EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
+      EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
+      EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
+      EXPECT_EQ(c.get_bytes(origin + "/x", 100).value(), "direct");
+      tovrin_test_support::TempDir dir;
+      http::Stop stop;
+      const auto got = c.download(origin + "/x", dir / "x", 6, *direct_sha, stop, {});
+      EXPECT_TRUE(got) << got.error();
+      EXPECT_FALSE(c.get_text("https://files.example.test/x"));
+    }
+  }
+  EXPECT_EQ(net.proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
+}
+
 }  // namespace
 
 }  // namespace http_test

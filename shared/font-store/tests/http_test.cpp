@@ -365,5 +365,32 @@ TEST(LoopbackRule, ALoopbackHopNeverReachesTheProxy) {
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
+// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
+// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server
+// and nothing reaches the proxy.
+TEST(LoopbackRule, NoProxyStarBypassesEveryHost) {
+  NoProxies clean;
+  TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer named(tovrin_loopback_https::ProxyOffLoopback::direct, RawServer::Kind::Tls, {ca.cert, ca.key});
+  ASSERT_TRUE(named.ok());
+  ScopedEnv https_proxy("https_proxy", net.proxy.origin());
+  const std::string url = fmt::format("https://localhost:{}/x", named.port());
+  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
+    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
+      ScopedEnv no_proxy(variable, spelling);
+      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
+      const auto got = client.request(url, 100, {}, {}, false);
+      ASSERT_TRUE(got) << got.error().message();
+      EXPECT_EQ(*got, "direct");
+      EXPECT_FALSE(client.request("https://files.example.test/x", 100, {}, {}, false));
+    }
+  }
+  EXPECT_EQ(net.proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
+}
+
 }  // namespace http_test
 }  // namespace tovrin_font_store::http

@@ -259,7 +259,8 @@ std::string no_proxy(std::span<const std::string> entries) {
     }
     if (std::ranges::find(spelled, entry) == spelled.end()) spelled.push_back(std::move(entry));
   }
-  if (spelled.size() == 1 && spelled.front() == "*") return "*";
+  // libcurl reads "*" as every host only when it is the whole list; elsewhere in one it matches nothing.
+  if (std::ranges::find(spelled, "*") != spelled.end()) return "*";
   for (const char* loopback : {"127.0.0.1", "::1"})
     if (std::ranges::find(spelled, loopback) == spelled.end()) spelled.emplace_back(loopback);
   std::string out;

@@ -375,4 +375,48 @@ TEST(Transport, ALoopbackHopNeverReachesTheProxy) {
   }
 }
 
+// A bypass list that holds "*" bypasses every host, wherever the "*" stands in it: with a proxy off
+// loopback, in the environment and chosen, a name over https and one over plain HTTP go straight to
+// their servers and nothing reaches the proxy.
+TEST(Transport, ABypassListHoldingAStarBypassesEveryHost) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer named(tovrin_loopback_https::ProxyOffLoopback::direct, RawServer::Kind::Tls, {ca.cert, ca.key});
+  ASSERT_TRUE(named.ok());
+  const RawServer& proxy = net.proxy;
+  const std::filesystem::path trusted = ca.ca_cert;
+  using tovrin_test_support::ScopedEnv;
+  ScopedEnv http_proxy("http_proxy", proxy.origin()), https_proxy("https_proxy", proxy.origin());
+  ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  const std::string elsewhere = fmt::format("files.example.test:{0}:127.0.0.1:{0}", net.v4.port());
+  for (const std::string spelling : {"*", " * ", "*,files.internal.test", "files.internal.test, *", "*.corp,*"}) {
+    ScopedEnv no_proxy("no_proxy", spelling);
+    const tovrin_transport::Proxy chosen{.url = proxy.origin(), .bypass = {spelling}};
+    for (const tovrin_transport::Route route :
+         {tovrin_transport::Route{&chosen}, tovrin_transport::Route{tovrin_transport::EnvironmentProxy{}}}) {
+      SCOPED_TRACE(fmt::format(
+          "\"{}\" {}", spelling,
+          std::holds_alternative<tovrin_transport::EnvironmentProxy>(route) ? "in the environment" : "chosen"));
+      tovrin_transport::Request secure{.url = fmt::format("https://localhost:{}/x", named.port()),
+                                       .user_agent = "transport-test",
+                                       .route = route,
+                                       .ca_file = &trusted};
+      Recorder over_tls;
+      const auto out = tovrin_transport::perform(secure, over_tls);
+      EXPECT_TRUE(out.ok()) << out.words;
+      EXPECT_EQ(over_tls.body, "direct");
+
+      auto clear = plain(fmt::format("http://files.example.test:{}/x", net.v4.port()));
+      clear.route = route;
+      clear.connect_to = std::span(&elsewhere, 1);
+      Recorder in_clear;
+      EXPECT_TRUE(tovrin_transport::perform(clear, in_clear).ok());
+      EXPECT_EQ(in_clear.body, "direct");
+    }
+  }
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
+}
+
 }  // namespace transport_test

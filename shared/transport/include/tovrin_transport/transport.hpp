@@ -60,7 +60,7 @@ using Route = std::variant<Direct, EnvironmentProxy, const Proxy*>;
 // A bypass list in the one spelling libcurl matches: an address without its brackets ("::1"), a domain
 // suffix without its wildcard (".corp"), blanks and commas as separators; and the loopback addresses
 // always, so that a hop libcurl follows itself to loopback does not go through the proxy either. A
-// list that is only "*" bypasses every host and stays as it is.
+// list that holds "*" bypasses every host: it is spelt "*" alone.
 std::string no_proxy(std::span<const std::string> entries);
 
 struct Request {
