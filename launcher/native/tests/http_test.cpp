@@ -335,6 +335,16 @@ struct NoProxies {
   ScopedEnv no_proxy{"no_proxy", std::nullopt}, no_proxy_upper{"NO_PROXY", std::nullopt};
 };
 
+// A client with no waits between attempts, through the proxy `server` stands behind when it stands
+// behind one.
+http::Http client_for(const tovrin_loopback_https::BrokenHeadServer& server, const http_peers::TestCa& ca) {
+  std::optional<ScopedEnv> proxy;
+  if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
+  auto o = options("https://api.example.invalid", ca.ca_cert);
+  o.sleep = [](std::chrono::milliseconds) {};
+  return http::Http::create(std::move(o));
+}
+
 // A broken head is no answer: a text or a download over it fails with its status or as cut short, and
 // no file is kept. Straight, over TLS, and through a proxy's tunnel.
 TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
@@ -346,11 +356,7 @@ TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
     for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
       const tovrin_loopback_https::BrokenHeadServer server(c, kind, tls);
       ASSERT_TRUE(server.server.ok());
-      std::optional<ScopedEnv> proxy;
-      if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
-      auto o = options("https://api.example.invalid", ca.ca_cert);
-      o.sleep = [](std::chrono::milliseconds) {};
-      const auto client = http::Http::create(std::move(o));
+      const auto client = client_for(server, ca);
       const std::string origin = server.origin;
       const std::string at = tovrin_transport::url::host(origin);
       SCOPED_TRACE(origin + ": " + std::string(c.name));
@@ -386,11 +392,7 @@ TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
     for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
       const tovrin_loopback_https::BrokenHeadServer server(c.bytes, kind, tls);
       ASSERT_TRUE(server.server.ok());
-      std::optional<ScopedEnv> proxy;
-      if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
-      auto o = options("https://api.example.invalid", ca.ca_cert);
-      o.sleep = [](std::chrono::milliseconds) {};
-      const auto client = http::Http::create(std::move(o));
+      const auto client = client_for(server, ca);
       const std::string origin = server.origin;
       SCOPED_TRACE(origin + ": " + std::string(c.name));
       const std::string said = fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin),
@@ -415,6 +417,19 @@ TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
   }
 }
 
+// Every agent of the client asks `origin` and gets the server's answers: "direct", and for /latest a
+// redirect to /there.
+void expect_answered_directly(const http::Http& c, const std::string& origin) {
+  const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+  ASSERT_TRUE(api) << api.error();
+  ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
+  EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
+  EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
+  EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
+  EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
+  EXPECT_EQ(c.get_bytes(origin + "/x", 100).value(), "direct");
+}
+
 // With a proxy on an address off loopback in the environment, every request to a loopback address goes
 // straight to its server, [::1] as much as 127.0.0.1, whichever of the client's agents carries it.
 TEST(HttpRules, ALoopbackHopNeverReachesTheProxy) {
@@ -431,14 +446,7 @@ TEST(HttpRules, ALoopbackHopNeverReachesTheProxy) {
   for (const auto* server : {&net.v6, &net.v4}) {
     const std::string origin = server->origin();
     SCOPED_TRACE(origin);
-    const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
-    ASSERT_TRUE(api) << api.error();
-    ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
-    EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
-    EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
-    EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
-    EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
-    EXPECT_EQ(c.get_bytes(origin + "/x", 100).value(), "direct");
+    expect_answered_directly(c, origin);
   }
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
   // Anything else goes through the proxy.
@@ -475,14 +483,7 @@ TEST(HttpRules, NoProxyStarBypassesEveryHost) {
       auto o = options("https://api.example.invalid", ca.ca_cert);
       o.sleep = [](std::chrono::milliseconds) {};
       const auto c = http::Http::create(std::move(o));
-      const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
-      ASSERT_TRUE(api) << api.error();
-      ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
-      EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
-      EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
-      EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
-      EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
-      EXPECT_EQ(c.get_bytes(origin + "/x", 100).value(), "direct");
+      expect_answered_directly(c, origin);
       tovrin_test_support::TempDir dir;
       http::Stop stop;
       const auto got = c.download(origin + "/x", dir / "x", 6, *direct_sha, stop, {});

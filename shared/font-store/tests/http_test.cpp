@@ -296,6 +296,17 @@ struct NoProxies {
   }
 };
 
+// A fetch of /file from a server that sends `at`'s bytes: from the loopback service, over https, or
+// through a proxy's tunnel, as `kind` says.
+Result fetch_from(const tovrin_loopback_https::BrokenHeadServer& at, RawServer::Kind kind, const TestCa& ca) {
+  std::optional<ScopedEnv> proxy;
+  if (at.proxy) proxy.emplace("https_proxy", *at.proxy);
+  const std::string url = at.origin + "/file";
+  const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
+  return kind == RawServer::Kind::Plain ? client.get_from_service(url, 100, {}, {})
+                                        : client.request(url, 100, {}, {}, false);
+}
+
 // A broken head is no answer: the request fails with its status or as cut short, and no body is handed
 // on as the file. From the loopback service, over https, and through a proxy's tunnel.
 TEST(BrokenHead, FailsWithItsStatusOrAsCutShort) {
@@ -306,13 +317,8 @@ TEST(BrokenHead, FailsWithItsStatusOrAsCutShort) {
     for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
       const tovrin_loopback_https::BrokenHeadServer at(c, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      std::optional<ScopedEnv> proxy;
-      if (at.proxy) proxy.emplace("https_proxy", *at.proxy);
-      const std::string url = at.origin + "/file";
-      SCOPED_TRACE(url + ": " + std::string(c.name));
-      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
-      const auto got = kind == RawServer::Kind::Plain ? client.get_from_service(url, 100, {}, {})
-                                                      : client.request(url, 100, {}, {}, false);
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
+      const auto got = fetch_from(at, kind, ca);
       ASSERT_FALSE(got) << "taken as the file: " << *got;
       EXPECT_EQ(got.error(), (FetchError{FetchError::Kind::Failed, 0,
                                          c.status == 0 ? std::string(tovrin_transport::CUT_SHORT)
@@ -332,13 +338,8 @@ TEST(BrokenHead, AGarbledStatusLineIsNoAnswer) {
     for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
       const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      std::optional<ScopedEnv> proxy;
-      if (at.proxy) proxy.emplace("https_proxy", *at.proxy);
-      const std::string url = at.origin + "/file";
-      SCOPED_TRACE(url + ": " + std::string(c.name));
-      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
-      const auto got = kind == RawServer::Kind::Plain ? client.get_from_service(url, 100, {}, {})
-                                                      : client.request(url, 100, {}, {}, false);
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
+      const auto got = fetch_from(at, kind, ca);
       ASSERT_FALSE(got) << "taken as the file: " << *got;
       EXPECT_EQ(got.error(),
                 (FetchError{FetchError::Kind::Failed, 0, std::string(tovrin_transport::UNREADABLE_STATUS)}));

@@ -196,6 +196,19 @@ TEST(Transport, VerifiesTheServerAndRefusesSchemesNotAllowed) {
 
 using tovrin_loopback_https::RawServer;
 
+// One exchange for /file with a server that sends `at`'s bytes: straight, over TLS, or through a proxy's
+// tunnel, as `kind` says.
+tovrin_transport::Outcome exchange_with(const tovrin_loopback_https::BrokenHeadServer& at, RawServer::Kind kind,
+                                        const std::filesystem::path& trusted, Recorder& r) {
+  const tovrin_transport::Proxy proxy{.url = at.proxy.value_or("")};
+  tovrin_transport::Request req{.url = at.origin + "/file",
+                                .user_agent = "transport-test",
+                                .protocols = kind == RawServer::Kind::Plain ? "http" : "https",
+                                .ca_file = &trusted};
+  if (at.proxy) req.route = &proxy;
+  return tovrin_transport::perform(req, r);
+}
+
 // A broken head fails the exchange with the cut-short sentence, or is judged by its status before any
 // of its body reaches the listener: straight, over TLS, and through a proxy's tunnel.
 TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
@@ -206,15 +219,9 @@ TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
     for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
       const tovrin_loopback_https::BrokenHeadServer at(c, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      const tovrin_transport::Proxy proxy{.url = at.proxy.value_or("")};
-      tovrin_transport::Request req{.url = at.origin + "/file",
-                                    .user_agent = "transport-test",
-                                    .protocols = kind == RawServer::Kind::Plain ? "http" : "https",
-                                    .ca_file = &trusted};
-      if (at.proxy) req.route = &proxy;
-      SCOPED_TRACE(req.url + ": " + std::string(c.name));
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
       Recorder r;
-      const auto out = tovrin_transport::perform(req, r);
+      const auto out = exchange_with(at, kind, trusted, r);
       EXPECT_FALSE(r.body_before_head);
       if (c.status == 0) {
         EXPECT_EQ(out.failure, Failure::Receive);
@@ -241,15 +248,9 @@ TEST(Transport, AStatusLineThatDoesNotReadFailsTheExchange) {
     for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
       const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      const tovrin_transport::Proxy proxy{.url = at.proxy.value_or("")};
-      tovrin_transport::Request req{.url = at.origin + "/file",
-                                    .user_agent = "transport-test",
-                                    .protocols = kind == RawServer::Kind::Plain ? "http" : "https",
-                                    .ca_file = &trusted};
-      if (at.proxy) req.route = &proxy;
-      SCOPED_TRACE(req.url + ": " + std::string(c.name));
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
       Recorder r;
-      const auto out = tovrin_transport::perform(req, r);
+      const auto out = exchange_with(at, kind, trusted, r);
       EXPECT_EQ(out.failure, Failure::Receive);
       EXPECT_EQ(out.words, tovrin_transport::UNREADABLE_STATUS);
       EXPECT_FALSE(out.head_seen);
