@@ -12,6 +12,7 @@
 #include <tovrin_loopback_https/raw_server.hpp>
 #include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
+#include <tovrin_update/sha256.hpp>
 
 #include "http_peers.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -334,6 +335,16 @@ struct NoProxies {
   ScopedEnv no_proxy{"no_proxy", std::nullopt}, no_proxy_upper{"NO_PROXY", std::nullopt};
 };
 
+// A client with no waits between attempts, through the proxy `server` stands behind when it stands
+// behind one.
+http::Http client_for(const tovrin_loopback_https::BrokenHeadServer& server, const http_peers::TestCa& ca) {
+  std::optional<ScopedEnv> proxy;
+  if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
+  auto o = options("https://api.example.invalid", ca.ca_cert);
+  o.sleep = [](std::chrono::milliseconds) {};
+  return http::Http::create(std::move(o));
+}
+
 // A broken head is no answer: a text or a download over it fails with its status or as cut short, and
 // no file is kept. Straight, over TLS, and through a proxy's tunnel.
 TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
@@ -345,11 +356,7 @@ TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
     for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
       const tovrin_loopback_https::BrokenHeadServer server(c, kind, tls);
       ASSERT_TRUE(server.server.ok());
-      std::optional<ScopedEnv> proxy;
-      if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
-      auto o = options("https://api.example.invalid", ca.ca_cert);
-      o.sleep = [](std::chrono::milliseconds) {};
-      const auto client = http::Http::create(std::move(o));
+      const auto client = client_for(server, ca);
       const std::string origin = server.origin;
       const std::string at = tovrin_transport::url::host(origin);
       SCOPED_TRACE(origin + ": " + std::string(c.name));
@@ -369,6 +376,60 @@ TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
   }
 }
 
+// A status line that does not read is no answer, whatever libcurl made of it: every way of asking
+// fails, and a download of the page it carries (its length and digest those the release lists) keeps
+// no file. Straight, over TLS, and through a proxy's tunnel.
+TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
+  NoProxies env;
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const RawServer::Tls tls{ca.cert.string(), ca.key.string()};
+  const std::string page = "<html>error page</html>";
+  tovrin_test_support::TempDir sums;
+  const auto page_sha = tovrin_update::sha256::file(sums.write("page", page));
+  ASSERT_TRUE(page_sha);
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer server(c.bytes, kind, tls);
+      ASSERT_TRUE(server.server.ok());
+      const auto client = client_for(server, ca);
+      const std::string origin = server.origin;
+      SCOPED_TRACE(origin + ": " + std::string(c.name));
+      const std::string said = fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin),
+                                           tovrin_transport::UNREADABLE_STATUS);
+      const auto text = client.get_text(origin + "/file");
+      ASSERT_FALSE(text) << "taken as the text: " << text->value_or("(none)");
+      EXPECT_EQ(text.error().text, said);
+      const auto bytes = client.get_bytes(origin + "/file", 100);
+      ASSERT_FALSE(bytes) << "taken as the bytes: " << bytes->value_or("(none)");
+      EXPECT_EQ(bytes.error().text, said);
+      const auto feed = client.get_feed(origin + "/file");
+      ASSERT_FALSE(feed) << "taken as the feed: " << *feed;
+      const auto api = client.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+      EXPECT_FALSE(api) << "taken as the code host's answer";
+      const auto target = client.redirect_target(origin + "/latest");
+      ASSERT_FALSE(target) << "taken as a redirect's target: " << target->value_or("(none)");
+      tovrin_test_support::TempDir dir;
+      http::Stop stop;
+      EXPECT_FALSE(client.download(origin + "/file", dir / "file", page.size(), *page_sha, stop, {}));
+      EXPECT_FALSE(std::filesystem::exists(dir / "file"));
+    }
+  }
+}
+
+// Every agent of the client asks `origin` and gets the server's answers: "direct", and for /latest a
+// redirect to /there.
+void expect_answered_directly(const http::Http& c, const std::string& origin) {
+  const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+  ASSERT_TRUE(api) << api.error();
+  ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
+  EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
+  EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
+  EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
+  EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
+  EXPECT_EQ(c.get_bytes(origin + "/x", 100).value(), "direct");
+}
+
 // With a proxy on an address off loopback in the environment, every request to a loopback address goes
 // straight to its server, [::1] as much as 127.0.0.1, whichever of the client's agents carries it.
 TEST(HttpRules, ALoopbackHopNeverReachesTheProxy) {
@@ -385,19 +446,52 @@ TEST(HttpRules, ALoopbackHopNeverReachesTheProxy) {
   for (const auto* server : {&net.v6, &net.v4}) {
     const std::string origin = server->origin();
     SCOPED_TRACE(origin);
-    const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
-    ASSERT_TRUE(api) << api.error();
-    ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
-    EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
-    EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
-    EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
-    EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
-    EXPECT_EQ(c.get_bytes(origin + "/x", 100).value(), "direct");
+    expect_answered_directly(c, origin);
   }
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
   // Anything else goes through the proxy.
   EXPECT_FALSE(c.get_text("https://files.example.test/x"));
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
+}
+
+// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
+// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server
+// whichever of the client's agents carries it, and nothing reaches the proxy.
+TEST(HttpRules, NoProxyStarBypassesEveryHost) {
+  NoProxies env;
+  http_peers::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer named(
+      [](std::string_view request) {
+        if (tovrin_loopback_https::request_path(request) == "/latest")
+          return std::string("HTTP/1.1 302 Found\r\nLocation: /there\r\nContent-Length: 0\r\n\r\n");
+        return tovrin_loopback_https::ProxyOffLoopback::direct(request);
+      },
+      RawServer::Kind::Tls, {ca.cert.string(), ca.key.string()});
+  ASSERT_TRUE(named.ok());
+  ScopedEnv https_proxy("https_proxy", net.proxy.origin());
+  const std::string origin = fmt::format("https://localhost:{}", named.port());
+  tovrin_test_support::TempDir sums;
+  const auto direct_sha = tovrin_update::sha256::file(sums.write("direct", "direct"));
+  ASSERT_TRUE(direct_sha);
+  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
+    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
+      ScopedEnv no_proxy(variable, spelling);
+      auto o = options("https://api.example.invalid", ca.ca_cert);
+      o.sleep = [](std::chrono::milliseconds) {};
+      const auto c = http::Http::create(std::move(o));
+      expect_answered_directly(c, origin);
+      tovrin_test_support::TempDir dir;
+      http::Stop stop;
+      const auto got = c.download(origin + "/x", dir / "x", 6, *direct_sha, stop, {});
+      EXPECT_TRUE(got) << got.error();
+      EXPECT_FALSE(c.get_text("https://files.example.test/x"));
+    }
+  }
+  EXPECT_EQ(net.proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "palevo_launcher_native/manifest.hpp"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "palevo_launcher_native/process.hpp"
+#include "tovrin_atomic/io.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace manifest_test {
@@ -251,6 +256,82 @@ TEST(Manifest, RecordsReadFromADamagedFileLeftInPlaceNeverReplaceIt) {
   again.apps["new"] = dmg_record();
   ASSERT_TRUE(again.save(file));
   EXPECT_EQ(Manifest::load(file), again);
+}
+
+// The real file system, with the process killed at its `at`-th flush, link, rename or removal, the
+// ones before it made.
+struct KilledAtStep final : tovrin_atomic::RealFs {
+  int at = 0;
+  int passed = 0;
+  void step() {
+    if (++passed == at) ::kill(::getpid(), SIGKILL);
+  }
+  tovrin_atomic::IoResult<> sync(tovrin_atomic::File& file) override {
+    step();
+    return RealFs::sync(file);
+  }
+  tovrin_atomic::IoResult<> rename(const fs::path& from, const fs::path& to) override {
+    step();
+    return RealFs::rename(from, to);
+  }
+  tovrin_atomic::IoResult<> hard_link(const fs::path& existing, const fs::path& link) override {
+    step();
+    return RealFs::hard_link(existing, link);
+  }
+  tovrin_atomic::IoResult<> remove(const fs::path& path) override {
+    step();
+    return RealFs::remove(path);
+  }
+  tovrin_atomic::IoResult<> sync_dir(const fs::path& folder) override {
+    step();
+    return RealFs::sync_dir(folder);
+  }
+};
+
+// A launcher killed at any step of keeping a damaged record aside leaves a record that loads every app
+// it read before: the file holds the damaged text or what was read of it, never neither. The next load
+// finishes the job, with the damaged text kept under one aside name.
+TEST(Manifest, ARecordKilledWhileKeptAsideLoadsEveryAppItReadBefore) {
+  const std::string damaged =
+      R"({"apps": {"good": {"version": "1.0.0", "kind": "Dmg", "path": "/Applications/Good.app", )"
+      R"("installed_at": 5}, "other": {"version": "2.0.0", "kind": "Dmg", "path": "/Applications/Other.app", )"
+      R"("installed_at": 6}, "bad": {"version": 1}}, "releases": {"r": {"tag": "v1", "version": "1.0.0", )"
+      R"("package": "pkg"}}})";
+  const Manifest read_before = salvage(damaged);
+  ASSERT_EQ(read_before.apps.size(), 2u);
+  bool finished = false;
+  for (int at = 1; at <= 16 && !finished; ++at) {
+    SCOPED_TRACE(fmt::format("killed at step {}", at));
+    TempDir dir;
+    const auto file = dir.write("installed.json", damaged);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KilledAtStep steps;
+      steps.at = at;
+      (void)Manifest::load(file, steps);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!finished) {
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended otherwise: " << status;
+      ASSERT_TRUE(fs::exists(file)) << "no install record is left";
+      const auto left = read_file(file);
+      EXPECT_TRUE(left == damaged || parse(left) == read_before) << "the record holds: " << left;
+    }
+    const auto loaded = Manifest::load(file);
+    EXPECT_EQ(loaded, read_before);
+    EXPECT_EQ(loaded.damaged_in_place(), fs::path());
+    EXPECT_EQ(parse(read_file(file)), read_before);
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      if (entry.path().filename().string().starts_with("installed.json.")) kept.push_back(entry.path());
+    EXPECT_EQ(kept, std::vector<fs::path>{dir / "installed.json.damaged"});
+    EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged);
+  }
+  EXPECT_TRUE(finished) << "keeping the record aside took more steps than the test allows";
 }
 
 TEST(Manifest, AFileTooLargeToReadWholeIsRefusedQuicklyAndMovedAsideUnread) {

@@ -293,6 +293,7 @@ IoResult<> WriteOptions::atomic_write_custom(AtomicFs& fs, std::uint64_t first_r
     case core::Stage::Sync:
       return std::unexpected(write_error(path, parts->folder, failure.error, present));
     case core::Stage::Prepare:
+    case core::Stage::BeforeRename:  // a step this writer does not set
       return std::unexpected(std::move(failure.error));
     case core::Stage::Rename:
       return std::unexpected(rename_error(path, failure.error, present));

@@ -47,6 +47,9 @@ std::expected<void, Failure> replace(AtomicFs& fs, const Request& request, std::
   }
   if (auto synced = fs.sync(file); !synced) return abandon(Stage::Sync, std::move(synced.error()));
   file.close();
+  if (request.before_rename) {
+    if (auto done = request.before_rename(); !done) return abandon(Stage::BeforeRename, std::move(done.error()));
+  }
 
   auto pause = std::min(request.rename_first_pause_ms, MAX_RENAME_PAUSE_MS);
   auto retries = request.rename_retries;

@@ -239,4 +239,19 @@ IoResult<std::filesystem::path> move_aside(const std::filesystem::path& file, st
   return std::unexpected(IoError::with_kind(ErrorKind::AlreadyExists, "every name to keep it aside under is taken"));
 }
 
+IoResult<std::filesystem::path> link_aside(AtomicFs& fs, const std::filesystem::path& file, std::string_view suffix) {
+  struct ::stat kept {};
+  if (::lstat(file.c_str(), &kept) != 0) return std::unexpected(IoError::last_os_error());
+  for (int n = 1; n <= MAX_ASIDE_NAMES; ++n) {
+    auto aside = aside_name(file, suffix, n);
+    auto linked = fs.hard_link(file, aside);
+    if (linked) return aside;
+    if (linked.error().kind != ErrorKind::AlreadyExists) return std::unexpected(std::move(linked.error()));
+    // Linked there by an earlier run that stopped before the file's new contents took its place.
+    struct ::stat there {};
+    if (::lstat(aside.c_str(), &there) == 0 && there.st_dev == kept.st_dev && there.st_ino == kept.st_ino) return aside;
+  }
+  return std::unexpected(IoError::with_kind(ErrorKind::AlreadyExists, "every name to keep it aside under is taken"));
+}
+
 }  // namespace tovrin_atomic

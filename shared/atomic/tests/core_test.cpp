@@ -61,6 +61,67 @@ TEST_F(AtomicCore, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
   EXPECT_EQ(st.st_mode & 07777, 0600u) << "the replaced file's mode is not carried over by the core";
 }
 
+// The step before the rename sees the new contents flushed and the target still as it was.
+TEST_F(AtomicCore, TheStepBeforeTheRenameRunsOnceTheFileIsFlushed) {
+  dir.write("state.json", "old");
+  auto req = request();
+  std::vector<std::string> calls_then;
+  std::string target_then;
+  req.before_rename = [&]() -> tovrin_atomic::IoResult<> {
+    calls_then = fs.calls;
+    target_then = read_file(dir / "state.json");
+    return {};
+  };
+  ASSERT_TRUE(tovrin_atomic::core::replace(fs, req, bytes("new")));
+  EXPECT_EQ(calls_then, (std::vector<std::string>{"create_new", "sync"}));
+  EXPECT_EQ(target_then, "old");
+  EXPECT_EQ(fs.calls, (std::vector<std::string>{"create_new", "sync", "rename", "sync_dir"}));
+  EXPECT_EQ(read_file(dir / "state.json"), "new");
+}
+
+// A file linked aside stays where it is and is at its aside name too; taken names are stepped over and
+// never replaced, a name that already holds the very file is taken again, and with every name taken
+// nothing is linked.
+TEST(LinkAside, LinksTheFileUnderTheFirstFreeNameReplacingNothing) {
+  TempDir dir;
+  const auto file = dir.write("records.json", "damaged");
+  dir.write("records.json.bad", "earlier");
+  std::filesystem::create_directory(dir / "records.json.bad.2");
+  ScriptedFs fs;
+  const auto aside = tovrin_atomic::link_aside(fs, file, ".bad");
+  ASSERT_TRUE(aside) << aside.error().message;
+  EXPECT_EQ(*aside, dir / "records.json.bad.3");
+  EXPECT_EQ(read_file(file), "damaged");
+  EXPECT_EQ(read_file(dir / "records.json.bad.3"), "damaged");
+  EXPECT_EQ(read_file(dir / "records.json.bad"), "earlier");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "records.json.bad.2"));
+  struct ::stat at_file {
+  }, at_aside{};
+  ASSERT_EQ(::stat(file.c_str(), &at_file), 0);
+  ASSERT_EQ(::stat(aside->c_str(), &at_aside), 0);
+  EXPECT_EQ(at_file.st_ino, at_aside.st_ino) << "copied, not linked";
+
+  // Linked there before: the same name, and no other.
+  EXPECT_EQ(tovrin_atomic::link_aside(fs, file, ".bad").value(), dir / "records.json.bad.3");
+  EXPECT_FALSE(std::filesystem::exists(dir / "records.json.bad.4"));
+
+  const auto other = dir.write("other.json", "damaged too");
+  for (int n = 1; n <= tovrin_atomic::MAX_ASIDE_NAMES; ++n)
+    dir.write(tovrin_atomic::aside_name(other, ".bad", n).filename(), "kept");
+  const auto full = tovrin_atomic::link_aside(fs, other, ".bad");
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().kind, ErrorKind::AlreadyExists);
+  EXPECT_EQ(read_file(tovrin_atomic::aside_name(other, ".bad", 7)), "kept");
+
+  // Any other failure stops at once.
+  ScriptedFs refusing;
+  refusing.hard_link_fault = always(EPERM);
+  const auto refused = tovrin_atomic::link_aside(refusing, dir.write("third.json", "x"), ".bad");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::PermissionDenied);
+  EXPECT_EQ(refusing.count("hard_link"), 1);
+}
+
 TEST_F(AtomicCore, TakenNamesMoveOnToTheNextUntilTheAttemptsRunOut) {
   fs.create_fault = first(2, EEXIST);
   ASSERT_TRUE(tovrin_atomic::core::replace(fs, request(), bytes("x")));
@@ -91,11 +152,13 @@ TEST_F(AtomicCore, AFailureAfterCreationRemovesTheTemporaryFileAndKeepsTheTarget
     ScriptedFs::Fault ScriptedFs::*fault;
     Stage stage;
     bool prepare_fails;
+    bool step_fails = false;
   };
   const Case cases[] = {
       {"sync", &ScriptedFs::sync_fault, Stage::Sync, false},
       {"rename", &ScriptedFs::rename_fault, Stage::Rename, false},
       {"prepare", nullptr, Stage::Prepare, true},
+      {"the step before the rename", nullptr, Stage::BeforeRename, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,6 +171,11 @@ TEST_F(AtomicCore, AFailureAfterCreationRemovesTheTemporaryFileAndKeepsTheTarget
     req.target = here / "state.json";
     if (c.prepare_fails) {
       req.prepare = [](tovrin_atomic::File&) -> tovrin_atomic::IoResult<> {
+        return std::unexpected(tovrin_atomic::IoError::with_kind(ErrorKind::Other, "refused"));
+      };
+    }
+    if (c.step_fails) {
+      req.before_rename = []() -> tovrin_atomic::IoResult<> {
         return std::unexpected(tovrin_atomic::IoError::with_kind(ErrorKind::Other, "refused"));
       };
     }

@@ -15,7 +15,8 @@ class ScriptedFs : public tovrin_atomic::RealFs {
   using Fault = std::function<std::optional<tovrin_atomic::IoError>(int call)>;
 
   std::vector<std::string> calls;
-  Fault create_fault, sync_fault, rename_fault, remove_fault, sync_dir_fault, set_group_fault, set_permissions_fault;
+  Fault create_fault, sync_fault, rename_fault, hard_link_fault, remove_fault, sync_dir_fault, set_group_fault,
+      set_permissions_fault;
 
   tovrin_atomic::IoResult<tovrin_atomic::File> create_new(const std::filesystem::path& path, bool d) override {
     if (auto e = fault("create_new", create_fault)) return std::unexpected(*e);
@@ -33,6 +34,10 @@ class ScriptedFs : public tovrin_atomic::RealFs {
   tovrin_atomic::IoResult<> rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
     if (auto e = fault("rename", rename_fault)) return std::unexpected(*e);
     return RealFs::rename(a, b);
+  }
+  tovrin_atomic::IoResult<> hard_link(const std::filesystem::path& a, const std::filesystem::path& b) override {
+    if (auto e = fault("hard_link", hard_link_fault)) return std::unexpected(*e);
+    return RealFs::hard_link(a, b);
   }
   tovrin_atomic::IoResult<> remove(const std::filesystem::path& p) override {
     if (auto e = fault("remove", remove_fault)) return std::unexpected(*e);

@@ -296,6 +296,17 @@ struct NoProxies {
   }
 };
 
+// A fetch of /file from a server that sends `at`'s bytes: from the loopback service, over https, or
+// through a proxy's tunnel, as `kind` says.
+Result fetch_from(const tovrin_loopback_https::BrokenHeadServer& at, RawServer::Kind kind, const TestCa& ca) {
+  std::optional<ScopedEnv> proxy;
+  if (at.proxy) proxy.emplace("https_proxy", *at.proxy);
+  const std::string url = at.origin + "/file";
+  const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
+  return kind == RawServer::Kind::Plain ? client.get_from_service(url, 100, {}, {})
+                                        : client.request(url, 100, {}, {}, false);
+}
+
 // A broken head is no answer: the request fails with its status or as cut short, and no body is handed
 // on as the file. From the loopback service, over https, and through a proxy's tunnel.
 TEST(BrokenHead, FailsWithItsStatusOrAsCutShort) {
@@ -306,17 +317,32 @@ TEST(BrokenHead, FailsWithItsStatusOrAsCutShort) {
     for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
       const tovrin_loopback_https::BrokenHeadServer at(c, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      std::optional<ScopedEnv> proxy;
-      if (at.proxy) proxy.emplace("https_proxy", *at.proxy);
-      const std::string url = at.origin + "/file";
-      SCOPED_TRACE(url + ": " + std::string(c.name));
-      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
-      const auto got = kind == RawServer::Kind::Plain ? client.get_from_service(url, 100, {}, {})
-                                                      : client.request(url, 100, {}, {}, false);
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
+      const auto got = fetch_from(at, kind, ca);
       ASSERT_FALSE(got) << "taken as the file: " << *got;
       EXPECT_EQ(got.error(), (FetchError{FetchError::Kind::Failed, 0,
                                          c.status == 0 ? std::string(tovrin_transport::CUT_SHORT)
                                                        : fmt::format("HTTP {}", c.status)}));
+    }
+  }
+}
+
+// A status line that does not read is no answer, whatever libcurl made of it: the request fails with
+// the sentence that says so, and the page it carries is never handed on as the file. From the loopback
+// service, over https, and through a proxy's tunnel.
+TEST(BrokenHead, AGarbledStatusLineIsNoAnswer) {
+  NoProxies clean;
+  TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(at.server.ok());
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
+      const auto got = fetch_from(at, kind, ca);
+      ASSERT_FALSE(got) << "taken as the file: " << *got;
+      EXPECT_EQ(got.error(),
+                (FetchError{FetchError::Kind::Failed, 0, std::string(tovrin_transport::UNREADABLE_STATUS)}));
     }
   }
 }
@@ -338,6 +364,33 @@ TEST(LoopbackRule, ALoopbackHopNeverReachesTheProxy) {
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
   EXPECT_FALSE(client.request("https://files.example.test/x", 100, {}, {}, false));
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
+}
+
+// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
+// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server
+// and nothing reaches the proxy.
+TEST(LoopbackRule, NoProxyStarBypassesEveryHost) {
+  NoProxies clean;
+  TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer named(tovrin_loopback_https::ProxyOffLoopback::direct, RawServer::Kind::Tls, {ca.cert, ca.key});
+  ASSERT_TRUE(named.ok());
+  ScopedEnv https_proxy("https_proxy", net.proxy.origin());
+  const std::string url = fmt::format("https://localhost:{}/x", named.port());
+  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
+    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
+      ScopedEnv no_proxy(variable, spelling);
+      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
+      const auto got = client.request(url, 100, {}, {}, false);
+      ASSERT_TRUE(got) << got.error().message();
+      EXPECT_EQ(*got, "direct");
+      EXPECT_FALSE(client.request("https://files.example.test/x", 100, {}, {}, false));
+    }
+  }
+  EXPECT_EQ(net.proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
 }
 
 }  // namespace http_test

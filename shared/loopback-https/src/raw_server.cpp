@@ -202,8 +202,8 @@ void RawServer::serve(int connection) {
   drain(connection);
 }
 
-BrokenHeadServer::BrokenHeadServer(const BrokenHead& head, RawServer::Kind kind, RawServer::Tls tls)
-    : server([bytes = std::string(head.bytes)](std::string_view) { return bytes; }, kind, std::move(tls)),
+BrokenHeadServer::BrokenHeadServer(std::string_view bytes, RawServer::Kind kind, RawServer::Tls tls)
+    : server([answer = std::string(bytes)](std::string_view) { return answer; }, kind, std::move(tls)),
       origin(server.origin()) {
   if (kind != RawServer::Kind::TlsProxy) return;
   origin = fmt::format("https://127.0.0.2:{}", server.port());

@@ -61,17 +61,59 @@ struct Exchange {
   CURL* easy;
   Outcome outcome;
   Failure ended = Failure::None;  // set by a callback that ended the transfer
+  std::string_view why;           // the words it ended with, when they are not libcurl's
+  bool status_line_next = true;   // the next header line starts a response
+  long read_status = 0;           // the current response's status, as its status line reads
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point head_at;
 
-  void end(Failure why) { ended = why; }
+  void end(Failure failure) { ended = failure; }
+  // libcurl takes a status line it cannot read for "200" and reads some that are no status: such an
+  // answer is no answer, whatever comes after it.
+  bool unreadable_status() {
+    outcome.head.status = 0;
+    ended = Failure::Receive;
+    why = UNREADABLE_STATUS;
+    return false;
+  }
 };
 
-// The head ends here: the listener judges it, with the status libcurl read, before any body.
+// "HTTP/1.0", "HTTP/1.1" or "HTTP/2", a blank and three digits, then the end or a blank and a reason.
+std::optional<long> status_of(std::string_view line) {
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  std::string_view rest;
+  for (const std::string_view version : {"HTTP/1.0 ", "HTTP/1.1 ", "HTTP/2 "})
+    if (line.starts_with(version)) rest = line.substr(version.size());
+  if (rest.size() < 3 || (rest.size() > 3 && rest[3] != ' ')) return std::nullopt;
+  long status = 0;
+  for (const char c : rest.substr(0, 3)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    status = status * 10 + (c - '0');
+  }
+  return status;
+}
+
+// A line libcurl would take for a status line: a new response after a judged head, never a trailer
+// (no field name holds a slash).
+bool starts_a_response(std::string_view line) {
+  constexpr std::string_view PREFIX = "http/";
+  if (line.size() < PREFIX.size()) return false;
+  for (std::size_t i = 0; i < PREFIX.size(); ++i)
+    if ((line[i] | 0x20) != PREFIX[i]) return false;
+  return true;
+}
+
+// The head ends here: the listener judges it, with the status libcurl read, before any body, once
+// that status is the one its status line reads and a final one.
 bool judge_head(Exchange* x) {
+  auto& head = x->outcome.head;
+  curl_easy_getinfo(x->easy, CURLINFO_RESPONSE_CODE, &head.status);
+  if (x->status_line_next || head.status != x->read_status || head.status < 200 || head.status > 599)
+    return x->unreadable_status();
   x->outcome.head_seen = true;
   x->head_at = std::chrono::steady_clock::now();
-  if (x->listener->on_head(x->outcome.head)) return true;
+  if (x->listener->on_head(head)) return true;
   x->end(Failure::Stopped);
   return false;
 }
@@ -80,18 +122,33 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
   auto* x = static_cast<Exchange*>(user);
   const std::string_view line(data, size * n);
   auto& head = x->outcome.head;
-  if (line.starts_with("HTTP/")) {
+  // What follows a judged head is its trailers, or the next response of a redirect libcurl follows.
+  if (x->outcome.head_seen) {
+    if (!starts_a_response(line)) return size * n;
+    x->outcome.head_seen = false;
+    x->status_line_next = true;
+  }
+  if (x->status_line_next) {
+    const auto status = status_of(line);
+    if (!status) {
+      x->unreadable_status();
+      return 0;
+    }
     head.headers.clear();
     head.status = 0;
-    x->outcome.head_seen = false;
+    x->read_status = *status;
+    x->status_line_next = false;
     return size * n;
   }
-  // What follows a judged head before the next response (a chunked body's trailers) is no part of it.
-  if (x->outcome.head_seen) return size * n;
   // libcurl ends a head at any line that starts with CR or LF, not only at a blank one.
   if (line.empty() || line.front() == '\r' || line.front() == '\n') {
-    curl_easy_getinfo(x->easy, CURLINFO_RESPONSE_CODE, &head.status);
-    if (head.status >= 100 && head.status < 200) return size * n;
+    long status = 0;
+    curl_easy_getinfo(x->easy, CURLINFO_RESPONSE_CODE, &status);
+    // An interim head (a switch of protocols is none: nothing here asks for one) is skipped.
+    if (status == x->read_status && status >= 100 && status < 200 && status != 101) {
+      x->status_line_next = true;
+      return size * n;
+    }
     return judge_head(x) ? size * n : 0;
   }
   const auto colon = line.find(':');
@@ -105,10 +162,7 @@ size_t on_write(char* data, size_t size, size_t n, void* user) {
   auto* x = static_cast<Exchange*>(user);
   const size_t len = size * n;
   // A head libcurl ended with no line it passed on (one that starts with NUL) is judged before its body.
-  if (!x->outcome.head_seen) {
-    curl_easy_getinfo(x->easy, CURLINFO_RESPONSE_CODE, &x->outcome.head.status);
-    if (!judge_head(x)) return 0;
-  }
+  if (!x->outcome.head_seen && !judge_head(x)) return 0;
   const auto& max = x->request->max_body;
   if (max && len > *max - std::min(*max, x->outcome.received)) {
     x->end(Failure::TooLarge);
@@ -205,7 +259,8 @@ std::string no_proxy(std::span<const std::string> entries) {
     }
     if (std::ranges::find(spelled, entry) == spelled.end()) spelled.push_back(std::move(entry));
   }
-  if (spelled.size() == 1 && spelled.front() == "*") return "*";
+  // libcurl reads "*" as every host only when it is the whole list; elsewhere in one it matches nothing.
+  if (std::ranges::find(spelled, "*") != spelled.end()) return "*";
   for (const char* loopback : {"127.0.0.1", "::1"})
     if (std::ranges::find(spelled, loopback) == spelled.end()) spelled.emplace_back(loopback);
   std::string out;
@@ -312,9 +367,10 @@ Outcome perform(const Request& r, Listener& listener) {
 
   const CURLcode code = curl_easy_perform(c);
   auto& out = x.outcome;
-  if (out.head.status == 0) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.head.status);
+  if (out.head.status == 0 && x.why.empty()) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &out.head.status);
   out.failure = x.ended != Failure::None ? x.ended : failure_of(code);
-  if (code != CURLE_OK) out.words = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+  if (!x.why.empty()) out.words = x.why;
+  else if (code != CURLE_OK) out.words = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
   // libcurl ends a transfer as done (or short of a length the head stated) when the connection closes
   // inside a head: that is no answer.
   if (!out.head_seen && x.ended == Failure::None && (code == CURLE_OK || code == CURLE_PARTIAL_FILE)) {

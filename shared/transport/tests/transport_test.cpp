@@ -196,6 +196,19 @@ TEST(Transport, VerifiesTheServerAndRefusesSchemesNotAllowed) {
 
 using tovrin_loopback_https::RawServer;
 
+// One exchange for /file with a server that sends `at`'s bytes: straight, over TLS, or through a proxy's
+// tunnel, as `kind` says.
+tovrin_transport::Outcome exchange_with(const tovrin_loopback_https::BrokenHeadServer& at, RawServer::Kind kind,
+                                        const std::filesystem::path& trusted, Recorder& r) {
+  const tovrin_transport::Proxy proxy{.url = at.proxy.value_or("")};
+  tovrin_transport::Request req{.url = at.origin + "/file",
+                                .user_agent = "transport-test",
+                                .protocols = kind == RawServer::Kind::Plain ? "http" : "https",
+                                .ca_file = &trusted};
+  if (at.proxy) req.route = &proxy;
+  return tovrin_transport::perform(req, r);
+}
+
 // A broken head fails the exchange with the cut-short sentence, or is judged by its status before any
 // of its body reaches the listener: straight, over TLS, and through a proxy's tunnel.
 TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
@@ -206,15 +219,9 @@ TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
     for (const auto& c : tovrin_loopback_https::BROKEN_HEADS) {
       const tovrin_loopback_https::BrokenHeadServer at(c, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      const tovrin_transport::Proxy proxy{.url = at.proxy.value_or("")};
-      tovrin_transport::Request req{.url = at.origin + "/file",
-                                    .user_agent = "transport-test",
-                                    .protocols = kind == RawServer::Kind::Plain ? "http" : "https",
-                                    .ca_file = &trusted};
-      if (at.proxy) req.route = &proxy;
-      SCOPED_TRACE(req.url + ": " + std::string(c.name));
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
       Recorder r;
-      const auto out = tovrin_transport::perform(req, r);
+      const auto out = exchange_with(at, kind, trusted, r);
       EXPECT_FALSE(r.body_before_head);
       if (c.status == 0) {
         EXPECT_EQ(out.failure, Failure::Receive);
@@ -228,6 +235,89 @@ TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
       }
     }
   }
+}
+
+// A status is believed only once its line reads and libcurl read it the same: a garbled one fails the
+// exchange before any head or body reaches the listener, straight, over TLS, and through a proxy's
+// tunnel.
+TEST(Transport, AStatusLineThatDoesNotReadFailsTheExchange) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const std::filesystem::path trusted = ca.ca_cert;
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(at.server.ok());
+      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
+      Recorder r;
+      const auto out = exchange_with(at, kind, trusted, r);
+      EXPECT_EQ(out.failure, Failure::Receive);
+      EXPECT_EQ(out.words, tovrin_transport::UNREADABLE_STATUS);
+      EXPECT_FALSE(out.head_seen);
+      EXPECT_EQ(out.head.status, 0);
+      EXPECT_EQ(r.heads, std::vector<long>{});
+      EXPECT_EQ(r.body, "");
+      EXPECT_EQ(out.received, 0u);
+    }
+  }
+}
+
+// What the reading takes: each version, no reason or an empty one, lines ended by LF alone, the
+// interim heads libcurl skips, and a redirect libcurl follows to an answer of its own.
+TEST(Transport, EveryStatusLineThatReadsIsJudgedByItsStatus) {
+  struct Case {
+    std::string_view name;
+    std::string_view bytes;
+    long status;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 with a reason", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", 200},
+      {"HTTP/1.0 without one, lines ended by LF", "HTTP/1.0 404\nContent-Length: 4\n\nbody", 404},
+      {"HTTP/2 with an empty reason", "HTTP/2 204 \r\n\r\n", 204},
+      {"a reason of many words", "HTTP/1.1 503 Service  Unavailable, try later\r\nContent-Length: 4\r\n\r\nbody", 503},
+      {"the last status there is", "HTTP/1.1 599 Last\r\nContent-Length: 4\r\n\r\nbody", 599},
+      {"interim heads of every kind libcurl skips",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
+       "HTTP/1.1 199 Other\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody",
+       200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RawServer server([bytes = std::string(c.bytes)](std::string_view) { return bytes; });
+    ASSERT_TRUE(server.ok());
+    Recorder r;
+    const auto out = tovrin_transport::perform(plain(server.origin() + "/file"), r);
+    EXPECT_TRUE(out.ok()) << out.words;
+    EXPECT_EQ(r.heads, std::vector<long>{c.status});
+    EXPECT_EQ(out.head.status, c.status);
+  }
+
+  // A followed redirect's answer is read as the first one was: a garbled one fails.
+  const RawServer server([](std::string_view request) -> std::string {
+    const auto path = tovrin_loopback_https::request_path(request);
+    if (path == "/a") return "HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Length: 0\r\n\r\n";
+    if (path == "/b") return "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody";
+    return "HTTP/F.1 404 Not Found\r\nContent-Length: 4\r\n\r\npage";
+  });
+  ASSERT_TRUE(server.ok());
+  auto followed = plain(server.origin() + "/a");
+  followed.follow = 1;
+  Recorder r;
+  const auto out = tovrin_transport::perform(followed, r);
+  EXPECT_TRUE(out.ok()) << out.words;
+  EXPECT_EQ(r.heads, (std::vector<long>{302, 200}));
+  EXPECT_EQ(r.body, "body");
+  const RawServer garbled([&server](std::string_view) {
+    return fmt::format("HTTP/1.1 302 Found\r\nLocation: {}/garbled\r\nContent-Length: 0\r\n\r\n", server.origin());
+  });
+  ASSERT_TRUE(garbled.ok());
+  auto to_garbled = plain(garbled.origin() + "/a");
+  to_garbled.follow = 1;
+  Recorder g;
+  const auto refused = tovrin_transport::perform(to_garbled, g);
+  EXPECT_EQ(refused.words, tovrin_transport::UNREADABLE_STATUS);
+  EXPECT_EQ(g.heads, std::vector<long>{302});
+  EXPECT_EQ(g.body, "");
 }
 
 // With a proxy on an address off loopback, in the environment and chosen: a hop the loopback rule takes
@@ -284,6 +374,50 @@ TEST(Transport, ALoopbackHopNeverReachesTheProxy) {
     EXPECT_FALSE(tovrin_transport::perform(secure, refused).ok());
     EXPECT_EQ(proxy.requests().back(), "CONNECT files.example.test:443 HTTP/1.1");
   }
+}
+
+// A bypass list that holds "*" bypasses every host, wherever the "*" stands in it: with a proxy off
+// loopback, in the environment and chosen, a name over https and one over plain HTTP go straight to
+// their servers and nothing reaches the proxy.
+TEST(Transport, ABypassListHoldingAStarBypassesEveryHost) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer named(tovrin_loopback_https::ProxyOffLoopback::direct, RawServer::Kind::Tls, {ca.cert, ca.key});
+  ASSERT_TRUE(named.ok());
+  const RawServer& proxy = net.proxy;
+  const std::filesystem::path trusted = ca.ca_cert;
+  using tovrin_test_support::ScopedEnv;
+  ScopedEnv http_proxy("http_proxy", proxy.origin()), https_proxy("https_proxy", proxy.origin());
+  ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  const std::string elsewhere = fmt::format("files.example.test:{0}:127.0.0.1:{0}", net.v4.port());
+  for (const std::string spelling : {"*", " * ", "*,files.internal.test", "files.internal.test, *", "*.corp,*"}) {
+    ScopedEnv no_proxy("no_proxy", spelling);
+    const tovrin_transport::Proxy chosen{.url = proxy.origin(), .bypass = {spelling}};
+    for (const tovrin_transport::Route route :
+         {tovrin_transport::Route{&chosen}, tovrin_transport::Route{tovrin_transport::EnvironmentProxy{}}}) {
+      SCOPED_TRACE(fmt::format(
+          "\"{}\" {}", spelling,
+          std::holds_alternative<tovrin_transport::EnvironmentProxy>(route) ? "in the environment" : "chosen"));
+      tovrin_transport::Request secure{.url = fmt::format("https://localhost:{}/x", named.port()),
+                                       .user_agent = "transport-test",
+                                       .route = route,
+                                       .ca_file = &trusted};
+      Recorder over_tls;
+      const auto out = tovrin_transport::perform(secure, over_tls);
+      EXPECT_TRUE(out.ok()) << out.words;
+      EXPECT_EQ(over_tls.body, "direct");
+
+      auto clear = plain(fmt::format("http://files.example.test:{}/x", net.v4.port()));
+      clear.route = route;
+      clear.connect_to = std::span(&elsewhere, 1);
+      Recorder in_clear;
+      EXPECT_TRUE(tovrin_transport::perform(clear, in_clear).ok());
+      EXPECT_EQ(in_clear.body, "direct");
+    }
+  }
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
 }
 
 }  // namespace transport_test

@@ -42,6 +42,7 @@ std::expected<void, Error> write_atomic(const std::filesystem::path& target, std
     case tovrin_atomic::core::Stage::Sync:
       return std::unexpected(
           Error(ErrorKind::Sync, fmt::format("couldn't sync {} ({})", f.temp.string(), f.error.message)));
+    case tovrin_atomic::core::Stage::BeforeRename:  // a step this writer does not set
     case tovrin_atomic::core::Stage::Rename:
       return std::unexpected(
           Error(ErrorKind::Replace, fmt::format("couldn't replace {} ({})", target.string(), f.error.message)));

@@ -23,6 +23,7 @@
 #include "http_server.hpp"
 #include <tovrin_test_support/log_capture.hpp>
 #include "tovrin_update/http.hpp"
+#include "tovrin_update/proxy.hpp"
 
 namespace http_test {
 
@@ -821,6 +822,35 @@ TEST(Proxying, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
   }
 }
 
+// A status line that does not read is no answer, whatever libcurl made of it: a text over it fails, and
+// a download of the page it carries (its length and digest those the release lists) keeps no file.
+// Straight, over TLS, and through a proxy's tunnel.
+TEST(Proxying, AGarbledStatusLineIsNoAnswer) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  const std::string page = "<html>error page</html>";
+  for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
+      const tovrin_loopback_https::BrokenHeadServer server(c.bytes, kind, {ca.cert, ca.key});
+      ASSERT_TRUE(server.server.ok());
+      std::optional<tovrin_update::proxy::Proxy> proxy;
+      if (server.proxy) proxy = tovrin_update::proxy::parse_address(*server.proxy);
+      const Http http = client_through(proxy, fs::path(ca.ca_cert));
+      const std::string origin = server.origin;
+      SCOPED_TRACE(origin + ": " + std::string(c.name));
+      const auto text = http.get_text(origin + "/file");
+      ASSERT_FALSE(text) << "taken as the text: " << text->value_or("(none)");
+      EXPECT_EQ(text.error().text, fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin),
+                                               tovrin_transport::UNREADABLE_STATUS));
+      TempDir dir;
+      const auto dest = dir / "file";
+      EXPECT_FALSE(http.download(origin + "/file", dest, page.size(), sha_of(page), std::make_shared<Stop>(), {}));
+      EXPECT_FALSE(fs::exists(dest));
+      EXPECT_FALSE(fs::exists(part_path(dest, page.size())));
+    }
+  }
+}
+
 // With a proxy on an address off loopback, and no bypass entry for it, a loopback address is reached
 // straight, [::1] as much as 127.0.0.1; anything else goes through the proxy.
 TEST(Proxying, ALoopbackHopNeverReachesTheProxy) {
@@ -840,6 +870,41 @@ TEST(Proxying, ALoopbackHopNeverReachesTheProxy) {
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
   EXPECT_FALSE(http.get_text("https://files.example.test/x"));
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
+}
+
+// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
+// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server,
+// a text and a download alike, and nothing reaches the proxy.
+TEST(Proxying, NoProxyStarBypassesEveryHost) {
+  tovrin_loopback_https::TestCa ca;
+  ASSERT_TRUE(ca.ok);
+  tovrin_loopback_https::ProxyOffLoopback net;
+  ASSERT_TRUE(net.ok()) << net.why();
+  const RawServer named(tovrin_loopback_https::ProxyOffLoopback::direct, RawServer::Kind::Tls, {ca.cert, ca.key});
+  ASSERT_TRUE(named.ok());
+  using tovrin_test_support::ScopedEnv;
+  std::vector<std::unique_ptr<ScopedEnv>> clean;
+  for (const auto name : tovrin_update::proxy::ENV_VARIABLES)
+    clean.push_back(std::make_unique<ScopedEnv>(std::string(name), std::nullopt));
+  for (const char* name : {"NO_PROXY", "no_proxy"}) clean.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
+  ScopedEnv https_proxy("https_proxy", net.proxy.origin());
+  const std::string url = fmt::format("https://localhost:{}/x", named.port());
+  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
+    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
+      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
+      ScopedEnv no_proxy(variable, spelling);
+      const Http http{
+          Options{.user_agent = "x", .ca_file = fs::path(ca.ca_cert), .sleep = [](std::chrono::milliseconds) {}}};
+      const auto text = http.get_text(url);
+      ASSERT_TRUE(text) << text.error().text;
+      EXPECT_EQ(*text, "direct");
+      TempDir dir;
+      const auto got = http.download(url, dir / "x", 6, sha_of("direct"), std::make_shared<Stop>(), {});
+      EXPECT_TRUE(got) << got.error().text;
+      EXPECT_FALSE(http.get_text("https://files.example.test/x"));
+    }
+  }
+  EXPECT_EQ(net.proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 
 #include "palevo_launcher_native/error.hpp"
 
+namespace tovrin_atomic {
+class AtomicFs;
+}
+
 namespace palevo_launcher_native::manifest {
 
 using palevo_launcher_core::platform::PackageKind;
@@ -55,11 +59,17 @@ struct Manifest {
   std::map<std::string, InstalledRelease> releases;
 
   // Never fails: what cannot be read is empty. A damaged file, or one past the size the install
-  // journal allows, is renamed aside (FILE + ".damaged", or ".damaged.2" and on where an earlier
-  // one is kept), and the records in it that can still be read are kept and saved in its place.
-  // Where no name to keep it aside under can be had, the file stays as it is and what is read of it
-  // remembers that (`damaged_in_place`), so that no save of it or of a copy replaces the file.
+  // journal allows, is kept aside (FILE + ".damaged", or ".damaged.2" and on where an earlier one is
+  // kept), and the records in it that can still be read take its place: written beside it first, the
+  // damaged file then linked under its aside name, and the records renamed over it, so that at every
+  // moment FILE holds the damaged text or those records. A file of which nothing reads is renamed
+  // aside. Where no name to keep it aside under can be had, or the records can't be written, the file
+  // stays as it is and what is read of it remembers that (`damaged_in_place`), so that no save of it
+  // or of a copy replaces the file.
   static Manifest load(const std::filesystem::path& file);
+  // As load, with the flushes, the link and the rename that keep a damaged file aside and put what was
+  // read of it in its place made through `fs`.
+  static Manifest load(const std::filesystem::path& file, tovrin_atomic::AtomicFs& fs);
   // Refused with DamagedInPlace for records read from a damaged file left in place: its text would
   // be nowhere.
   [[nodiscard]] std::expected<void, Error> save(const std::filesystem::path& file) const;

@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "palevo_launcher_native/error.hpp"
+
+namespace tovrin_atomic {
+class AtomicFs;
+}
 
 namespace palevo_launcher_native::paths {
 
@@ -71,5 +76,11 @@ inline constexpr std::uint64_t CACHE_CAP = 6'291'712;
 [[nodiscard]] std::expected<void, Error> write_atomic(const std::filesystem::path& target,
                                                       std::span<const std::byte> contents);
 [[nodiscard]] std::expected<void, Error> write_atomic(const std::filesystem::path& target, std::string_view contents);
+// As write_atomic, flushing and renaming through `fs`, with `before_replace` run once the new contents
+// are on disk and just before they take the target's place: a failure there (its words) leaves the
+// target as it was.
+[[nodiscard]] std::expected<void, Error> write_atomic(
+    const std::filesystem::path& target, std::string_view contents, tovrin_atomic::AtomicFs& fs,
+    const std::function<std::expected<void, std::string>()>& before_replace);
 
 }  // namespace palevo_launcher_native::paths

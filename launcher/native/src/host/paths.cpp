@@ -131,7 +131,11 @@ fs::path resolve_existing(const fs::path& path) {
   }
 }
 
-std::expected<void, Error> write_atomic(const fs::path& target, std::span<const std::byte> contents) {
+namespace {
+
+std::expected<void, Error> write_through(const fs::path& target, std::span<const std::byte> contents,
+                                         tovrin_atomic::AtomicFs& atomic_fs,
+                                         const std::function<std::expected<void, std::string>()>& before_replace) {
   if (!target.has_filename()) return std::unexpected(Error(ErrorKind::NoParent, "no parent folder"));
   fs::path folder = target.parent_path();
   if (!folder.empty()) {
@@ -150,7 +154,6 @@ std::expected<void, Error> write_atomic(const fs::path& target, std::span<const 
     folder = cwd / folder;
   }
 
-  tovrin_atomic::RealFs real;
   tovrin_atomic::core::Request request;
   request.folder = folder;
   request.target = folder / target.filename();
@@ -161,7 +164,13 @@ std::expected<void, Error> write_atomic(const fs::path& target, std::span<const 
     if (fd < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());
     return tovrin_atomic::File(fd);
   };
-  auto done = tovrin_atomic::core::replace(real, request, contents);
+  if (before_replace)
+    request.before_rename = [&before_replace]() -> tovrin_atomic::IoResult<> {
+      if (auto done = before_replace(); !done)
+        return std::unexpected(tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other, done.error()));
+      return {};
+    };
+  auto done = tovrin_atomic::core::replace(atomic_fs, request, contents);
   if (done) return {};
 
   const auto& failure = done.error();
@@ -180,12 +189,27 @@ std::expected<void, Error> write_atomic(const fs::path& target, std::span<const 
       return std::unexpected(
           Error(ErrorKind::Write, fmt::format("couldn't write {} ({} at path {})", failure.temp.string(),
                                               failure.error.message, quoted(failure.temp))));
+    case Stage::BeforeRename:
+      return std::unexpected(
+          Error(ErrorKind::Replace, fmt::format("couldn't replace {} ({})", target.string(), failure.error.message)));
     case Stage::Rename:
       return std::unexpected(
           Error(ErrorKind::Replace, fmt::format("couldn't replace {} (failed to persist temporary file: {})",
                                                 target.string(), failure.error.message)));
   }
   return std::unexpected(Error(ErrorKind::Replace, fmt::format("couldn't replace {}", target.string())));
+}
+
+}  // namespace
+
+std::expected<void, Error> write_atomic(const fs::path& target, std::span<const std::byte> contents) {
+  tovrin_atomic::RealFs real;
+  return write_through(target, contents, real, {});
+}
+
+std::expected<void, Error> write_atomic(const fs::path& target, std::string_view contents, tovrin_atomic::AtomicFs& fs,
+                                        const std::function<std::expected<void, std::string>()>& before_replace) {
+  return write_through(target, std::as_bytes(std::span(contents.data(), contents.size())), fs, before_replace);
 }
 
 std::expected<void, Error> write_atomic(const fs::path& target, std::string_view contents) {

@@ -261,6 +261,11 @@ std::expected<std::optional<Record>, Error> record_from_compact(std::string_view
 }
 
 Manifest Manifest::load(const fs::path& file) {
+  tovrin_atomic::RealFs real;
+  return load(file, real);
+}
+
+Manifest Manifest::load(const fs::path& file, tovrin_atomic::AtomicFs& atomic_fs) {
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
   // nightly channel's journal writes it up to MAX_BYTES; past that it is damaged.
   auto bytes = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);
@@ -270,25 +275,51 @@ Manifest Manifest::load(const fs::path& file) {
             : std::unexpected(Error(ErrorKind::Unreadable, fmt::format("larger than {} bytes", MAX_BYTES)));
   if (manifest) return std::move(*manifest);
 
-  // A save would replace the damaged file with only what is recorded from now on: it is moved
-  // aside whole (never copied, whatever its length) under a name no earlier damaged file holds, and
-  // every entry that still reads takes its place, so that those entries outlive this run.
+  // A save would replace the damaged file with only what is recorded from now on: it is kept aside
+  // whole (never copied, whatever its length) under a name no earlier damaged file holds, and every
+  // entry that still reads takes its place, so that those entries outlive this run. The file holds
+  // the damaged text until the entries are renamed over it, so a run stopped at any step loses none.
   Manifest salvaged = bytes ? salvage(*bytes) : Manifest{};
-  auto aside = tovrin_atomic::move_aside(file, DAMAGED_SUFFIX);
-  if (!aside) {
+  const std::string why = manifest.error().message();
+  const auto left_in_place = [&](std::string_view reason) {
     LOG.warn(
-        "{} is damaged ({}) and couldn't be moved aside ({}); it stays as it is, and nothing read from it is "
+        "{} is damaged ({}) and couldn't be kept aside ({}); it stays as it is, and nothing read from it is "
         "saved over it",
-        file.string(), manifest.error().message(), aside.error().message);
+        file.string(), why, reason);
     salvaged.damaged_in_place_ = file;
     return salvaged;
+  };
+  auto text = salvaged.apps.empty() && salvaged.releases.empty() ? std::nullopt : std::optional(to_indented(salvaged));
+  if (text && *text) {
+    // Linked aside, so that the file's name holds it until the entries replace it; where the file system
+    // has no links, renamed aside just before they do.
+    std::optional<tovrin_atomic::IoResult<fs::path>> aside;
+    const auto keep = [&](bool link) {
+      return [&, link]() -> std::expected<void, std::string> {
+        aside = link ? tovrin_atomic::link_aside(atomic_fs, file, DAMAGED_SUFFIX)
+                     : tovrin_atomic::move_aside(file, DAMAGED_SUFFIX);
+        if (!*aside) return std::unexpected(aside->error().message);
+        return {};
+      };
+    };
+    auto saved = paths::write_atomic(file, **text, atomic_fs, keep(true));
+    if (!saved && aside && !*aside) saved = paths::write_atomic(file, **text, atomic_fs, keep(false));
+    if (!aside) return left_in_place(saved.error().message());
+    if (!*aside) return left_in_place(aside->error().message);
+    if (saved)
+      LOG.warn("{} is damaged ({}); kept it aside as {} and saved the {} apps read of it in its place", file.string(),
+               why, (*aside)->string(), salvaged.apps.size());
+    else
+      LOG.warn("{} is damaged ({}); kept it aside as {}, but couldn't save the {} apps read of it: {}", file.string(),
+               why, (*aside)->string(), salvaged.apps.size(), saved.error().message());
+    return salvaged;
   }
-  LOG.warn("{} is damaged ({}); moved it aside as {} and read {} of its apps", file.string(),
-           manifest.error().message(), aside->string(), salvaged.apps.size());
-  if (!salvaged.apps.empty() || !salvaged.releases.empty()) {
-    if (auto saved = salvaged.save(file); !saved)
-      LOG.warn("couldn't save what was read of {}: {}", file.string(), saved.error().message());
-  }
+  // Nothing read of it to take its place.
+  auto aside = tovrin_atomic::move_aside(file, DAMAGED_SUFFIX);
+  if (!aside) return left_in_place(aside.error().message);
+  LOG.warn("{} is damaged ({}); moved it aside as {} and read {} of its apps", file.string(), why, aside->string(),
+           salvaged.apps.size());
+  if (text) LOG.warn("couldn't save what was read of {}: {}", file.string(), text->error().message());
   return salvaged;
 }
 

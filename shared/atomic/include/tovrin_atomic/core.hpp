@@ -20,6 +20,7 @@ enum class Stage {
   Write,
   Prepare,
   Sync,
+  BeforeRename,
   Rename,
 };
 
@@ -41,6 +42,9 @@ struct Request {
   std::function<IoResult<File>(AtomicFs&, const std::filesystem::path&)> create;
   // Optional: runs after the contents are written, before the flush (modes, owners, attributes).
   std::function<IoResult<>(File&)> prepare;
+  // Optional: runs once the new contents are flushed, just before they take the target's place (a step
+  // the old contents must outlive, such as keeping them under another name).
+  std::function<IoResult<>()> before_rename;
   // A rename refused with PermissionDenied is retried this many times, pausing between tries
   // from the first pause on, doubling, at most 200 ms.
   std::uint64_t rename_first_pause_ms = 0;

@@ -147,5 +147,9 @@ std::filesystem::path aside_name(const std::filesystem::path& file, std::string_
 // Renames `file` to the first of its aside names at which nothing stands, never replacing what
 // stands at one; the name it took. With every name taken, AlreadyExists.
 IoResult<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string_view suffix);
+// Links `file` through `fs` under the first of its aside names at which nothing stands, never replacing
+// what stands at one, so that it is at both names; a name that already holds this very file is taken
+// as it is. The name it took; with every name taken, AlreadyExists.
+IoResult<std::filesystem::path> link_aside(AtomicFs& fs, const std::filesystem::path& file, std::string_view suffix);
 
 }  // namespace tovrin_atomic

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tovrin_loopback_https {
@@ -38,6 +39,43 @@ inline constexpr BrokenHead BROKEN_HEADS[] = {
     {"a refusal after a line that starts with CR",
      bytes("HTTP/1.1 403 Forbidden\r\nContent-Length: 9\r\n\rX\nforbidden"), 403},
     {"an error page after a line that starts with NUL", bytes("HTTP/1.1 500 Oops\r\n\0X\n<html>error page</html>"), 0},
+};
+
+// Answers whose status line libcurl takes though it does not read as a status line should, or reads
+// as no final status may: libcurl reports "200" for a version it cannot read, "4" for "HTTP/204",
+// and takes a switch of protocols for the answer. Each comes with a page no client may take.
+struct GarbledStatus {
+  std::string_view name;
+  std::string_view bytes;
+};
+inline constexpr GarbledStatus GARBLED_STATUSES[] = {
+    {"a version that does not read", "HTTP/F.1 404 Not Found\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a version that does not read, after a 100",
+     "HTTP/1.1 100 Continue\r\n\r\nHTTP/F.1 404 Not Found\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a version that does not read, after a 103",
+     "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\nHTTP/F.1 404 Not Found\r\nContent-Length: "
+     "23\r\n\r\n<html>error page</html>"},
+    {"an interim head whose version does not read",
+     "HTTP/F.1 100 Continue\r\n\r\nHTTP/1.1 404 Not Found\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a redirect whose version does not read",
+     "HTTP/F.1 302 Found\r\nLocation: /file\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a version that does not read, its head ended by a line that starts with CR",
+     "HTTP/F.1 404 Not Found\r\n\rX\n<html>error page</html>"},
+    {"a version in lower case", "http/1.1 404 Not Found\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a version no answer has", "HTTP/2.0 200 OK\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a version run into its status", "HTTP/204 103\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a version run into its status, after a 100",
+     "HTTP/1.1 100 Continue\r\n\r\nHTTP/204 103\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"two blanks before the status", "HTTP/1.1  200 OK\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a status run into its reason", "HTTP/1.1 200OK\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a status of two digits", "HTTP/2 20 OK\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a status of four digits", "HTTP/2 2000\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a status below zero", "HTTP/2 -404\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a status past 599", "HTTP/1.1 600 Beyond\r\nContent-Length: 23\r\n\r\n<html>error page</html>"},
+    {"a switch of protocols nobody asked for",
+     "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n<html>error page</html>"},
+    {"a switch of protocols after a 100",
+     "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 101 Switching Protocols\r\n\r\n<html>error page</html>"},
 };
 
 class RawServer {
@@ -84,10 +122,12 @@ class RawServer {
 inline constexpr RawServer::Kind RAW_KINDS[] = {RawServer::Kind::Plain, RawServer::Kind::Tls,
                                                 RawServer::Kind::TlsProxy};
 
-// A server sending one broken head, and where a client asks for it: behind the proxy it stands for
-// 127.0.0.2, an address off loopback and off every bypass list.
+// A server sending one broken head (or any bytes), and where a client asks for it: behind the proxy it
+// stands for 127.0.0.2, an address off loopback and off every bypass list.
 struct BrokenHeadServer {
-  BrokenHeadServer(const BrokenHead& head, RawServer::Kind kind, RawServer::Tls tls);
+  BrokenHeadServer(std::string_view bytes, RawServer::Kind kind, RawServer::Tls tls);
+  BrokenHeadServer(const BrokenHead& head, RawServer::Kind kind, RawServer::Tls tls)
+      : BrokenHeadServer(head.bytes, kind, std::move(tls)) {}
   RawServer server;
   std::string origin;                // scheme://host:port
   std::optional<std::string> proxy;  // "http://127.0.0.1:port", when the server stands behind one

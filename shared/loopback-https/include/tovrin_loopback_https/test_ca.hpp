@@ -21,7 +21,7 @@ inline bool make_in(const std::filesystem::path& dir) {
       "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA "
       "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign >/dev/null 2>&1 && "
       "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=127.0.0.1 >/dev/null 2>&1 && "
-      "printf 'subjectAltName=IP:127.0.0.1,IP:127.0.0.2\\n' > ext.cnf && "
+      "printf 'subjectAltName=IP:127.0.0.1,IP:127.0.0.2,DNS:localhost\\n' > ext.cnf && "
       "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
       "-extfile ext.cnf >/dev/null 2>&1";
   return std::system(script.c_str()) == 0;
@@ -39,8 +39,8 @@ inline bool copy_into(const std::filesystem::path& from, const std::filesystem::
 }  // namespace test_ca_detail
 
 // Writes into `dir` a certificate authority (ca.pem, ca.key, ca.srl) and a certificate for
-// 127.0.0.1 and 127.0.0.2 signed by it (server.pem, server.key). The keys are made once per process and copied to
-// each caller: two RSA keys take half a second of processor time, and many fixtures make them.
+// 127.0.0.1, 127.0.0.2 and localhost signed by it (server.pem, server.key). The keys are made once per process and
+// copied to each caller: two RSA keys take half a second of processor time, and many fixtures make them.
 inline bool make_test_ca(const std::filesystem::path& dir) {
   static std::mutex mutex;
   static std::unique_ptr<tovrin_test_support::TempDir> made;
@@ -58,7 +58,8 @@ inline bool make_test_ca(const std::filesystem::path& dir) {
   return false;
 }
 
-// A certificate authority in a folder of its own and a certificate for 127.0.0.1 signed by it.
+// A certificate authority in a folder of its own and a certificate for 127.0.0.1 (and 127.0.0.2 and
+// localhost) signed by it.
 struct TestCa {
   tovrin_test_support::TempDir dir;
   std::string ca_cert = (dir.path() / "ca.pem").string();

@@ -60,7 +60,7 @@ using Route = std::variant<Direct, EnvironmentProxy, const Proxy*>;
 // A bypass list in the one spelling libcurl matches: an address without its brackets ("::1"), a domain
 // suffix without its wildcard (".corp"), blanks and commas as separators; and the loopback addresses
 // always, so that a hop libcurl follows itself to loopback does not go through the proxy either. A
-// list that is only "*" bypasses every host and stays as it is.
+// list that holds "*" bypasses every host: it is spelt "*" alone.
 std::string no_proxy(std::span<const std::string> entries);
 
 struct Request {
@@ -91,7 +91,8 @@ struct Request {
 class Listener {
  public:
   // Each response's head, once its headers have ended where libcurl ends them (a line that starts
-  // with CR or LF, or the first body bytes), before any of its body; interim 1xx heads are skipped.
+  // with CR or LF, or the first body bytes), before any of its body, and only with a status its
+  // status line reads (UNREADABLE_STATUS); interim 1xx heads are skipped.
   virtual bool on_head(const Head&) { return true; }
   virtual bool on_body(const Head& head, std::string_view block) = 0;
   // Called often while the exchange waits or moves.
@@ -108,13 +109,19 @@ enum class Failure {
   BodyTimeout,  // Request::body passed
   TimedOut,     // Request::whole or connect passed, or the body stalled
   TooLarge,     // over Request::max_body
-  Receive,      // the answer broke off (its head included: CUT_SHORT) or could not be decoded
+  Receive,      // the answer broke off (its head included: CUT_SHORT), its status was not believed
+                // (UNREADABLE_STATUS), or it could not be decoded
   Other,
 };
 
 // The words of a transfer that ended before its final head did: libcurl takes the end of the
 // connection for the end of the answer, and a status line alone for a whole head.
 inline constexpr std::string_view CUT_SHORT = "the answer's head was cut short";
+// The words of an answer whose status is not believed: a status line that does not read as
+// "HTTP/1.0", "HTTP/1.1" or "HTTP/2", a blank and three digits (then the end, or a blank and a
+// reason), or that libcurl read otherwise; a final status outside 200-599; or a switch of protocols,
+// which nothing here asks for.
+inline constexpr std::string_view UNREADABLE_STATUS = "the answer's status line is unreadable";
 
 struct Outcome {
   Failure failure = Failure::None;
