@@ -70,21 +70,39 @@ std::vector<std::string> shot_keys(std::string_view id) {
   return keys;
 }
 
+// Jobs held until the test runs them: where the drawer decodes its pictures.
+struct HeldJobs final : tovrin_host::Jobs {
+  void spawn(std::string name, tovrin_host::Job job) override {
+    names.push_back(std::move(name));
+    jobs.push_back(std::move(job));
+  }
+  void run_all() {
+    for (auto& job : std::exchange(jobs, {})) job();
+  }
+  std::vector<std::string> names;
+  std::vector<tovrin_host::Job> jobs;
+};
+
 // A window object whose page is the drawer, with the back end's events handed to the window's logic.
+// The drawer's pictures decode on jobs that end between two frames, unless a test holds them.
 struct Drawer {
   launcher_ui_support::Window w;
   double time = 0.0;
   std::vector<std::string> listed;  // what the page shows; the whole table when empty
+  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>();
+  bool hold_jobs = false;
 
   explicit Drawer(gui::Vec2 screen = {1200, 800})
       : w({}, {}, launcher_ui_support::english_here(), screen) {
     gui::access::set_enabled(w.frames.ctx, true);
     for (auto& e : w.ui.entries) launcher_ui_support::report(e, std::nullopt, launcher_ui_support::latest_mac(e.app->id, "2.0.1"));
     screen_ = gui::Rect::from_min_size({0, 0}, screen);
+    w.ui.rooms().details.jobs = jobs;
   }
 
   gui::FullOutput frame(double dt = 0.05, std::vector<proto::Event> events = {},
                         const std::function<void(gui::Ui&)>& page = {}) {
+    if (!hold_jobs) jobs->run_all();
     if (!events.empty()) w.script->polls.push_back(std::move(events));
     w.ui.begin_actions_frame(++w.frame_nr);
     time += dt;
@@ -457,39 +475,30 @@ TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   EXPECT_FALSE(seen.has_text("Loading pictures\u2026"));
 }
 
-// A picture too large to decode within a frame goes to the drawer's jobs: the frames go on with
-// its placeholder, one job however many frames ask, and the picture shows in the frame after the
-// job woke the window.
-TEST(DetailsPictures, AHugePictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecoded) {
-  struct Held final : tovrin_host::Jobs {
-    void spawn(std::string name, tovrin_host::Job job) override {
-      names.push_back(std::move(name));
-      jobs.push_back(std::move(job));
-    }
-    std::vector<std::string> names;
-    std::vector<tovrin_host::Job> jobs;
-  };
-  const Bytes huge = jpeg_of(2600, 1700, {200, 120, 60});
-  ASSERT_FALSE(huge.empty()) << "cjpeg failed";
-  ASSERT_GT(2600ULL * 1700ULL, gui::images::FRAME_DECODE_PIXELS);
+// Every picture goes to the drawer's jobs, however small: the frames go on with its placeholder,
+// one job however many frames ask, and the picture shows in the frame after the job woke the
+// window.
+TEST(DetailsPictures, EveryPictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecoded) {
+  const Bytes small = jpeg_of(320, 200, {200, 120, 60});
+  ASSERT_FALSE(small.empty()) << "cjpeg failed";
   Drawer d({1200, 1400});
-  auto held = std::make_shared<Held>();
-  d.w.ui.rooms().details.jobs = held;
+  d.hold_jobs = true;
   d.w.ui.details_app = "plandor";  // one picture
   d.frame();
-  d.answer("plandor", {huge});
+  d.answer("plandor", {small});
   const std::uint64_t decodes = gui::images::decode_count(d.w.frames.ctx);
   d.settle();
   launcher_ui_support::Seen waiting = d.seen();
   EXPECT_TRUE(waiting.has_text("Loading pictures\u2026"));
   EXPECT_FALSE(waiting.has_text("Enlarge picture"));
-  EXPECT_EQ(held->jobs.size(), 1U) << "one job for the picture, whatever the frames";
+  EXPECT_EQ(d.jobs->jobs.size(), 1U) << "one job for the picture, whatever the frames";
   EXPECT_EQ(gui::images::decode_count(d.w.frames.ctx), decodes) << "nothing decoded on the window's thread";
 
   const auto& ctx = d.w.frames.ctx;
   EXPECT_NE(ctx.repaint_delay(gui::ViewportId::ROOT), gui::Duration::zero());
-  std::thread worker(std::move(held->jobs.front()));
+  std::thread worker(std::move(d.jobs->jobs.front()));
   worker.join();
+  d.jobs->jobs.clear();
   EXPECT_EQ(ctx.repaint_delay(gui::ViewportId::ROOT), gui::Duration::zero()) << "the job woke the window";
   EXPECT_EQ(gui::images::decode_count(ctx), decodes + 1);
   launcher_ui_support::Seen shown = d.seen();
@@ -498,7 +507,8 @@ TEST(DetailsPictures, AHugePictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecode
   for (const auto& [id, node] : shown.out.platform_output.accessibility_update->nodes)
     enlarge |= node.role == gui::access::Role::Image && node.label == "Enlarge picture";
   EXPECT_TRUE(enlarge);
-  EXPECT_EQ(held->jobs.size(), 1U);
+  EXPECT_TRUE(d.jobs->jobs.empty());
+  EXPECT_EQ(d.jobs->names, std::vector<std::string>{"drawer-picture"});
 }
 
 TEST(DetailsHero, StepButtonsReadPreviousNextCloseAndMoveTheDrawer) {
@@ -664,10 +674,13 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
   for (auto& e : ui.entries) launcher_ui_support::report(e, std::nullopt, launcher_ui_support::latest_mac(e.app->id, "2.0.1"));
   ui.reduce_motion = true;
   ui.details_app = std::string(id);
+  auto jobs = std::make_shared<HeldJobs>();
+  ui.rooms().details.jobs = jobs;
   auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y));
   EXPECT_TRUE(surface.has_value());
   gui::ColorImage image;
   for (int i = 0; i < 4; ++i) {
+    jobs->run_all();
     const auto out = frames.frame([&](gui::Ui& page) {
       page.label("The apps page under the drawer");
       if (i == 1) set(ui);

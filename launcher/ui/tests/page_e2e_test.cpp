@@ -628,7 +628,7 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
     ASSERT_TRUE(page.wait_for("command", "FetchScreenshots")) << page.tail();
 
     // The repository's page reaches the browser, clicked once the sheet has ended its slide: the
-    // picture too large for a frame decodes meanwhile on a job of its own, and the frames go on.
+    // pictures decode meanwhile on jobs of their own, and the frames go on.
     ASSERT_TRUE(page.rests_in("drawer", holds({{"shown", "lumetto"}, {"slid", 1.0}}))) << page.tail();
     ASSERT_TRUE(page.click("GitHub \u2197"));
     const auto opened = tovrin_test_support::wait_until(
