@@ -450,8 +450,15 @@ TEST(DetailsPictures, TheStripAndTheLightboxShowWhatTheCacheHolds) {
   EXPECT_TRUE(d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "lumetto", shot_keys("lumetto")[0]).has_value());
 }
 
+// The label the placeholder of the strip is heard by; none when it is not drawn.
+std::optional<std::string> placeholder_heard(const gui::FullOutput& out) {
+  const auto& tree = *out.platform_output.accessibility_update;
+  if (const auto* node = tree.find(gui::access::node_id(gui::Id::make("strip-placeholder")))) return node->label;
+  return std::nullopt;
+}
+
 // A picture whose header reads well but whose data the decoder refuses (12-bit samples) is kept as
-// ready; drawn, it shows the placeholder with the decoder's complaint on hover.
+// ready; drawn, it shows the placeholder with the decoder's complaint below its message, heard with it.
 TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   Bytes jpg = jpeg_of(64, 40, {90, 90, 90});
   ASSERT_FALSE(jpg.empty());
@@ -470,9 +477,49 @@ TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   d.answer("plandor", {jpg});
   EXPECT_TRUE(d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "plandor", shot_keys("plandor")[0]).has_value());
   d.settle();
-  launcher_ui_support::Seen seen = d.seen();
+  const launcher_ui_support::Seen seen = d.seen();
+  const std::string why = "not a readable JPEG image: Unsupported JPEG data precision 12";
   EXPECT_TRUE(seen.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
+  EXPECT_TRUE(seen.has_text(why)) << testing::PrintToString(seen.texts);
   EXPECT_FALSE(seen.has_text("Loading pictures\u2026"));
+  EXPECT_EQ(placeholder_heard(seen.out), "Pictures couldn't be loaded. Reopen this page to try again. " + why);
+}
+
+// Why the pictures couldn't be loaded is a line of the placeholder's own under its message, in the
+// reader's language as the back end's messages are, and heard with the message: no tooltip over it.
+TEST(DetailsPictures, ThePlaceholderSaysWhyInTheReadersLanguage) {
+  Drawer d({1200, 1400});
+  d.w.ui.details_app = "plandor";  // one picture
+  d.frame();
+  const std::string reason = "couldn't reach brevant.ai (Could not resolve host: brevant.ai)";
+  d.frame(0.05, {ev::Screenshot{std::unexpected(reason), "plandor", shot_keys("plandor")[0]}});
+  d.settle();
+  launcher_ui_support::Seen english = d.seen();
+  EXPECT_TRUE(english.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
+  EXPECT_TRUE(english.has_text(reason)) << testing::PrintToString(english.texts);
+  EXPECT_EQ(placeholder_heard(english.out), "Pictures couldn't be loaded. Reopen this page to try again. " + reason);
+  const auto* placeholder =
+      english.out.platform_output.accessibility_update->find(gui::access::node_id(gui::Id::make("strip-placeholder")));
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_TRUE(placeholder->bounds);
+  // Past the tooltips' delay with the pointer resting on it.
+  gui::FullOutput rested;
+  for (int i = 0; i < 12; ++i) {
+    d.w.frames.hover(placeholder->bounds->center());
+    rested = d.frame(0.1);
+  }
+  EXPECT_TRUE(launcher_ui_support::Seen(std::move(rested)).tooltips.empty()) << "nothing drawn over the message";
+
+  d.w.ui.settings.language = "de";
+  d.settle();
+  const launcher_ui_support::Seen german = d.seen();
+  d.w.ui.settings.language = "en";
+  d.settle();
+  const std::string grund = "brevant.ai ist nicht erreichbar (Could not resolve host: brevant.ai)";
+  EXPECT_TRUE(german.has_text(grund)) << testing::PrintToString(german.texts);
+  EXPECT_EQ(
+      placeholder_heard(german.out),
+      "Die Bilder konnten nicht geladen werden. Öffne diese Seite erneut, um es noch einmal zu versuchen. " + grund);
 }
 
 // Every picture goes to the drawer's jobs, however small: the frames go on with its placeholder,

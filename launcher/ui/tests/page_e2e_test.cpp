@@ -636,10 +636,13 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
         [](const std::string& b) { return b.find("https://github.com/") != std::string::npos; });
     ASSERT_TRUE(opened) << "browsed: " << opened.last << "\n" << page_read(errors) << page.tail();
 
-    // Back from the first picture to the broken last one: its placeholder speaks.
+    // Back from the first picture to the broken last one: its placeholder speaks, with why.
     page.key("Left");
     ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 3}, {"lightbox", false}})) << page.tail();
-    ASSERT_TRUE(page.wait_for("label", "Pictures couldn't be loaded. Reopen this page to try again.")) << page.tail();
+    ASSERT_TRUE(page.wait_for("label",
+                              "Pictures couldn't be loaded. Reopen this page to try again. not a readable "
+                              "JPEG image: Premature end of JPEG file"))
+        << page.tail();
     // Right wraps round to the first, whose big picture opens the lightbox.
     page.key("Right");
     ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", false}})) << page.tail();
