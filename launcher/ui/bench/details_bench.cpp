@@ -22,6 +22,7 @@
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
+#include <tovrin_host/services.hpp>
 
 #include "artwork/icons.hpp"
 #include "layouts/notes.hpp"
@@ -124,10 +125,17 @@ Bytes bench_jpeg(int w, int h) {
   return bytes;
 }
 
-// Opening Lumetto's drawer with its four pictures ready, until its textures exist; then closing it,
-// which lets them go again.
+// Runs each job where it is handed over: the drawer's decodes are counted in the frame that asks.
+class InlineJobs final : public tovrin_host::Jobs {
+ public:
+  void spawn(std::string, tovrin_host::Job job) override { job(); }
+};
+
+// Opening Lumetto's drawer with its four pictures ready, until its textures exist (decoded on its
+// jobs, here run as they are handed over); then closing it, which lets them go again.
 void BM_DrawerOpenWithFourPictures(benchmark::State& state) {
   Bench b;
+  b.ui->rooms().details.jobs = std::make_shared<InlineJobs>();
   const auto jpg = std::make_shared<const Bytes>(bench_jpeg(1920, 1200));
   for (const auto& shot : palevo_launcher_core::details::AppDetails::by_id("lumetto")->shots) {
     b.ui->rooms().details.pictures[{"lumetto", std::string(shot.key)}] = palevo_launcher_ui::model::Picture{jpg};

@@ -70,21 +70,39 @@ std::vector<std::string> shot_keys(std::string_view id) {
   return keys;
 }
 
+// Jobs held until the test runs them: where the drawer decodes its pictures.
+struct HeldJobs final : tovrin_host::Jobs {
+  void spawn(std::string name, tovrin_host::Job job) override {
+    names.push_back(std::move(name));
+    jobs.push_back(std::move(job));
+  }
+  void run_all() {
+    for (auto& job : std::exchange(jobs, {})) job();
+  }
+  std::vector<std::string> names;
+  std::vector<tovrin_host::Job> jobs;
+};
+
 // A window object whose page is the drawer, with the back end's events handed to the window's logic.
+// The drawer's pictures decode on jobs that end between two frames, unless a test holds them.
 struct Drawer {
   launcher_ui_support::Window w;
   double time = 0.0;
   std::vector<std::string> listed;  // what the page shows; the whole table when empty
+  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>();
+  bool hold_jobs = false;
 
   explicit Drawer(gui::Vec2 screen = {1200, 800})
       : w({}, {}, launcher_ui_support::english_here(), screen) {
     gui::access::set_enabled(w.frames.ctx, true);
     for (auto& e : w.ui.entries) launcher_ui_support::report(e, std::nullopt, launcher_ui_support::latest_mac(e.app->id, "2.0.1"));
     screen_ = gui::Rect::from_min_size({0, 0}, screen);
+    w.ui.rooms().details.jobs = jobs;
   }
 
   gui::FullOutput frame(double dt = 0.05, std::vector<proto::Event> events = {},
                         const std::function<void(gui::Ui&)>& page = {}) {
+    if (!hold_jobs) jobs->run_all();
     if (!events.empty()) w.script->polls.push_back(std::move(events));
     w.ui.begin_actions_frame(++w.frame_nr);
     time += dt;
@@ -432,8 +450,15 @@ TEST(DetailsPictures, TheStripAndTheLightboxShowWhatTheCacheHolds) {
   EXPECT_TRUE(d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "lumetto", shot_keys("lumetto")[0]).has_value());
 }
 
+// The label the placeholder of the strip is heard by; none when it is not drawn.
+std::optional<std::string> placeholder_heard(const gui::FullOutput& out) {
+  const auto& tree = *out.platform_output.accessibility_update;
+  if (const auto* node = tree.find(gui::access::node_id(gui::Id::make("strip-placeholder")))) return node->label;
+  return std::nullopt;
+}
+
 // A picture whose header reads well but whose data the decoder refuses (12-bit samples) is kept as
-// ready; drawn, it shows the placeholder with the decoder's complaint on hover.
+// ready; drawn, it shows the placeholder with the decoder's complaint below its message, heard with it.
 TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   Bytes jpg = jpeg_of(64, 40, {90, 90, 90});
   ASSERT_FALSE(jpg.empty());
@@ -452,44 +477,75 @@ TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   d.answer("plandor", {jpg});
   EXPECT_TRUE(d.w.ui.rooms().details.picture_source(d.w.frames.ctx, "plandor", shot_keys("plandor")[0]).has_value());
   d.settle();
-  launcher_ui_support::Seen seen = d.seen();
+  const launcher_ui_support::Seen seen = d.seen();
+  const std::string why = "not a readable JPEG image: Unsupported JPEG data precision 12";
   EXPECT_TRUE(seen.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
+  EXPECT_TRUE(seen.has_text(why)) << testing::PrintToString(seen.texts);
   EXPECT_FALSE(seen.has_text("Loading pictures\u2026"));
+  EXPECT_EQ(placeholder_heard(seen.out), "Pictures couldn't be loaded. Reopen this page to try again. " + why);
 }
 
-// A picture too large to decode within a frame goes to the drawer's jobs: the frames go on with
-// its placeholder, one job however many frames ask, and the picture shows in the frame after the
-// job woke the window.
-TEST(DetailsPictures, AHugePictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecoded) {
-  struct Held final : tovrin_host::Jobs {
-    void spawn(std::string name, tovrin_host::Job job) override {
-      names.push_back(std::move(name));
-      jobs.push_back(std::move(job));
-    }
-    std::vector<std::string> names;
-    std::vector<tovrin_host::Job> jobs;
-  };
-  const Bytes huge = jpeg_of(2600, 1700, {200, 120, 60});
-  ASSERT_FALSE(huge.empty()) << "cjpeg failed";
-  ASSERT_GT(2600ULL * 1700ULL, gui::images::FRAME_DECODE_PIXELS);
+// Why the pictures couldn't be loaded is a line of the placeholder's own under its message, in the
+// reader's language as the back end's messages are, and heard with the message: no tooltip over it.
+TEST(DetailsPictures, ThePlaceholderSaysWhyInTheReadersLanguage) {
   Drawer d({1200, 1400});
-  auto held = std::make_shared<Held>();
-  d.w.ui.rooms().details.jobs = held;
   d.w.ui.details_app = "plandor";  // one picture
   d.frame();
-  d.answer("plandor", {huge});
+  const std::string reason = "couldn't reach brevant.ai (Could not resolve host: brevant.ai)";
+  d.frame(0.05, {ev::Screenshot{std::unexpected(reason), "plandor", shot_keys("plandor")[0]}});
+  d.settle();
+  launcher_ui_support::Seen english = d.seen();
+  EXPECT_TRUE(english.has_text("Pictures couldn't be loaded. Reopen this page to try again."));
+  EXPECT_TRUE(english.has_text(reason)) << testing::PrintToString(english.texts);
+  EXPECT_EQ(placeholder_heard(english.out), "Pictures couldn't be loaded. Reopen this page to try again. " + reason);
+  const auto* placeholder =
+      english.out.platform_output.accessibility_update->find(gui::access::node_id(gui::Id::make("strip-placeholder")));
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_TRUE(placeholder->bounds);
+  // Past the tooltips' delay with the pointer resting on it.
+  gui::FullOutput rested;
+  for (int i = 0; i < 12; ++i) {
+    d.w.frames.hover(placeholder->bounds->center());
+    rested = d.frame(0.1);
+  }
+  EXPECT_TRUE(launcher_ui_support::Seen(std::move(rested)).tooltips.empty()) << "nothing drawn over the message";
+
+  d.w.ui.settings.language = "de";
+  d.settle();
+  const launcher_ui_support::Seen german = d.seen();
+  d.w.ui.settings.language = "en";
+  d.settle();
+  const std::string grund = "brevant.ai ist nicht erreichbar (Could not resolve host: brevant.ai)";
+  EXPECT_TRUE(german.has_text(grund)) << testing::PrintToString(german.texts);
+  EXPECT_EQ(
+      placeholder_heard(german.out),
+      "Die Bilder konnten nicht geladen werden. Öffne diese Seite erneut, um es noch einmal zu versuchen. " + grund);
+}
+
+// Every picture goes to the drawer's jobs, however small: the frames go on with its placeholder,
+// one job however many frames ask, and the picture shows in the frame after the job woke the
+// window.
+TEST(DetailsPictures, EveryPictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecoded) {
+  const Bytes small = jpeg_of(320, 200, {200, 120, 60});
+  ASSERT_FALSE(small.empty()) << "cjpeg failed";
+  Drawer d({1200, 1400});
+  d.hold_jobs = true;
+  d.w.ui.details_app = "plandor";  // one picture
+  d.frame();
+  d.answer("plandor", {small});
   const std::uint64_t decodes = gui::images::decode_count(d.w.frames.ctx);
   d.settle();
   launcher_ui_support::Seen waiting = d.seen();
   EXPECT_TRUE(waiting.has_text("Loading pictures\u2026"));
   EXPECT_FALSE(waiting.has_text("Enlarge picture"));
-  EXPECT_EQ(held->jobs.size(), 1U) << "one job for the picture, whatever the frames";
+  EXPECT_EQ(d.jobs->jobs.size(), 1U) << "one job for the picture, whatever the frames";
   EXPECT_EQ(gui::images::decode_count(d.w.frames.ctx), decodes) << "nothing decoded on the window's thread";
 
   const auto& ctx = d.w.frames.ctx;
   EXPECT_NE(ctx.repaint_delay(gui::ViewportId::ROOT), gui::Duration::zero());
-  std::thread worker(std::move(held->jobs.front()));
+  std::thread worker(std::move(d.jobs->jobs.front()));
   worker.join();
+  d.jobs->jobs.clear();
   EXPECT_EQ(ctx.repaint_delay(gui::ViewportId::ROOT), gui::Duration::zero()) << "the job woke the window";
   EXPECT_EQ(gui::images::decode_count(ctx), decodes + 1);
   launcher_ui_support::Seen shown = d.seen();
@@ -498,7 +554,8 @@ TEST(DetailsPictures, AHugePictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecode
   for (const auto& [id, node] : shown.out.platform_output.accessibility_update->nodes)
     enlarge |= node.role == gui::access::Role::Image && node.label == "Enlarge picture";
   EXPECT_TRUE(enlarge);
-  EXPECT_EQ(held->jobs.size(), 1U);
+  EXPECT_TRUE(d.jobs->jobs.empty());
+  EXPECT_EQ(d.jobs->names, std::vector<std::string>{"drawer-picture"});
 }
 
 TEST(DetailsHero, StepButtonsReadPreviousNextCloseAndMoveTheDrawer) {
@@ -664,10 +721,13 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
   for (auto& e : ui.entries) launcher_ui_support::report(e, std::nullopt, launcher_ui_support::latest_mac(e.app->id, "2.0.1"));
   ui.reduce_motion = true;
   ui.details_app = std::string(id);
+  auto jobs = std::make_shared<HeldJobs>();
+  ui.rooms().details.jobs = jobs;
   auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y));
   EXPECT_TRUE(surface.has_value());
   gui::ColorImage image;
   for (int i = 0; i < 4; ++i) {
+    jobs->run_all();
     const auto out = frames.frame([&](gui::Ui& page) {
       page.label("The apps page under the drawer");
       if (i == 1) set(ui);

@@ -628,7 +628,7 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
     ASSERT_TRUE(page.wait_for("command", "FetchScreenshots")) << page.tail();
 
     // The repository's page reaches the browser, clicked once the sheet has ended its slide: the
-    // picture too large for a frame decodes meanwhile on a job of its own, and the frames go on.
+    // pictures decode meanwhile on jobs of their own, and the frames go on.
     ASSERT_TRUE(page.rests_in("drawer", holds({{"shown", "lumetto"}, {"slid", 1.0}}))) << page.tail();
     ASSERT_TRUE(page.click("GitHub \u2197"));
     const auto opened = tovrin_test_support::wait_until(
@@ -636,10 +636,13 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
         [](const std::string& b) { return b.find("https://github.com/") != std::string::npos; });
     ASSERT_TRUE(opened) << "browsed: " << opened.last << "\n" << page_read(errors) << page.tail();
 
-    // Back from the first picture to the broken last one: its placeholder speaks.
+    // Back from the first picture to the broken last one: its placeholder speaks, with why.
     page.key("Left");
     ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 3}, {"lightbox", false}})) << page.tail();
-    ASSERT_TRUE(page.wait_for("label", "Pictures couldn't be loaded. Reopen this page to try again.")) << page.tail();
+    ASSERT_TRUE(page.wait_for("label",
+                              "Pictures couldn't be loaded. Reopen this page to try again. not a readable "
+                              "JPEG image: Premature end of JPEG file"))
+        << page.tail();
     // Right wraps round to the first, whose big picture opens the lightbox.
     page.key("Right");
     ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", false}})) << page.tail();

@@ -1,8 +1,10 @@
 #include "gui/images.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -31,6 +33,78 @@ std::expected<void, std::string> check_pixels(std::uint64_t w, std::uint64_t h, 
   return {};
 }
 
+// What a JPEG's markers say before any of its data is decoded.
+struct JpegMarkers {
+  std::array<std::uint32_t, 2> size{};
+  std::uint64_t scans = 0;
+};
+
+std::uint32_t jpeg_be16(std::span<const std::uint8_t> b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 8) | b[at + 1];
+}
+
+bool jpeg_frame_marker(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+// The index of the next marker's first 0xFF after a scan's header at `p`: its coded data holds a
+// 0xFF only before a stuffed 0x00, a restart marker or fill bytes.
+std::size_t jpeg_after_scan(std::span<const std::uint8_t> b, std::size_t p) {
+  const std::size_t n = b.size();
+  while (p < n) {
+    const void* found = std::memchr(b.data() + p, 0xFF, n - p);
+    if (found == nullptr) return n;
+    const std::size_t ff = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - b.data());
+    std::size_t m = ff + 1;
+    while (m < n && b[m] == 0xFF) ++m;
+    if (m >= n) return n;
+    if (b[m] != 0x00 && (b[m] < 0xD0 || b[m] > 0xD7)) return ff;
+    p = m + 1;
+  }
+  return n;
+}
+
+// Walks the markers as the decoder reads them: to the frame's header alone, or with `scans` to the
+// image's end, counting its scans. None when no frame header comes before the first scan.
+std::optional<JpegMarkers> jpeg_markers(std::span<const std::uint8_t> b, bool scans) {
+  const std::size_t n = b.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+  JpegMarkers out;
+  bool framed = false;
+  std::size_t p = 2;
+  while (p < n) {
+    if (b[p] != 0xFF) {
+      // Stray bytes between segments: the decoder skips them to the next marker.
+      const void* found = std::memchr(b.data() + p, 0xFF, n - p);
+      if (found == nullptr) break;
+      p = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - b.data());
+    }
+    std::size_t m = p + 1;
+    while (m < n && b[m] == 0xFF) ++m;
+    if (m >= n) break;
+    const std::uint8_t marker = b[m];
+    p = m + 1;
+    if (marker == 0xD9) break;
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+    if (p + 2 > n) break;
+    const std::size_t length = jpeg_be16(b, p);
+    if (length < 2) break;
+    const std::size_t end = std::min(n, p + length);
+    if (jpeg_frame_marker(marker) && length >= 8 && p + 7 <= n) {
+      out.size = {jpeg_be16(b, p + 5), jpeg_be16(b, p + 3)};
+      framed = true;
+      if (!scans) return out;
+    } else if (marker == 0xDA) {
+      if (!framed) return std::nullopt;
+      ++out.scans;
+      if (!scans) return out;
+      p = jpeg_after_scan(b, end);
+      continue;
+    }
+    p = end;
+  }
+  if (!framed) return std::nullopt;
+  return out;
+}
+
 struct JpegError {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
@@ -43,16 +117,46 @@ void jpeg_fail(j_common_ptr cinfo) {
   std::longjmp(e->jump, 1);
 }
 
-void jpeg_quiet(j_common_ptr /*cinfo*/, int /*level*/) {}
+// A warning means damaged data, which the decoder would go on through with made-up values: it ends
+// the decode. Trace messages stay quiet.
+void jpeg_warn(j_common_ptr cinfo, int level) {
+  if (level < 0) jpeg_fail(cinfo);
+}
+
+// The decoder's own count, should it meet a scan the markers' walk did not.
+void jpeg_scan_guard(j_common_ptr cinfo) {
+  const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number < 0 || static_cast<std::uint64_t>(d->input_scan_number) <= MAX_JPEG_SCANS) return;
+  auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+  std::snprintf(e->message, sizeof e->message, "more than %llu scans", static_cast<unsigned long long>(MAX_JPEG_SCANS));
+  std::longjmp(e->jump, 1);
+}
+
+// The cap's bytes: what the largest picture it lets through takes decoded, 4 bytes a pixel.
+std::uint64_t cap_bytes(std::uint64_t max_pixels) { return max_pixels > UINT64_MAX / 4 ? UINT64_MAX : max_pixels * 4; }
+
+std::uint64_t whole_mib(std::uint64_t bytes, bool up) {
+  constexpr std::uint64_t MIB = 1ULL << 20;
+  return up ? bytes / MIB + (bytes % MIB != 0 ? 1 : 0) : bytes / MIB;
+}
 
 // Kept free of objects with destructors between setjmp and the library's calls.
 bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, unsigned divisor, ColorImage& out,
                      std::string& error) {
+  // Counted before anything is decoded: the decoder passes over the whole picture again for each.
+  if (const auto walked = jpeg_markers(bytes, true); walked && walked->scans > MAX_JPEG_SCANS) {
+    error = fmt::format("the picture has {} scans, more than the {} allowed", walked->scans, MAX_JPEG_SCANS);
+    return false;
+  }
+  const std::uint64_t memory = cap_bytes(max_pixels);
+  std::uint64_t coefficients = 0;
   jpeg_decompress_struct cinfo{};
   JpegError err{};
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = jpeg_scan_guard;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
+  err.mgr.emit_message = jpeg_warn;
   std::vector<std::uint8_t> row;
   if (setjmp(err.jump) != 0) {
     jpeg_destroy_decompress(&cinfo);
@@ -60,6 +164,9 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  // Past it, the decoder asks for a backing store it does not have and fails.
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(memory, LONG_MAX));
+  cinfo.progress = &progress;
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
   cinfo.scale_num = 1;
@@ -69,6 +176,17 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
       !ok) {
     jpeg_destroy_decompress(&cinfo);
     error = ok.error();
+    return false;
+  }
+  // A picture of several scans keeps every coefficient of the whole source, whatever the scale.
+  if (jpeg_has_multiple_scans(&cinfo)) {
+    coefficients =
+        std::uint64_t{cinfo.image_width} * cinfo.image_height * static_cast<std::uint64_t>(cinfo.num_components) * 2;
+  }
+  if (coefficients > memory) {
+    jpeg_destroy_decompress(&cinfo);
+    error = fmt::format("the picture needs {} MB of memory to decode, more than the {} MB allowed",
+                        whole_mib(coefficients, true), whole_mib(memory, false));
     return false;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -106,22 +224,10 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
 }
 
 // Width and height from the header alone; none when it can't be read.
-bool jpeg_header_size(std::span<const std::uint8_t> bytes, std::array<std::uint32_t, 2>& size) {
-  jpeg_decompress_struct cinfo{};
-  JpegError err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
-  if (setjmp(err.jump) != 0) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  size = {cinfo.image_width, cinfo.image_height};
-  jpeg_destroy_decompress(&cinfo);
-  return true;
+std::optional<std::array<std::uint32_t, 2>> jpeg_header_size(std::span<const std::uint8_t> bytes) {
+  const auto walked = jpeg_markers(bytes, false);
+  if (!walked) return std::nullopt;
+  return walked->size;
 }
 
 std::expected<ColorImage, std::string> decode_svg(std::span<const std::uint8_t> bytes, std::array<std::uint32_t, 2> size,
@@ -151,6 +257,11 @@ std::expected<ColorImage, std::string> decode_svg(std::span<const std::uint8_t> 
   return img;
 }
 
+// A registered picture's header: a JPEG's size, none for anything else.
+struct Header {
+  std::optional<std::array<std::uint32_t, 2>> jpeg;
+};
+
 // What a job decoded away from the frame, from which bytes.
 struct Decoded {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
@@ -163,6 +274,8 @@ struct Store {
   std::map<std::string, std::expected<std::shared_ptr<const Loaded>, std::string>, std::less<>> loaded;
   // By the same keys as `loaded`: none while the job runs, then what it decoded.
   std::map<std::string, std::optional<Decoded>, std::less<>> off_frame;
+  // By name: what the off-frame loads read of the bytes before handing them to a job.
+  std::map<std::string, Header, std::less<>> headers;
   std::uint64_t max_pixels = DEFAULT_MAX_PIXELS;
   std::uint64_t decodes = 0;
 };
@@ -182,6 +295,7 @@ void drop_decoded(Store& s, std::string_view uri) {
   for (auto it = s.off_frame.lower_bound(uri); it != s.off_frame.end() && it->first.starts_with(uri);) {
     it = s.off_frame.erase(it);
   }
+  if (auto h = s.headers.find(uri); h != s.headers.end()) s.headers.erase(h);
 }
 
 // The bytes registered under the name.
@@ -276,11 +390,10 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
   auto registered = registered_bytes(*s, uri);
   if (!registered) return std::unexpected(std::move(registered.error()));
   const std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::move(*registered);
-  std::array<std::uint32_t, 2> source{};
-  if (!uri.starts_with(BYTES_SCHEME) || sniff(*bytes, uri) != Format::Jpeg || !jpeg_header_size(*bytes, source)) {
-    return load(ctx, uri);
-  }
-  const std::uint32_t divisor = jpeg_divisor(source, target);
+  const auto source =
+      uri.starts_with(BYTES_SCHEME) && sniff(*bytes, uri) == Format::Jpeg ? jpeg_header_size(*bytes) : std::nullopt;
+  if (!source) return load(ctx, uri);
+  const std::uint32_t divisor = jpeg_divisor(*source, target);
   if (divisor == 1) return load(ctx, uri);
   // The key starts with the name, so forgetting or replacing the bytes drops every size.
   const std::string key = fmt::format("{}@1/{}", uri, divisor);
@@ -308,20 +421,31 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
 
 std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
     const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target, const Worker& worker) {
+  if (!uri.starts_with(BYTES_SCHEME)) return std::unexpected(fmt::format("{}: only bytes:// images are loaded", uri));
   auto s = store_of(ctx);
-  auto registered = registered_bytes(*s, uri);
-  if (!registered) return std::unexpected(std::move(registered.error()));
-  const std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::move(*registered);
-  std::array<std::uint32_t, 2> source{};
-  if (!uri.starts_with(BYTES_SCHEME) || sniff(*bytes, uri) != Format::Jpeg || !jpeg_header_size(*bytes, source) ||
-      std::uint64_t{source[0]} * source[1] <= FRAME_DECODE_PIXELS) {
-    return load_covering(ctx, uri, target);
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::optional<Header> header;
+  {
+    std::lock_guard lock(s->mutex);
+    auto it = s->bytes.find(uri);
+    if (it == s->bytes.end()) return std::unexpected(fmt::format("{}: no such image", uri));
+    bytes = it->second;
+    if (auto h = s->headers.find(uri); h != s->headers.end()) header = h->second;
   }
-  const std::uint32_t divisor = jpeg_divisor(source, target);
-  // Built in kept storage: a cache hit, every frame's case, allocates nothing.
+  if (!header) {
+    // Once a name: a walk of the header's markers, no decode.
+    header = Header{};
+    if (sniff(*bytes, uri) == Format::Jpeg) header->jpeg = jpeg_header_size(*bytes);
+    std::lock_guard lock(s->mutex);
+    if (auto b = s->bytes.find(uri); b != s->bytes.end() && b->second == bytes)
+      s->headers.insert_or_assign(std::string(uri), *header);
+  }
+  const std::uint32_t divisor = header->jpeg ? jpeg_divisor(*header->jpeg, target) : 1;
+  // Built in kept storage: a cache hit, every frame's case, allocates nothing. At its own size the
+  // picture shares the plain load's entry.
   thread_local std::string key;
   key.assign(uri);
-  fmt::format_to(std::back_inserter(key), "@1/{}", divisor);
+  if (divisor != 1) fmt::format_to(std::back_inserter(key), "@1/{}", divisor);
   std::uint64_t max_pixels = 0;
   std::optional<Decoded> done;
   {
@@ -345,11 +469,14 @@ std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_co
     return result;
   }
   worker([store = std::weak_ptr<Store>(s), woken = WeakContext(ctx), viewport = ctx.viewport_id(), bytes,
-          name = std::string(uri), key = key, divisor, max_pixels] {
+          name = std::string(uri), key = key, jpeg = header->jpeg.has_value(), divisor, max_pixels] {
     Decoded done{bytes, std::unexpected(std::string())};
     ColorImage img;
     std::string error;
-    if (decode_jpeg_raw(*bytes, max_pixels, divisor, img, error)) {
+    if (!jpeg) {
+      done.image = decode(*bytes, name, {0, 0}, max_pixels);
+      if (!done.image) done.image = std::unexpected(fmt::format("{}: {}", name, done.image.error()));
+    } else if (decode_jpeg_raw(*bytes, max_pixels, divisor, img, error)) {
       done.image = std::move(img);
     } else {
       done.image = std::unexpected(fmt::format("{}: {}", name, error));

@@ -1,9 +1,13 @@
 // Named images: PNG, JPEG (made by the cjpeg tool) and SVG decoded once into textures, the pixel
-// cap checked before decoding, and what a broken picture reports.
+// cap checked before decoding, what a broken picture reports, pictures from elsewhere decoded on a
+// job alone, and the hostile JPEGs of the picture script refused before their work and memory.
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <utility>
@@ -13,6 +17,8 @@
 
 #include "gui/images.hpp"
 #include "gui/png.hpp"
+#include "tovrin_test_support/bounded.hpp"
+#include "tovrin_test_support/picture_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace images_test {
@@ -26,15 +32,15 @@ std::shared_ptr<const Bytes> shared(const std::string& s) { return shared(Bytes(
 
 Bytes png_of(std::size_t w, std::size_t h, gui::Color32 c) { return gui::png::encode(gui::ColorImage::filled(w, h, c)); }
 
-// A JPEG from the independent encoder of libjpeg-turbo's tools.
-Bytes jpeg_of(std::size_t w, std::size_t h, std::array<std::uint8_t, 3> rgb) {
+// A JPEG from the independent encoder of libjpeg-turbo's tools, with its switches.
+Bytes jpeg_of(std::size_t w, std::size_t h, std::array<std::uint8_t, 3> rgb, std::string_view switches = "") {
   tovrin_test_support::TempDir dir;
   std::string ppm = fmt::format("P6\n{} {}\n255\n", w, h);
   for (std::size_t i = 0; i < w * h; ++i) ppm.append(reinterpret_cast<const char*>(rgb.data()), 3);
   dir.write("in.ppm", ppm);
   const auto in = dir.path() / "in.ppm";
   const auto out = dir.path() / "out.jpg";
-  const std::string cmd = fmt::format("cjpeg -quality 95 -outfile '{}' '{}'", out.string(), in.string());
+  const std::string cmd = fmt::format("cjpeg -quality 95 {} -outfile '{}' '{}'", switches, out.string(), in.string());
   if (std::system(cmd.c_str()) != 0) return {};
   const std::string bytes = tovrin_test_support::read_file(out);
   return Bytes(bytes.begin(), bytes.end());
@@ -99,6 +105,9 @@ TEST(GuiImages, BrokenPicturesSayWhatIsWrong) {
   truncated_png.resize(40);
   Bytes truncated_jpeg = jpeg_of(16, 16, {9, 9, 9});
   truncated_jpeg.resize(20);
+  // Cut inside its coded data: the decoder would make up the rest, and warns.
+  Bytes cut_jpeg = jpeg_of(256, 256, {200, 9, 9});
+  cut_jpeg.resize(cut_jpeg.size() - 40);
   const std::string bad_svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect";
   const std::string entity_svg =
       "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
@@ -107,6 +116,7 @@ TEST(GuiImages, BrokenPicturesSayWhatIsWrong) {
       {"garbage", {1, 2, 3, 4}, "neither PNG, JPEG nor SVG"},
       {"truncated png", truncated_png, "PNG"},
       {"truncated jpeg", truncated_jpeg, "JPEG"},
+      {"jpeg cut in its data", cut_jpeg, "not a readable JPEG image: Premature end of JPEG file"},
       {"unclosed svg", Bytes(bad_svg.begin(), bad_svg.end()), "SVG"},
       {"svg with a document type", Bytes(entity_svg.begin(), entity_svg.end()), "SVG"},
   };
@@ -213,51 +223,148 @@ TEST(GuiImages, JpegsDecodeAtTheLeastScaleThatCoversTheTarget) {
   EXPECT_FALSE(gui::images::load_covering(ctx, "bytes://shots/c.jpg", {8, 5}).has_value());
 }
 
-// A JPEG of more pixels than a frame's decode is handed to the worker as one job however often it is
-// asked for; its texture comes with the first ask after the job. A name forgotten while its job
-// runs takes nothing of it: asked anew, it is decoded anew.
-TEST(GuiImages, APictureTooLargeForAFrameIsDecodedByAJobOnce) {
+// Off the frame, every picture is handed to the worker as one job however often it is asked for,
+// whatever its size or kind: a small JPEG, a progressive one with restart markers, a PNG. Its
+// texture comes with the first ask after the job. A name forgotten while its job runs takes nothing
+// of it: asked anew, it is decoded anew.
+TEST(GuiImages, PicturesOffTheFrameAreDecodedByAJobOnce) {
   std::vector<std::move_only_function<void()>> jobs;
   const gui::images::Worker worker = [&](std::move_only_function<void()> job) { jobs.push_back(std::move(job)); };
   const auto run_jobs = [&] {
     for (auto& job : std::exchange(jobs, {})) job();
   };
   gui::Context ctx;
-  const Bytes small = jpeg_of(64, 40, {30, 160, 90});
-  const Bytes large = jpeg_of(2100, 2100, {200, 120, 60});
-  ASSERT_FALSE(small.empty() || large.empty()) << "cjpeg failed";
-  ASSERT_GT(2100ULL * 2100ULL, gui::images::FRAME_DECODE_PIXELS);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::array<std::uint32_t, 2> target;
+    gui::Vec2 size;
+  };
+  const Case cases[] = {
+      {"bytes://small.jpg", jpeg_of(64, 40, {30, 160, 90}), {16, 10}, {16, 10}},
+      {"bytes://steps.jpg", jpeg_of(640, 400, {30, 60, 200}, "-progressive -restart 1"), {300, 200}, {320, 200}},
+      {"bytes://large.jpg", jpeg_of(2100, 2100, {200, 120, 60}), {500, 500}, {525, 525}},
+      {"bytes://icon.png", png_of(20, 10, gui::WHITE), {5, 5}, {20, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty()) << "cjpeg failed";
+    const auto bytes = shared(c.bytes);
+    gui::images::include_bytes(ctx, c.name, bytes);
+    const std::uint64_t decodes = gui::images::decode_count(ctx);
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
+    EXPECT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(gui::images::decode_count(ctx), decodes) << "nothing decoded on the caller's thread";
+    run_jobs();
+    EXPECT_EQ(gui::images::decode_count(ctx), decodes + 1);
+    const auto decoded = gui::images::load_covering_off_frame(ctx, c.name, c.target, worker);
+    ASSERT_TRUE(decoded && *decoded) << (decoded ? decoded->error() : "none");
+    EXPECT_EQ((**decoded)->size, c.size);
+    EXPECT_TRUE(jobs.empty());
 
-  gui::images::include_bytes(ctx, "bytes://small.jpg", shared(small));
-  const auto at_once = gui::images::load_covering_off_frame(ctx, "bytes://small.jpg", {16, 10}, worker);
-  ASSERT_TRUE(at_once && *at_once);
+    gui::images::forget(ctx, c.name);
+    gui::images::include_bytes(ctx, c.name, bytes);
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
+    gui::images::forget(ctx, c.name);
+    run_jobs();
+    gui::images::include_bytes(ctx, c.name, bytes);
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
+    EXPECT_EQ(jobs.size(), 1U) << "asked anew after the forget";
+    run_jobs();
+    const auto again = gui::images::load_covering_off_frame(ctx, c.name, c.target, worker);
+    EXPECT_TRUE(again && *again);
+  }
+  // A name nobody registered, or one of no bytes at all, is refused at once.
+  for (const char* name : {"bytes://none.jpg", "https://tovrin.example/a.jpg"}) {
+    const auto refused = gui::images::load_covering_off_frame(ctx, name, {8, 8}, worker);
+    ASSERT_TRUE(refused && !*refused) << name;
+    EXPECT_TRUE(refused->error().starts_with(name)) << refused->error();
+  }
   EXPECT_TRUE(jobs.empty());
+}
 
-  const auto large_bytes = shared(large);
-  gui::images::include_bytes(ctx, "bytes://large.jpg", large_bytes);
-  const std::uint64_t decodes = gui::images::decode_count(ctx);
-  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
-  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
-  EXPECT_EQ(jobs.size(), 1U);
-  EXPECT_EQ(gui::images::decode_count(ctx), decodes);
-  run_jobs();
-  EXPECT_EQ(gui::images::decode_count(ctx), decodes + 1);
-  const auto decoded = gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker);
-  ASSERT_TRUE(decoded && *decoded);
-  EXPECT_EQ((**decoded)->size, (gui::Vec2{525, 525}));
-  EXPECT_TRUE(jobs.empty());
+// The decoded picture of `name`, asked for off the frame at `target` with its job run at once.
+std::expected<std::shared_ptr<const gui::images::Loaded>, std::string> decoded_off_frame(
+    const gui::Context& ctx, const std::string& name, std::array<std::uint32_t, 2> target) {
+  const gui::images::Worker worker = [](std::move_only_function<void()> job) { job(); };
+  if (auto at_once = gui::images::load_covering_off_frame(ctx, name, target, worker)) return *at_once;
+  return *gui::images::load_covering_off_frame(ctx, name, target, worker);
+}
 
-  gui::images::forget(ctx, "bytes://large.jpg");
-  gui::images::include_bytes(ctx, "bytes://large.jpg", large_bytes);
-  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
-  gui::images::forget(ctx, "bytes://large.jpg");
-  run_jobs();
-  gui::images::include_bytes(ctx, "bytes://large.jpg", large_bytes);
-  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker));
-  EXPECT_EQ(jobs.size(), 1U) << "asked anew after the forget";
-  run_jobs();
-  const auto again = gui::images::load_covering_off_frame(ctx, "bytes://large.jpg", {500, 500}, worker);
-  EXPECT_TRUE(again && *again);
+// The processor time this thread has used, in seconds.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// A progressive picture of 110,001 scans (the picture script's): refused from its markers with the
+// count in its words, in whatever way the drawer's and the plain loads ask for it. Decoded, it takes
+// minutes of one core; its refusal's processor time is printed, a person's reading of this build.
+TEST(HostilePictures, ManyScansAreRefusedBeforeTheirDecode) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_pictures(dir.path()));
+  const std::string bytes = tovrin_test_support::read_file(dir.path() / "many-scans.jpg");
+  gui::Context ctx;
+  gui::images::include_bytes(ctx, "bytes://shots/many.jpg", shared(bytes));
+  const std::string says = "the picture has 110001 scans, more than the 300 allowed";
+  const double before = thread_seconds();
+  const auto drawn = decoded_off_frame(ctx, "bytes://shots/many.jpg", {480, 300});
+  const double refused = thread_seconds() - before;
+  ASSERT_FALSE(drawn.has_value());
+  EXPECT_EQ(drawn.error(), "bytes://shots/many.jpg: " + says);
+  const auto whole =
+      gui::images::decode(Bytes(bytes.begin(), bytes.end()), "bytes://x", {0, 0}, gui::images::DEFAULT_MAX_PIXELS);
+  ASSERT_FALSE(whole.has_value());
+  EXPECT_EQ(whole.error(), says);
+  const auto covering = gui::images::load_covering(ctx, "bytes://shots/many.jpg", {100, 100});
+  ASSERT_FALSE(covering.has_value());
+  EXPECT_EQ(covering.error(), "bytes://shots/many.jpg: " + says);
+  std::printf("refused in %.1f ms of processor time\n", refused * 1000.0);
+
+  // A picture of as many scans as allowed still decodes: the decoder's own count agrees.
+  const std::string head = bytes.substr(0, bytes.size() - 2);
+  const std::size_t first = head.find("\xFF\xDA", head.find("\xFF\xDA") + 2);
+  const std::size_t scan = head.find("\xFF\xDA", first + 2) - first;
+  const std::string allowed = head.substr(0, first + scan * (gui::images::MAX_JPEG_SCANS - 1)) + "\xFF\xD9";
+  const auto kept =
+      gui::images::decode(Bytes(allowed.begin(), allowed.end()), "bytes://x", {0, 0}, gui::images::DEFAULT_MAX_PIXELS);
+  ASSERT_TRUE(kept.has_value()) << kept.error();
+  EXPECT_EQ(kept->size, (std::array<std::size_t, 2>{2048, 2048}));
+  const std::string over = head.substr(0, first + scan * gui::images::MAX_JPEG_SCANS) + "\xFF\xD9";
+  const auto refused_over =
+      gui::images::decode(Bytes(over.begin(), over.end()), "bytes://x", {0, 0}, gui::images::DEFAULT_MAX_PIXELS);
+  ASSERT_FALSE(refused_over.has_value());
+  EXPECT_EQ(refused_over.error(), "the picture has 301 scans, more than the 300 allowed");
+}
+
+// The 149-byte progressive header of 8192 × 8192 CMYK pixels (the picture script's), drawn as the
+// drawer draws a picture, small: refused for the memory its coefficients would take, with the
+// process's peak resident memory far below the 512 MB they are. Run in a process of its own, whose
+// peak is its own; bounded, so that a regression fails the test rather than the machine.
+TEST(HostilePictures, AHeaderOfHugeCoefficientsIsRefusedBeforeItsMemory) {
+  if (tovrin_test_support::ran_bounded("HostilePictures.AHeaderOfHugeCoefficientsIsRefusedBeforeItsMemory", {1536, 60}))
+    return;
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_pictures(dir.path()));
+  const std::string bytes = tovrin_test_support::read_file(dir.path() / "deep-cmyk.jpg");
+  ASSERT_EQ(bytes.size(), 149U);
+  gui::Context ctx;
+  gui::images::include_bytes(ctx, "bytes://shots/deep.jpg", shared(bytes));
+  const auto peak = [] {
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    return used.ru_maxrss;  // KiB
+  };
+  const long before = peak();
+  const auto drawn = decoded_off_frame(ctx, "bytes://shots/deep.jpg", {480, 300});
+  const long grown = peak() - before;
+  std::printf("peak resident memory grew by %ld KiB\n", grown);
+  EXPECT_LT(grown, 32L * 1024) << "KiB of peak resident memory grown";
+  ASSERT_FALSE(drawn.has_value());
+  EXPECT_EQ(drawn.error(),
+            "bytes://shots/deep.jpg: the picture needs 512 MB of memory to decode, more than the 64 MB allowed");
 }
 
 TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {

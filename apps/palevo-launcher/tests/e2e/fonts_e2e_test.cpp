@@ -46,7 +46,13 @@ namespace {
 using namespace std::chrono_literals;
 using program_fixture::Controls;
 using program_fixture::eventually;
+using program_fixture::frame_stamps;
+using program_fixture::frame_work;
+using program_fixture::FrameStamp;
+using program_fixture::FrameWork;
 using program_fixture::LINE;
+using program_fixture::MOST_WORK_BETWEEN_FRAMES;
+using program_fixture::moves_over;
 using program_fixture::Place;
 
 using access_states::Stated;
@@ -776,47 +782,6 @@ TEST_F(CostlyFonts, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow)
               static_cast<long long>(ms(answered - clicked)), resident.c_str());
 }
 
-// The pointer moved to and fro over the window every 20 ms, `moves` times, and after the first
-// `still` of them the wheel turned two notches down every fourth move: one program, so that the
-// moves keep coming whatever the test does meanwhile. Each move is a frame the window owes.
-std::vector<std::string> moves_over(unsigned long window, int x, int y, int moves, int still) {
-  std::vector<std::string> argv{"xdotool"};
-  for (int i = 0; i < moves; ++i) {
-    argv.insert(argv.end(), {"mousemove", "--window", std::to_string(window), std::to_string(x + i % 2 * 3),
-                             std::to_string(y), "sleep", "0.02"});
-    if (i >= still && i % 4 == 3) argv.insert(argv.end(), {"click", "--repeat", "2", "5"});
-  }
-  return argv;
-}
-
-// The frames' stamps in the printed lines from `at` on, added to `out`; `at` moves past the whole
-// lines read.
-struct FrameStamp {
-  double time = 0.0;  // the window's clock
-  double cpu = 0.0;   // its thread's processor time
-};
-
-void frame_stamps(const std::string& printed, std::size_t& at, std::vector<FrameStamp>& out) {
-  for (std::size_t end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string_view line(printed.data() + at, end - at);
-    if (!line.starts_with("{\"cpu\"")) continue;
-    const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_object() && j.contains("frame") && j.contains("time") && j.contains("cpu"))
-      out.push_back({j["time"].get<double>(), j["cpu"].get<double>()});
-  }
-}
-
-// The most processor time the window's thread may spend between two frames while font work is
-// under way: 100 ms. A sanitized build's frames of the Fonts page take tens of milliseconds of it on
-// their own; there the bound is half a second, which a window held by font work (20 s without the
-// font thread) still far outlasts. Processor time, not the clock: on a busy machine the window waits
-// its turn between frames, and that is not work it does.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double MOST_WORK_BETWEEN_FRAMES = 0.5;
-#else
-constexpr double MOST_WORK_BETWEEN_FRAMES = 0.1;
-#endif
-
 // A variable font of 512 named styles in the user's font folder, each style an instance of its own
 // whose letters each carry 4,095 tuples (every glyph within the glyph work budget; made by the
 // toolkit's font script): a click on its row opens its details, and for eight seconds of the
@@ -861,20 +826,11 @@ TEST_F(CostlyFonts, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
   ASSERT_TRUE(spanned) << stamps.size() << " frames, the last "
                        << (stamps.empty() ? 0.0 : stamps.back().time - stamps.front().time) << " s after the first";
   EXPECT_TRUE(controls.seen("Many Styles Test")) << "the details opened";
-  double most_work = 0.0;
-  double longest = 0.0;
-  double at = 0.0;
-  for (std::size_t i = 1; i < stamps.size() && stamps[i - 1].time - stamps.front().time < SPAN; ++i) {
-    longest = std::max(longest, stamps[i].time - stamps[i - 1].time);
-    if (stamps[i].cpu - stamps[i - 1].cpu > most_work) {
-      most_work = stamps[i].cpu - stamps[i - 1].cpu;
-      at = stamps[i - 1].time - stamps.front().time;
-    }
-  }
+  const FrameWork work = frame_work(stamps, SPAN);
   std::printf(
       "%zu frames; the most work between two: %.0f ms, %.2f s after the click; the longest time without one: %.0f ms\n",
-      stamps.size(), most_work * 1000.0, at, longest * 1000.0);
-  EXPECT_LT(most_work, MOST_WORK_BETWEEN_FRAMES) << "from " << at << " s after the click";
+      stamps.size(), work.most * 1000.0, work.at, work.longest * 1000.0);
+  EXPECT_LT(work.most, MOST_WORK_BETWEEN_FRAMES) << "from " << work.at << " s after the click";
 }
 
 // With twenty collections in the user's font folder, each of 256 faces that share tables whose

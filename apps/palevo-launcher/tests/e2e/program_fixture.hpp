@@ -77,6 +77,68 @@ bool eventually(F&& done, std::chrono::milliseconds limit = 30s) {
 
 inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
+// The pointer moved to and fro over the window every 20 ms, `moves` times, and after the first
+// `still` of them the wheel turned two notches down every fourth move: one program, so that the
+// moves keep coming whatever the test does meanwhile. Each move is a frame the window owes.
+inline std::vector<std::string> moves_over(unsigned long window, int x, int y, int moves, int still) {
+  std::vector<std::string> argv{"xdotool"};
+  for (int i = 0; i < moves; ++i) {
+    argv.insert(argv.end(), {"mousemove", "--window", std::to_string(window), std::to_string(x + i % 2 * 3),
+                             std::to_string(y), "sleep", "0.02"});
+    if (i >= still && i % 4 == 3) argv.insert(argv.end(), {"click", "--repeat", "2", "5"});
+  }
+  return argv;
+}
+
+// A frame's stamp, as the launcher prints it with "--frames".
+struct FrameStamp {
+  double time = 0.0;  // the window's clock
+  double cpu = 0.0;   // its thread's processor time
+};
+
+// The frames' stamps in the printed lines from `at` on, added to `out`; `at` moves past the whole
+// lines read.
+inline void frame_stamps(const std::string& printed, std::size_t& at, std::vector<FrameStamp>& out) {
+  for (std::size_t end; (end = printed.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string_view line(printed.data() + at, end - at);
+    if (!line.starts_with("{\"cpu\"")) continue;
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("frame") && j.contains("time") && j.contains("cpu"))
+      out.push_back({j["time"].get<double>(), j["cpu"].get<double>()});
+  }
+}
+
+// The most processor time the window's thread spent between two frames over the first `span`
+// seconds of the stamps, that many seconds after the first, and the longest time without a frame.
+struct FrameWork {
+  double most = 0.0;
+  double at = 0.0;
+  double longest = 0.0;
+};
+inline FrameWork frame_work(const std::vector<FrameStamp>& stamps, double span) {
+  FrameWork work;
+  for (std::size_t i = 1; i < stamps.size() && stamps[i - 1].time - stamps.front().time < span; ++i) {
+    work.longest = std::max(work.longest, stamps[i].time - stamps[i - 1].time);
+    if (stamps[i].cpu - stamps[i - 1].cpu > work.most) {
+      work.most = stamps[i].cpu - stamps[i - 1].cpu;
+      work.at = stamps[i - 1].time - stamps.front().time;
+    }
+  }
+  return work;
+}
+
+// The most processor time the window's thread may spend between two frames while work is under
+// way off it (fonts checked, pictures decoded): 100 ms. A sanitized build's frames of the Fonts page
+// take tens of milliseconds of it on their own; there the bound is half a second, which a window
+// held by that work (20 s without the font thread, minutes for a picture of many scans) still far
+// outlasts. Processor time, not the clock: on a busy machine the window waits its turn between
+// frames, and that is not work it does.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double MOST_WORK_BETWEEN_FRAMES = 0.5;
+#else
+inline constexpr double MOST_WORK_BETWEEN_FRAMES = 0.1;
+#endif
+
 struct Place {
   std::string role;
   int x = 0;

@@ -33,7 +33,7 @@ void fetch_pictures(const JobServices& s, PictureFetches& fetches,
     if (auto saved = screenshots::saved_copy(path)) {
       result = std::vector<std::uint8_t>(saved->begin(), saved->end());
     } else if (!s.client()) {
-      result = std::unexpected(std::string("HTTPS isn't available"));
+      result = std::unexpected(std::string(screenshots::NO_HTTPS));
     } else {
       const std::string primary = fmt::format("{}/{}/{}/{}.jpg", settings.screenshot_primary, "v1", app, shot.key);
       const std::string fallback = fmt::format("{}/{}/{}/{}.jpg", settings.screenshot_fallback, "v1", app, shot.key);

@@ -33,9 +33,9 @@ std::optional<std::string> saved_copy(const std::filesystem::path& cache_path) {
 Outcome download(const http::Http& client, const std::string& url, const std::filesystem::path& cache_path) {
   auto got = client.get_bytes(url, MAX_BYTES);
   if (!got) return Failed{got.error().text};
-  if (!*got) return Refused{"this picture isn't published"};
-  if (!is_jpeg(**got)) return Refused{"the answer isn't a JPEG picture"};
-  if (!dimensions_ok(**got)) return Refused{"the picture's dimensions are too large"};
+  if (!*got) return Refused{std::string(NOT_PUBLISHED)};
+  if (!is_jpeg(**got)) return Refused{std::string(NOT_A_JPEG)};
+  if (!dimensions_ok(**got)) return Refused{std::string(TOO_LARGE)};
   if (auto written = paths::write_atomic(cache_path, **got); !written)
     LOG.warn("couldn't keep {}: {}", cache_path.string(), written.error().message());
   return Saved{std::move(**got)};

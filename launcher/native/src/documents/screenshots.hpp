@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "palevo_launcher_native/http.hpp"
@@ -14,6 +15,12 @@ namespace palevo_launcher_native::screenshots {
 
 inline constexpr std::uint64_t MAX_BYTES = 2'097'152;
 inline constexpr std::uint64_t MAX_PIXELS = 67'108'864;
+
+// Why a picture is not given, in the words the window shows translated.
+inline constexpr std::string_view NOT_PUBLISHED = "this picture isn't published";
+inline constexpr std::string_view NOT_A_JPEG = "the answer isn't a JPEG picture";
+inline constexpr std::string_view TOO_LARGE = "the picture's dimensions are too large";
+inline constexpr std::string_view NO_HTTPS = "HTTPS isn't available";
 
 struct Saved {
   std::string bytes;

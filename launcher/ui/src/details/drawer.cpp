@@ -143,7 +143,10 @@ Drawer::Painted Drawer::paint_picture(const gui::Ui& ui, std::string_view uri, g
       });
   if (!loaded) return Painted::Decoding;
   if (!*loaded) {
-    problem = loaded->error();
+    // The toolkit's words follow the picture's name, which the reader has no use for.
+    std::string_view words = loaded->error();
+    if (words.starts_with(uri) && words.substr(uri.size()).starts_with(": ")) words.remove_prefix(uri.size() + 2);
+    problem = std::string(words);
     return Painted::Failed;
   }
   if (ui.is_visible()) ui.painter().image((**loaded)->texture.id(), rect, gui::Rect{{0, 0}, {1, 1}}, gui::WHITE);

@@ -62,8 +62,8 @@ class Drawer {
   bool lightbox_open = false;
   // How far the sheet has slid in, from 0 (away) to 1 (in place), as the last frame drew it.
   float slid = 0.0F;
-  // Where a picture too large to decode within a frame is decoded, its placeholder showing
-  // meanwhile; a thread of its own for each when none is given.
+  // Where every picture is decoded, its placeholder showing meanwhile: none is decoded on the
+  // window's thread. A thread of its own for each when none is given.
   std::shared_ptr<tovrin_host::Jobs> jobs;
 
  private:

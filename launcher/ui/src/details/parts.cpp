@@ -34,6 +34,9 @@ namespace {
 
 namespace translate = i18n::translate;
 
+// Between the placeholder's message and its reason.
+constexpr float REASON_GAP = 6.0F;
+
 // Offsets the page computes are kept on a 1/32-point grid, halves away from zero.
 float details_round(float v) { return std::round(v * 32.0F) / 32.0F; }
 
@@ -192,8 +195,17 @@ bool arrow_button(gui::Ui& ui, gui::Rect rect, gui::Id id, bool left, std::strin
 
 void placeholder(gui::Ui& ui, gui::Rect rect, gui::Id id, const std::optional<std::string>& failure, gui::Color32 fill,
                  gui::Color32 text, bool lightbox) {
-  const std::string message(failure ? translate::t("Pictures couldn't be loaded. Reopen this page to try again.")
-                                    : translate::t("Loading pictures\u2026"));
+  const std::string_view message = failure ? translate::t("Pictures couldn't be loaded. Reopen this page to try again.")
+                                           : translate::t("Loading pictures\u2026");
+  // The reason in the reader's language, a line of its own under the message and heard with it.
+  std::string_view reason;
+  std::string_view said = message;
+  if (failure) {
+    reason = translate::msg_frame(*failure);
+    std::string& heard = translate::frame_text();
+    heard.append(message).append(" ").append(reason);
+    said = heard;
+  }
   if (lightbox) {
     fill = {14, 14, 14, 14};
     text = {190, 190, 190, 190};
@@ -201,13 +213,24 @@ void placeholder(gui::Ui& ui, gui::Rect rect, gui::Id id, const std::optional<st
   const gui::Response r = ui.interact(rect, id, gui::Sense::hover());
   if (ui.is_visible()) {
     ui.painter().rect_filled(rect, {}, fill);
+    const float wrap = std::max(rect.width() - 32.0F, 1.0F);
     const auto galley = gui::layout(
-        ui.ctx(), gui::LayoutJob::simple(message, gui::FontId::proportional(13.5F), text, std::max(rect.width() - 32.0F, 1.0F)));
-    const gui::Vec2 size = galley->rect.size();
-    ui.painter().galley(rect.center() - size * 0.5F, galley, text);
+        ui.ctx(), gui::LayoutJob::simple(std::string(message), gui::FontId::proportional(13.5F), text, wrap));
+    gui::Vec2 size = galley->rect.size();
+    std::shared_ptr<const gui::Galley> why;
+    if (!reason.empty()) {
+      why = gui::layout(ui.ctx(),
+                        gui::LayoutJob::simple(std::string(reason), gui::FontId::proportional(12.5F), text, wrap));
+      size = {std::max(size.x, why->rect.width()), size.y + REASON_GAP + why->rect.height()};
+    }
+    const float top = rect.center().y - size.y * 0.5F;
+    ui.painter().galley({rect.center().x - galley->rect.width() * 0.5F, top}, galley, text);
+    if (why) {
+      const float below = top + galley->rect.height() + REASON_GAP;
+      ui.painter().galley({rect.center().x - why->rect.width() * 0.5F, below}, why, text);
+    }
   }
-  widgets::support::report_label(r, message);
-  if (failure) widgets::support::tooltip(r, *failure);
+  widgets::support::report_label(r, said);
 }
 
 }  // namespace palevo_launcher_ui::details

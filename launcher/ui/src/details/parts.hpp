@@ -90,8 +90,9 @@ bool step_button(gui::Ui& ui, bool left, std::string_view label, const theme::Pa
 // A 36-point square chevron button over a picture, at `rect`.
 bool arrow_button(gui::Ui& ui, gui::Rect rect, gui::Id id, bool left, std::string_view label,
                   const theme::Palette& palette);
-// "Loading pictures…", or the failure's sentence with the message (untranslated) as the tooltip.
-// The lightbox style draws in fixed colours over black.
+// "Loading pictures…", or the failure's sentence with its reason (the message, as the back end's
+// messages are translated) on a line below, both heard as its label. The lightbox style draws in
+// fixed colours over black.
 void placeholder(gui::Ui& ui, gui::Rect rect, gui::Id id, const std::optional<std::string>& failure, gui::Color32 fill,
                  gui::Color32 text, bool lightbox);
 

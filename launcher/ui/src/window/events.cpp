@@ -32,9 +32,11 @@ constexpr std::uint64_t MAX_PICTURE_PIXELS = 67'108'864;
 model::Picture picture_from(std::expected<std::vector<std::uint8_t>, std::string>&& result) {
   if (!result) return {std::move(result.error())};
   const auto size = palevo_launcher_core::details::jpeg_dimensions(*result);
-  if (!size) return {std::string("the picture can't be read")};
+  // The drawer shows why, translated as the back end's messages are.
+  if (!size) return {std::string(TR_MSG("the picture can't be read"))};
   const std::uint64_t pixels = std::uint64_t{size->first} * size->second;
-  if (pixels == 0 || pixels > MAX_PICTURE_PIXELS) return {std::string("the picture's dimensions are too large")};
+  if (pixels == 0 || pixels > MAX_PICTURE_PIXELS)
+    return {std::string(TR_MSG("the picture's dimensions are too large"))};
   return {std::make_shared<const std::vector<std::uint8_t>>(std::move(*result))};
 }
 

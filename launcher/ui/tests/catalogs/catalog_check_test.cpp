@@ -1,8 +1,12 @@
 // Every shipped catalog against the English texts the launcher looks up: the code's own (read by
-// the extractor), the built-in app pages, the package formats' labels and removal wordings, and the
-// back end's messages built by its own formatters.
+// the extractor), the built-in app pages, the package formats' labels and removal wordings, the
+// back end's messages built by its own formatters, and the toolkit's words for a picture it refuses,
+// which the details drawer shows as the back end's.
 
 #include <gtest/gtest.h>
+#include <gui/context.hpp>
+#include <gui/images.hpp>
+#include <gui/png.hpp>
 #include <palevo_launcher_app/window_run.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/details.hpp>
@@ -17,9 +21,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +34,8 @@
 
 #include "backend/jobs.hpp"
 #include "details/parts.hpp"
+#include "documents/screenshots.hpp"
+#include "tovrin_test_support/picture_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace catalog_check_test {
@@ -68,6 +77,45 @@ palevo_launcher_core::release::Release release_of(std::string tag) {
   return r;
 }
 
+// What follows `prefix` in `text`; all of it when it does not start so.
+std::string after(std::string_view text, std::string_view prefix) {
+  return std::string(text.starts_with(prefix) ? text.substr(prefix.size()) : text);
+}
+
+// The toolkit's words for the pictures it refuses, from the picture script's hostile pictures and a
+// broken one, decoded as the drawer has them decoded; the drawer shows them without the name.
+void add_picture_words(std::vector<BackEndMessage>& m) {
+  using Bytes = std::vector<std::uint8_t>;
+  tovrin_test_support::TempDir dir;
+  if (!tovrin_test_support::write_fixture_pictures(dir.path())) throw std::runtime_error("the picture script failed");
+  const auto read = [&](const char* name) {
+    const std::string bytes = tovrin_test_support::read_file(dir.path() / name);
+    return std::make_shared<const Bytes>(bytes.begin(), bytes.end());
+  };
+  const auto words = [](const std::expected<std::shared_ptr<const gui::images::Loaded>, std::string>& r,
+                        std::string_view name) {
+    return r ? std::string("decoded") : after(r.error(), std::string(name) + ": ");
+  };
+  gui::Context ctx;
+  gui::images::include_bytes(ctx, "bytes://many.jpg", read("many-scans.jpg"));
+  gui::images::include_bytes(ctx, "bytes://deep.jpg", read("deep-cmyk.jpg"));
+  gui::images::include_bytes(ctx, "bytes://broken.jpg", std::make_shared<const Bytes>(Bytes{0xFF, 0xD8, 0xFF, 0x00}));
+  m.push_back({"the picture has {scans} scans, more than the {limit} allowed",
+               words(gui::images::load_covering(ctx, "bytes://many.jpg", {100, 100}), "bytes://many.jpg"),
+               {{"scans", "110001"}, {"limit", "300"}}});
+  m.push_back({"the picture needs {size} MB of memory to decode, more than the {limit} MB allowed",
+               words(gui::images::load_covering(ctx, "bytes://deep.jpg", {100, 100}), "bytes://deep.jpg"),
+               {{"size", "512"}, {"limit", "64"}}});
+  m.push_back({"the image is {width} × {height} pixels, more than the {limit} pixels allowed",
+               words(gui::images::load_covering(ctx, "bytes://deep.jpg", {8192, 8192}), "bytes://deep.jpg"),
+               {{"width", "8192"}, {"height", "8192"}, {"limit", "16777216"}}});
+  const std::string unreadable =
+      words(gui::images::load_covering(ctx, "bytes://broken.jpg", {100, 100}), "bytes://broken.jpg");
+  // The values are views: the decoder's own words are kept as long as the messages.
+  static const std::string DECODER_SAYS = after(unreadable, "not a readable JPEG image: ");
+  m.push_back({"not a readable JPEG image: {reason}", unreadable, {{"reason", DECODER_SAYS}}});
+}
+
 const std::vector<BackEndMessage>& back_end_messages() {
   static const std::vector<BackEndMessage> MESSAGES = [] {
     const auto& lumetto = *palevo_launcher_core::catalog::builtin_app("lumetto");
@@ -103,9 +151,24 @@ const std::vector<BackEndMessage>& back_end_messages() {
     m.push_back({"Palevo Launcher couldn't start its window on {backend}: {reason}",
                  palevo_launcher_app::window_run::failure_text(Lang(), "no display"),
                  {{"backend", "OpenGL"}, {"reason", "no display"}}});
+    // Why a picture isn't given: the back end's client writes these inline.
+    m.push_back({"couldn't reach {host} ({reason})",
+                 "couldn't reach brevant.ai (Could not resolve host: brevant.ai)",
+                 {{"host", "brevant.ai"}, {"reason", "Could not resolve host: brevant.ai"}}});
+    m.push_back(
+        {"{host} answered HTTP {status}", "brevant.ai answered HTTP 503", {{"host", "brevant.ai"}, {"status", "503"}}});
+    m.push_back({"{host} sent more than {size} bytes",
+                 "brevant.ai sent more than 2097152 bytes",
+                 {{"host", "brevant.ai"}, {"size", "2097152"}}});
+    m.push_back({"unreadable answer ({reason})",
+                 "unreadable answer (the connection was reset)",
+                 {{"reason", "the connection was reset"}}});
+    add_picture_words(m);
+    namespace shots = palevo_launcher_native::screenshots;
     for (std::string_view exact :
          {proto::NIGHTLY_ONLY_INSTALL, proto::CONNECTION_KEEPS_DROPPING,
-          palevo_launcher_native::http::CHECKSUM_MISMATCH, palevo_launcher_native::nightly_profile::NO_PROFILE})
+          palevo_launcher_native::http::CHECKSUM_MISMATCH, palevo_launcher_native::nightly_profile::NO_PROFILE,
+          shots::NOT_PUBLISHED, shots::NOT_A_JPEG, shots::TOO_LARGE, shots::NO_HTTPS})
       m.push_back({std::string(exact), std::string(exact), {}});
     return m;
   }();

@@ -2,7 +2,11 @@
 // Images named by URI. The application hands over encoded bytes under a "bytes://" name; the
 // first use decodes them (PNG, JPEG, or SVG through the SVG guard and renderer) into a texture that
 // every later use shares. A picture whose pixel count passes the context's cap is refused before
-// it is decoded, so a remote picture cannot exhaust memory.
+// it is decoded, so a remote picture cannot exhaust memory; so is a JPEG of more than
+// `MAX_JPEG_SCANS` scans, or one of several scans whose coefficients (width × height × components
+// × 2 bytes, which the decoder keeps for the whole picture) pass the cap's bytes (4 a pixel), and the
+// decoder's own memory is held to those bytes. A JPEG's warning (damaged data) ends its decode.
+// Errors read "{name}: {what is wrong}".
 
 #include <array>
 #include <cstdint>
@@ -23,6 +27,9 @@ namespace gui {
 namespace images {
 
 inline constexpr std::uint64_t DEFAULT_MAX_PIXELS = 4096ULL * 4096ULL;
+// A progressive JPEG of the usual encoders has about ten scans; each scan is another pass over the
+// picture's coefficients, so a few hundred of them on a large picture hold a decode for minutes.
+inline constexpr std::uint64_t MAX_JPEG_SCANS = 300;
 inline constexpr std::string_view BYTES_SCHEME = "bytes://";
 
 enum class Format : std::uint8_t { Png, Jpeg, Svg, Unknown };
@@ -58,12 +65,12 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
                                                                         std::array<std::uint32_t, 2> target);
 // Starts a job on a thread other than the caller's.
 using Worker = std::function<void(std::move_only_function<void()>)>;
-// A JPEG of more pixels than this takes longer than a frame to decode, even scaled down: the decoder
-// still reads every coefficient of the whole picture.
-inline constexpr std::uint64_t FRAME_DECODE_PIXELS = 2048ULL * 2048ULL;
-// As `load_covering`, but a JPEG of more than `FRAME_DECODE_PIXELS` pixels is decoded by a job handed
-// to `worker`, which asks the calling viewport for a repaint when it is done: none while it decodes.
-// The texture is made on the caller's thread, by the first call after the job.
+// As `load_covering`, but nothing is decoded on the caller's thread, for pictures from elsewhere: any
+// size of them may hold a decode for longer than a frame (a JPEG's work follows its scans and its
+// coefficients, not its pixels). The first call hands a job to `worker`, which asks the calling
+// viewport for a repaint when it is done; none while it decodes. The caller reads only the JPEG's
+// header, once a name, for its size. The texture is made on the caller's thread, by the first call
+// after the job.
 std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
     const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target, const Worker& worker);
 // How many times bytes were decoded, for checking the cache.
