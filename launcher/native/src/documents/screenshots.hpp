@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::screenshots {
 
