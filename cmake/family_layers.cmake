@@ -5,12 +5,32 @@
 # included by its path there ("list/row_place.hpp"), in its family's folder as the public ones. ALLOW names reaches above that are known and kept for now, each as
 # "<file relative to the library>:<included header>"; one that no longer happens fails too, so
 # the list only shrinks.
+# With TOP=<family>, the files at the top of the include folder are that family's instead. With
+# ORDER_FROM=<a README> and SECTION=<a heading of it>, the order is the README's: the folders the items
+# of the list under "## <SECTION>" name first, as `src/<family>/`, so the check holds the order the
+# README gives and no other.
 # With FLAT=ON, LIB is one flat folder of modules included as "<PREFIX>/<module>.hpp": each module
 # (a file stem, its .hpp with its .cpp) is a family, and every file must belong to one in the order.
 #   cmake -D LIB=<library folder> -D PREFIX=<include prefix> -D "ORDER=<family;...>"
-#         [-D "ALLOW=<file:header;...>"] [-D FLAT=ON] -P family_layers.cmake
+#         [-D "ALLOW=<file:header;...>"] [-D TOP=<family>] [-D FLAT=ON] -P family_layers.cmake
+#   cmake -D LIB=<library folder> -D PREFIX=<include prefix> -D ORDER_FROM=<README.md> -D "SECTION=<heading>" ...
 cmake_policy(SET CMP0007 NEW)
 cmake_policy(SET CMP0057 NEW)
+if(ORDER_FROM)
+  file(STRINGS "${ORDER_FROM}" doc)
+  set(ORDER)
+  set(inside OFF)
+  foreach(line IN LISTS doc)
+    if(line MATCHES "^## ")
+      string(COMPARE EQUAL "${line}" "## ${SECTION}" inside)
+    elseif(inside AND line MATCHES "^- `src/([^/`]+)/`")
+      list(APPEND ORDER "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT ORDER)
+    message(FATAL_ERROR "${ORDER_FROM}: no `src/<folder>/` item under \"## ${SECTION}\"")
+  endif()
+endif()
 if(FLAT)
   file(GLOB files LIST_DIRECTORIES false RELATIVE "${LIB}" "${LIB}/*.hpp" "${LIB}/*.cpp")
 else()
@@ -19,15 +39,18 @@ else()
 endif()
 list(LENGTH ORDER top)
 # The family of a path inside the include folder or src/ (or of a flat folder's file), and its place
-# in the order: files outside the family folders lie above them all, and a family not in the order
-# answers -1.
+# in the order: files outside the family folders lie above them all (or are TOP's), and a family not
+# in the order answers -1.
 function(family_of inner family_var index_var)
   if(FLAT)
     string(REGEX REPLACE "\\.(hpp|cpp)$" "" family "${inner}")
     list(FIND ORDER "${family}" index)
   else()
     string(REGEX MATCH "^[^/]+" family "${inner}")
-    if(family STREQUAL inner)
+    if(family STREQUAL inner AND TOP)
+      set(family "${TOP}")
+      list(FIND ORDER "${family}" index)
+    elseif(family STREQUAL inner)
       set(index ${top})
     else()
       list(FIND ORDER "${family}" index)

@@ -23,9 +23,10 @@
 #include <gui/output.hpp>
 #include <gui/plugin.hpp>
 #include <palevo_launcher_native/backend.hpp>
-#include <palevo_launcher_native/http.hpp>
-#include <palevo_launcher_native/paths.hpp>
-#include <palevo_launcher_native/source.hpp>
+#include <palevo_launcher_native/host/paths.hpp>
+#include <palevo_launcher_native/net/http.hpp>
+#include <palevo_launcher_native/source/github_api.hpp>
+#include <palevo_launcher_native/source/source.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "main.hpp"
@@ -102,11 +103,10 @@ enum class Mode { FirstFrame, IdleShown, IdleHidden };
     const std::string closed = "http://127.0.0.1:9";
     s.catalog_url = closed + "/launcher-catalog.toml";
     s.catalog_site = closed + "/";
-    palevo_launcher_native::http::Options http;
-    http.api_origin = closed;
-    s.client = palevo_launcher_native::http::Http::create(std::move(http));
+    s.client = palevo_launcher_native::http::Http::create();
+    s.code_host = palevo_launcher_native::github_api::Api::create(*s.client, {.origin = closed});
     s.source = std::make_shared<palevo_launcher_native::source::GitHubSource>(
-        *s.client, s.paths.cache / "releases.json", palevo_launcher_native::source::Endpoints{closed, closed});
+        *s.code_host, s.paths.cache / "releases.json", palevo_launcher_native::source::Endpoints{closed, closed});
   };
   auto probe = std::make_shared<Probe>(fd, mode == Mode::FirstFrame);
   options.context = [probe](const gui::Context& ctx) { ctx.add_plugin(probe); };

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <thread>
 
-#include <palevo_launcher_native/install.hpp>
-#include <palevo_launcher_native/login.hpp>
-#include <palevo_launcher_native/process.hpp>
+#include <palevo_launcher_native/host/login.hpp>
+#include <palevo_launcher_native/host/process.hpp>
+#include <palevo_launcher_native/install/install.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_log/log.hpp>

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include <gui/png.hpp>
-#include <palevo_launcher_native/process.hpp>
+#include <palevo_launcher_native/host/process.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <tovrin_log/log.hpp>

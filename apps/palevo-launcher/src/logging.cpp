@@ -16,8 +16,8 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
-#include <palevo_launcher_native/http.hpp>
-#include <palevo_launcher_native/paths.hpp>
+#include <palevo_launcher_native/host/paths.hpp>
+#include <palevo_launcher_native/source/github_api.hpp>
 #include <tovrin_utf8/decode.hpp>
 #include <tovrin_utf8/text.hpp>
 
@@ -449,7 +449,7 @@ std::optional<Logs> install() {
   if (g_installed.exchange(true)) return std::nullopt;
   // The bare token can turn up in any line (an address, an error echoed by the code host), not
   // only after "Bearer".
-  set_token(palevo_launcher_native::http::token_from_environment());
+  set_token(palevo_launcher_native::github_api::token_from_environment());
   auto sink = std::make_shared<Sink>();
   tovrin_log::set_sink(std::make_shared<Guarded>(Filter::from_environment(), Tee(sink, true), colours_from_environment()));
   install_panic_hook();

@@ -20,15 +20,16 @@
 #include <gui_atspi/plugin.hpp>
 #include <gui_sdl/waker.hpp>
 #include <palevo_launcher_native/backend.hpp>
-#include <palevo_launcher_native/detect.hpp>
-#include <palevo_launcher_native/github_budget.hpp>
-#include <palevo_launcher_native/http.hpp>
-#include <palevo_launcher_native/paths.hpp>
-#include <palevo_launcher_native/pins.hpp>
-#include <palevo_launcher_native/process.hpp>
-#include <palevo_launcher_native/self_update.hpp>
-#include <palevo_launcher_native/single_instance.hpp>
-#include <palevo_launcher_native/source.hpp>
+#include <palevo_launcher_native/host/paths.hpp>
+#include <palevo_launcher_native/host/pins.hpp>
+#include <palevo_launcher_native/host/process.hpp>
+#include <palevo_launcher_native/host/single_instance.hpp>
+#include <palevo_launcher_native/install/detect.hpp>
+#include <palevo_launcher_native/net/http.hpp>
+#include <palevo_launcher_native/self_update/self_update.hpp>
+#include <palevo_launcher_native/source/github_api.hpp>
+#include <palevo_launcher_native/source/github_budget.hpp>
+#include <palevo_launcher_native/source/source.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/i18n/detect.hpp>
 #include <tovrin_i18n/utf8.hpp>
@@ -211,12 +212,14 @@ int run(Options options) {
   };
   if (options.backend) options.backend(parts);
   auto budget = native::github_budget::GitHubBudget::load(parts.paths.cache / "github-budget.json", REQUESTS_PER_HOUR);
-  auto client = native::http::Http::with_budget(parts.client ? *parts.client : native::http::Http::create(),
-                                                std::move(budget));
+  auto client = parts.client ? *parts.client : native::http::Http::create();
+  auto code_host = native::github_api::Api::with_budget(
+      parts.code_host ? *parts.code_host : native::github_api::Api::create(client), std::move(budget));
   if (!parts.source) {
-    parts.source = std::make_shared<native::source::GitHubSource>(client, parts.paths.cache / "releases.json");
+    parts.source = std::make_shared<native::source::GitHubSource>(code_host, parts.paths.cache / "releases.json");
   }
   parts.client = std::move(client);
+  parts.code_host = std::move(code_host);
   if (!parts.pins) parts.pins = tovrin_update::pins::Pins::default_path();
   if (parts.pins) native::pins::prepare_folder(*parts.pins);
   auto backend = std::make_unique<native::backend::NativeBackend>(std::move(parts));

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 #include <gui/storage_aside.hpp>
-#include <palevo_launcher_native/paths.hpp>
+#include <palevo_launcher_native/host/paths.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_log/log.hpp>
 

@@ -8,7 +8,7 @@
 #include <gui/output.hpp>
 #include <gui/style.hpp>
 #include <palevo_launcher_core/protocol.hpp>
-#include <palevo_launcher_native/process.hpp>
+#include <palevo_launcher_native/host/process.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>

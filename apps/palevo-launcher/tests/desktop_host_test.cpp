@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include <palevo_launcher_native/process.hpp>
+#include <palevo_launcher_native/host/process.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_platform/appearance.hpp>

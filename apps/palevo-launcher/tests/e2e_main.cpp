@@ -46,10 +46,11 @@
 #include <nlohmann/json.hpp>
 
 #include <palevo_launcher_native/backend.hpp>
-#include <palevo_launcher_native/http.hpp>
-#include <palevo_launcher_native/paths.hpp>
-#include <palevo_launcher_native/self_update.hpp>
-#include <palevo_launcher_native/source.hpp>
+#include <palevo_launcher_native/host/paths.hpp>
+#include <palevo_launcher_native/net/http.hpp>
+#include <palevo_launcher_native/self_update/self_update.hpp>
+#include <palevo_launcher_native/source/github_api.hpp>
+#include <palevo_launcher_native/source/source.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_manager/store.hpp>
 #include <tovrin_font_store/store.hpp>
@@ -305,7 +306,6 @@ int main(int argc, char** argv) {
       s.catalog_site = catalog_url.substr(0, catalog_url.rfind('/') + 1);
     }
     palevo_launcher_native::http::Options http;
-    if (!api_origin.empty()) http.api_origin = api_origin;
     if (!ca_file.empty()) http.ca_file = ca_file;
     http.connect_to = connect_to;
     if (!tools.empty()) {
@@ -327,9 +327,11 @@ int main(int argc, char** argv) {
     }
     s.client = palevo_launcher_native::http::Http::create(std::move(http));
     if (!api_origin.empty()) {
+      s.code_host = palevo_launcher_native::github_api::Api::create(*s.client, {.origin = api_origin});
       // The release pages come from the test's origin too: nothing reaches the real code host.
       s.source = std::make_shared<palevo_launcher_native::source::GitHubSource>(
-          *s.client, s.paths.cache / "releases.json", palevo_launcher_native::source::Endpoints{api_origin, api_origin});
+          *s.code_host, s.paths.cache / "releases.json",
+          palevo_launcher_native::source::Endpoints{api_origin, api_origin});
     }
   };
   return palevo_launcher_app::run(std::move(options));

@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include <palevo_launcher_native/process.hpp>
+#include <palevo_launcher_native/host/process.hpp>
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <tovrin_log/log.hpp>

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include <palevo_launcher_core/version.hpp>
-#include <palevo_launcher_native/single_instance.hpp>
+#include <palevo_launcher_native/host/single_instance.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 #include <tovrin_log/log.hpp>

@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "../tests/http_peers.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace {
 

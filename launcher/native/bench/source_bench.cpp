@@ -9,11 +9,12 @@
 
 #include "../tests/code_host_peer.hpp"
 #include "palevo_launcher_core/catalog.hpp"
-#include "palevo_launcher_native/source.hpp"
+#include "palevo_launcher_native/source/source.hpp"
 
 namespace {
 
 namespace catalog = palevo_launcher_core::catalog;
+namespace github_api = palevo_launcher_native::github_api;
 namespace http = palevo_launcher_native::http;
 namespace release = palevo_launcher_core::release;
 namespace source = palevo_launcher_native::source;
@@ -42,9 +43,10 @@ struct Peer {
   std::unique_ptr<source::GitHubSource> source() {
     http_peers::CleanEnv env;
     http::Options o;
-    o.api_origin = host.origin();
     o.ca_file = ca.ca_cert;
-    auto client = http::Http::with_budget(http::Http::create(std::move(o)), {std::nullopt, 1'000'000'000});
+    auto client = github_api::Api::with_budget(
+        github_api::Api::create(http::Http::create(std::move(o)), {.origin = host.origin()}),
+        {std::nullopt, 1'000'000'000});
     return std::make_unique<source::GitHubSource>(std::move(client), dir / "releases.json",
                                                   source::Endpoints{host.origin(), host.origin()});
   }

@@ -10,6 +10,7 @@
 
 #include "backend/nightly_fetch.hpp"
 #include "http_peers.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
 
 namespace backend_nightly_fetch_test {
 
@@ -18,6 +19,7 @@ namespace {
 namespace be = palevo_launcher_native::backend;
 namespace http = palevo_launcher_native::http;
 namespace gb = palevo_launcher_native::github_budget;
+namespace github_api = palevo_launcher_native::github_api;
 using namespace std::chrono_literals;
 
 constexpr std::int64_t NOW = 1'800'000'000;
@@ -132,19 +134,19 @@ struct NightlyFetch : ::testing::Test {
     loopback.start();
   }
 
-  http::Http client(std::optional<std::string> token, std::int64_t budget_limit = 5) {
+  github_api::Api client(std::optional<std::string> token, std::int64_t budget_limit = 5) {
     http_peers::CleanEnv env(std::move(token));
     http::Options options;
     options.ca_file = ca->ca_cert;
-    options.api_origin = api.url("");
-    return http::Http::with_budget(http::Http::create(std::move(options)),
-                                   gb::GitHubBudget(std::nullopt, budget_limit));
+    return github_api::Api::with_budget(
+        github_api::Api::create(http::Http::create(std::move(options)), {.origin = api.url("")}),
+        gb::GitHubBudget(std::nullopt, budget_limit));
   }
 
-  static std::expected<std::optional<std::string>, be::NightlyFetchFailure> get(const http::Http& c,
-                                                                              const std::string& url,
-                                                                              std::uint64_t cap = CAP,
-                                                                              std::chrono::nanoseconds limit = 10s) {
+  static std::expected<std::optional<std::string>, be::NightlyFetchFailure> get(const github_api::Api& c,
+                                                                                const std::string& url,
+                                                                                std::uint64_t cap = CAP,
+                                                                                std::chrono::nanoseconds limit = 10s) {
     return be::nightly_get(c, url, cap, limit, [] { return NOW; });
   }
 };

@@ -7,7 +7,7 @@
 
 #include "backend/jobs.hpp"
 #include "backend_fixture.hpp"
-#include "palevo_launcher_native/self_update.hpp"
+#include "palevo_launcher_native/self_update/self_update.hpp"
 
 namespace backend_session_test {
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/detect.hpp"
+#include "palevo_launcher_native/install/detect.hpp"
 
 #include <plist/plist.h>
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "http_peers.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace download_test {

@@ -13,7 +13,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 namespace feed_throttle_test {
 

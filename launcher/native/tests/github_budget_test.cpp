@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/github_budget.hpp"
+#include "palevo_launcher_native/source/github_budget.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/hints.hpp"
+#include "install/hints.hpp"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,8 @@
 
 #include <httplib.h>
 
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
 #include "net/proxy.hpp"
 #include "tovrin_loopback_https/test_ca.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -38,7 +39,7 @@ struct CleanEnv {
       vars.push_back(std::make_unique<tovrin_test_support::ScopedEnv>(std::string(v), std::nullopt));
     }
     vars.push_back(std::make_unique<tovrin_test_support::ScopedEnv>(
-        std::string(palevo_launcher_native::http::TOKEN_VARIABLE), token));
+        std::string(palevo_launcher_native::github_api::TOKEN_VARIABLE), token));
   }
 };
 

@@ -1,4 +1,6 @@
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+
+#include "palevo_launcher_native/source/github_api.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ namespace http_test {
 namespace {
 
 namespace http = palevo_launcher_native::http;
+namespace github_api = palevo_launcher_native::github_api;
 using http_peers::Server;
 using palevo_launcher_core::release::RequestPriority;
 using tovrin_test_support::ScopedEnv;
@@ -30,13 +33,15 @@ constexpr std::int64_t NOW = 1'700'000'000;
 
 using http_peers::CleanEnv;
 
-http::Options options(std::string api_origin = "https://api.example.invalid",
-                      std::optional<std::filesystem::path> ca = std::nullopt) {
+http::Options options(std::optional<std::filesystem::path> ca = std::nullopt) {
   http::Options o;
-  o.api_origin = std::move(api_origin);
   o.ca_file = std::move(ca);
-  o.now = [] { return NOW; };
   return o;
+}
+
+// The code host's API at `origin` through `client`, at a fixed time.
+github_api::Api code_host(http::Http client, std::string origin = "https://api.example.invalid") {
+  return github_api::Api::create(std::move(client), {.origin = std::move(origin), .now = [] { return NOW; }});
 }
 
 TEST(HttpHelpers, RetryAfterDates) {
@@ -55,9 +60,9 @@ TEST(HttpHelpers, RetryAfterDates) {
 }
 
 TEST(HttpToken, TrimmedAndOnlyWhenUsable) {
-  EXPECT_EQ((CleanEnv(" tok \n"), http::Http::create(options()).token()), "tok");
-  EXPECT_EQ((CleanEnv("   "), http::Http::create(options()).token()), std::nullopt);
-  EXPECT_EQ((CleanEnv("\xff\xfe"), http::Http::create(options()).token()), std::nullopt);
+  EXPECT_EQ((CleanEnv(" tok \n"), code_host(http::Http::create(options())).token()), "tok");
+  EXPECT_EQ((CleanEnv("   "), code_host(http::Http::create(options())).token()), std::nullopt);
+  EXPECT_EQ((CleanEnv("\xff\xfe"), code_host(http::Http::create(options())).token()), std::nullopt);
 }
 
 // The API origin over TLS with a test certificate authority.
@@ -82,9 +87,9 @@ class HttpApi : public ::testing::Test {
     auto u = api.url("");
     return u;
   }
-  http::Http client(std::optional<std::string> token) {
+  github_api::Api client(std::optional<std::string> token) {
     CleanEnv env(std::move(token));
-    return http::Http::create(options(origin(), ca.ca_cert));
+    return code_host(http::Http::create(options(ca.ca_cert)), origin());
   }
 
   http_peers::TestCa ca;
@@ -102,24 +107,24 @@ class HttpApi : public ::testing::Test {
 
 TEST_F(HttpApi, TokenGoesOnlyToTheApiOrigin) {
   auto c = client(" secret ");
-  auto fresh = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
+  auto fresh = c.get(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
   ASSERT_TRUE(fresh) << fresh.error();
-  auto& f = std::get<http::api::Fresh>(*fresh);
+  auto& f = std::get<github_api::Fresh>(*fresh);
   EXPECT_EQ(f.body, "[]");
   EXPECT_EQ(f.etag, "\"v1\"");
   EXPECT_EQ(c.budget().state().github, (std::pair<std::int64_t, std::int64_t>{57, NOW + 100}));
   EXPECT_TRUE(c.budget().state().asked.empty());  // a token spends no budget
-  ASSERT_TRUE(c.get_api_as(plain.url("/other"), std::nullopt, RequestPriority::UserWaiting));
-  ASSERT_TRUE(c.get_text(plain.url("/other")));
+  ASSERT_TRUE(c.get(plain.url("/other"), std::nullopt, RequestPriority::UserWaiting));
+  ASSERT_TRUE(c.http().get_text(plain.url("/other")));
   EXPECT_EQ(seen, (std::vector<std::string>{"Bearer secret", "", ""}));
 }
 
 TEST_F(HttpApi, RefusedBudgetSendsNothing) {
-  auto c = http::Http::with_budget(client(std::nullopt), {std::nullopt, 1});
-  ASSERT_TRUE(c.get_api_as(api.url("/repos/x"), "\"v0\"", RequestPriority::UserWaiting));
-  auto over = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
+  auto c = github_api::Api::with_budget(client(std::nullopt), {std::nullopt, 1});
+  ASSERT_TRUE(c.get(api.url("/repos/x"), "\"v0\"", RequestPriority::UserWaiting));
+  auto over = c.get(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
   ASSERT_TRUE(over);
-  EXPECT_EQ(std::get<http::api::OverBudget>(*over).until, NOW + 3600);
+  EXPECT_EQ(std::get<github_api::OverBudget>(*over).until, NOW + 3600);
   EXPECT_EQ(seen.size(), 1u);
 }
 
@@ -147,10 +152,10 @@ TEST_F(HttpApi, RateLimitAnswers) {
       res.status = k.status;
       for (const auto& [n, v] : k.headers) res.set_header(n, v);
     };
-    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
+    auto got = c.get(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
     if (k.until) {
       ASSERT_TRUE(got) << got.error();
-      EXPECT_EQ(std::get<http::api::RateLimited>(*got).until, k.until) << k.status;
+      EXPECT_EQ(std::get<github_api::RateLimited>(*got).until, k.until) << k.status;
     } else {
       ASSERT_FALSE(got);
       EXPECT_EQ(got.error().text, k.error);
@@ -161,8 +166,10 @@ TEST_F(HttpApi, RateLimitAnswers) {
 TEST_F(HttpApi, ApiBodyCapIsSixteenMebibytes) {
   auto c = client("t");
   for (std::size_t extra : {0, 1}) {
-    reply = [&](auto&, httplib::Response& res) { res.set_content(std::string(http::API_CAP + extra, 'a'), "x/y"); };
-    auto got = c.get_api_as(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
+    reply = [&](auto&, httplib::Response& res) {
+      res.set_content(std::string(github_api::ANSWER_CAP + extra, 'a'), "x/y");
+    };
+    auto got = c.get(api.url("/repos/x"), std::nullopt, RequestPriority::UserWaiting);
     EXPECT_EQ(got.has_value(), extra == 0);
     if (!got) {
       EXPECT_EQ(got.error().text, "unreadable answer from GitHub (the answer is larger than 16777216 bytes)");
@@ -173,7 +180,7 @@ TEST_F(HttpApi, ApiBodyCapIsSixteenMebibytes) {
 TEST_F(HttpApi, RedirectsNeverLeaveHttps) {
   api->Get("/down", [this](auto&, httplib::Response& res) { res.set_redirect(plain.url("/other")); });
   auto c = client(std::nullopt);
-  auto got = c.get_text(api.url("/down"));
+  auto got = c.http().get_text(api.url("/down"));
   ASSERT_FALSE(got);
   EXPECT_NE(got.error().text.find("couldn't reach 127.0.0.1"), std::string::npos) << got.error();
   EXPECT_EQ(got.error().kind, http::ErrorKind::Unreachable);
@@ -340,7 +347,7 @@ struct NoProxies {
 http::Http client_for(const tovrin_loopback_https::BrokenHeadServer& server, const http_peers::TestCa& ca) {
   std::optional<ScopedEnv> proxy;
   if (server.proxy) proxy.emplace("https_proxy", *server.proxy);
-  auto o = options("https://api.example.invalid", ca.ca_cert);
+  auto o = options(ca.ca_cert);
   o.sleep = [](std::chrono::milliseconds) {};
   return http::Http::create(std::move(o));
 }
@@ -405,7 +412,7 @@ TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
       EXPECT_EQ(bytes.error().text, said);
       const auto feed = client.get_feed(origin + "/file");
       ASSERT_FALSE(feed) << "taken as the feed: " << *feed;
-      const auto api = client.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+      const auto api = code_host(client).get(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
       EXPECT_FALSE(api) << "taken as the code host's answer";
       const auto target = client.redirect_target(origin + "/latest");
       ASSERT_FALSE(target) << "taken as a redirect's target: " << target->value_or("(none)");
@@ -420,10 +427,10 @@ TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
 // Every agent of the client asks `origin` and gets the server's answers: "direct", and for /latest a
 // redirect to /there.
 void expect_answered_directly(const http::Http& c, const std::string& origin) {
-  const auto api = c.get_api_as(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
+  const auto api = code_host(c).get(origin + "/repos/x", std::nullopt, RequestPriority::UserWaiting);
   ASSERT_TRUE(api) << api.error();
-  ASSERT_TRUE(std::holds_alternative<http::api::Fresh>(*api));
-  EXPECT_EQ(std::get<http::api::Fresh>(*api).body, "direct");
+  ASSERT_TRUE(std::holds_alternative<github_api::Fresh>(*api));
+  EXPECT_EQ(std::get<github_api::Fresh>(*api).body, "direct");
   EXPECT_EQ(c.redirect_target(origin + "/latest").value(), "/there");
   EXPECT_EQ(c.get_text(origin + "/x").value(), "direct");
   EXPECT_EQ(c.get_feed(origin + "/x").value(), "direct");
@@ -480,7 +487,7 @@ TEST(HttpRules, NoProxyStarBypassesEveryHost) {
     for (const char* variable : {"no_proxy", "NO_PROXY"}) {
       SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
       ScopedEnv no_proxy(variable, spelling);
-      auto o = options("https://api.example.invalid", ca.ca_cert);
+      auto o = options(ca.ca_cert);
       o.sleep = [](std::chrono::milliseconds) {};
       const auto c = http::Http::create(std::move(o));
       expect_answered_directly(c, origin);

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/install_destination.hpp"
+#include "palevo_launcher_native/install/install_destination.hpp"
 
 #include <array>
 

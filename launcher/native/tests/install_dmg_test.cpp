@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "palevo_launcher_native/install.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
+#include "palevo_launcher_native/install/install.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace install_dmg_test {

@@ -12,10 +12,10 @@
 
 #include "http_peers.hpp"
 #include "palevo_launcher_core/platform.hpp"
-#include "palevo_launcher_native/detect.hpp"
+#include "palevo_launcher_native/install/detect.hpp"
 #include "install/install_job.hpp"
-#include "palevo_launcher_native/launch.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/install/launch.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "tovrin_test_support/wait.hpp"
 

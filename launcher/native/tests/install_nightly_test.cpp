@@ -11,7 +11,7 @@
 
 #include "nightly_bundle.hpp"
 #include "nightly_channel.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace install_nightly_test {
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/install/install.hpp"
 
 #include <algorithm>
 #include <chrono>

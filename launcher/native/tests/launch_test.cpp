@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/launch.hpp"
+#include "palevo_launcher_native/install/launch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/login.hpp"
+#include "palevo_launcher_native/host/login.hpp"
 
 #include <glib.h>
 
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "palevo_launcher_native/paths.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace login_test {

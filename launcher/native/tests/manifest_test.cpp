@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_test_support/test_support.hpp"
 

@@ -14,7 +14,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "http_peers.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "signing_fixture.hpp"
 
 namespace notices_test {

@@ -12,7 +12,7 @@
 #include <palevo_launcher_core/platform.hpp>
 #include <tovrin_platform_names/formats.hpp>
 
-#include "format/format.hpp"
+#include "install/format.hpp"
 
 namespace package_formats_test {
 

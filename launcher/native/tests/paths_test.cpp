@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 #include <sys/stat.h>
 
@@ -14,10 +14,11 @@
 
 #include "palevo_launcher_native/backend.hpp"
 #include "source/feed_throttle.hpp"
-#include "palevo_launcher_native/github_budget.hpp"
+#include "palevo_launcher_native/source/github_budget.hpp"
 #include "documents/hosted_catalog.hpp"
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/source.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
+#include "palevo_launcher_native/source/source.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace paths_test {
@@ -219,10 +220,10 @@ TEST(ReadFile, TheCacheFilesReadAtStartRefuseOnesTooLargeToReadWhole) {
        [](const fs::path& p) {
          return native::github_budget::GitHubBudget::load(p, 60).state() == native::github_budget::State{};
        }},
-      {"releases.json", native::http::API_CAP,
+      {"releases.json", native::github_api::ANSWER_CAP,
        [](const fs::path& p) {
-         return native::source::GitHubSource(native::http::Http::create(), p).snapshot() ==
-                native::source::CacheFile{};
+         return native::source::GitHubSource(native::github_api::Api::create(native::http::Http::create()), p)
+                    .snapshot() == native::source::CacheFile{};
        }},
   };
   for (const auto& c : cases) {

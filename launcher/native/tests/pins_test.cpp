@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/pins.hpp"
+#include "palevo_launcher_native/host/pins.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -12,7 +12,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 namespace pins_test {
 

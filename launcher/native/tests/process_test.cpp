@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 #include <signal.h>
 #include <spawn.h>

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "http_peers.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace proxy_test {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/self_update.hpp"
+#include "palevo_launcher_native/self_update/self_update.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "http_peers.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "tovrin_test_support/wait.hpp"
 #include "tovrin_update/self_update/records.hpp"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "palevo_launcher_native/single_instance.hpp"
+#include "palevo_launcher_native/host/single_instance.hpp"
 
 namespace si = palevo_launcher_native::single_instance;
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/single_instance.hpp"
+#include "palevo_launcher_native/host/single_instance.hpp"
 
 #include <netinet/in.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_test_support/wait.hpp>
 
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/test_support.hpp"
 

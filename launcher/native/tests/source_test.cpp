@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/source.hpp"
+#include "palevo_launcher_native/source/source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "code_host_peer.hpp"
 #include "http_peers.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace source_test {
@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace http = palevo_launcher_native::http;
+namespace github_api = palevo_launcher_native::github_api;
 namespace source = palevo_launcher_native::source;
 namespace release = palevo_launcher_core::release;
 using code_host_peer::CodeHost;
@@ -98,10 +99,10 @@ class Source : public ::testing::Test {
   std::unique_ptr<source::GitHubSource> make(std::int64_t budget = 1000, std::optional<std::string> web = {}) {
     http_peers::CleanEnv env;
     http::Options o;
-    o.api_origin = host.origin();
     o.ca_file = ca.ca_cert;
-    o.now = [this] { return clock.load(); };
-    auto client = http::Http::with_budget(http::Http::create(std::move(o)), {std::nullopt, budget});
+    auto api = github_api::Api::create(http::Http::create(std::move(o)),
+                                       {.origin = host.origin(), .now = [this] { return clock.load(); }});
+    auto client = github_api::Api::with_budget(std::move(api), {std::nullopt, budget});
     return std::make_unique<source::GitHubSource>(std::move(client), cache_path,
                                                   source::Endpoints{host.origin(), web.value_or(host.origin())},
                                                   [this] { return clock.load(); });

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <palevo_launcher_ui/nightly.hpp>
 #include <palevo_launcher_ui/records.hpp>
 #include <tovrin_log/log.hpp>
 
@@ -265,6 +266,8 @@ TEST(SettingsFields, EveryMemberHasItsEntryInDeclarationOrder) {
 
 TEST(SettingsFields, EachFieldSetAloneIsStoredReadBackAndSentAsItsOption) {
   const palevo_launcher_core::protocol::BackendOptions untouched = palevo_launcher_ui::app::backend_options({});
+  const palevo_launcher_core::protocol::BackendOptions nightly_untouched =
+      palevo_launcher_ui::nightly::nightly_options({}, true);
   fields::each(fields::SETTINGS, [&](const auto& f) {
     s::Settings changed;
     changed.*f.member = other(f.codec, changed.*f.member);
@@ -277,6 +280,13 @@ TEST(SettingsFields, EachFieldSetAloneIsStoredReadBackAndSentAsItsOption) {
       EXPECT_EQ(options.*f.option, changed.*f.member) << f.name;
     } else {
       EXPECT_EQ(options, untouched) << f.name << " reaches the back end's options";
+    }
+    // The developer back end's column, where developer builds are offered.
+    const auto nightly = palevo_launcher_ui::nightly::nightly_options(changed, true);
+    if (f.nightly_option != nullptr && (f.nightly_when == nullptr || f.nightly_when(changed))) {
+      EXPECT_EQ(nightly.*f.nightly_option, changed.*f.member) << f.name;
+    } else {
+      EXPECT_EQ(nightly, nightly_untouched) << f.name << " reaches the developer back end's options";
     }
   });
 }

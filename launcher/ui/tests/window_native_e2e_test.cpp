@@ -16,8 +16,8 @@
 #include <gui/context.hpp>
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_native/backend.hpp>
-#include <palevo_launcher_native/launch.hpp>
-#include <palevo_launcher_native/source.hpp>
+#include <palevo_launcher_native/install/launch.hpp>
+#include <palevo_launcher_native/source/source.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_test_support/wait.hpp>

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include <palevo_launcher_native/paths.hpp>
+#include <palevo_launcher_native/host/paths.hpp>
 #include <palevo_launcher_ui/host.hpp>
 #include <tovrin_platform/folder_picker.hpp>
 #include <tovrin_platform/notifications.hpp>

@@ -20,7 +20,7 @@
 
 #include <gui/context.hpp>
 #include <gui_sdl/waker.hpp>
-#include <palevo_launcher_native/single_instance.hpp>
+#include <palevo_launcher_native/host/single_instance.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/i18n/marker.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>

@@ -21,8 +21,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include <palevo_launcher_native/http.hpp>
-#include <palevo_launcher_native/manifest.hpp>
+#include <palevo_launcher_native/manifest/manifest.hpp>
+#include <palevo_launcher_native/net/http.hpp>
 
 #include "code_host_peer.hpp"
 #include "program_fixture.hpp"

@@ -23,19 +23,21 @@
 #include <palevo_launcher_core/protocol.hpp>
 #include <palevo_launcher_core/release.hpp>
 #include <palevo_launcher_core/status.hpp>
+#include <tovrin_error/error.hpp>
 #include <tovrin_update/self_update/detect.hpp>
 #include <tovrin_update/self_update/prepare.hpp>
 #include <tovrin_update/stop.hpp>
 
-#include "palevo_launcher_native/downloads.hpp"
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/install_error.hpp"
-#include "palevo_launcher_native/install_request.hpp"
-#include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly_error.hpp"
-#include "palevo_launcher_native/paths.hpp"
-#include "palevo_launcher_native/process.hpp"
-#include "palevo_launcher_native/source.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/host/process.hpp"
+#include "palevo_launcher_native/install/downloads.hpp"
+#include "palevo_launcher_native/install/install_error.hpp"
+#include "palevo_launcher_native/install/install_request.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/nightly/nightly_error.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
+#include "palevo_launcher_native/source/source.hpp"
 
 // The self-update's failure kinds, defined with the self-update; named here without its headers.
 namespace palevo_launcher_native::self_update {
@@ -113,7 +115,7 @@ struct SelfUpdate {
   // Downloads, verifies and puts the new launcher in place, opening its disk image and starting it
   // again with the back end's macOS tools; `ready` runs once, after the download was verified and
   // before anything is replaced, and its failure ends the update.
-  std::function<std::expected<void, palevo_launcher_native::Error<palevo_launcher_native::self_update::ErrorKind>>(
+  std::function<std::expected<void, tovrin_error::Error<self_update::ErrorKind>>(
       const Install&, const Release&, std::string_view repo, Platform, const paths::Paths&,
       const tovrin_tool_paths::ToolPaths&, const std::shared_ptr<Stop>&,
       const std::function<void(const protocol::JobPhase&)>&, const tovrin_update::self_update::Ready&)>
@@ -127,6 +129,9 @@ struct Settings {
   paths::Paths paths;
   std::optional<std::filesystem::path> pins;
   std::optional<http::Http> client;
+  // The code host's API through the client, with its token and request budget; none: the code
+  // host's own origin with a private budget. The nightly channel spends from a budget of its own.
+  std::optional<github_api::Api> code_host;
   std::shared_ptr<ReleaseSource> source;
   Platform platform = palevo_launcher_core::platform::build_platform();
   // Makes the window run a frame.

@@ -16,7 +16,7 @@
 
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/status.hpp"
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,7 +39,7 @@ enum class ErrorKind {
   Foreign,         // the configuration holds something the launcher leaves alone
   Write,           // a configuration, the agents registry or the gateway copy could not be written
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 using palevo_launcher_core::protocol::McpClient;
 

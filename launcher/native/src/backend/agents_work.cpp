@@ -6,7 +6,7 @@
 
 #include "backend/app_services.hpp"
 #include "agents/agents.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 namespace palevo_launcher_native::backend {
 

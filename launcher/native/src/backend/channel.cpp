@@ -9,7 +9,7 @@
 #include <palevo_launcher_core/details.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "palevo_launcher_native/pins.hpp"
+#include "palevo_launcher_native/host/pins.hpp"
 #include "documents/screenshots.hpp"
 
 namespace palevo_launcher_native::backend {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "backend/lock_rank.hpp"
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -14,8 +14,8 @@
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
-#include "format/format.hpp"
-#include "palevo_launcher_native/downloads.hpp"
+#include "install/format.hpp"
+#include "palevo_launcher_native/install/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -13,8 +13,8 @@
 
 #include "backend/nightly_shared.hpp"
 #include "backend/shared.hpp"
-#include "palevo_launcher_native/downloads.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/install/downloads.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -12,7 +12,7 @@
 #include "backend/channel.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
-#include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/install/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
 

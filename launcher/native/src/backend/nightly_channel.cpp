@@ -14,10 +14,11 @@
 #include "backend/nightly_select.hpp"
 #include "backend/nightly_status.hpp"
 #include "agents/agents.hpp"
-#include "palevo_launcher_native/github_budget.hpp"
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/source/github_budget.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -101,12 +102,11 @@ std::unique_ptr<protocol::Backend> make_nightly_context(const Settings& main_set
   settings.source.reset();
   settings.pins.reset();
   // The nightly channel spends from a smaller budget of its own.
-  if (settings.client)
-    settings.client = http::Http::with_budget(
-        settings.client->clone(),
+  if (settings.code_host)
+    settings.code_host = github_api::Api::with_budget(
+        *settings.code_host,
         github_budget::GitHubBudget::load(channel.cache / "github-budget.json", github_budget::NIGHTLY_LIMIT));
-  else
-    tovrin_log::error(LOG_TARGET, "HTTPS unavailable: {}", NO_SECURE_CONNECTIONS);
+  if (!settings.client) tovrin_log::error(LOG_TARGET, "HTTPS unavailable: {}", NO_SECURE_CONNECTIONS);
   // One wake callback for the window, whichever back end reports.
   settings.wake = [parent = main_settings.wake] {
     if (parent) parent();

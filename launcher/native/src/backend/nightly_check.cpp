@@ -19,7 +19,7 @@
 #include "backend/plan.hpp"
 #include "backend/shared.hpp"
 #include "documents/hosted_catalog.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
 

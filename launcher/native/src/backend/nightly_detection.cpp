@@ -11,8 +11,8 @@
 #include "backend/nightly_select.hpp"
 #include "backend/nightly_status.hpp"
 #include "backend/plan.hpp"
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 #include "nightly/transaction.hpp"
 #include "nightly/unix.hpp"
 

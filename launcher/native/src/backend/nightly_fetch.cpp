@@ -78,12 +78,14 @@ bool is_redirect(long status) {
 
 }  // namespace
 
-std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
-    const http::Http& client, const std::string& url_in, std::uint64_t cap, std::chrono::nanoseconds timeout,
-    const std::function<std::int64_t()>& now) {
-  const bool api = client.is_api(url_in);
-  if (!client.token() && api) {
-    const auto decision = client.budget().take(PRIORITY, now());
+std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(const github_api::Api& code_host,
+                                                                           const std::string& url_in, std::uint64_t cap,
+                                                                           std::chrono::nanoseconds timeout,
+                                                                           const std::function<std::int64_t()>& now) {
+  const http::Http& client = code_host.http();
+  const bool api = code_host.is_api(url_in);
+  if (!code_host.token() && api) {
+    const auto decision = code_host.budget().take(PRIORITY, now());
     if (decision.refused) {
       tovrin_log::info("palevo_launcher_native::http", "GitHub budget: nightly discovery held back until {}",
                        decision.until);
@@ -114,8 +116,8 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
     http::Request request;
     if (api) {
       request.headers = {{"Accept", "application/vnd.github+json"}, {"X-GitHub-Api-Version", "2022-11-28"}};
-      if (client.token() && hop == 0 && first == url_in)
-        request.headers.emplace_back("Authorization", fmt::format("Bearer {}", *client.token()));
+      if (code_host.token() && hop == 0 && first == url_in)
+        request.headers.emplace_back("Authorization", fmt::format("Bearer {}", *code_host.token()));
     }
     request.collect_cap = cap;
     auto sent = http::send(prepared, url, request);
@@ -124,8 +126,8 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
     if (api) {
       const auto remaining = header_text(answer, "x-ratelimit-remaining");
       const auto reset = header_text(answer, "x-ratelimit-reset");
-      client.budget().observe(remaining ? http::parse_signed(*remaining) : std::nullopt,
-                              reset ? http::parse_signed(*reset) : std::nullopt, now());
+      code_host.budget().observe(remaining ? http::parse_signed(*remaining) : std::nullopt,
+                                 reset ? http::parse_signed(*reset) : std::nullopt, now());
     }
 
     if (is_redirect(answer.status)) {
@@ -164,11 +166,11 @@ std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
   }
 }
 
-nightly_lookup::Fetch nightly_fetch(http::Http client, std::function<std::int64_t()> now) {
-  return [client = std::move(client), now = std::move(now)](
+nightly_lookup::Fetch nightly_fetch(github_api::Api code_host, std::function<std::int64_t()> now) {
+  return [code_host = std::move(code_host), now = std::move(now)](
              const std::string& url, std::uint64_t cap,
              std::int64_t seconds) -> std::expected<std::optional<std::string>, nightly_lookup::FetchError> {
-    auto got = nightly_get(client, url, cap, std::chrono::seconds(std::max<std::int64_t>(seconds, 0)), now);
+    auto got = nightly_get(code_host, url, cap, std::chrono::seconds(std::max<std::int64_t>(seconds, 0)), now);
     if (!got)
       return std::unexpected(
           nightly_lookup::FetchError{std::move(got.error().message), got.error().retry_at, got.error().budget_spent});

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
 #include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -25,12 +26,13 @@ struct NightlyFetchFailure {
   bool budget_spent = false;
 };
 
-// None: the resource answered 404. `now` is the wall clock in Unix seconds.
+// None: the resource answered 404. `now` is the wall clock in Unix seconds. A request to the code
+// host's API carries its token on the first hop, or else spends from its budget.
 [[nodiscard]] std::expected<std::optional<std::string>, NightlyFetchFailure> nightly_get(
-    const http::Http& client, const std::string& url, std::uint64_t cap, std::chrono::nanoseconds timeout,
+    const github_api::Api& code_host, const std::string& url, std::uint64_t cap, std::chrono::nanoseconds timeout,
     const std::function<std::int64_t()>& now);
 
-// The fetch a verification runs, over a copy of the client.
-nightly_lookup::Fetch nightly_fetch(http::Http client, std::function<std::int64_t()> now);
+// The fetch a verification runs, over a copy of the code host's API.
+nightly_lookup::Fetch nightly_fetch(github_api::Api code_host, std::function<std::int64_t()> now);
 
 }  // namespace palevo_launcher_native::backend

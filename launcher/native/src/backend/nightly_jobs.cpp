@@ -23,7 +23,7 @@
 #include "install/install_nightly.hpp"
 #include "nightly/fs.hpp"
 #include "nightly/lookup.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 #include "nightly/unix.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -181,7 +181,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   if (!std::holds_alternative<work::Install>(job.work.value))
     return job_failed(std::string("Nightly cannot use Stable replacement or shared installer-batch permission."));
   const http::Http* client = s.client();
-  if (!client) return job_failed(std::string("Secure connections are not available."));
+  if (!client || !settings.code_host) return job_failed(std::string("Secure connections are not available."));
   if (!job.selection)
     return job_failed(std::string("No current catalog candidate was selected. Refresh before installing."));
   const NightlySelection selection = *job.selection;
@@ -214,7 +214,7 @@ JobOutcome run_nightly_install_job(Job& job) {
       },
       still_shown};
   auto verified = nightly_lookup::verify_selected(app, os, arch, selection.release,
-                                                  nightly_fetch(client->clone(), settings.clock), budget);
+                                                  nightly_fetch(*settings.code_host, settings.clock), budget);
   if (!verified) {
     const nightly_lookup::LookupFailure& failure = verified.error();
     if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "backend/jobs.hpp"
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 #include "nightly/nightly.hpp"
 #include "nightly/transaction.hpp"
 

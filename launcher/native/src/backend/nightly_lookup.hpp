@@ -13,7 +13,7 @@
 #include "backend/state.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "nightly/lookup.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 

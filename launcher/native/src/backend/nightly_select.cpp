@@ -5,7 +5,7 @@
 
 #include "backend/nightly_shared.hpp"
 #include "backend/nightly_select.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -9,8 +9,8 @@
 #include "backend/nightly_shared.hpp"
 #include "backend/nightly_status.hpp"
 #include "documents/hosted_catalog.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 

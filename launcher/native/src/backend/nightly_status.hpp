@@ -10,7 +10,7 @@
 
 #include "backend/nightly_lookup.hpp"
 #include "backend/event_queue.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -11,10 +11,10 @@
 #include "backend/nightly_shared.hpp"
 #include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
-#include "format/format.hpp"
-#include "host/hints.hpp"
-#include "palevo_launcher_native/install_destination.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "install/format.hpp"
+#include "install/hints.hpp"
+#include "palevo_launcher_native/install/install_destination.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -10,7 +10,7 @@
 #include "backend/app_services.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/running_jobs.hpp"
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -12,7 +12,7 @@
 
 #include "backend/release_catalog.hpp"
 #include "documents/hosted_catalog.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 

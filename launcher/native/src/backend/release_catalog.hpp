@@ -13,7 +13,7 @@
 
 #include "backend/pacing.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::backend {
 

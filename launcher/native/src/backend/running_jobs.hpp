@@ -16,7 +16,7 @@
 #include "backend/event_queue.hpp"
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
-#include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/install/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -6,12 +6,12 @@
 
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
-#include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/install/install.hpp"
 #include "install/install_job.hpp"
-#include "palevo_launcher_native/install_destination.hpp"
-#include "palevo_launcher_native/launch.hpp"
-#include "palevo_launcher_native/process.hpp"
-#include "palevo_launcher_native/self_update.hpp"
+#include "palevo_launcher_native/install/install_destination.hpp"
+#include "palevo_launcher_native/install/launch.hpp"
+#include "palevo_launcher_native/host/process.hpp"
+#include "palevo_launcher_native/self_update/self_update.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -34,6 +34,7 @@ Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
               launcher_release,
               install_facts} {
   if (!settings.clock) settings.clock = system_now;
+  if (settings.client && !settings.code_host) settings.code_host = github_api::Api::create(*settings.client);
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;
   if (!settings.wake) settings.wake = [] {};
   if (settings.screenshot_primary.empty()) settings.screenshot_primary = PALEVO_SCREENSHOT_PRIMARY;

@@ -39,7 +39,7 @@
 #include "backend/system_kinds.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "source/feed_throttle.hpp"
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 #include "nightly/nightly.hpp"
 #include "nightly/lookup.hpp"
 

@@ -14,7 +14,7 @@
 #include "backend/launcher_release.hpp"
 #include "backend/pacing.hpp"
 #include "backend/running_jobs.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::backend {
 

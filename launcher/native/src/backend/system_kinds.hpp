@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backend/lock_rank.hpp"
-#include "format/format.hpp"
+#include "install/format.hpp"
 #include "palevo_launcher_native/backend.hpp"
 
 namespace palevo_launcher_native::backend {

@@ -14,8 +14,8 @@
 
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::hosted_catalog {
 

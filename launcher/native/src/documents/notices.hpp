@@ -11,10 +11,10 @@
 
 #include <palevo_launcher_core/notices.hpp>
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 #include "documents/hosted_catalog.hpp"
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::notices {
 
@@ -36,7 +36,7 @@ std::string encode_saved(const Saved& saved);
 enum class ErrorKind {
   Unverified,  // the announcements or their signature did not verify
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // The state one process keeps; `load` below uses a process-wide one with the pinned site and key.
 class Loader {

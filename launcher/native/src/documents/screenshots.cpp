@@ -6,7 +6,7 @@
 #include <tovrin_log/log.hpp>
 
 #include "documents/hosted_catalog.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::screenshots {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::screenshots {
 

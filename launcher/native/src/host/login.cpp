@@ -1,11 +1,11 @@
-#include "palevo_launcher_native/login.hpp"
+#include "palevo_launcher_native/host/login.hpp"
 
 #include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::login {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

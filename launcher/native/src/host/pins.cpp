@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/pins.hpp"
+#include "palevo_launcher_native/host/pins.hpp"
 
 #include <system_error>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/single_instance.hpp"
+#include "palevo_launcher_native/host/single_instance.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 
 #include <fmt/format.h>
 
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 #include "tovrin_log/log.hpp"
 #include <tovrin_i18n/utf8.hpp>
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/downloads.hpp"
+#include "palevo_launcher_native/install/downloads.hpp"
 
 #include <algorithm>
 #include <tuple>

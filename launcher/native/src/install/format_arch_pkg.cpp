@@ -2,7 +2,7 @@
 // the AUR helper or pacman.
 
 #include "install/format_code.hpp"
-#include "host/hints.hpp"
+#include "install/hints.hpp"
 
 namespace palevo_launcher_native::package_formats {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A package format's own steps, as its row in the list of formats (package_formats.cpp) points to
 // them. Each format with steps of its own defines them in a file of its own beside the list
-// (format_*.cpp); everything else calls them through `Format` (format/format.hpp), which gives
+// (format_*.cpp); everything else calls them through `Format` (install/format.hpp), which gives
 // an empty step its default.
 
 #include <expected>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "format/format.hpp"
-#include "palevo_launcher_native/install_request.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "install/format.hpp"
+#include "palevo_launcher_native/host/process.hpp"
+#include "palevo_launcher_native/install/install_request.hpp"
 
 namespace palevo_launcher_native::package_formats {
 

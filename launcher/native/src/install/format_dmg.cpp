@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "install/format_code.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace palevo_launcher_native::package_formats {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/install/install.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/install_destination.hpp"
+#include "palevo_launcher_native/install/install_destination.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "install/format_code.hpp"
-#include "palevo_launcher_native/install.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
+#include "palevo_launcher_native/install/install.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
 namespace palevo_launcher_native::install {

@@ -1,5 +1,5 @@
 #include "install/install_job.hpp"
-#include "format/format.hpp"
+#include "install/format.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "palevo_launcher_core/version.hpp"
-#include "host/hints.hpp"
-#include "palevo_launcher_native/process.hpp"
-#include "palevo_launcher_native/self_update.hpp"
+#include "install/hints.hpp"
+#include "palevo_launcher_native/host/process.hpp"
+#include "palevo_launcher_native/self_update/self_update.hpp"
 #include "tovrin_log/log.hpp"
 
 namespace fs = std::filesystem;

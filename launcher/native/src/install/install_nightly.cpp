@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 namespace palevo_launcher_native::install {
 

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 #include "nightly/transaction.hpp"
 #include "nightly/unix.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::install {
 

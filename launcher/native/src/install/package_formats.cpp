@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "install/format_code.hpp"
-#include "palevo_launcher_native/install.hpp"
+#include "palevo_launcher_native/install/install.hpp"
 
 namespace palevo_launcher_native::package_formats {
 

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 
 #include <limits>
 #include <set>
@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"

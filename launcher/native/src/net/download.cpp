@@ -7,8 +7,8 @@
 #include <tovrin_transport/url.hpp>
 
 #include "net/http.hpp"
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include "tovrin_update/http.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_update/sha256.hpp"

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -22,7 +21,6 @@
 
 #include "net/http.hpp"
 #include "palevo_launcher_core/time.hpp"
-#include "palevo_launcher_native/process.hpp"
 #include "tovrin_log/log.hpp"
 #include <tovrin_i18n/utf8.hpp>
 
@@ -261,14 +259,6 @@ tovrin_update::http::Sent send_download(const Prepared& agent, const std::string
 
 // --- Small shared functions.
 
-std::optional<std::string> token_from_environment() {
-  const char* raw = std::getenv(std::string(TOKEN_VARIABLE).c_str());
-  if (!raw || !tovrin_i18n::utf8::valid(raw)) return std::nullopt;
-  const std::string_view t = trim(raw);
-  if (t.empty()) return std::nullopt;
-  return std::string(t);
-}
-
 bool visible_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '\t' || (c >= 0x20 && c < 0x7f); });
 }
@@ -372,76 +362,10 @@ Http Http::create(Options options) {
   h.transfer_ = make(options.transfer);
   h.loopback_ = make(options.loopback, h.general_);
   h.loopback_transfer_ = make(options.loopback_transfer, h.transfer_);
-  h.token_ = token_from_environment();
-  h.api_prefix_ = options.api_origin + "/";
-  h.now_ = options.now ? std::move(options.now) : [] { return palevo_launcher_native::now(); };
   h.sleep_ = options.sleep ? std::move(options.sleep) : [](std::chrono::milliseconds d) {
     std::this_thread::sleep_for(d);
   };
-  h.budget_ = std::make_shared<github_budget::GitHubBudget>(std::nullopt, github_budget::DEFAULT_LIMIT);
   return h;
-}
-
-Http Http::with_budget(Http http, github_budget::GitHubBudget budget) {
-  http.budget_ = std::make_shared<github_budget::GitHubBudget>(std::move(budget));
-  return http;
-}
-
-std::int64_t Http::now() const { return now_(); }
-
-std::expected<ApiAnswer, Error> Http::get_api_as(const std::string& url_in, const std::optional<std::string>& etag,
-                                                 palevo_launcher_core::release::RequestPriority priority) const {
-  const bool api = url_in.starts_with(api_prefix_);
-  if (!token_ && api) {
-    auto d = budget_->take(priority, now());
-    if (d.refused) return api::OverBudget{d.until};
-  }
-  auto [url, agent] = request(url_in, token_ && api ? no_redirect_.get() : general_.get());
-  Request req;
-  req.headers = {{"Accept", "application/vnd.github+json"}, {"X-GitHub-Api-Version", "2022-11-28"}};
-  if (etag) req.headers.emplace_back("If-None-Match", *etag);
-  if (token_ && api) req.headers.emplace_back("Authorization", fmt::format("Bearer {}", *token_));
-  req.collect_cap = API_CAP;
-  auto answer = send(*agent, url, req);
-  if (!answer)
-    return std::unexpected(
-        Error(ErrorKind::Unreachable, fmt::format("{} GitHub ({})", "couldn't reach", answer.error().message)));
-  const Answer& a = *answer;
-  const std::int64_t t = now();
-  budget_->observe(header_signed(a, "x-ratelimit-remaining"), header_signed(a, "x-ratelimit-reset"), t);
-  switch (a.status) {
-    case 200: {
-      auto body = read_text_capped(a, API_CAP);
-      if (!body)
-        return std::unexpected(
-            Error(ErrorKind::Unreadable, fmt::format("unreadable answer from GitHub ({})", body.error().message())));
-      std::optional<std::string> tag = a.header("etag");
-      if (tag && !visible_ascii(*tag)) tag.reset();
-      return api::Fresh{std::move(*body), std::move(tag)};
-    }
-    case 304: return api::NotModified{};
-    case 404: return api::NotFound{};
-    case 403:
-    case 429: {
-      std::optional<std::string> remaining = a.header("x-ratelimit-remaining");
-      if (remaining && !visible_ascii(*remaining)) remaining.reset();
-      auto reset = header_signed(a, "x-ratelimit-reset");
-      auto retry = header_signed(a, "retry-after");
-      std::optional<std::int64_t> retry_at;
-      if (retry) retry_at = saturating_add(t, std::max<std::int64_t>(*retry, 0));
-      if (remaining && trim(*remaining) == "0") {
-        std::optional<std::int64_t> until;
-        if (retry_at && reset) until = std::max(*retry_at, *reset);
-        else if (retry_at) until = retry_at;
-        else until = reset;
-        return api::RateLimited{until};
-      }
-      if (retry_at) return api::RateLimited{retry_at};
-      if (a.status == 429) return api::RateLimited{saturating_add(t, 60)};
-      return std::unexpected(Error(ErrorKind::Status, fmt::format("GitHub refused the request (HTTP {})", a.status)));
-    }
-    default: return std::unexpected(Error(ErrorKind::Status, fmt::format("GitHub answered HTTP {}", a.status)));
-  }
 }
 
 std::expected<std::optional<std::string>, Error> Http::get_text(const std::string& url_in) const {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "net/proxy.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 #include "tovrin_update/http.hpp"
 
 namespace tovrin_transport {

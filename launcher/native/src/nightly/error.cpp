@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly_error.hpp"
+#include "palevo_launcher_native/nightly/nightly_error.hpp"
 
 #include <cstring>
 

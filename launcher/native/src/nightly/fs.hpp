@@ -14,7 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <tovrin_atomic/io.hpp>
 
-#include "palevo_launcher_native/nightly_error.hpp"
+#include "palevo_launcher_native/nightly/nightly_error.hpp"
 
 namespace palevo_launcher_native::nightly_fs {
 

@@ -10,7 +10,7 @@
 #include <tovrin_atomic/io.hpp>
 #include <tovrin_json/json.hpp>
 
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
 namespace palevo_launcher_native::nightly_lookup {
 

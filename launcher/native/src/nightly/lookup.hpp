@@ -18,9 +18,9 @@
 #include "palevo_launcher_core/feed.hpp"
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/release.hpp"
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 #include "nightly/nightly.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::nightly_lookup {
 
@@ -89,7 +89,7 @@ enum class ErrorKind {
   TurnedOff,   // nightly builds were turned off during the lookup
   Uncovered,   // the lookup ended before its budget covered every build
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Compact JSON in the file's form; records in key order.
 std::string encode(const Records& records);

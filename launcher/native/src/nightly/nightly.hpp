@@ -14,10 +14,10 @@
 #include "palevo_launcher_core/nightly.hpp"
 #include "palevo_launcher_core/release.hpp"
 #include "palevo_launcher_core/status.hpp"
-#include "palevo_launcher_native/error.hpp"
-#include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::nightly {
 
@@ -60,7 +60,7 @@ enum class ErrorKind {
   ExecutableMissing,  // the recorded program is gone
   UnusualPath,        // the recorded program's path is not UTF-8
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 [[nodiscard]] std::expected<std::optional<std::pair<Adapter, std::vector<VerifiedArtifact>>>, Error> collect_artifacts(
     const palevo_launcher_core::catalog::TovrinApp& app, const palevo_launcher_core::release::Release& release,

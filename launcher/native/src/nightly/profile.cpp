@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
 #include <sys/stat.h>
 

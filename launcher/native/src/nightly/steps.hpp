@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "palevo_launcher_native/nightly_error.hpp"
+#include "palevo_launcher_native/nightly/nightly_error.hpp"
 
 namespace palevo_launcher_native::nightly_transaction::steps {
 

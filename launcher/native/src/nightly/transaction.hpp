@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 #include "nightly/fs.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::nightly_transaction {
 

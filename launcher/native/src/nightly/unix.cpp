@@ -17,7 +17,7 @@
 #include <fmt/format.h>
 
 #include "palevo_launcher_core/version.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 #include <tovrin_atomic/io.hpp>
 #include <tovrin_i18n/utf8.hpp>
 #include <tovrin_platform_names/formats.hpp>

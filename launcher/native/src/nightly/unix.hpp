@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly_profile.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 #include "nightly/transaction.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
 namespace palevo_launcher_native::nightly_unix {

@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/self_update.hpp"
+#include "palevo_launcher_native/self_update/self_update.hpp"
 
 #include <utility>
 #include <variant>

@@ -10,7 +10,7 @@
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::feed_throttle {
 namespace {

@@ -1,10 +1,10 @@
-#include "palevo_launcher_native/github_budget.hpp"
+#include "palevo_launcher_native/source/github_budget.hpp"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
 

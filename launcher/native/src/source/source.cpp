@@ -1,4 +1,4 @@
-#include "palevo_launcher_native/source.hpp"
+#include "palevo_launcher_native/source/source.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -9,8 +9,8 @@
 #include <tovrin_json/json.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "palevo_launcher_native/paths.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 namespace palevo_launcher_native::source {
 namespace {
@@ -147,15 +147,15 @@ std::expected<std::size_t, Error> page_len(std::string_view body) {
 
 // --- the source ---
 
-GitHubSource::GitHubSource(http::Http http, std::filesystem::path cache_path, Endpoints endpoints,
+GitHubSource::GitHubSource(github_api::Api api, std::filesystem::path cache_path, Endpoints endpoints,
                            std::function<std::int64_t()> now)
-    : http_(std::move(http)),
+    : api_(std::move(api)),
       path_(std::move(cache_path)),
       endpoints_(std::move(endpoints)),
       now_(now ? std::move(now) : [] { return palevo_launcher_native::now(); }) {
   // Never waits on a FIFO put in the cache's place. The cache holds what the code host answered,
   // so one answer's cap holds it too.
-  auto text = paths::read_file(path_, http::API_CAP);
+  auto text = paths::read_file(path_, github_api::ANSWER_CAP);
   if (!text) return;
   if (auto cache = decode(*text)) cache_ = std::move(*cache);
 }
@@ -265,7 +265,7 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
                                     ? fmt::format("{}/repos/{}/releases?per_page={}", endpoints_.api, repo, page_size)
                                     : fmt::format("{}/repos/{}/releases/latest", endpoints_.api, repo);
   const std::optional<Entry> saved = entry(query, prereleases);
-  const auto asked = http_.get_api_as(first_url, saved ? saved->etag : std::nullopt, query.priority);
+  const auto asked = api_.get(first_url, saved ? saved->etag : std::nullopt, query.priority);
 
   // A release (or none) that the code host gave, with the tag to keep.
   auto answered = [&](std::optional<Release> r, std::optional<std::string> etag) -> Outcome {
@@ -290,7 +290,7 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
     return std::visit(
         [&](const auto& a) -> Outcome {
           using A = std::decay_t<decltype(a)>;
-          if constexpr (std::is_same_v<A, http::api::Fresh>) {
+          if constexpr (std::is_same_v<A, github_api::Fresh>) {
             if (!prereleases) {
               auto r = release::parse_github_release(a.body, repo);
               if (!r) return {std::nullopt, std::move(r.error().text)};
@@ -303,15 +303,15 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
             if (!n) return {std::nullopt, n.error().text};
             if (*n < page_size) return answered(std::nullopt, std::nullopt);
             for (int page = 2; page <= MAX_PAGES; ++page) {
-              const auto more = http_.get_api_as(fmt::format("{}&page={}", first_url, page), std::nullopt, query.priority);
+              const auto more = api_.get(fmt::format("{}&page={}", first_url, page), std::nullopt, query.priority);
               if (!more) return {std::nullopt, more.error().text};
-              if (std::holds_alternative<http::api::NotModified>(*more) ||
-                  std::holds_alternative<http::api::NotFound>(*more)) {
+              if (std::holds_alternative<github_api::NotModified>(*more) ||
+                  std::holds_alternative<github_api::NotFound>(*more)) {
                 return {std::nullopt, std::string(LIST_CHANGED)};
               }
-              if (auto* r = std::get_if<http::api::RateLimited>(&*more)) return rate_limited(r->until);
-              if (auto* o = std::get_if<http::api::OverBudget>(&*more)) return over_budget(o->until);
-              const auto& body = std::get<http::api::Fresh>(*more).body;
+              if (auto* r = std::get_if<github_api::RateLimited>(&*more)) return rate_limited(r->until);
+              if (auto* o = std::get_if<github_api::OverBudget>(&*more)) return over_budget(o->until);
+              const auto& body = std::get<github_api::Fresh>(*more).body;
               auto found_here = release::parse_github_release_list(body, repo);
               if (!found_here) return {std::nullopt, std::move(found_here.error().text)};
               if (*found_here) return answered(std::move(*found_here), std::nullopt);
@@ -322,16 +322,16 @@ Answer GitHubSource::latest_one(const ReleaseQuery& query, bool prereleases) {
             return {std::nullopt, fmt::format("Nightly builds fill the first {} release pages; the newest ordinary "
                                               "release is unknown and nothing was cached.",
                                               MAX_PAGES)};
-          } else if constexpr (std::is_same_v<A, http::api::NotModified>) {
+          } else if constexpr (std::is_same_v<A, github_api::NotModified>) {
             if (!saved) return {std::nullopt, std::string(NOTHING_SAVED)};
             Entry again = *saved;
             again.fetched_at = now();
             store(repo, again);
             return {Answer{latest_of(again.release), AnswerOrigin::Api}, std::nullopt};
-          } else if constexpr (std::is_same_v<A, http::api::NotFound>) {
+          } else if constexpr (std::is_same_v<A, github_api::NotFound>) {
             store(repo, Entry{std::nullopt, std::nullopt, now(), prereleases});
             return {Answer{LatestRelease{NoRelease{}}, AnswerOrigin::Api}, std::nullopt};
-          } else if constexpr (std::is_same_v<A, http::api::RateLimited>) {
+          } else if constexpr (std::is_same_v<A, github_api::RateLimited>) {
             return rate_limited(a.until);
           } else {
             return over_budget(a.until);
@@ -355,7 +355,7 @@ Answer GitHubSource::release_pages(const ReleaseQuery& query, std::optional<std:
   };
   if (ahead(pages_mutex_, pages_pause_)) return fail(PAGES_RECENTLY_DOWN);
 
-  auto location = http_.redirect_target(fmt::format("{}/{}/releases/latest", endpoints_.web, repo));
+  auto location = api_.http().redirect_target(fmt::format("{}/{}/releases/latest", endpoints_.web, repo));
   if (!location) {
     const std::string& e = location.error().text;
     if (location.error().kind == http::ErrorKind::Unreachable) {
@@ -374,8 +374,8 @@ Answer GitHubSource::release_pages(const ReleaseQuery& query, std::optional<std:
   if (auto plain = entry(query, false); plain && plain->release && plain->release->tag == *tag) {
     return Answer{LatestRelease{Found{std::move(*plain->release)}}, AnswerOrigin::Pages};
   }
-  auto sums = http_.get_text(fmt::format("{}/{}/releases/download/{}/{}", endpoints_.web, repo, *tag,
-                                         release::SUMS_FILE_NAME));
+  auto sums = api_.http().get_text(
+      fmt::format("{}/{}/releases/download/{}/{}", endpoints_.web, repo, *tag, release::SUMS_FILE_NAME));
   if (!sums) return fail(sums.error().text);
   const auto listed = *sums ? release::parse_sha256sums(**sums) : std::vector<release::SumEntry>{};
   Release r = release::release_from_sums(repo, *tag, listed);
@@ -401,7 +401,7 @@ std::optional<LatestRelease> GitHubSource::cached(const ReleaseQuery& query, boo
 }
 
 std::optional<std::string> GitHubSource::newest_tag(std::string_view repo) {
-  auto location = http_.redirect_target(fmt::format("{}/{}/releases/latest", endpoints_.web, repo));
+  auto location = api_.http().redirect_target(fmt::format("{}/{}/releases/latest", endpoints_.web, repo));
   if (!location) {
     LOG.debug("{}: couldn't read the latest-release redirect: {}", repo, location.error().message());
     return std::nullopt;
@@ -437,24 +437,24 @@ std::expected<std::vector<Release>, Error> GitHubSource::versions_one(const Rele
   bool complete = false;
   for (int page = 1; page <= MAX_PAGES && !complete; ++page) {
     const std::string url = page == 1 ? first_url : fmt::format("{}&page={}", first_url, page);
-    const auto got = http_.get_api_as(url, std::nullopt, query.priority);
+    const auto got = api_.get(url, std::nullopt, query.priority);
     if (!got) return std::unexpected(Error(ErrorKind::Fetch, std::move(got.error().text)));
-    if (std::holds_alternative<http::api::NotFound>(*got) && page == 1) {
+    if (std::holds_alternative<github_api::NotFound>(*got) && page == 1) {
       complete = true;
       break;
     }
-    if (std::holds_alternative<http::api::NotFound>(*got) || std::holds_alternative<http::api::NotModified>(*got)) {
+    if (std::holds_alternative<github_api::NotFound>(*got) || std::holds_alternative<github_api::NotModified>(*got)) {
       return std::unexpected(Error(ErrorKind::NoList, std::string(NO_VERSION_LIST)));
     }
-    if (auto* r = std::get_if<http::api::RateLimited>(&*got)) {
+    if (auto* r = std::get_if<github_api::RateLimited>(&*got)) {
       pause_for_rate_limit(r->until);
       return std::unexpected(Error(ErrorKind::Limited, std::string(REQUEST_LIMIT_TRY_LATER)));
     }
-    if (auto* o = std::get_if<http::api::OverBudget>(&*got)) {
+    if (auto* o = std::get_if<github_api::OverBudget>(&*got)) {
       note_over_budget(o->until);
       return std::unexpected(Error(ErrorKind::Limited, over_budget_why(o->until, now())));
     }
-    const auto& body = std::get<http::api::Fresh>(*got).body;
+    const auto& body = std::get<github_api::Fresh>(*got).body;
     auto releases = release::parse_github_versions(body, repo);
     if (!releases) return std::unexpected(Error(ErrorKind::Unreadable, std::move(releases.error().text)));
     std::move(releases->begin(), releases->end(), std::back_inserter(list));

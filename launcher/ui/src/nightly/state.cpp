@@ -10,6 +10,7 @@
 #include <palevo_launcher_core/version.hpp>
 
 #include "palevo_launcher_ui/settings_record.hpp"
+#include "settings_record/fields.hpp"
 
 namespace palevo_launcher_ui::nightly {
 
@@ -93,10 +94,11 @@ std::optional<bool> nightly_update_available(const model::AppEntry& entry) {
 
 BackendOptions nightly_options(const settings::Settings& settings, bool available) {
   BackendOptions options;
-  const bool explicit_kinds = settings.preferred_kinds_explicit.value_or(!settings.preferred_kinds.empty());
-  if (explicit_kinds) options.preferred_kinds = settings.preferred_kinds;
-  options.nightly_enabled = settings.nightly_enabled && available;
-  options.simultaneous_downloads = settings.simultaneous_downloads;
+  settings::fields::each(settings::fields::SETTINGS, [&](const auto& f) {
+    if (f.nightly_option != nullptr && (f.nightly_when == nullptr || f.nightly_when(settings)))
+      options.*f.nightly_option = settings.*f.member;
+  });
+  options.nightly_enabled = options.nightly_enabled && available;
   return options;
 }
 

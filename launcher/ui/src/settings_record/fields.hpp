@@ -1,7 +1,8 @@
 #pragma once
 // The settings record's fields, each named once: its stored name, its member, how its value is
-// stored, and the back end's option it is sent as. Writing the stored text, reading it and the
-// back end's options all walk this table, so a field is stored and read by the same entry.
+// stored, and the options of the main back end and of the developer one it is sent as. Writing the
+// stored text, reading it and both back ends' options all walk this table, so a field is stored,
+// read and sent by the same entry.
 
 #include <array>
 #include <cstddef>
@@ -66,6 +67,10 @@ struct Field {
   C codec;
   // The main back end's option this field is sent as; none for a setting the back end doesn't read.
   T BackendOptions::*option = nullptr;
+  // The developer back end's option it is sent as, only while `nightly_when` holds where there is
+  // one; none for a setting that back end doesn't read.
+  T BackendOptions::*nightly_option = nullptr;
+  bool (*nightly_when)(const S&) = nullptr;
   // A stored record without the field predates it: the field reads as empty (none for an optional)
   // rather than as the record's default.
   bool empty_when_absent = false;
@@ -73,6 +78,12 @@ struct Field {
   constexpr Field sent_as(T BackendOptions::*to) const {
     Field out = *this;
     out.option = to;
+    return out;
+  }
+  constexpr Field sent_to_nightly_as(T BackendOptions::*to, bool (*when)(const S&) = nullptr) const {
+    Field out = *this;
+    out.nightly_option = to;
+    out.nightly_when = when;
     return out;
   }
   constexpr Field older_records_lack_it() const {
@@ -122,6 +133,11 @@ inline constexpr auto FONTS = record<FontSettings>(
     field("size", &FontSettings::size, Unsigned<std::uint16_t>{}),
     field("hide_download_note", &FontSettings::hide_download_note, Boolean{}));
 
+// The user chose the kinds to install in; a record that predates the choice chose them by listing any.
+constexpr bool kinds_chosen(const Settings& s) {
+  return s.preferred_kinds_explicit.value_or(!s.preferred_kinds.empty());
+}
+
 // In declaration order, which is the stored text's order.
 inline constexpr auto SETTINGS = record<Settings>(
     "Settings",
@@ -141,14 +157,18 @@ inline constexpr auto SETTINGS = record<Settings>(
     field("auto_update", &Settings::auto_update, Boolean{}),
     field("batch_updates", &Settings::batch_updates, Boolean{}), field("notify", &Settings::notify, Boolean{}),
     field("prereleases", &Settings::prereleases, Boolean{}).sent_as(&BackendOptions::prereleases),
-    // The developer builds have a back end of their own: the main one is always told they are off.
-    field("nightly_enabled", &Settings::nightly_enabled, Boolean{}),
+    // The developer builds have a back end of their own: the main one is always told they are off,
+    // and that one is told they are on only where they are offered.
+    field("nightly_enabled", &Settings::nightly_enabled, Boolean{})
+        .sent_to_nightly_as(&BackendOptions::nightly_enabled),
     field("versions", &Settings::versions, Map<Track>{}).sent_as(&BackendOptions::versions),
     field("launcher_version", &Settings::launcher_version, Track{}).sent_as(&BackendOptions::launcher_version),
     field("simultaneous_downloads", &Settings::simultaneous_downloads, Unsigned<std::uint8_t>{})
-        .sent_as(&BackendOptions::simultaneous_downloads),
+        .sent_as(&BackendOptions::simultaneous_downloads)
+        .sent_to_nightly_as(&BackendOptions::simultaneous_downloads),
     field("preferred_kinds", &Settings::preferred_kinds, List<Variant<PackageKind, KIND_NAMES.size()>>{{KIND_NAMES}})
-        .sent_as(&BackendOptions::preferred_kinds),
+        .sent_as(&BackendOptions::preferred_kinds)
+        .sent_to_nightly_as(&BackendOptions::preferred_kinds, kinds_chosen),
     field("preferred_kinds_explicit", &Settings::preferred_kinds_explicit, Optional<Boolean>{}).older_records_lack_it(),
     field("dismissed_notices", &Settings::dismissed_notices, List<Text>{}),
     field("read_notices", &Settings::read_notices, List<Text>{}), field("notified", &Settings::notified, Map<Text>{}),

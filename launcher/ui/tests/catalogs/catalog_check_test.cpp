@@ -11,8 +11,8 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_core/protocol.hpp>
-#include <palevo_launcher_native/http.hpp>
-#include <palevo_launcher_native/nightly_profile.hpp>
+#include <palevo_launcher_native/net/http.hpp>
+#include <palevo_launcher_native/nightly/nightly_profile.hpp>
 #include <palevo_launcher_ui/i18n/catalog.hpp>
 #include <palevo_launcher_ui/i18n/lang.hpp>
 #include <palevo_launcher_ui/i18n/translate.hpp>

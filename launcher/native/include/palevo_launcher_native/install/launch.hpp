@@ -10,7 +10,7 @@
 
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/status.hpp"
-#include "palevo_launcher_native/install_error.hpp"
+#include "palevo_launcher_native/install/install_error.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 
 namespace palevo_launcher_native::install {

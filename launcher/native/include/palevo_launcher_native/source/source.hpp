@@ -3,8 +3,8 @@
 // code host's REST API within the request budget, of its release web pages when the API can't
 // say, and of the answers remembered in "releases.json" when neither answers.
 //
-// The launcher builds one `GitHubSource` at start, after the request budget and the HTTP client
-// that carries it, and hands it to the back end as a shared `ReleaseSource`; any number of worker
+// The launcher builds one `GitHubSource` at start, after the request budget and the code host's
+// API that spends it, and hands it to the back end as a shared `ReleaseSource`; any number of worker
 // threads may call it at once. Newest-release answers change only the cache in memory: they reach
 // "releases.json" with the next `save`, which a fresh version list performs itself and which the
 // back end calls after a sweep.
@@ -23,8 +23,8 @@
 
 #include "palevo_launcher_core/protocol.hpp"
 #include "palevo_launcher_core/release.hpp"
-#include "palevo_launcher_native/error.hpp"
-#include "palevo_launcher_native/http.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::source {
 
@@ -94,7 +94,7 @@ enum class ErrorKind {
   Fetch,       // the request itself failed
   Incomplete,  // nightly builds filled every page read
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Compact JSON: {"entries":{key:{"etag","release","prereleases","fetched_at"}},"versions":{repo:[t,[...]]}}.
 // Fails only when a text can't be written as JSON.
@@ -142,9 +142,9 @@ class ReleaseSource {
 };
 
 // The code host's two https origins, without a trailing "/". The API origin must be the one the
-// HTTP client knows as the code host's API, so that the budget and the token apply.
+// source's `github_api::Api` was made for, so that the budget and the token apply.
 struct Endpoints {
-  std::string api = "https://api.github.com";
+  std::string api{github_api::ORIGIN};
   std::string web{palevo_launcher_core::release::CODE_HOST_WEB_ROOT.substr(
       0, palevo_launcher_core::release::CODE_HOST_WEB_ROOT.size() - 1)};
 };
@@ -153,7 +153,7 @@ class GitHubSource final : public ReleaseSource {
  public:
   // Reads the cache file; an unreadable or invalid one gives an empty cache. `now` (Unix seconds)
   // defaults to the wall clock.
-  GitHubSource(http::Http http, std::filesystem::path cache_path, Endpoints endpoints = {},
+  GitHubSource(github_api::Api api, std::filesystem::path cache_path, Endpoints endpoints = {},
                std::function<std::int64_t()> now = {});
 
   Answer latest(const ReleaseQuery& query, bool prereleases) override;
@@ -190,7 +190,7 @@ class GitHubSource final : public ReleaseSource {
   void pause_for_rate_limit(std::optional<std::int64_t> until);
   std::optional<std::int64_t> ahead(std::mutex& m, const std::optional<std::int64_t>& at) const;
 
-  http::Http http_;
+  github_api::Api api_;
   std::filesystem::path path_;
   Endpoints endpoints_;
   std::function<std::int64_t()> now_;

@@ -15,9 +15,9 @@
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/protocol.hpp"
 #include "palevo_launcher_core/status.hpp"
-#include "palevo_launcher_native/install_error.hpp"
-#include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/install/install_error.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 
 namespace palevo_launcher_native::install {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 #include "tovrin_update/process.hpp"
 
@@ -61,7 +61,7 @@ enum class ErrorKind {
   ExitedEarly,  // a launched program exited while its startup was watched
   Unobserved,   // its startup could not be watched
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Runs to the end or to the limit; the child and whatever it started are killed at the limit.
 [[nodiscard]] std::expected<RunOutput, Error> run_command_with_output(Command command, std::string_view program,

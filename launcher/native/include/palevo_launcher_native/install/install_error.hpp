@@ -1,7 +1,7 @@
 #pragma once
 // The failures of choosing where an app goes, starting it and taking it away.
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::install {
 
@@ -17,7 +17,7 @@ enum class ErrorKind {
   Missing,           // it isn't where it was installed
   Start,             // it could not be started
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Why an install, update or downgrade ended without a new copy in place.
 enum class JobKind {
@@ -31,6 +31,6 @@ enum class JobKind {
   Cancelled,         // the user stopped it
   InstallCancelled,  // the user stopped it at the install step; its download is kept
 };
-using JobError = palevo_launcher_native::Error<JobKind>;
+using JobError = tovrin_error::Error<JobKind>;
 
 }  // namespace palevo_launcher_native::install

@@ -10,7 +10,7 @@
 #include <palevo_launcher_core/protocol.hpp>
 #include <tovrin_update/pins.hpp>
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::pins {
 
@@ -25,7 +25,7 @@ tovrin_update::pins::Pins merged(tovrin_update::pins::Pins loaded, const Choices
 enum class ErrorKind {
   Save,  // the pins file could not be written
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // True when the file was rewritten, false when it already said the same; else the save error.
 [[nodiscard]] std::expected<bool, Error> sync(const std::filesystem::path& pins_file, const Choices& choices);

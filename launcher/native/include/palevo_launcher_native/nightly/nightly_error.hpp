@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::nightly_profile {
 
@@ -24,7 +24,7 @@ enum class ErrorKind {
   Cancelled,    // the user stopped it
   Paused,       // the user paused it, or its download stopped making progress
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 template <typename T>
 using Result = std::expected<T, Error>;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace tovrin_atomic {
 class AtomicFs;
@@ -26,7 +26,7 @@ enum class ErrorKind {
   Write,         // the temporary file could not be written or flushed
   Replace,       // the temporary file could not take the target's place
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Ordinary releases, or the nightly channel with folders of its own.
 enum class Channel { Release, Nightly };

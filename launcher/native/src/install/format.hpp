@@ -16,7 +16,7 @@
 
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/status.hpp"
-#include "palevo_launcher_native/install_error.hpp"
+#include "palevo_launcher_native/install/install_error.hpp"
 
 namespace tovrin_tool_paths {
 class ToolPaths;

@@ -12,7 +12,7 @@
 
 #include "palevo_launcher_core/platform.hpp"
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace tovrin_atomic {
 class AtomicFs;
@@ -52,7 +52,7 @@ enum class ErrorKind {
   Save,            // the file could not be written
   DamagedInPlace,  // loaded from a damaged file that stays where it is, which a save would replace
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 struct Manifest {
   std::map<std::string, Record> apps;

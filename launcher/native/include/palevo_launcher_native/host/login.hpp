@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::login {
 
@@ -28,7 +28,7 @@ enum class ErrorKind {
   NoProgram,  // the running program's path is unknown
   Write,      // the entry could not be written
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 [[nodiscard]] std::expected<std::filesystem::path, Error> agent(Form form = native_form());
 bool is_enabled(Form form = native_form());

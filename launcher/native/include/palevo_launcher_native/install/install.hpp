@@ -7,9 +7,9 @@
 #include <string>
 
 #include "palevo_launcher_core/version.hpp"
-#include "palevo_launcher_native/detect.hpp"
-#include "palevo_launcher_native/install_error.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/install/detect.hpp"
+#include "palevo_launcher_native/install/install_error.hpp"
 #include "tovrin_update/install/dmg.hpp"
 
 namespace palevo_launcher_native::install {
@@ -30,7 +30,7 @@ enum class ErrorKind {
   NotAnApp,  // the path names no item
   Trash,     // the item could not be moved to the Trash
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Renames `path` into home + ".Trash"; an item already there under that name is never replaced. A
 // Trash that is a link, another user's, or writable by others is refused and nothing moves.

@@ -11,8 +11,8 @@
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/protocol.hpp"
 #include "palevo_launcher_core/release.hpp"
-#include "palevo_launcher_native/error.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "tovrin_error/error.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 #include "tovrin_update/app.hpp"
 #include "tovrin_update/http.hpp"
@@ -71,7 +71,7 @@ enum class ErrorKind {
   Prepare,  // the new launcher could not be fetched, checked or made ready
   Replace,  // the ready launcher could not take the running one's place
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 [[nodiscard]] std::expected<void, Error> update(const Install& install,
                                                 const palevo_launcher_core::release::Release& release,

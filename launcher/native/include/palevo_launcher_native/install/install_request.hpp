@@ -17,13 +17,13 @@
 #include "palevo_launcher_core/protocol.hpp"
 #include "palevo_launcher_core/release.hpp"
 #include "palevo_launcher_core/status.hpp"
-#include "palevo_launcher_native/downloads.hpp"
-#include "palevo_launcher_native/http.hpp"
-#include "palevo_launcher_native/install.hpp"
-#include "palevo_launcher_native/install_destination.hpp"
-#include "palevo_launcher_native/install_error.hpp"
-#include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/install/downloads.hpp"
+#include "palevo_launcher_native/install/install.hpp"
+#include "palevo_launcher_native/install/install_destination.hpp"
+#include "palevo_launcher_native/install/install_error.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
+#include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::install {
 

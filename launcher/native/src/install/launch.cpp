@@ -1,10 +1,10 @@
-#include "palevo_launcher_native/launch.hpp"
+#include "palevo_launcher_native/install/launch.hpp"
 
 #include <string>
 
 #include <tovrin_i18n/utf8.hpp>
 
-#include "format/format.hpp"
+#include "install/format.hpp"
 #include "tovrin_update/pins.hpp"
 
 namespace palevo_launcher_native::install {

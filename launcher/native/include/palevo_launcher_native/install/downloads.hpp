@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::downloads {
 
@@ -42,7 +42,7 @@ class Downloads;
 enum class ErrorKind {
   GaveUp,  // the waiting download was stopped; the text is the stop's
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // Holds one of the queue's slots while it lives.
 class Turn {

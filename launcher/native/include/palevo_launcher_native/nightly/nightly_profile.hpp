@@ -14,9 +14,9 @@
 #include "palevo_launcher_core/nightly.hpp"
 #include "palevo_launcher_core/platform.hpp"
 #include "palevo_launcher_core/release.hpp"
-#include "palevo_launcher_native/manifest.hpp"
-#include "palevo_launcher_native/nightly_error.hpp"
-#include "palevo_launcher_native/paths.hpp"
+#include "palevo_launcher_native/host/paths.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
+#include "palevo_launcher_native/nightly/nightly_error.hpp"
 
 namespace palevo_launcher_native::nightly_profile {
 

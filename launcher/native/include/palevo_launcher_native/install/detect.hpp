@@ -9,7 +9,7 @@
 
 #include "palevo_launcher_core/catalog.hpp"
 #include "palevo_launcher_core/status.hpp"
-#include "palevo_launcher_native/manifest.hpp"
+#include "palevo_launcher_native/manifest/manifest.hpp"
 
 namespace tovrin_update::install::macos {
 struct Bundle;

@@ -16,8 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "palevo_launcher_native/error.hpp"
-#include "palevo_launcher_native/github_budget.hpp"
+#include "tovrin_error/error.hpp"
 #include "tovrin_tool_paths/tool_paths.hpp"
 #include "tovrin_update/http.hpp"
 #include "tovrin_update/stop.hpp"
@@ -25,9 +24,7 @@
 namespace palevo_launcher_native::http {
 
 inline constexpr std::uint64_t TEXT_CAP = 4'194'304;
-inline constexpr std::uint64_t API_CAP = 16'777'216;
 inline constexpr std::size_t BLOCK = 262'144;
-inline constexpr std::string_view TOKEN_VARIABLE = "PALEVO_LAUNCHER_GITHUB_TOKEN";
 // The verified downloads are the update library's; these are its limits and words.
 using tovrin_update::http::CHECKSUM_MISMATCH;
 using tovrin_update::http::MAX_REDIRECTS;
@@ -48,14 +45,11 @@ struct Agent {
 };
 
 struct Options {
-  // The code host's API origin, with the scheme and without the trailing "/".
-  std::string api_origin = "https://api.github.com";
   // A CA bundle that replaces the built-in root list (and the system verifier).
   std::optional<std::filesystem::path> ca_file;
   // "host:port:connect-host:connect-port" entries: where a named server is really reached.
   std::vector<std::string> connect_to;
-  std::function<std::int64_t()> now;                          // wall-clock Unix seconds
-  std::function<void(std::chrono::milliseconds)> sleep;       // pauses between download attempts
+  std::function<void(std::chrono::milliseconds)> sleep;  // pauses between download attempts
   tovrin_tool_paths::ToolPaths tools = tovrin_tool_paths::ToolPaths::platform_default();
   Agent general{.whole = std::chrono::seconds(20)};
   Agent feed{.whole = std::chrono::seconds(10), .connect = std::chrono::seconds(5)};
@@ -82,22 +76,6 @@ struct Answer {
   std::optional<std::string> header(std::string_view name) const;
 };
 
-namespace api {
-struct Fresh {
-  std::string body;
-  std::optional<std::string> etag;
-};
-struct NotModified {};
-struct NotFound {};
-struct RateLimited {
-  std::optional<std::int64_t> until;
-};
-struct OverBudget {
-  std::int64_t until;
-};
-}  // namespace api
-using ApiAnswer = std::variant<api::Fresh, api::NotModified, api::NotFound, api::RateLimited, api::OverBudget>;
-
 enum class ErrorKind {
   Unreachable,  // the request could not be sent, or no answer came
   Status,       // the server answered with a status other than the one asked for
@@ -109,7 +87,7 @@ enum class ErrorKind {
   Failed,       // the server or the connection ended the transfer for good
   Mismatch,     // the downloaded bytes are not the release's
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 struct FetchError {
   std::optional<std::int64_t> retry_after;
@@ -137,15 +115,10 @@ struct Prepared;  // an agent with its transport settings
 
 class Http {
  public:
-  // Picks the proxy, reads the token variable and starts with a private 30-request budget.
+  // Picks the proxy.
   static Http create(Options options = {});
-  static Http with_budget(Http http, github_budget::GitHubBudget budget);
   Http clone() const { return *this; }
 
-  const std::optional<std::string>& token() const { return token_; }
-  github_budget::GitHubBudget& budget() const { return *budget_; }
-  // True for an address of the code host's API, the only place the token may go.
-  bool is_api(std::string_view url) const { return url.starts_with(api_prefix_); }
   const Prepared& general() const { return *general_; }
   const Prepared& feed() const { return *feed_; }
   const Prepared& no_redirect() const { return *no_redirect_; }
@@ -157,9 +130,6 @@ class Http {
     return {std::move(url), agent};
   }
 
-  [[nodiscard]] std::expected<ApiAnswer, Error> get_api_as(
-      const std::string& url, const std::optional<std::string>& etag,
-      palevo_launcher_core::release::RequestPriority priority) const;
   [[nodiscard]] std::expected<std::optional<std::string>, Error> get_text(const std::string& url) const;
   [[nodiscard]] std::expected<std::optional<std::string>, Error> get_bytes(const std::string& url,
                                                                            std::uint64_t cap) const;
@@ -176,18 +146,11 @@ class Http {
 
  private:
   Http() = default;
-  std::int64_t now() const;
 
-  std::optional<std::string> token_;
-  std::string api_prefix_;
-  std::function<std::int64_t()> now_;
   std::function<void(std::chrono::milliseconds)> sleep_;
   std::shared_ptr<const Prepared> general_, feed_, no_redirect_, transfer_, loopback_, loopback_transfer_;
-  std::shared_ptr<github_budget::GitHubBudget> budget_;
 };
 
-// The code host's token from TOKEN_VARIABLE: set, UTF-8 and not blank, trimmed.
-std::optional<std::string> token_from_environment();
 [[nodiscard]] std::expected<std::string, Error> read_text_capped(const Answer& answer, std::uint64_t cap);
 [[nodiscard]] std::expected<std::string, Error> read_bytes_capped(const Answer& answer, std::uint64_t cap);
 std::optional<std::int64_t> header_number(const Answer& answer, std::string_view name);

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "palevo_launcher_core/version.hpp"
-#include "palevo_launcher_native/error.hpp"
+#include "tovrin_error/error.hpp"
 
 namespace palevo_launcher_native::single_instance {
 
@@ -80,7 +80,7 @@ enum class ErrorKind {
   TimedOut,  // the holder did not take the connection in time
   Send,      // the holder stopped reading
 };
-using Error = palevo_launcher_native::Error<ErrorKind>;
+using Error = tovrin_error::Error<ErrorKind>;
 
 // A bound, listening socket on 127.0.0.1:port, or the system's error.
 [[nodiscard]] std::expected<int, Error> bind_listener(std::uint16_t port);

@@ -1,12 +1,12 @@
-#include "host/hints.hpp"
+#include "install/hints.hpp"
 
 #include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "format/format.hpp"
-#include "palevo_launcher_native/process.hpp"
+#include "install/format.hpp"
+#include "palevo_launcher_native/host/process.hpp"
 
 namespace palevo_launcher_native::install {
 namespace {
