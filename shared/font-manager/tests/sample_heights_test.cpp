@@ -1,7 +1,8 @@
 // The Size control against what the panel draws, headless, over fonts from Debian's packages copied
 // into the test's own font folder: each sample line of the Browse and Installed lists and of the
 // details sheet, in three scripts at five sizes, against FreeType's own rendering of the same
-// characters in the same face at the same size.
+// characters in the same face at the same size; and the cards' height as the size goes up and
+// comes back down.
 
 #include "tovrin_font_manager/panel/app.hpp"
 #include "tovrin_font_manager/panel/samples.hpp"
@@ -248,6 +249,17 @@ class Panel final : public panel_frames::Frames {
     return out;
   }
 
+  // The heights of the family cards, in the list's order.
+  std::vector<float> card_heights() const {
+    std::vector<float> out;
+    const auto card = [](const std::string& label) {
+      return std::ranges::any_of(FONTS, [&](const Font& f) { return label.starts_with(std::string(f.family) + ","); });
+    };
+    for (const auto* node : nodes(Role::ListItem))
+      if (node->label && card(*node->label) && node->bounds) out.push_back(node->bounds->height());
+    return out;
+  }
+
   std::shared_ptr<tovrin_host_testing::HeldJobs> held = std::make_shared<tovrin_host_testing::HeldJobs>();
   std::unique_ptr<FontsPanel> panel;
 
@@ -338,6 +350,32 @@ TEST(SampleHeights, EveryLineIsDrawnAtTheSizeTheControlSays) {
       p.panel->close_details();
       p.settle();
       EXPECT_EQ(faults, "") << size << " pt";
+    }
+  }
+}
+
+// After 72 pt, back at 12 the cards are as low as 12 pt needs, in either list.
+TEST(SampleHeights, CardsGetLowerAgainWhenTheSizeComesDown) {
+  if (!installed_everywhere()) GTEST_SKIP() << "a font package is missing";
+  Panel p;
+  for (const Tab tab : {Tab::Browse, Tab::Installed}) {
+    SCOPED_TRACE(tab == Tab::Browse ? "Browse" : "Installed");
+    p.panel->select_tab(tab);
+    p.panel->set_sample_size(12.0F);
+    p.settle();
+    const std::vector<float> low = p.card_heights();
+    ASSERT_GE(low.size(), std::size(FONTS));
+    p.panel->set_sample_size(72.0F);
+    p.settle();
+    const std::vector<float> high = p.card_heights();
+    ASSERT_EQ(high.size(), low.size());
+    EXPECT_GT(high.front(), low.front() + 50.0F);
+    for (const float size : {12.0F, 36.0F, 12.0F}) {
+      p.panel->set_sample_size(size);
+      p.settle();
+      const std::vector<float> now = p.card_heights();
+      if (size == 12.0F) EXPECT_EQ(now, low);
+      else EXPECT_LT(now.front(), high.front()) << size;
     }
   }
 }
