@@ -260,6 +260,23 @@ TEST(CardListFrame, APassBuildsTheVisibleCardsOnly) {
   EXPECT_GT(s.card(0)->height(), 60.0F);
 }
 
+// The cards a list first shows differ in their ends, and so in the height they ask for: from the
+// first frame each stands where it stays, at the height of the tallest of them.
+TEST(CardListFrame, TheFirstFrameShowsEachCardWhereItStays) {
+  Scene s;
+  s.frame();
+  std::map<std::size_t, gui::Rect> first;
+  for (const auto& row : s.last->out.shown) first[row.key] = row.rect;
+  ASSERT_GE(first.size(), 5U);
+  s.settle();
+  for (const auto& [key, rect] : first) {
+    const auto now = s.card(key);
+    ASSERT_TRUE(now) << key;
+    EXPECT_EQ(now->min.y, rect.min.y) << key;
+    EXPECT_EQ(now->height(), rect.height()) << key;
+  }
+}
+
 TEST(CardListFrame, EndsGiveTheirCardEventsUnderTheCardsKey) {
   Scene s;
   s.settle();

@@ -258,8 +258,9 @@ struct Sheet {
   }
 };
 
-// A card's height is its padding, its row, the gap and its specimen's line (1.2 × the size
-// without a face); an empty name with no ends still keeps the row's least height (small controls).
+// A card's height is its padding, its row, the gap and its specimen's line (its size's own row,
+// with a face or without); an empty name with no ends still keeps the row's least height (small
+// controls).
 TEST(CardFrame, TheRowNeverFallsBelowItsLeastHeight) {
   Sheet s;
   const auto make = [] {
@@ -281,7 +282,8 @@ TEST(CardFrame, TheRowNeverFallsBelowItsLeastHeight) {
   ASSERT_TRUE(style);
   EXPECT_GT(style->row_least, 0.0F);
   for (const gui::Rect& r : s.rects) EXPECT_FLOAT_EQ(r.width(), 400.0F);
-  EXPECT_FLOAT_EQ(s.rects[0].height(), 2.0F * style->pad + style->row_least + style->gap + 24.0F);
+  EXPECT_FLOAT_EQ(s.rects[0].height(),
+                  2.0F * style->pad + style->row_least + style->gap + faces::sample_row(20.0F, 1.0F).height);
   EXPECT_GE(s.rects[1].height(), s.rects[0].height()) << "an end may raise the row, never lower it";
 }
 

@@ -198,7 +198,7 @@ std::vector<std::string> said(const std::vector<Event>& events) {
 }
 
 // Without an offered width a row is its name, twice the pad and its control; offered, exactly that
-// width, however long the name. Its height is the band and the specimen's line (1.2 × 24).
+// width, however long the name. Its height is the band and the specimen's line (24 pt's row).
 TEST(StyleRowFrame, MeasuredWidthsWithAndWithoutAnOfferedWidth) {
   Scene s;
   s.lines = lines_of(line_of("Bold"), line_of("Bold", install()), line_of("Bold", remove()),
@@ -220,11 +220,12 @@ TEST(StyleRowFrame, MeasuredWidthsWithAndWithoutAnOfferedWidth) {
   EXPECT_GT(install_w, 0.0F);
   EXPECT_FLOAT_EQ(with_install.x, plain.x + install_w);
   EXPECT_FLOAT_EQ(with_remove.x, plain.x + remove_w);
-  for (const gui::Vec2 v : {plain, with_install, with_remove}) EXPECT_FLOAT_EQ(v.y, band + 28.8F);
+  const float line = faces::sample_row(24.0F, 1.0F).height;
+  for (const gui::Vec2 v : {plain, with_install, with_remove}) EXPECT_FLOAT_EQ(v.y, band + line);
   for (const std::size_t i : {0U, 3U}) {
     const gui::Vec2 offered = s.measured(s.row(i), 200.0F);
     EXPECT_FLOAT_EQ(offered.x, 200.0F) << i;
-    EXPECT_FLOAT_EQ(offered.y, band + 28.8F) << i << ": a long name does not grow the row";
+    EXPECT_FLOAT_EQ(offered.y, band + line) << i << ": a long name does not grow the row";
   }
 }
 
@@ -317,6 +318,8 @@ TEST(StyleListFrame, NoLinesShowTheEmptyText) {
 // Every row at its full height, one below the other, with no scroll bar of the list's own.
 TEST(StyleListFrame, AllRowsShowAtTheirFullHeight) {
   Scene s;
+  // A screen that holds them all.
+  s.h.screen_size() = {800.0F, 1000.0F};
   for (int i = 0; i < 12; ++i) s.lines.push_back(line_of("Style " + std::to_string(i)));
   s.settle();
   ASSERT_EQ(s.last->out.shown.size(), 12U);

@@ -341,15 +341,26 @@ TEST(ShownFaces, ACancelledJobEndsFailed) {
   s.h.frame([&](const gui::Context&) { EXPECT_EQ(s.state(key), document::FaceState::Failed); });
 }
 
-TEST(FontSample, LineHeightIsOnePointTwoTimesTheSizeUnlessGiven) {
+// Unless given, a specimen's row is its size's own: 1.2 × the size for the usual faces' ink and two
+// pixels more at each edge, on whole pixels at any density.
+TEST(FontSample, TheRowHoldsItsSizesInkAndItsPixelsUnlessGiven) {
   Scene s;
   s.frame({{"twenty", [] { return sample("Aa", {}, 20.0F); }},
            {"given", [] { return sample("Aa", {}, 20.0F, 31.0F); }},
            {"placed", [] { return sample("Aa", {}, 20.0F); }, gui::Rect::from_min_size({10, 300}, {50, 40})}});
-  EXPECT_EQ(sample("", {}, 20.0F).line_box(), 24.0F);
-  EXPECT_EQ(s.rects["twenty"].height(), 24.0F);
+  EXPECT_EQ(s.rects["twenty"].height(), sample("", {}, 20.0F).line_box(1.0F));
   EXPECT_EQ(s.rects["given"].height(), 31.0F);
+  EXPECT_EQ(sample("", {}, 20.0F, 31.0F).line_box(2.0F), 31.0F);
   EXPECT_TRUE(s.texts().empty());
+  for (const float size : {12.0F, 20.0F, 36.0F, 72.0F, 120.0F}) {
+    for (const float ppp : {1.0F, 1.5F, 2.0F}) {
+      const faces::SampleRow row = faces::sample_row(size, ppp);
+      EXPECT_GE(row.height * ppp, 1.2F * size * ppp + 4.0F - 0.01F) << size << " at " << ppp;
+      EXPECT_LT(row.height * ppp, 1.2F * size * ppp + 6.0F) << size << " at " << ppp;
+      EXPECT_FLOAT_EQ(row.height * ppp, std::round(row.height * ppp)) << size << " at " << ppp;
+      EXPECT_FLOAT_EQ(row.baseline * ppp, std::round(row.baseline * ppp)) << size << " at " << ppp;
+    }
+  }
 }
 
 TEST(SampleLine, ShrinkingStopsAfterFourLayouts) {
@@ -362,13 +373,13 @@ TEST(SampleLine, ShrinkingStopsAfterFourLayouts) {
     auto stubborn = [&](const content::DocText& d) {
       ++layouts;
       content::DocText same = d;
-      if (same.runs.front().text != "x") same.runs.front().size = 60.0F;
+      same.runs.front().size = 60.0F;
       return same.layout(ctx, tokens, false);
     };
     (void)faces::sample_line("Ég", gui::FontFamily::proportional(), {}, {}, std::nullopt, 60.0F, 60.0F, 1.0F, stubborn);
-    EXPECT_EQ(layouts, 1 + faces::MAX_SAMPLE_LAYOUTS);
+    EXPECT_EQ(layouts, faces::MAX_SAMPLE_LAYOUTS);
 
-    // A face that fits is laid out once, after the "x".
+    // A face that fits is laid out once.
     layouts = 0;
     auto plain = [&](const content::DocText& d) {
       ++layouts;
@@ -376,7 +387,7 @@ TEST(SampleLine, ShrinkingStopsAfterFourLayouts) {
     };
     const auto fits =
         faces::sample_line("ace", gui::FontFamily::proportional(), {}, {}, std::nullopt, 40.0F, 20.0F, 1.0F, plain);
-    EXPECT_EQ(layouts, 2);
+    EXPECT_EQ(layouts, 1);
     EXPECT_EQ(fits.size, 20.0F);
   });
 }
@@ -693,8 +704,9 @@ TEST(FontSampleFrames, ALoadingFaceKeepsItsPlaceAndIsDrawnOnceRegistered) {
   Scene s;
   const FaceInfo dejavu = face_of(DEJAVU);
   const std::vector<Shown> shown{{"loading", [&] { return sample("Arrives", shown_face(s.catalog, dejavu), 20.0F); }}};
+  const float row = sample("", {}, 20.0F).line_box(1.0F);
   s.frame(shown, 300.0F);
-  EXPECT_EQ(s.rects["loading"].height(), 24.0F);
+  EXPECT_EQ(s.rects["loading"].height(), row);
   EXPECT_TRUE(s.texts().empty());
   EXPECT_TRUE(s.repaint_asked());
   // Still loading: nothing drawn, and the next frame is asked for again.
@@ -710,7 +722,7 @@ TEST(FontSampleFrames, ALoadingFaceKeepsItsPlaceAndIsDrawnOnceRegistered) {
     ++frames;
   }
   ASSERT_TRUE(s.texts().contains("Arrives"));
-  EXPECT_EQ(s.rects["loading"].height(), 24.0F);
+  EXPECT_EQ(s.rects["loading"].height(), row);
   EXPECT_LT(s.rects["loading"].width(), 200.0F);
 }
 
@@ -739,7 +751,7 @@ TEST(FontSampleFrames, BadFacesEndFailedQuietlyWhileTheOthersGoOn) {
   EXPECT_EQ(texts.size(), 1U);
   EXPECT_TRUE(texts.contains("Good"));
   for (const char* bad : {"truncated", "changed", "foreign"}) {
-    EXPECT_EQ(s.rects[bad].height(), 24.0F) << bad;
+    EXPECT_EQ(s.rects[bad].height(), sample("", {}, 20.0F).line_box(1.0F)) << bad;
     EXPECT_EQ(s.rects[bad].width(), s.rects["none"].width()) << bad;
   }
   EXPECT_EQ(s.state("face:" + faces::key(Owner::Installed, truncated_face)), document::FaceState::Failed);

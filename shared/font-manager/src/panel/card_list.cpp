@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -25,21 +26,26 @@ namespace {
                     fmt::format("index out of bounds: the len is {} but the index is {}", len, index));
 }
 
-// A card measured as the engine measures one: its measure step alone, at the list's width.
-float card_height(gui::Ui& ui, FamilyCard card) {
+// The most cards measured when the list measures them again; those further down that ask for more
+// raise the lines when they run.
+constexpr std::size_t MEASURED_AT_MOST = 32;
+
+// A card measured as the engine measures one: its measure step alone, at the list's width; the
+// `nth` measured in a pass.
+float card_height(gui::Ui& ui, FamilyCard card, std::uint64_t nth) {
   std::optional<FamilyCard> slot(std::move(card));
   contract::LeafHooks hooks;
   contract::Typed<FamilyCard> holder(slot, hooks, contract::Typed<FamilyCard>::Kind::Measuring);
   const contract::run::CallRoom room{contract::run::RoomKind::Width, ui.available_width(), 0.0F};
-  return contract::run::measure_shape(holder, ui, ui.id().with(std::string_view("card_extent")), room, std::nullopt,
-                                      false)
-      .y;
+  const gui::Id id = ui.id().with(std::string_view("card_extent"));
+  return contract::run::measure_shape(holder, ui, nth == 0 ? id : id.with(nth), room, std::nullopt, false).y;
 }
 
 }  // namespace
 }  // namespace card_list_local
 
 using card_list_local::card_height;
+using card_list_local::MEASURED_AT_MOST;
 using card_list_local::out_of_bounds;
 
 std::size_t CardKeys::key(std::size_t position) const {
@@ -78,11 +84,30 @@ auto FamilyCards::show_items(gui::Ui& ui, const CardKeys& keys, Builder build) &
     if (!slot) slot = std::make_shared<Extent>();
     return slot;
   });
-  // A new width measures the first card again; cards that ask for more raise every line.
+  // A new width, or a change of what the cards show, measures the cards again, lower as well as
+  // higher: the first ones, as many as the list's view holds, so that the cards it shows first
+  // come at their height at once; cards further down that ask for more raise every line.
   const float width = ui.available_width();
-  if (extent_->width != width && keys.len() > 0) {
-    const float h = card_height(ui, build(keys.key(0)));
-    if (std::isfinite(h) && h > 0.0F) *extent_ = {width, h};
+  const float ppp = ui.ctx().pixels_per_point();
+  Extent& kept = *extent_;
+  const bool same = kept.width == width && kept.size == shows.size && kept.preset == shows.preset &&
+                    kept.text == shows.text && kept.pixels_per_point == ppp;
+  if (!same && keys.len() > 0) {
+    float h = card_height(ui, build(keys.key(0)), 0);
+    const float room = kept.view >= 0.0F ? kept.view : ui.available_height();
+    if (std::isfinite(h) && h > 0.0F && std::isfinite(room)) {
+      const auto held = static_cast<std::size_t>(std::ceil(std::max(room, 0.0F) / h)) + 1;
+      for (std::size_t i = 1; i < std::min({keys.len(), held, MEASURED_AT_MOST}); ++i)
+        h = std::max(h, card_height(ui, build(keys.key(i)), i));
+    }
+    if (std::isfinite(h) && h > 0.0F) {
+      kept.width = width;
+      kept.height = h;
+      kept.size = shows.size;
+      kept.preset = shows.preset;
+      kept.text.assign(shows.text);
+      kept.pixels_per_point = ppp;
+    }
   }
   if (!card_extent && extent_->height > 0.0F) card_extent = extent_->height;
   // While the cards run past the list's view, its bar stands over their trailing edge: they keep

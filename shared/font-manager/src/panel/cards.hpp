@@ -249,11 +249,26 @@ struct FamilyCards : Component<FamilyCards> {
       CardOutput out, const std::size_t& key,
       std::vector<contract::collection::events::CollectionEvent<std::size_t, CardEvent>>& events) const;
 
-  // Every card's line: the tallest card the list measured or ran at its width, kept with the list.
+  // What every card shows as the panel chose it for all of them: the sample's size, its preset and
+  // the text typed. When it changes the cards are measured again, lower as well as higher.
+  struct Shows {
+    float size = 0.0F;
+    std::uint8_t preset = 0;
+    std::string_view text;
+  };
+  Shows shows{};
+
+  // Every card's line: the tallest card the list measured or ran at its width and for what the
+  // cards show, kept with the list.
   struct Extent {
     float width = -1.0F;
     float height = 0.0F;
     float view = -1.0F;  // the list's height in its last pass, none before the first
+    // What the height was measured for, besides the width.
+    float size = 0.0F;
+    std::uint8_t preset = 0;
+    std::string text;
+    float pixels_per_point = 0.0F;
   };
   std::optional<float> card_extent{};
 

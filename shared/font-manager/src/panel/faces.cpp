@@ -190,9 +190,9 @@ float layout_top(const TextLayout& layout, float box_baseline, float ppp) {
 
 // The factor that brings the ink inside the box around the baseline, a pixel clear of the box's
 // first and last rows of pixels (a box placed on a fraction of a pixel shares those with its
-// neighbours); 1 when it fits. Glyphs drawn smaller still round out to whole pixels: a shrink
-// after the first aims `inside` pixels within the room.
-float fit_scale(const TextLayout& layout, float box_baseline, float height, float ppp, float inside) {
+// neighbours); 1 when it fits. The room on each side is whole pixels, and so is the ink, which
+// scales with the size: the factor keeps it inside without a margin of its own.
+float fit_scale(const TextLayout& layout, float box_baseline, float height, float ppp) {
   if (!layout.laid_out) return 1.0F;
   const gui::Rect ink = layout.laid_out->mesh_bounds;
   if (!finite_box(ink)) return 1.0F;
@@ -206,7 +206,7 @@ float fit_scale(const TextLayout& layout, float box_baseline, float height, floa
   const float pen = snapped(layout.baseline, ppp);
   const auto side = [&](float room, float inked) {
     if (!(inked > 0.0F) || inked <= room) return 1.0F;
-    return std::max(room - inside * px, 0.0F) / inked;
+    return std::max(room, 0.0F) / inked;
   };
   return std::min(side(baseline - first, pen - ink.min.y), side(last - baseline, ink.max.y - pen));
 }
@@ -292,14 +292,26 @@ std::optional<gui::FontFamily> subset(const gui::Context& ctx, std::string_view 
   }, &bytes);
 }
 
+SampleRow sample_row(float size, float pixels_per_point) {
+  const float ppp = pixels_per_point > 0.0F ? pixels_per_point : 1.0F;
+  const float em = std::max(size, 0.0F) * ppp;
+  // Whole pixels: a product a hair above a whole number is that number.
+  const auto whole = [](float v) { return std::ceil(v - 0.001F); };
+  const float above = whole(0.9F * em) + 2.0F;
+  const float below = whole(0.3F * em) + 2.0F;
+  return {(above + below) / ppp, above / ppp};
+}
+
 SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui::Color32 ink, Variations variations,
                        std::optional<float> width, float height, float size, float pixels_per_point, LayOut lay_out) {
   const float ppp = pixels_per_point > 0.0F ? pixels_per_point : 1.0F;
   SampleLine line;
-  // The interface font's "x" sets the baseline, so specimens of every face at one size share it.
-  const TextLayout x = lay_out(faces_detail::one_row("x", content::FontRef::proportional(), ink, {}, std::nullopt, size));
-  const float x_height = x.laid_out ? x.laid_out->rect.height() : 0.0F;
-  line.baseline = (height - x_height) * 0.5F + x.baseline;
+  // The size's own row sets the baseline, so specimens of every face at one size share it; a box of
+  // another height holds that row centred.
+  const SampleRow row = sample_row(size, ppp);
+  const float rows = std::floor(height * ppp + 0.01F);
+  const float shift = std::floor((rows - std::round(row.height * ppp)) * 0.5F);
+  line.baseline = (std::round(row.baseline * ppp) + shift) / ppp;
 
   const content::FontRef face = content::FontRef::of(family);
   line.size = size;
@@ -307,8 +319,7 @@ SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui
     line.layout = lay_out(faces_detail::one_row(text, face, ink, variations, width, line.size));
     line.top = faces_detail::layout_top(line.layout, line.baseline, ppp);
     if (n == MAX_SAMPLE_LAYOUTS) break;
-    const float scale =
-        faces_detail::fit_scale(line.layout, line.baseline, height, ppp, 0.5F * static_cast<float>(n - 1));
+    const float scale = faces_detail::fit_scale(line.layout, line.baseline, height, ppp);
     if (!(scale > 0.0F && scale < 1.0F)) break;
     line.size *= scale;
   }

@@ -93,9 +93,20 @@ struct SampleLine {
 // At most this many layouts of the sample, the first included.
 inline constexpr int MAX_SAMPLE_LAYOUTS = 4;
 
+// The row a sample of `size` stands in and its baseline from the row's top, in points, both on
+// whole pixels: room for the ink of the usual faces (Latin and Cyrillic letters, kana and
+// ideographs: up to 0.9 of the size above the baseline and 0.3 below it), a pixel more at each
+// edge for the rounding of the glyphs' bitmaps and one kept clear, so that such a line is drawn at
+// its size at every size. Every sample of one size shares the baseline.
+struct SampleRow {
+  float height = 0.0F;
+  float baseline = 0.0F;
+};
+SampleRow sample_row(float size, float pixels_per_point);
+
 // One row of the sample in the family (cut with "…" at `width`, none for no limit), on the
-// baseline the interface font gives `size` in a box of `height`, shrunk until its ink stays a
-// pixel clear of the box's first and last rows of pixels, in any script.
+// baseline of `size` (`sample_row`'s, centred with its row in a box of another `height`), shrunk
+// only by what keeps its ink a pixel clear of the box's first and last rows of pixels.
 SampleLine sample_line(std::string_view text, const gui::FontFamily& family, gui::Color32 ink, Variations variations,
                        std::optional<float> width, float height, float size, float pixels_per_point, LayOut lay_out);
 

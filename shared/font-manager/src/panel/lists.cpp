@@ -65,6 +65,11 @@ std::optional<specimen::HeldFace> held(const std::vector<FaceInfo>& faces,
   return specimen::HeldFace{specimen::HeldFace::Shown{std::make_unique<const FaceInfo>(faces[*at]), catalog, owner}};
 }
 
+// What every card shows as the options choose it, which the cards' height follows.
+cards::FamilyCards::Shows shows_of(const PanelOptions& options) {
+  return {options.size, static_cast<std::uint8_t>(options.preset), options.sample};
+}
+
 cards::Running running_of(const jobs::Running& job) {
   cards::Running r;
   r.kind = job.kind;
@@ -266,6 +271,7 @@ std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, cons
                   .id(BROWSE_CARDS)
                   .label(end_controls::kept_text(counted))
                   .fill(contract::props::Fill::Both);
+  list.shows = shows_of(panel.options());
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {
@@ -357,6 +363,7 @@ void installed_list(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWor
                   .id(INSTALLED_CARDS)
                   .label(end_controls::kept_text(counted))
                   .fill(contract::props::Fill::Both);
+  list.shows = shows_of(panel.options());
   const auto out = std::move(list).show_items(ui, keys, cards::FamilyCards::Builder(build));
   using Event = contract::collection::events::CollectionEvent<std::size_t, cards::CardEvent>;
   for (const Event& e : out.events()) {

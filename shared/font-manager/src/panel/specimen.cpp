@@ -307,9 +307,9 @@ std::string_view FontSample::text_view() const {
 }
 
 gui::Vec2 FontSample::measure(MeasureCx<FontSample>& m) const {
-  const float line = line_box();
-  const std::optional<float> offered = m.room.width;
   const auto& ctx = m.ui.ctx();
+  const float line = line_box(ctx.pixels_per_point());
+  const std::optional<float> offered = m.room.width;
   const auto memo = specimen_detail::memo_of(ctx, m.id());
   const gui::FontFamily* family = specimen_detail::resolve_kept(ctx, face, *memo);
   if (!family) return {offered.value_or(0.0F), line};

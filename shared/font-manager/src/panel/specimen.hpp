@@ -82,7 +82,7 @@ struct FontSample : Component<FontSample> {
 
   // Borrowed or owned.
   std::variant<std::string_view, std::string> text{};
-  // Absent: 1.2 × size.
+  // Absent: the size's own row, which holds the usual faces' ink at that size (`faces::sample_row`).
   std::optional<float> line_height{};
   SampleFace face{};
   // What is shown when the face cannot draw the text whole; off, the text is shown as it is.
@@ -94,7 +94,9 @@ struct FontSample : Component<FontSample> {
   // The label ends in the text: where the face shows another one, that one takes its place there.
   bool label_ends_in_text = false;
 
-  float line_box() const { return line_height.value_or(1.2F * size); }
+  float line_box(float pixels_per_point) const {
+    return line_height.value_or(faces::sample_row(size, pixels_per_point).height);
+  }
   std::string_view text_view() const;
   // The label tells assistive technology what the sample shows; on screen the sample is itself.
   bool shows_label() const { return true; }
