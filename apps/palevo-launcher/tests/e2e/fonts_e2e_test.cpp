@@ -45,7 +45,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using program_fixture::Controls;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 using program_fixture::LINE;
 using program_fixture::Place;
 
@@ -54,13 +54,6 @@ using access_states::stated;
 
 class FontsPage : public program_fixture::Program {
  protected:
-  // The toolbar's "Fonts" pressed: the panel shows.
-  void show_fonts_page(Controls& controls) {
-    const auto fonts = controls.settled("Fonts");
-    ASSERT_TRUE(fonts) << controls.log();
-    ASSERT_TRUE(click(*fonts));
-    ASSERT_TRUE(controls.settled("Installed")) << controls.log();
-  }
   // The names of the Browse tab's family cards a screen reader finds showing.
   std::set<std::string> cards() {
     const auto out = dir_ / "names.txt";
@@ -153,20 +146,6 @@ class FontsPage : public program_fixture::Program {
             std::to_string(view.y + view.h - 12), "click", "--repeat", "5", "5"});
       ASSERT_TRUE(controls.rest()) << controls.log();
     }
-  }
-  // Scrolls the settings body until `name` stands clear of its footer.
-  std::optional<Place> revealed(Controls& controls, const std::string& name) {
-    for (int i = 0; i < 20; ++i) {
-      const auto done = controls.settled("Button:Done");
-      const auto place = controls.settled(name);
-      if (!done || !place) return std::nullopt;
-      if (place->y < done->y - 50) return place;
-      // As many wheel lines as it stands below.
-      const int lines = (place->y - (done->y - 50)) / LINE + 1;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
-            std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
-    }
-    return std::nullopt;
   }
   // A walk down the family list, each card checked once while it shows whole.
   struct Walked {
@@ -380,14 +359,8 @@ TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOne
 TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  const auto maximize = controls.settled("Button:Maximize");
-  ASSERT_TRUE(maximize) << controls.log();
-  ASSERT_TRUE(click(*maximize));
-  ASSERT_TRUE(controls.rest()) << controls.log();
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
-  ASSERT_TRUE(controls.rest()) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
 
   const std::string name = "Allow font downloads";
   bool on = false;
@@ -435,11 +408,8 @@ TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
 TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  maximize(controls);
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
-  ASSERT_TRUE(controls.rest()) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
   ASSERT_TRUE(revealed(controls, "Index address")) << controls.log();
   ASSERT_TRUE(controls.rest()) << controls.log();
   screenshot(controls, "settings-font-sources");
@@ -488,12 +458,11 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
 TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  EXPECT_EQ(controls.rested()->window, (std::pair<long, long>{1120, 760})) << controls.last_seen();
   const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
   ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed")) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
@@ -564,8 +533,8 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, name, '\t') && (box >> x >> y >> w >> h));
   // The layers the page paints without the sheet.
   ASSERT_TRUE(controls.rest()) << controls.log();
-  const auto layers = [&] { return controls.rested()->value("layers", std::size_t{0}); };
-  const std::size_t page_layers = layers();
+  const auto layers = [&] { return controls.rested()->layers; };
+  const std::uint64_t page_layers = layers();
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x + w / 2),
                     std::to_string(y + h / 2), "click", "1"}));
   ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
@@ -596,10 +565,10 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
       },
       [](double d) { return d == 0.0; });
   ASSERT_TRUE(shown) << "two captures in turn differ by " << shown.last << " pixels";
-  const nlohmann::json faded = *controls.rested();
+  const auto faded = *controls.rested();
   ASSERT_TRUE(tool({"xdotool", "mousemove_relative", "--", "1", "0"}));
   ASSERT_TRUE(controls.rest()) << controls.log();
-  EXPECT_LT(faded["moves"], controls.rested()->at("moves")) << "the fade ended before the pointer moved";
+  EXPECT_LT(faded.taken.moves, controls.rested()->taken.moves) << "the fade ended before the pointer moved";
   ASSERT_TRUE(on_screen(controls)) << controls.log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), moved}));
   // A text field's caret may blink between the two; a sheet's remains would be thousands.

@@ -29,7 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;
