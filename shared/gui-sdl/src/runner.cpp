@@ -144,9 +144,11 @@ int asked_group(Asked::Kind kind) {
   }
 }
 
-// Whether the window already stands as asked, so that nothing will change.
+// Whether the window already stands as asked, so that nothing will change; or is not shown, so that
+// nobody sees it change (a window manager acts on an unmapped window once it maps it).
 bool asked_already_so(const Asked& a, SDL_Window* sdl) {
   const x11::Shown& b = a.before;
+  if (b.hidden && a.kind != Asked::Kind::Unminimize) return true;
   switch (a.kind) {
     case Asked::Kind::Maximize: return b.maximized;
     case Asked::Kind::Unmaximize: return !b.maximized;
@@ -289,6 +291,7 @@ class Runner {
   void settle_answers(Window& w);
   // When the earliest request still waiting gives up.
   std::optional<Clock::time_point> answers_due() const;
+  void watch_window_system(bool on);
   void save();
   void record(const std::string& what) {
     if (options_.on_window_command) options_.on_window_command(what);
@@ -324,6 +327,7 @@ class Runner {
   std::map<SDL_SystemCursor, SDL_Cursor*> system_cursors_;
   x11::Cursors x11_cursors_;
   bool x11_cursor_shown_ = false;
+  bool watching_window_system_ = false;  // SDL hands every X event on
   // What a window's paste request read from the clipboard, for that window's next pass.
   std::optional<std::pair<gui::ViewportId, gui::Event>> pending_paste_;
   std::uint64_t keymap_generation_ = 0;
@@ -785,9 +789,15 @@ void Runner::ask(Window& w, Asked::Kind kind, std::string what, const std::optio
   }
   std::erase_if(w.asked, [&](const Asked& a) { return asked_group(a.kind) == asked_group(kind); });
   w.asked.push_back(std::move(asked));
-  // Every event of the window system wakes the loop meanwhile: a change of the window manager's
-  // state alone is no SDL event.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  watch_window_system(true);
+}
+
+void Runner::watch_window_system(bool on) {
+  // Every event of the window system wakes the loop while a window waits: a change of the window
+  // manager's state alone is no SDL event.
+  if (on == watching_window_system_) return;
+  SDL_EventState(SDL_SYSWMEVENT, on ? SDL_ENABLE : SDL_DISABLE);
+  watching_window_system_ = on;
 }
 
 void Runner::settle_answers(Window& w) {
@@ -984,8 +994,9 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       // After the events: a starved loop that finds the answer waiting takes it for one.
       settle_answers(root_);
       for (auto& [id, w] : viewports_) settle_answers(*w);
-      if (!answers_due()) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     }
+    // A viewport closed while it waited waits no more.
+    watch_window_system(answers_due().has_value());
     bool viewport_due = false;
     for (auto& [id, w] : viewports_) viewport_due = viewport_due || w->needs_pass;
     if (!(root_.needs_pass || viewport_due || (repaint_at_ && *repaint_at_ <= Clock::now()))) continue;
