@@ -158,15 +158,22 @@ class FontsPage : public program_fixture::Program {
   // last rows of pixels (the line is cut neither at the sides nor at the top or bottom). A fault's
   // shot is kept as "{shots}-fault-{step}".
   Walked walk_lines(Controls& controls, const std::string& prefix, const std::string& shots) {
-    const auto shot = dir_ / "walk.png";
-    // The count of colours the screen shows in a box of the last shot; none for an empty box.
-    const auto colours = [&](int x, int y, int w, int h) -> std::optional<int> {
-      if (w <= 0 || h <= 0) return std::nullopt;
-      const auto n =
-          tool({"convert", shot.string(), "-crop",
-                std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y),
-                "+repage", "-unique-colors", "-format", "%w", "info:"});
-      return n ? std::optional<int>(std::stoi(*n)) : std::nullopt;
+    // The window's pixels as the screen showed them at this step, read once a step in this process.
+    gui_sdl_test::Pixels shot;
+    // Whether the screen shows one colour in a box of the shot, as far as the shot reaches; none for
+    // a box outside it.
+    const auto one_colour = [&](int x, int y, int w, int h) -> std::optional<bool> {
+      const int x0 = std::max(x, 0);
+      const int y0 = std::max(y, 0);
+      const int x1 = std::min(x + w, shot.w);
+      const int y1 = std::min(y + h, shot.h);
+      if (x0 >= x1 || y0 >= y1) return std::nullopt;
+      const std::uint32_t first = shot.at(x0, y0);
+      for (int row = y0; row < y1; ++row) {
+        for (int column = x0; column < x1; ++column)
+          if (shot.at(column, row) != first) return false;
+      }
+      return true;
     };
     Walked out;
     std::set<std::string> checked;
@@ -179,10 +186,12 @@ class FontsPage : public program_fixture::Program {
         break;
       }
       const std::vector<Stated> nodes = stated(states("Sample"));
-      if (!tool({"import", "-window", std::to_string(id_), shot.string()})) {
+      auto pixels = gui_sdl_test::window_pixels(xvfb_->display(), id_);
+      if (!pixels) {
         out.faults += "no shot at step " + std::to_string(step) + "\n";
         break;
       }
+      shot = std::move(*pixels);
       // The list around the cards: those shown whole lie inside its box.
       std::optional<Stated> list;
       int tallest = 0;
@@ -213,7 +222,7 @@ class FontsPage : public program_fixture::Program {
         const int y = sample->y + 1;
         const int h = sample->h - 2;
         const int right_from = sample->x + sample->w + 2;
-        const auto left = colours(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
+        const auto left = one_colour(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
         int right_to = card.x + card.w - 4;
         int box_to = sample->x + sample->w;
         for (const Stated& bar : bars) {
@@ -222,20 +231,20 @@ class FontsPage : public program_fixture::Program {
           right_to = std::min(right_to, bar.x - 1);
           box_to = std::min(box_to, bar.x);
         }
-        const auto right = colours(right_from, y, right_to - right_from, h);
+        const auto right = one_colour(right_from, y, right_to - right_from, h);
         // The box's own first and last rows.
-        const auto first = colours(sample->x, sample->y, box_to - sample->x, 1);
-        const auto last = colours(sample->x, sample->y + sample->h - 1, box_to - sample->x, 1);
+        const auto first = one_colour(sample->x, sample->y, box_to - sample->x, 1);
+        const auto last = one_colour(sample->x, sample->y + sample->h - 1, box_to - sample->x, 1);
         const std::string at = " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
                                std::to_string(sample->x) + "+" + std::to_string(sample->w) + " at " +
                                std::to_string(sample->y) + "+" + std::to_string(sample->h) + ", shot " +
                                std::to_string(step) + ")\n";
         const std::size_t known = out.faults.size();
-        if (left.value_or(1) != 1 || right.value_or(1) != 1)
+        if (!left.value_or(true) || !right.value_or(true))
           out.faults +=
-              family + ": its line runs past its box at " + (left.value_or(1) != 1 ? "the left" : "the right") + at;
-        if (first.value_or(1) != 1) out.faults += family + ": its line is cut at the top of its box" + at;
-        if (last.value_or(1) != 1) out.faults += family + ": its line is cut at the bottom of its box" + at;
+              family + ": its line runs past its box at " + (!left.value_or(true) ? "the left" : "the right") + at;
+        if (!first.value_or(true)) out.faults += family + ": its line is cut at the top of its box" + at;
+        if (!last.value_or(true)) out.faults += family + ": its line is cut at the bottom of its box" + at;
         if (out.faults.size() != known) screenshot(controls, shots + "-fault-" + std::to_string(step));
       }
       // Three reads that found no new card: the list's end.
@@ -452,10 +461,14 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   EXPECT_TRUE(controls.settled("Button:Download")) << "the sheet's Install all asks\n" << controls.log();
 }
 
+// What the page's views show and how they scroll, and how a closed sheet fades: a suite of its own,
+// which CTest runs beside the page's other tests.
+class FontsPageViews : public FontsPage {};
+
 // A family of many styles in the window's own size (1120 × 760): its details sheet stays inside
 // the window, below the title bar, and scrolls inside to the last style; the styles its files
 // share are told apart.
-TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
+TEST_F(FontsPageViews, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.rest()) << controls.log();
@@ -521,7 +534,7 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
 
 // A family's details opened with a click and closed with Escape fade out to the end without any
 // input: a pointer move afterwards finds nothing of them left on the screen to clear.
-TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
+TEST_F(FontsPageViews, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -579,7 +592,7 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
 // controls below the view are on the bus but neither showing nor visible; scrolled to its end,
 // "Category" and the controls above the view are not, and the last box is. Every node of the column
 // reports showing and visible exactly when some of it lies in the column's view.
-TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
+TEST_F(FontsPageViews, TheFilterColumnShowsOnlyWhatItsViewShows) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -643,8 +656,23 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
 }
 
 // Walks down the whole lists, each line looked at: a suite of their own, which CTest runs beside
-// the page's other tests.
-class SampleLines : public FontsPage {};
+// the page's other tests. The window keeps its own width and is as tall as a screen taller than the
+// others lets it be, so that each step of the walk shows as many cards as it can.
+class SampleLines : public FontsPage {
+ protected:
+  SampleLines() { screen_ = {1400, 1800}; }
+  // The launcher with its window at its own width and the walk's height, once it rests at that size.
+  Controls& tall_launcher(std::optional<Controls>& controls) {
+    auto& child = open_launcher();
+    controls.emplace(child, sent_, &reading_);
+    const std::pair<long, long> size{1120, 1700};
+    EXPECT_TRUE(
+        tool({"xdotool", "windowsize", std::to_string(id_), std::to_string(size.first), std::to_string(size.second)}));
+    EXPECT_TRUE(controls->until([&] { return controls->rest(0ms) && controls->rested()->window == size; }))
+        << controls->last_seen();
+    return *controls;
+  }
+};
 
 // Every family of the built-in index in any language, walked down the Browse list: each card's
 // sample line stays within its own box, so that a line too long for the card is cut there, with
@@ -652,8 +680,9 @@ class SampleLines : public FontsPage {};
 // the card's plain ground: one colour. Nor does the box cut the line at its top or bottom: its first
 // and last rows of pixels show the ground alone, whatever the script.
 TEST_F(SampleLines, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
-  auto& child = open_launcher();
-  Controls controls(child, sent_, &reading_);
+  std::optional<Controls> made;
+  Controls& controls = tall_launcher(made);
+  ASSERT_FALSE(HasFailure());
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   EXPECT_EQ(assist("do", "radio button", "All categories").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.rest()) << controls.log();
@@ -668,11 +697,15 @@ TEST_F(SampleLines, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   EXPECT_GT(walked.checked, 150U) << walked.checked;
 }
 
+// The Installed list's walk, an entry of its own beside the Browse list's.
+class InstalledSampleLines : public SampleLines {};
+
 // The same for every family installed on the machine (serif faces with deep descenders, scripts
 // whose marks reach far above or below the Latin letters among them), down the Installed list.
-TEST_F(SampleLines, EveryInstalledLineStaysInsideItsBox) {
-  auto& child = open_launcher();
-  Controls controls(child, sent_, &reading_);
+TEST_F(InstalledSampleLines, EveryInstalledLineStaysInsideItsBox) {
+  std::optional<Controls> made;
+  Controls& controls = tall_launcher(made);
+  ASSERT_FALSE(HasFailure());
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.settled("RadioButton:Font store")) << controls.log();
@@ -786,6 +819,9 @@ constexpr double MOST_WORK_BETWEEN_FRAMES = 0.5;
 constexpr double MOST_WORK_BETWEEN_FRAMES = 0.1;
 #endif
 
+// The family of many styles, the longest of the costly fonts' tests: an entry of its own.
+class ManyStyles : public CostlyFonts {};
+
 // A variable font of 512 named styles in the user's font folder, each style an instance of its own
 // whose letters each carry 4,095 tuples (every glyph within the glyph work budget; made by the
 // toolkit's font script): a click on its row opens its details, and for eight seconds of the
@@ -793,7 +829,7 @@ constexpr double MOST_WORK_BETWEEN_FRAMES = 0.1;
 // the pointer moving over the window all the while, the window's thread does no more than a frame's
 // work between two frames. Measuring each style and loading its first glyphs on the window's thread
 // held it for seconds.
-TEST_F(CostlyFonts, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
+TEST_F(ManyStyles, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
   const auto fonts_folder = dir_ / "home/.local/share/fonts";
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--many-styles"));
   switches_ = {"--frames"};
@@ -975,7 +1011,7 @@ std::optional<Stated> first_showing(const std::vector<Stated>& nodes, const std:
 
 // The wheel over the open "Script" list turns that list, drawn on top, and nothing below it: the
 // language list under it keeps its place. Once the list is closed, the wheel turns the languages.
-TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath) {
+TEST_F(FontsPageViews, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -1284,7 +1320,7 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
 
 // The family list shows where it stands with a bar at least as wide as the apps page's, drawn
 // over its track, and a screen reader hears that bar as a scroll bar whose value follows the wheel.
-TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
+TEST_F(FontsPageViews, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   // The apps page's bar, the model.

@@ -218,7 +218,7 @@ class Controls {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto started = Xvfb::start(1400, 900)) xvfb_.emplace(std::move(*started));
+    if (auto started = Xvfb::start(screen_.first, screen_.second)) xvfb_.emplace(std::move(*started));
     ASSERT_TRUE(xvfb_);
     ASSERT_FALSE(bus_.address().empty());
     env_.emplace_back("DISPLAY", xvfb_->display());
@@ -260,7 +260,7 @@ class Program : public ::testing::Test {
   void new_display() {
     gui_sdl_test::stop(wm_);
     xvfb_.reset();
-    if (auto started = Xvfb::start(1400, 900)) xvfb_.emplace(std::move(*started));
+    if (auto started = Xvfb::start(screen_.first, screen_.second)) xvfb_.emplace(std::move(*started));
     ASSERT_TRUE(xvfb_);
     env_.emplace_back("DISPLAY", xvfb_->display());
     ASSERT_TRUE(private_bus::run(bus_, {"dbus-update-activation-environment", "DISPLAY=" + xvfb_->display()}));
@@ -515,6 +515,8 @@ class Program : public ::testing::Test {
         .has_value();
   }
 
+  // The virtual screen's size; a suite may set its own before SetUp.
+  std::pair<int, int> screen_{1400, 900};
   tovrin_test_support::TempDir dir_;
   std::optional<Xvfb> xvfb_;
   private_bus::Bus bus_;

@@ -220,10 +220,14 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   EXPECT_NEAR(zoomed->x, pixels / 1.2 - from_end, 2.0) << controls.log();
 }
 
+// A screen reader's rounds of opening and closing the dialog: a suite of its own, which CTest runs
+// beside the dialog's other tests.
+class SettingsRounds : public SettingsDialog {};
+
 // A screen reader's user opens the settings by the Settings button's action and closes them by
 // Done's, twenty times, each press the moment its button shows: every press on the shown, enabled
 // Settings button opens the dialog; none is dropped for the pass the dialog was still closing in.
-TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
+TEST_F(SettingsRounds, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
@@ -240,7 +244,7 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
 // Twenty rounds of a screen reader's Done and Settings, by their actions, with nothing typed
 // before: every time the dialog opens on its first control, the language picker, as it does for
 // the keyboard; then one Escape closes the dialog the last round left open.
-TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEscapeCloses) {
+TEST_F(SettingsRounds, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEscapeCloses) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
@@ -260,7 +264,7 @@ TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEs
 // After twenty rounds of a screen reader's Settings and Done, one Escape closes the dialog, with
 // the bell's panel left open beneath it too: opened by its button's action, nothing outside it was
 // clicked to close it, and covered by the dialog it took the dialog's Escape.
-TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpenBell) {
+TEST_F(SettingsRounds, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpenBell) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
