@@ -253,6 +253,7 @@ class KeyboardOnly : public program_fixture::Program {
 // selection): suites of their own, which CTest runs beside the settings dialog's.
 class KeyboardFontsPage : public KeyboardOnly {};
 class KeyboardRings : public KeyboardOnly {};
+class KeyboardFields : public KeyboardOnly {};
 
 // Disabled until Tab moves focus in the program's window: under the UI framework's key routing the
 // screen reader finds no focused node after any number of Tab presses (the headless table of
@@ -536,7 +537,7 @@ TEST_F(KeyboardFontsPage, TheFontsPageOpensAFamilyWithKeysAlone) {
 // selected while it has the focus; once Tab has passed it, its pixels are those it had before it
 // was ever focused, in every later frame: no selection stays drawn. The details sheet opened
 // afterwards is kept as a screenshot.
-TEST_F(KeyboardRings, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehind) {
+TEST_F(KeyboardFields, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehind) {
   private_bus::Child* started = nullptr;
   ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
   auto& child = *started;
