@@ -393,10 +393,14 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
       << downloads_setting().value_or("no settings file");
 }
 
+// What a screen reader finds on the page and does there: a suite of its own, which CTest runs beside
+// the page's other tests.
+class FontsPageAccess : public FontsPage {};
+
 // A screen reader walks the Fonts page's two tabs and a family's details sheet: every node a
 // person can act on has a role and a name (the family list and its scroll bar, the sheet's scroll
 // area and what stands behind it among them).
-TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
+TEST_F(FontsPageAccess, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -414,7 +418,7 @@ TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
 
 // The settings' Fonts page, scrolled to the font sources view: every node a person can act on there
 // is named too.
-TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
+TEST_F(FontsPageAccess, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(maximize(controls));
@@ -428,7 +432,7 @@ TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
 // What a screen reader's actions do is what a click does: the Installed tab's click shows the
 // installed families, a family's click opens its details, and the sheet's "Install all" asks for
 // consent while downloads are off, as the card's Install does.
-TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
+TEST_F(FontsPageAccess, AssistiveActionsDoWhatAClickDoes) {
   ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
@@ -1401,7 +1405,7 @@ TEST_F(FontsPageViews, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
   EXPECT_GE(std::stoi(colours.value_or("0")), 2) << "no thumb drawn over the track";
 }
 
-TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
+TEST_F(FontsPageAccess, InJapaneseThePanelSpeaksItsCatalog) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
   stored.language = "ja";
