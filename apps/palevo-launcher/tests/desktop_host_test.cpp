@@ -28,13 +28,7 @@ namespace {
 using namespace palevo_launcher_app::desktop_host;
 namespace notifications = tovrin_platform::notifications;
 
-// Keeps the warnings logged while it lives.
-template <class F>
-bool eventually(F&& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
-  return static_cast<bool>(tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); },
-                                                           [](bool reached) { return reached; }, limit,
-                                                           std::chrono::milliseconds(2)));
-}
+using tovrin_test_support::eventually;
 
 struct Delivery {
   std::mutex mutex;

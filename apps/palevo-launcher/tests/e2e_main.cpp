@@ -17,8 +17,9 @@
 // "selected" when it has them, and its node's "id"; a control labelled by another node takes that
 // node's name): a test finds controls by name and clicks where the last line put them; a control
 // that leaves the tree prints {"gone": name, "role", "id"}. After a frame's places
-// come its rest lines (launcher/ui/tests/support/frame_report.hpp): the input the window took, once
-// what it set moving has stopped.
+// come its rest lines (launcher/ui/tests/support/frame_report.hpp): the input the window took, and
+// its size and state, once what it set moving has stopped and the window manager has answered what
+// the window asked of it.
 //
 // "--frames" prints a JSON line {"frame", "time", "cpu"} at the end of each pass of the window: its
 // pass number, the pass's input time in seconds by the window's own clock, and the processor time

@@ -1,7 +1,7 @@
 // The apps page's action strips in a real window: Xvfb with openbox, the harness over a scripted
 // back end, and xdotool clicking where the harness says its buttons are. Every wait is for what the
 // harness prints: a control's place, a state, and the rest lines that say the window took the input
-// sent so far and stopped moving (support/frame_report.hpp).
+// sent so far and stopped moving (tovrin_test_support/rest_lines.hpp).
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <tovrin_test_support/rest_lines.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_test_support/wait.hpp>
 
-#include "support/sent_input.hpp"
 #include "wm_session.hpp"
 #include "xvfb.hpp"
 
@@ -41,6 +41,7 @@ namespace {
 
 using nlohmann::json;
 using Match = std::function<bool(const json&)>;
+namespace rest_lines = tovrin_test_support::rest_lines;
 
 std::string page_read(const std::filesystem::path& p) {
   std::ifstream in(p);
@@ -72,7 +73,9 @@ class Page {
       if (in.eof()) break;  // not ended yet: read again next time
       read_ += line.size() + 1;
       auto value = json::parse(line, nullptr, false);
-      if (!value.is_discarded()) lines_.push_back(std::move(value));
+      if (value.is_discarded()) continue;
+      rests_.read(value);
+      lines_.push_back(std::move(value));
     }
     return lines_;
   }
@@ -140,7 +143,7 @@ class Page {
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
     ASSERT_TRUE(gui_sdl_test::run_tool(display_, argv)) << "xdotool failed";
-    const auto counted = launcher_ui_support::sent_by_xdotool(sent_, args);
+    const auto counted = rest_lines::sent_by_xdotool(sent_, args);
     ASSERT_TRUE(counted) << "xdotool " << args.front() << " is not counted";
     sent_ = *counted;
   }
@@ -148,7 +151,7 @@ class Page {
   std::optional<std::size_t> rest() {
     const auto seen = tovrin_test_support::wait_until(
         [&] { return latest_rest(); }, [](const std::optional<std::size_t>& at) { return at.has_value(); });
-    if (!seen) ADD_FAILURE() << "the window never rested after the input sent\n" << tail();
+    if (!seen) ADD_FAILURE() << "the window never rested after the input sent: " << last_seen() << "\n" << tail();
     return seen.last;
   }
   // The last line `match` accepts before a rest line that holds all the input sent: where a control
@@ -169,7 +172,7 @@ class Page {
           return found;
         },
         [](const std::optional<json>& l) { return l.has_value(); });
-    if (!seen) ADD_FAILURE() << "nothing of the kind at rest\n" << tail();
+    if (!seen) ADD_FAILURE() << "nothing of the kind at rest: " << last_seen() << "\n" << tail();
     return seen.last;
   }
   // Where the control of this label came to rest.
@@ -195,6 +198,12 @@ class Page {
     auto why = gui_sdl_test::drag_managed(display_, window, dx, dy, steps, false);
     sent_.pointer.reset();
     return why;
+  }
+
+  // The last rest line against what was sent, for a wait that gave up.
+  std::string last_seen() {
+    lines();
+    return rests_.last_seen(sent_);
   }
 
   static std::string at(const json& place, const char* axis, double by = 0.0) {
@@ -224,8 +233,7 @@ class Page {
   std::optional<std::size_t> latest_rest() {
     const auto& all = lines();
     for (std::size_t i = all.size(); i > from_; --i) {
-      const json& l = all[i - 1];
-      if (l.contains("rest") && !l.value("moving", false) && launcher_ui_support::holds(l, sent_)) return i - 1;
+      if (const auto rest = rest_lines::parse(all[i - 1]); rest && rest->rests_with(sent_)) return i - 1;
     }
     return std::nullopt;
   }
@@ -235,7 +243,8 @@ class Page {
   std::deque<json> lines_;  // a line read stays where it is as more come
   std::size_t read_ = 0;
   std::size_t from_ = 0;
-  launcher_ui_support::Sent sent_;
+  rest_lines::Input sent_;
+  rest_lines::Reader rests_;  // the rest lines among those read
 };
 
 // Starts the harness on a scenario under the display; its printed lines go to `printed`.
@@ -857,7 +866,10 @@ TEST_F(PageWindow, AnIdleCardsPageDrawsNoFrames) {
   Page page(display(), printed);
   bool ok = false;
   [&] {
-    const auto idle = page.wait([](const json& l) { return l.contains("rest") && l.value("idle", false); });
+    const auto idle = page.wait([](const json& l) {
+      const auto rest = rest_lines::parse(l);
+      return rest && rest->idle;
+    });
     ASSERT_TRUE(idle) << "the page keeps asking for frames\n" << page.tail();
     const auto frames = [&] {
       return std::ranges::count_if(page.lines(), [](const json& l) { return l.contains("frame"); });

@@ -51,7 +51,7 @@
 // its own and prints each frame it draws ({"frame": n}).
 //
 // Every scenario prints the rest lines of support/frame_report.hpp after a frame's places: the
-// input the window has taken, once what it set moving has stopped.
+// input the window has taken and its size and state, once what it set moving has stopped.
 
 #include <algorithm>
 #include <chrono>

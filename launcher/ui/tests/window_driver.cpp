@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <tovrin_test_support/atspi_client.hpp>
+#include <tovrin_test_support/rest_lines.hpp>
 #include <tovrin_test_support/wait.hpp>
 
 extern char** environ;
@@ -99,11 +99,13 @@ bool exited(pid_t pid, int& status, bool& ended) {
 
 // Whether a rest line the probe wrote has taken `releases` button releases with the pointer at x, y.
 bool rested(const std::string& frames, std::uint64_t releases, int x, int y) {
+  tovrin_test_support::rest_lines::Input sent;
+  sent.releases = releases;
+  sent.pointer = {x, y};
   std::istringstream lines(read_all(frames));
   for (std::string line; std::getline(lines, line);) {
-    const auto j = nlohmann::json::parse(line, nullptr, false);
-    if (j.is_discarded() || !j.contains("rest") || j.value("moving", false)) continue;
-    if (j.value("releases", std::uint64_t{0}) >= releases && j["pointer"] == nlohmann::json::array({x, y})) return true;
+    if (const auto rest = tovrin_test_support::rest_lines::parse_line(line); rest && rest->rests_with(sent))
+      return true;
   }
   return false;
 }

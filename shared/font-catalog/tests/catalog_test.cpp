@@ -66,12 +66,9 @@ std::vector<std::string> families(const cat::Index& idx) {
   return out;
 }
 
-// Polls until `done`, or for a minute: for what another thread brings in, never to time it.
-bool eventually(const std::function<bool()>& done) {
-  return tovrin_test_support::wait_until(
-             done, [](bool yes) { return yes; }, 60s)
-      .reached;
-}
+using tovrin_test_support::eventually;
+// What another thread brings in is waited for up to a minute: a scan of the machine's fonts on a busy one.
+constexpr auto SCANNED = 60s;
 
 bool lists(cat::Catalog& c, const std::string& family) {
   const auto faces = c.snapshot()->faces;
@@ -600,7 +597,7 @@ TEST(Scan, FontServiceListsFontsOutsideTheFolders) {
   auto on = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
   on->snapshot();
   // The service's answer comes in by a scan of its own.
-  ASSERT_TRUE(eventually([&] { return on->revision() == 2; }));
+  ASSERT_TRUE(eventually([&] { return on->revision() == 2; }, SCANNED));
   auto faces = on->scanned_faces();
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0].family, "DejaVu Sans");
@@ -627,7 +624,7 @@ TEST(Scan, AFontTheServiceCannotFinishLeavesTheGoodFontsListed) {
 
   auto on = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(m.font_env()), true);
   cat::Catalog::scan_in_background(on);
-  ASSERT_TRUE(eventually([&] { return on->first_scan_done(); }));
+  ASSERT_TRUE(eventually([&] { return on->first_scan_done(); }, SCANNED));
   EXPECT_EQ(families(*on->snapshot()), (std::vector<std::string>{"Acme Regular", "Bcme Bold"}));
 
   // Scans of this catalog and of another that asks the service too are never held by it.
@@ -638,7 +635,7 @@ TEST(Scan, AFontTheServiceCannotFinishLeavesTheGoodFontsListed) {
     other->rescan();
     *rescanned = true;
   }).detach();
-  ASSERT_TRUE(eventually([&] { return rescanned->load(); }));
+  ASSERT_TRUE(eventually([&] { return rescanned->load(); }, SCANNED));
   EXPECT_EQ(families(*other->snapshot()), (std::vector<std::string>{"Acme Regular", "Bcme Bold"}));
   EXPECT_FALSE(lists(*on, "DejaVu Sans"));
 
@@ -657,7 +654,8 @@ TEST(Scan, AFontTheServiceCannotFinishLeavesTheGoodFontsListed) {
     std::lock_guard lock(shared.lock);
     return !shared.asking;
   };
-  const bool merged = eventually([&] { return lists(*on, "DejaVu Sans") && lists(*other, "DejaVu Sans") && idle(); });
+  const bool merged =
+      eventually([&] { return lists(*on, "DejaVu Sans") && lists(*other, "DejaVu Sans") && idle(); }, SCANNED);
   done = true;
   writer.join();
   ASSERT_TRUE(merged);
@@ -850,7 +848,7 @@ TEST(Snapshots, BackgroundScanAndWatch) {
   std::atomic<int> calls{0};
   auto stop = cat::Catalog::watch(c, 20ms, [&] { ++calls; });
   m.font(m.system() / "Bcme.ttf", "Bcme");
-  EXPECT_TRUE(eventually([&] { return calls.load() >= 1; }));
+  EXPECT_TRUE(eventually([&] { return calls.load() >= 1; }, SCANNED));
   EXPECT_EQ(c->snapshot()->faces.size(), 2u);
   stop->store(true);
 
@@ -861,7 +859,7 @@ TEST(Snapshots, BackgroundScanAndWatch) {
   watched.reset();
   EXPECT_TRUE(weak.expired());
   // Both threads end at their next wake-up, letting go of their stop flags.
-  EXPECT_TRUE(eventually([&] { return stop.use_count() == 1 && watching.use_count() == 1; }));
+  EXPECT_TRUE(eventually([&] { return stop.use_count() == 1 && watching.use_count() == 1; }, SCANNED));
 }
 
 TEST(Snapshots, GlobalCatalogIsCreatedOnce) {

@@ -81,12 +81,7 @@ int preview_threads() {
   return n;
 }
 
-template <class F>
-bool eventually(F&& done, std::chrono::milliseconds limit = 20s) {
-  return tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); }, [](bool yes) { return yes; }, limit,
-                                         2ms)
-      .reached;
-}
+using tovrin_test_support::eventually;
 
 TEST(Woff2, DecodesRealFilesUnderTheOutputCap) {
   auto woff2 = make_subset(SANS, hex_list("Hello"));

@@ -108,6 +108,91 @@ bool next_is_repeat_press(const SDL_MouseButtonEvent& up) {
          std::abs(down.y - up.y) <= NEAR_PX && down.timestamp - up.timestamp <= DOUBLE_CLICK_MS;
 }
 
+// How long a window waits for the window manager to answer what it asked before it reports the
+// request unanswered and counts as resting again.
+constexpr auto ANSWER_WAIT = std::chrono::seconds(5);
+
+// A change the window asked the window manager for and waits to see made. SDL takes a window for
+// maximized or restored as soon as it asks, so the answer is read from the X server: the state
+// asked for, with SDL holding the size the server shows (the pass lays the window out at that size).
+struct Asked {
+  enum class Kind : std::uint8_t {
+    Maximize,
+    Unmaximize,
+    Minimize,
+    Unminimize,
+    Fullscreen,
+    Windowed,
+    Size,
+    Place,
+    Raise
+  };
+  Kind kind = Kind::Maximize;
+  std::string what;  // as recorded: "maximize", "resize 400 300"
+  x11::Shown before;
+  std::array<int, 2> wanted{};  // the size or place asked for, in pixels
+  Clock::time_point until;
+};
+
+// Requests of one group replace each other: a restore asked while a maximize waits is what counts.
+int asked_group(Asked::Kind kind) {
+  switch (kind) {
+    case Asked::Kind::Size: return 1;
+    case Asked::Kind::Place: return 2;
+    case Asked::Kind::Raise: return 3;
+    default: return 0;
+  }
+}
+
+// Whether the window already stands as asked, so that nothing will change; or is not shown, so that
+// nobody sees it change (a window manager acts on an unmapped window once it maps it).
+bool asked_already_so(const Asked& a, SDL_Window* sdl) {
+  const x11::Shown& b = a.before;
+  if (b.hidden && a.kind != Asked::Kind::Unminimize) return true;
+  switch (a.kind) {
+    case Asked::Kind::Maximize: return b.maximized;
+    case Asked::Kind::Unmaximize: return !b.maximized;
+    case Asked::Kind::Minimize: return b.hidden;
+    case Asked::Kind::Unminimize: return !b.hidden;
+    case Asked::Kind::Fullscreen: return b.fullscreen;
+    case Asked::Kind::Windowed: return !b.fullscreen;
+    case Asked::Kind::Size: return b.w == a.wanted[0] && b.h == a.wanted[1];
+    case Asked::Kind::Place: return b.x == a.wanted[0] && b.y == a.wanted[1];
+    case Asked::Kind::Raise: return (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS) != 0U;
+  }
+  return true;
+}
+
+// Whether the server shows the change asked for and SDL has taken it. A size or place the manager
+// chose in place of the one asked answers too.
+bool asked_answered(const Asked& a, const x11::Shown& now, SDL_Window* sdl) {
+  int w = 0;
+  int h = 0;
+  SDL_GL_GetDrawableSize(sdl, &w, &h);
+  const x11::Shown& b = a.before;
+  const bool sized = w == now.w && h == now.h;
+  const bool resized = now.w != b.w || now.h != b.h;
+  const bool changed = sized && (resized || now.x != b.x || now.y != b.y);
+  switch (a.kind) {
+    case Asked::Kind::Maximize: return now.maximized && changed;
+    case Asked::Kind::Unmaximize: return !now.maximized && changed;
+    case Asked::Kind::Minimize: return now.hidden;
+    case Asked::Kind::Unminimize: return !now.hidden;
+    case Asked::Kind::Fullscreen: return now.fullscreen && changed;
+    case Asked::Kind::Windowed: return !now.fullscreen && changed;
+    case Asked::Kind::Size: return sized && ((now.w == a.wanted[0] && now.h == a.wanted[1]) || resized);
+    case Asked::Kind::Place: {
+      int x = 0;
+      int y = 0;
+      SDL_GetWindowPosition(sdl, &x, &y);
+      const bool moved = now.x != b.x || now.y != b.y;
+      return x == now.x && y == now.y && ((now.x == a.wanted[0] && now.y == a.wanted[1]) || moved);
+    }
+    case Asked::Kind::Raise: return (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS) != 0U;
+  }
+  return true;
+}
+
 // One native window: the root or an immediate viewport.
 struct Window {
   SDL_Window* sdl = nullptr;
@@ -118,6 +203,7 @@ struct Window {
   bool close_requested = false;
   bool needs_pass = true;
   std::string title;
+  std::vector<Asked> asked;  // waiting for the window manager's answer
 
   Uint32 sdl_id() const { return SDL_GetWindowID(sdl); }
   std::array<std::uint32_t, 2> size_px() const {
@@ -196,6 +282,16 @@ class Runner {
   bool apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands);
   void paint(Window& w, const gui::FullOutput& out, bool screenshot);
   void close_unshown_viewports();
+  // Notes that `w` asked the window manager for a change, with how the window stood before it
+  // asked (none where the window system cannot say): the window waits for the answer.
+  void ask(Window& w, Asked::Kind kind, std::string what, const std::optional<x11::Shown>& before,
+           std::array<int, 2> wanted = {});
+  // Ends each request the window manager answered, or that waited too long; the window then runs a
+  // pass that lays it out as it stands.
+  void settle_answers(Window& w);
+  // When the earliest request still waiting gives up.
+  std::optional<Clock::time_point> answers_due() const;
+  void watch_window_system(bool on);
   void save();
   void record(const std::string& what) {
     if (options_.on_window_command) options_.on_window_command(what);
@@ -231,6 +327,7 @@ class Runner {
   std::map<SDL_SystemCursor, SDL_Cursor*> system_cursors_;
   x11::Cursors x11_cursors_;
   bool x11_cursor_shown_ = false;
+  bool watching_window_system_ = false;  // SDL hands every X event on
   // What a window's paste request read from the clipboard, for that window's next pass.
   std::optional<std::pair<gui::ViewportId, gui::Event>> pending_paste_;
   std::uint64_t keymap_generation_ = 0;
@@ -432,6 +529,7 @@ gui::ViewportInfo Runner::info_of(Window& w) {
   info.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
   info.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
   info.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  info.awaiting_window_manager = !w.asked.empty();
   int x = 0;
   int y = 0;
   SDL_GetWindowPosition(w.sdl, &x, &y);
@@ -586,27 +684,53 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
             c.visible ? SDL_ShowWindow(w.sdl) : SDL_HideWindow(w.sdl);
             record(c.visible ? "show" : "hide");
           } else if constexpr (std::is_same_v<T, vc::Focus>) {
+            const auto before = x11::shown(w.sdl);
             SDL_RaiseWindow(w.sdl);
             record("focus");
+            ask(w, Asked::Kind::Raise, "focus", before);
           } else if constexpr (std::is_same_v<T, vc::Minimized>) {
+            const auto before = x11::shown(w.sdl);
+            // SDL restores a minimized window, else a maximized one, else nothing.
+            const Uint32 flags = SDL_GetWindowFlags(w.sdl);
             c.minimized ? SDL_MinimizeWindow(w.sdl) : SDL_RestoreWindow(w.sdl);
             record(c.minimized ? "minimize" : "restore");
+            if (c.minimized) {
+              ask(w, Asked::Kind::Minimize, "minimize", before);
+            } else if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0U) {
+              ask(w, (flags & SDL_WINDOW_MINIMIZED) != 0U ? Asked::Kind::Unminimize : Asked::Kind::Unmaximize,
+                  "restore", before);
+            }
           } else if constexpr (std::is_same_v<T, vc::Maximized>) {
+            const auto before = x11::shown(w.sdl);
+            const Uint32 flags = SDL_GetWindowFlags(w.sdl);
             c.maximized ? SDL_MaximizeWindow(w.sdl) : SDL_RestoreWindow(w.sdl);
             record(c.maximized ? "maximize" : "restore");
+            if (c.maximized) {
+              ask(w, Asked::Kind::Maximize, "maximize", before);
+            } else if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0U) {
+              ask(w, (flags & SDL_WINDOW_MINIMIZED) != 0U ? Asked::Kind::Unminimize : Asked::Kind::Unmaximize,
+                  "restore", before);
+            }
           } else if constexpr (std::is_same_v<T, vc::Fullscreen>) {
+            const auto before = x11::shown(w.sdl);
             SDL_SetWindowFullscreen(w.sdl, c.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             record(c.fullscreen ? "fullscreen" : "windowed");
+            ask(w, c.fullscreen ? Asked::Kind::Fullscreen : Asked::Kind::Windowed,
+                c.fullscreen ? "fullscreen" : "windowed", before);
           } else if constexpr (std::is_same_v<T, vc::OuterPosition>) {
             const int x = static_cast<int>(std::lround(c.pos.x * ppp));
             const int y = static_cast<int>(std::lround(c.pos.y * ppp));
+            const auto before = x11::shown(w.sdl);
             SDL_SetWindowPosition(w.sdl, x, y);
             record(fmt::format("move {} {}", x, y));
+            ask(w, Asked::Kind::Place, fmt::format("move {} {}", x, y), before, {x, y});
           } else if constexpr (std::is_same_v<T, vc::InnerSize>) {
             const int x = static_cast<int>(std::lround(c.size.x * ppp));
             const int y = static_cast<int>(std::lround(c.size.y * ppp));
+            const auto before = x11::shown(w.sdl);
             SDL_SetWindowSize(w.sdl, x, y);
             record(fmt::format("resize {} {}", x, y));
+            ask(w, Asked::Kind::Size, fmt::format("resize {} {}", x, y), before, {x, y});
           } else if constexpr (std::is_same_v<T, vc::Level>) {
             SDL_SetWindowAlwaysOnTop(w.sdl, c.level == gui::WindowLevel::AlwaysOnTop ? SDL_TRUE : SDL_FALSE);
             record(c.level == gui::WindowLevel::AlwaysOnTop ? "always on top" : "normal level");
@@ -648,6 +772,57 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
         command);
   }
   return keep;
+}
+
+void Runner::ask(Window& w, Asked::Kind kind, std::string what, const std::optional<x11::Shown>& before,
+                 std::array<int, 2> wanted) {
+  // The next pass says whether the window waits: the pass that asked counted as moving.
+  w.needs_pass = true;
+  if (!before) return;
+  Asked asked{kind, std::move(what), *before, wanted, Clock::now() + ANSWER_WAIT};
+  if (asked_already_so(asked, w.sdl)) return;
+  // Without a window manager the X server itself sizes and places a window; nothing else answers.
+  const bool server_answers = kind == Asked::Kind::Size || kind == Asked::Kind::Place;
+  if (!server_answers && !x11::manager_runs(w.sdl)) {
+    LOG.warn("\"{}\" was asked of the window manager, and none runs to answer it", asked.what);
+    return;
+  }
+  std::erase_if(w.asked, [&](const Asked& a) { return asked_group(a.kind) == asked_group(kind); });
+  w.asked.push_back(std::move(asked));
+  watch_window_system(true);
+}
+
+void Runner::watch_window_system(bool on) {
+  // Every event of the window system wakes the loop while a window waits: a change of the window
+  // manager's state alone is no SDL event.
+  if (on == watching_window_system_) return;
+  SDL_EventState(SDL_SYSWMEVENT, on ? SDL_ENABLE : SDL_DISABLE);
+  watching_window_system_ = on;
+}
+
+void Runner::settle_answers(Window& w) {
+  if (w.asked.empty()) return;
+  const auto now = x11::shown(w.sdl);
+  const auto at = Clock::now();
+  const auto ended = std::erase_if(w.asked, [&](const Asked& a) {
+    // A window the server no longer shows (gone, or its display lost) waits for nothing.
+    if (!now || asked_answered(a, *now, w.sdl)) return true;
+    if (at < a.until) return false;
+    LOG.warn("the window manager left \"{}\" of the window \"{}\" unanswered for {} s", a.what, w.title,
+             std::chrono::duration_cast<std::chrono::seconds>(ANSWER_WAIT).count());
+    return true;
+  });
+  if (ended > 0) w.needs_pass = true;
+}
+
+std::optional<Clock::time_point> Runner::answers_due() const {
+  std::optional<Clock::time_point> due;
+  const auto earliest = [&](const Window& w) {
+    for (const Asked& a : w.asked) due = due ? std::min(*due, a.until) : a.until;
+  };
+  earliest(root_);
+  for (const auto& [id, w] : viewports_) earliest(*w);
+  return due;
 }
 
 void Runner::paint(Window& w, const gui::FullOutput& out, bool screenshot) {
@@ -777,8 +952,11 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
   // A press held back for the pass after the motion that came before it.
   std::optional<SDL_Event> held;
   while (running_) {
-    // Sleep until an event, a wake or the earliest repaint.
-    const bool due = root_.needs_pass || (repaint_at_ && *repaint_at_ <= Clock::now());
+    // Sleep until an event, a wake, the earliest repaint or the time a request of the window
+    // manager gives up.
+    const auto answers = answers_due();
+    const auto wake_at = answers && (!repaint_at_ || *answers < *repaint_at_) ? answers : repaint_at_;
+    const bool due = root_.needs_pass || (wake_at && *wake_at <= Clock::now());
     SDL_Event e;
     bool got = false;
     if (held) {
@@ -787,8 +965,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       got = true;
     } else if (due) {
       got = SDL_PollEvent(&e) != 0;
-    } else if (repaint_at_) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*repaint_at_ - Clock::now()).count();
+    } else if (wake_at) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*wake_at - Clock::now()).count();
       got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(left, 0, 1'000'000))) != 0;
     } else {
       got = SDL_WaitEvent(&e) != 0;
@@ -812,6 +990,13 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       got = SDL_PollEvent(&e) != 0;
     }
     if (!running_) break;
+    if (answers) {
+      // After the events: a starved loop that finds the answer waiting takes it for one.
+      settle_answers(root_);
+      for (auto& [id, w] : viewports_) settle_answers(*w);
+    }
+    // A viewport closed while it waited waits no more.
+    watch_window_system(answers_due().has_value());
     bool viewport_due = false;
     for (auto& [id, w] : viewports_) viewport_due = viewport_due || w->needs_pass;
     if (!(root_.needs_pass || viewport_due || (repaint_at_ && *repaint_at_ <= Clock::now()))) continue;

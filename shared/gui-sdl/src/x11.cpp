@@ -183,6 +183,72 @@ bool to_current_desktop(SDL_Window* window) {
   return true;
 }
 
+std::optional<Shown> shown(SDL_Window* window) {
+  const auto h = handles_of(window);
+  if (!h) return std::nullopt;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(h->display, h->window, &attributes) == 0) return std::nullopt;
+  Window child = 0;
+  Shown s;
+  if (XTranslateCoordinates(h->display, h->window, attributes.root, 0, 0, &s.x, &s.y, &child) == False) {
+    return std::nullopt;
+  }
+  s.w = attributes.width;
+  s.h = attributes.height;
+  s.hidden = attributes.map_state != IsViewable;
+  const Atom state = XInternAtom(h->display, "_NET_WM_STATE", False);
+  const Atom vertical = XInternAtom(h->display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = XInternAtom(h->display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom fullscreen = XInternAtom(h->display, "_NET_WM_STATE_FULLSCREEN", False);
+  const Atom hidden = XInternAtom(h->display, "_NET_WM_STATE_HIDDEN", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(h->display, h->window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    bool vert = false;
+    bool horz = false;
+    for (unsigned long i = 0; i < count; ++i) {
+      vert = vert || atoms[i] == vertical;
+      horz = horz || atoms[i] == horizontal;
+      s.fullscreen = s.fullscreen || atoms[i] == fullscreen;
+      s.hidden = s.hidden || atoms[i] == hidden;
+    }
+    s.maximized = vert && horz;
+    XFree(data);
+  }
+  return s;
+}
+
+bool manager_runs(SDL_Window* window) {
+  const auto h = handles_of(window);
+  if (!h) return false;
+  // The manager's check window names itself: a name left behind by a manager that ended does not.
+  const Atom check = XInternAtom(h->display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  const auto named = [&](Window on) -> Window {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(h->display, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+      if (count == 1 && format == 32) found = *reinterpret_cast<const Window*>(data);
+      XFree(data);
+    }
+    return found;
+  };
+  const Window wm = named(DefaultRootWindow(h->display));
+  return wm != 0 && named(wm) == wm;
+}
+
 bool Cursors::show(SDL_Window* window, gui::CursorIcon icon) {
   const auto shape = font_shape(icon);
   if (!shape) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // What SDL does not offer on X11: handing a move or edge resize under way to the window manager,
-// and the cursor of each resize direction (SDL has one cursor per axis).
+// the cursor of each resize direction (SDL has one cursor per axis), and the window as the X server
+// shows it now (SDL takes a window for maximized, or at a size, as soon as it asks).
 
 #include <SDL.h>
 
@@ -34,6 +35,24 @@ bool set_skip_taskbar(SDL_Window* window, bool skip);
 // Moves the window to the window manager's current desktop (_NET_CURRENT_DESKTOP); false where the
 // window is not an X11 window or the window manager has no desktops.
 bool to_current_desktop(SDL_Window* window);
+
+// A window as the X server shows it now, in pixels: its content's place on the screen and its
+// size, and the window manager's state of it.
+struct Shown {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool maximized = false;  // both ways
+  bool fullscreen = false;
+  bool hidden = false;  // minimized, or not viewable
+  bool operator==(const Shown&) const = default;
+};
+// None where the window is not an X11 window or the server cannot say.
+std::optional<Shown> shown(SDL_Window* window);
+// Whether a window manager runs on the window's screen (one that says so on the root window), so
+// that a request of it can be answered. False where the window is not an X11 window.
+bool manager_runs(SDL_Window* window);
 
 // The X cursors of the resize directions, made on first use. Freed by `clear`, which must run
 // before SDL closes its display connection.

@@ -19,6 +19,7 @@ class Hand {
  public:
   // Why an act failed; none when the window took it.
   using Failure = std::optional<std::string>;
+  using Input = tovrin_test_support::rest_lines::Input;
 
   Hand(std::string display, std::string window, const PassWatch& watch)
       : display_(std::move(display)), window_(std::move(window)), watch_(watch) {}
@@ -65,7 +66,7 @@ class Hand {
   // The pointer by this much from where it is, as one move the window takes.
   Failure nudge(int dx, int dy) const {
     return act({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)},
-               "the move by " + std::to_string(dx) + "," + std::to_string(dy), &PassReport::moves, 1);
+               "the move by " + std::to_string(dx) + "," + std::to_string(dy), &Input::moves, 1);
   }
   // With a button held, the pointer by `dx`, `dy` in `steps` steps, for a window that follows it
   // by its own code: after each step the X server shows the window moved (`resize` false) or resized
@@ -103,12 +104,12 @@ class Hand {
     return std::nullopt;
   }
   Failure press(int button = 1) const {
-    return act({"mousedown", std::to_string(button)}, "the press of button " + std::to_string(button),
-               &PassReport::presses, 1);
+    return act({"mousedown", std::to_string(button)}, "the press of button " + std::to_string(button), &Input::presses,
+               1);
   }
   Failure release(int button = 1) const {
-    return act({"mouseup", std::to_string(button)}, "the release of button " + std::to_string(button),
-               &PassReport::releases, 1);
+    return act({"mouseup", std::to_string(button)}, "the release of button " + std::to_string(button), &Input::releases,
+               1);
   }
   // The pointer to this place, then a press and a release there, each taken in a pass of its own
   // as a person's click is.
@@ -121,30 +122,29 @@ class Hand {
   // pace of input the window tests keep, since the clicks must come within a double click's time.
   Failure click(int button = 1, int times = 1) const {
     return act({"click", "--repeat", std::to_string(times), "--delay", "40", std::to_string(button)},
-               std::to_string(times) + " click(s) of button " + std::to_string(button), &PassReport::releases, times);
+               std::to_string(times) + " click(s) of button " + std::to_string(button), &Input::releases, times);
   }
   // Notches of the wheel: button 4 up, 5 down.
   Failure wheel(int button, int notches = 1) const {
     return act({"click", "--repeat", std::to_string(notches), "--delay", "40", std::to_string(button)},
-               std::to_string(notches) + " notch(es) of the wheel", &PassReport::wheel, notches);
+               std::to_string(notches) + " notch(es) of the wheel", &Input::wheel, notches);
   }
   // One key with its modifiers ("ctrl+a"), taken as `keys` key presses (none for a modifier alone).
   Failure key(const std::string& combo, int keys = 1) const {
-    return act({"key", combo}, "the key " + combo, &PassReport::keys, keys);
+    return act({"key", combo}, "the key " + combo, &Input::keys, keys);
   }
   // Text typed key by key, taken as that many characters.
   Failure type(const std::string& text) const {
     std::uint64_t characters = 0;
     for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
-    return act({"type", text}, "the text \"" + text + "\"", &PassReport::text, static_cast<int>(characters));
+    return act({"type", text}, "the text \"" + text + "\"", &Input::text, static_cast<int>(characters));
   }
 
  private:
-  Failure act(std::vector<std::string> args, const std::string& what, std::uint64_t PassReport::*count,
-              int more) const {
-    const std::uint64_t wanted = watch_.now().*count + static_cast<std::uint64_t>(more);
+  Failure act(std::vector<std::string> args, const std::string& what, std::uint64_t Input::*count, int more) const {
+    const std::uint64_t wanted = watch_.now().taken.*count + static_cast<std::uint64_t>(more);
     if (!xdo(std::move(args))) return "xdotool could not send " + what;
-    return watch_.rest_until([&](const PassReport& r) { return r.*count >= wanted; }, what);
+    return watch_.rest_until([&](const PassReport& r) { return r.taken.*count >= wanted; }, what);
   }
 
   std::string display_;

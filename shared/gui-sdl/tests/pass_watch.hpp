@@ -2,9 +2,11 @@
 // What a window's passes took and asked, for the thread that drives the window to wait on: a
 // plug-in of the window's context counts the root window's passes and the input they took, keeps
 // where the pointer was last seen and where the window stands, and notes whether a pass came to
-// rest (asked for no pass at once). A driver that sent input waits for a rest whose counts hold
-// it: the window took it, and whatever it set moving (a hover's fade, a menu opening, a field
-// taking focus) has ended. Never the clock: a busy machine only makes the rest come later.
+// rest (asked for no pass at once, nor the window manager for a change, nor waits for one). A driver
+// that sent input waits for a rest whose counts hold it: the window took it, and whatever it set
+// moving (a hover's fade, a menu opening, a field taking focus, a maximize) has ended. Never the
+// clock: a busy machine only makes the rest come later. The counts are those of the rest lines a
+// window program prints (tovrin_test_support/rest_lines.hpp).
 
 #include <chrono>
 #include <cmath>
@@ -24,34 +26,31 @@
 #include <gui/event.hpp>
 #include <gui/output.hpp>
 #include <gui/plugin.hpp>
+#include <gui_sdl/window_manager.hpp>
+#include <tovrin_test_support/rest_lines.hpp>
 #include <tovrin_test_support/wait.hpp>
 
 namespace gui_sdl_test {
 
 struct PassReport {
   std::uint64_t pass = 0;  // root passes so far
-  // Counted from the start: pointer moves, buttons pressed and released, keys pressed (modifiers
-  // alone and repeats aside), characters typed, wheel events and assistive actions.
-  std::uint64_t moves = 0;
-  std::uint64_t presses = 0;
-  std::uint64_t releases = 0;
-  std::uint64_t keys = 0;
-  std::uint64_t text = 0;
-  std::uint64_t wheel = 0;
-  std::uint64_t actions = 0;
-  std::optional<gui::Pos2> pointer;  // points; none before the first move and once it left
-  float pixels_per_point = 1.0F;
+  // Counted from the start, the pointer in the window's pixels (none before the first move and once
+  // it left): pointer moves, buttons pressed and released, keys pressed (repeats aside), characters
+  // typed, wheel events and assistive actions.
+  tovrin_test_support::rest_lines::Input taken;
   std::optional<gui::Rect> window;          // the root window's content on the desktop, points
   float native_pixels_per_point = 1.0F;     // the desktop's, which the windows' places are in
   std::map<std::string, gui::Rect> others;  // the content of the app's other windows, by title
   bool focused = false;
-  bool rest = false;  // the pass asked for no pass at once
-  bool idle = false;  // nor for any later one
+  bool maximized = false;  // as the pass saw the root
+  bool rest = false;       // the pass asked for no pass at once, and the window waits for no answer
+  bool idle = false;       // nor for any later one
 
   // Whether the pointer stands at this place of the window, in its pixels.
   bool pointer_at(float x, float y) const {
-    return pointer && std::abs(pointer->x * pixels_per_point - x) <= 1.5F &&
-           std::abs(pointer->y * pixels_per_point - y) <= 1.5F;
+    const auto& p = taken.pointer;
+    return p && std::abs(static_cast<float>(p->first) - x) <= 1.5F &&
+           std::abs(static_cast<float>(p->second) - y) <= 1.5F;
   }
 
   // Whether the window's content (the root's, or the one of this title) stands at this place and
@@ -67,16 +66,15 @@ struct PassReport {
 
   std::string describe() const {
     const auto num = [](float v) { return std::to_string(std::lround(v)); };
-    std::string s = "pass " + std::to_string(pass) + (idle ? " idle" : rest ? " at rest" : " moving");
-    s += ", pointer " +
-         (pointer ? num(pointer->x * pixels_per_point) + "," + num(pointer->y * pixels_per_point) : "away");
-    s += ", moves " + std::to_string(moves) + ", presses " + std::to_string(presses) + ", releases " +
-         std::to_string(releases) + ", keys " + std::to_string(keys) + ", text " + std::to_string(text) + ", wheel " +
-         std::to_string(wheel) + ", actions " + std::to_string(actions);
+    std::string s = "pass " + std::to_string(pass) +
+                    (idle   ? " idle"
+                     : rest ? " at rest"
+                            : " moving") +
+                    ", " + taken.describe();
     const auto place = [&](const gui::Rect& r) {
       return num(r.width()) + "x" + num(r.height()) + " at " + num(r.min.x) + "," + num(r.min.y);
     };
-    if (window) s += ", window " + place(*window);
+    if (window) s += ", window " + place(*window) + (maximized ? " maximized" : "");
     for (const auto& [title, r] : others) s += ", \"" + title + "\" " + place(r);
     s += focused ? ", focused" : ", not focused";
     return s;
@@ -102,22 +100,23 @@ class PassWatch final : public gui::Plugin {
     const bool root = in.viewport_id == gui::ViewportId::ROOT;
     passes_.push_back(root);
     for (const gui::Event& e : in.events) {
+      auto& taken = taking_.taken;
       if (const auto* moved = std::get_if<gui::event::PointerMoved>(&e)) {
-        if (root) taking_.pointer = moved->pos;
-        ++taking_.moves;
+        if (root) pointer_ = moved->pos;
+        ++taken.moves;
       } else if (const auto* button = std::get_if<gui::event::PointerButton>(&e)) {
-        if (root) taking_.pointer = button->pos;
-        ++(button->pressed ? taking_.presses : taking_.releases);
+        if (root) pointer_ = button->pos;
+        ++(button->pressed ? taken.presses : taken.releases);
       } else if (std::holds_alternative<gui::event::PointerGone>(e)) {
-        if (root) taking_.pointer.reset();
+        if (root) pointer_.reset();
       } else if (const auto* key = std::get_if<gui::event::Key>(&e)) {
-        if (key->pressed && !key->repeat) ++taking_.keys;
+        if (key->pressed && !key->repeat) ++taken.keys;
       } else if (const auto* text = std::get_if<gui::event::Text>(&e)) {
-        for (const char c : text->text) taking_.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+        for (const char c : text->text) taken.text += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
       } else if (std::holds_alternative<gui::event::MouseWheel>(e)) {
-        ++taking_.wheel;
+        ++taken.wheel;
       } else if (std::holds_alternative<gui::event::AccessibilityAction>(e)) {
-        ++taking_.actions;
+        ++taken.actions;
       }
     }
     if (const gui::ViewportInfo* info = in.viewport(); info != nullptr && root) {
@@ -129,6 +128,8 @@ class PassWatch final : public gui::Plugin {
           taking_.others[*other.title] = *other.inner_rect;
       }
       if (info->focused) taking_.focused = *info->focused;
+      taking_.maximized = info->maximized == true;
+      awaiting_ = info->awaiting_window_manager == true;
     }
   }
 
@@ -141,11 +142,26 @@ class PassWatch final : public gui::Plugin {
     const gui::Duration delay = it == out.viewport_output.end() ? gui::NEVER : it->second.repaint_delay;
     // A pass that asked to be discarded runs again within the frame, or was cut short and asks
     // for the next frame at once.
-    taking_.rest = delay > gui::Duration::zero() && out.platform_output.request_discard_reasons.empty();
+    taking_.rest = delay > gui::Duration::zero() && out.platform_output.request_discard_reasons.empty() && !awaiting_ &&
+                   !gui_sdl::asks_window_manager(out);
     taking_.idle = taking_.rest && delay == gui::NEVER;
-    taking_.pixels_per_point = out.pixels_per_point;
+    const float ppp = out.pixels_per_point;
+    taking_.taken.pointer.reset();
+    if (pointer_) taking_.taken.pointer = {std::lround(pointer_->x * ppp), std::lround(pointer_->y * ppp)};
     ++taking_.pass;
     reported_ = taking_;
+    if (keeping_) kept_.push_back(taking_);
+  }
+
+  // From now on every root pass's report is kept, in turn.
+  void keep_reports() {
+    std::lock_guard lock(mutex_);
+    keeping_ = true;
+  }
+  // The reports kept so far.
+  std::vector<PassReport> kept() const {
+    std::lock_guard lock(mutex_);
+    return kept_;
   }
 
   // The report of the last pass that ended.
@@ -177,6 +193,10 @@ class PassWatch final : public gui::Plugin {
   mutable std::mutex mutex_;
   PassReport taking_;
   PassReport reported_;
+  std::optional<gui::Pos2> pointer_;  // the root's, points
+  bool awaiting_ = false;             // the root waits for the window manager's answer
+  bool keeping_ = false;
+  std::vector<PassReport> kept_;
   std::vector<bool> passes_;  // the passes begun and not yet ended, innermost last: whether each is the root's
 };
 

@@ -26,6 +26,7 @@
 #include "gui_sdl/runner.hpp"
 #include "hand.hpp"
 #include "pass_watch.hpp"
+#include "wm_session.hpp"
 #include "xvfb.hpp"
 
 namespace window_test {
@@ -55,6 +56,9 @@ struct Seen {
   std::atomic<int> close_requests{0};
   std::atomic<bool> want_screenshot{false};
   std::atomic<bool> maximize{false};
+  std::atomic<bool> restore{false};
+  // A size the next pass asks for, in points; none asks for none.
+  std::atomic<int> resize_to{0};
   std::atomic<bool> commands{false};
   std::atomic<bool> maximized{false};
   std::atomic<bool> cancel_close{true};
@@ -126,6 +130,10 @@ class TestApp : public gui_sdl::App {
     if (seen_.want_screenshot.exchange(false)) frame.request_screenshot();
     if (seen_.request_paste.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::RequestPaste{});
     if (seen_.maximize.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{true});
+    if (seen_.restore.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{false});
+    if (const int side = seen_.resize_to.exchange(0); side > 0) {
+      ctx.send_viewport_cmd(gui::viewport_command::InnerSize{{static_cast<float>(side), static_cast<float>(side)}});
+    }
     if (seen_.commands.exchange(false)) {
       ctx.send_viewport_cmd(gui::viewport_command::Title{"renamed"});
       ctx.send_viewport_cmd(gui::viewport_command::Level{gui::WindowLevel::AlwaysOnTop});
@@ -522,6 +530,100 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   EXPECT_NEAR(after->min.x - before->min.x, 100.0F, 2.0F);
   EXPECT_NEAR(after->min.y - before->min.y, 80.0F, 2.0F);
   EXPECT_TRUE(seen.maximized.load());
+}
+
+// A maximize and then a restore, each asked of the window manager from a pass: no pass rests from
+// the one that asks until the manager has made the change, so that every pass at rest lays the
+// window out at the size the X server shows, and the first rest after each carries the new size
+// and state. A size the manager never gives (a maximized window's) is reported unanswered after the
+// bounded wait, and the window rests again.
+TEST_F(WindowRun, AWindowRestsOnlyOnceTheWindowManagerHasAnsweredWhatItAsked) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  std::string wm_error;
+  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
+  ASSERT_TRUE(started) << wm_error;
+  const pid_t openbox = *started;
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Warn);
+  Seen seen;
+  auto o = options("gui-sdl answers");
+  o.window.position = gui::Pos2{100, 100};
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
+  gui_sdl::Waker waker;
+  struct Step {
+    std::string what;
+    std::optional<gui_sdl_test::Geometry> shown;  // as the X server has the window once at rest
+    std::vector<gui_sdl_test::PassReport> after;  // the reports from the asking pass on
+  };
+  std::vector<Step> steps;
+  std::string gave_up;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      gave_up = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const auto id = std::to_string(window_of(display(), "gui-sdl answers"));
+    const gui_sdl_test::Hand hand(display(), id, *watch);
+    if (auto why = hand.placed()) return fail(*why);
+    watch->keep_reports();
+    // Asks from a pass, then waits for the first rest of a pass after it.
+    const auto ask = [&](const std::string& what, std::atomic<bool>* flag, int side) -> std::optional<std::string> {
+      const auto before = watch->now();
+      const std::size_t from = watch->kept().size();
+      if (flag != nullptr) *flag = true;
+      if (side > 0) seen.resize_to = side;
+      waker.wake();
+      if (auto why = watch->rest_after(before, "a rest after the " + what)) return why;
+      auto kept = watch->kept();
+      steps.push_back(
+          {what, gui_sdl_test::geometry_of(display(), id),
+           std::vector<gui_sdl_test::PassReport>(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end())});
+      return std::nullopt;
+    };
+    if (auto why = ask("maximize", &seen.maximize, 0)) return fail(*why);
+    if (auto why = ask("restore", &seen.restore, 0)) return fail(*why);
+    if (auto why = ask("maximize again", &seen.maximize, 0)) return fail(*why);
+    if (auto why = ask("size while maximized", nullptr, 200)) return fail(*why);
+    tovrin_quit::terminate_later();
+  });
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
+  driver.join();
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(gave_up, "");
+  ASSERT_EQ(steps.size(), 4U);
+  const auto rest_of = [](const Step& step) {
+    return std::find_if(step.after.begin(), step.after.end(), [](const auto& r) { return r.rest; });
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.shown) << step.what;
+    const auto first_rest = rest_of(step);
+    ASSERT_NE(first_rest, step.after.end()) << step.what;
+    ASSERT_NE(first_rest, step.after.begin()) << step.what << ": the pass that asked rested";
+    ASSERT_TRUE(first_rest->window) << step.what;
+    // SDL takes an unanswered size for the window's own.
+    if (&step == &steps.back()) continue;
+    for (auto r = first_rest; r != step.after.end(); ++r) {
+      if (!r->rest) continue;
+      const float n = r->native_pixels_per_point;
+      EXPECT_EQ(std::lround(r->window->width() * n), step.shown->w) << step.what << ": " << r->describe();
+      EXPECT_EQ(std::lround(r->window->height() * n), step.shown->h) << step.what << ": " << r->describe();
+    }
+  }
+  // The screen is 1024 x 768: maximized, the window takes its width.
+  EXPECT_EQ(steps[0].shown->w, 1024) << steps[0].shown->describe();
+  EXPECT_TRUE(rest_of(steps[0])->maximized);
+  EXPECT_EQ(steps[1].shown->w, 320) << steps[1].shown->describe();
+  EXPECT_EQ(steps[1].shown->h, 240) << steps[1].shown->describe();
+  EXPECT_FALSE(rest_of(steps[1])->maximized);
+  EXPECT_EQ(steps[2].shown->w, 1024) << steps[2].shown->describe();
+  // The manager keeps a maximized window's size: the request is reported, and the window rests again.
+  EXPECT_EQ(steps[3].shown->w, 1024) << steps[3].shown->describe();
+  const auto warned = logs.messages(tovrin_log::Level::Warn);
+  EXPECT_TRUE(std::ranges::any_of(warned, [](const std::string& m) {
+    return m.find("\"resize 200 200\"") != std::string::npos && m.find("unanswered") != std::string::npos;
+  })) << testing::PrintToString(warned);
 }
 
 TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowManager) {

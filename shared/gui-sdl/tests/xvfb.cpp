@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -276,6 +277,37 @@ std::optional<std::string> manager_holds_pointer(const std::string& display) {
   if (seen) return std::nullopt;
   return std::string("the window manager never took the pointer: the pointer is ") + (seen.last.first ? "" : "not ") +
          "grabbed, the keyboard " + (seen.last.second ? "" : "not");
+}
+
+std::optional<Pixels> window_pixels(const std::string& display, unsigned long window) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<Pixels> out;
+  XWindowAttributes a{};
+  if (XGetWindowAttributes(d, window, &a) != 0 && a.map_state == IsViewable && a.width > 0 && a.height > 0) {
+    if (XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                  AllPlanes, ZPixmap)) {
+      // The masks place each channel; the server's depth-24 visuals keep 8 bits each.
+      const auto channel = [](unsigned long pixel, unsigned long mask) -> std::uint32_t {
+        if (mask == 0) return 0;
+        const int shift = __builtin_ctzl(mask);
+        return static_cast<std::uint32_t>((pixel & mask) >> shift) & 0xFFU;
+      };
+      Pixels p{a.width, a.height, {}};
+      p.rgb.reserve(static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height));
+      for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+          const unsigned long pixel = XGetPixel(image, x, y);
+          p.rgb.push_back(channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
+                          channel(pixel, image->blue_mask));
+        }
+      }
+      XDestroyImage(image);
+      out = std::move(p);
+    }
+  }
+  XCloseDisplay(d);
+  return out;
 }
 
 std::string Geometry::describe() const {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +110,16 @@ std::optional<std::string> drag_by(const std::string& display, const std::string
 // manager lets the pointer go.
 std::optional<std::string> drag_managed(const std::string& display, const std::string& window, int dx, int dy,
                                         int steps, bool resize, int button = 1);
+
+// A window's pixels as the X server shows them now, row by row, each 0xRRGGBB: what `import -window`
+// writes to a file, read in the test's own process. None when the window cannot be read.
+struct Pixels {
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint32_t> rgb;
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x]; }
+};
+std::optional<Pixels> window_pixels(const std::string& display, unsigned long window);
 
 // The id of the first window whose whole name is `title`, as xdotool finds it now.
 std::optional<std::string> window_named(const std::string& display, const std::string& title);

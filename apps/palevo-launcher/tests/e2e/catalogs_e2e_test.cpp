@@ -34,7 +34,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using palevo_launcher_ui::i18n::lang::Lang;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 
 using program_fixture::Controls;
 using program_fixture::Place;
@@ -116,20 +116,9 @@ TEST_P(Languages, PagesDialogsAndToastsShowTheCatalogsTexts) {
   const std::string toast = shown("Couldn't change the login item: {e}");
   const std::string prefix = toast.substr(0, toast.find("{e}"));
   ASSERT_FALSE(prefix.empty());
-  auto login = names.settled(shown("Start Palevo Launcher when I log in"));
-  ASSERT_TRUE(login) << names.log();
   // The page lies below the Fonts page: the body scrolls until the box stands clear of the footer.
-  for (int i = 0; i < 20; ++i) {
-    const auto done = names.settled(shown("Done"));
-    ASSERT_TRUE(done) << names.log();
-    if (login->y < done->y - 50) break;
-    // As many wheel lines as it stands below.
-    const int lines = (login->y - (done->y - 50)) / program_fixture::LINE + 1;
-    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
-          std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
-    login = names.settled(shown("Start Palevo Launcher when I log in"));
-    ASSERT_TRUE(login) << names.log();
-  }
+  const auto login = revealed(names, shown("Start Palevo Launcher when I log in"), shown("Done"));
+  ASSERT_TRUE(login) << names.log();
   ASSERT_TRUE(click(*login));
   screenshot(names, "settings-default");
   const auto done = names.settled(shown("Done"));

@@ -45,11 +45,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using program_fixture::Controls;
-using program_fixture::eventually;
 using program_fixture::frame_stamps;
 using program_fixture::frame_work;
 using program_fixture::FrameStamp;
 using program_fixture::FrameWork;
+using tovrin_test_support::eventually;
 using program_fixture::LINE;
 using program_fixture::MOST_WORK_BETWEEN_FRAMES;
 using program_fixture::moves_over;
@@ -60,13 +60,6 @@ using access_states::stated;
 
 class FontsPage : public program_fixture::Program {
  protected:
-  // The toolbar's "Fonts" pressed: the panel shows.
-  void show_fonts_page(Controls& controls) {
-    const auto fonts = controls.settled("Fonts");
-    ASSERT_TRUE(fonts) << controls.log();
-    ASSERT_TRUE(click(*fonts));
-    ASSERT_TRUE(controls.settled("Installed")) << controls.log();
-  }
   // The names of the Browse tab's family cards a screen reader finds showing.
   std::set<std::string> cards() {
     const auto out = dir_ / "names.txt";
@@ -160,20 +153,6 @@ class FontsPage : public program_fixture::Program {
       ASSERT_TRUE(controls.rest()) << controls.log();
     }
   }
-  // Scrolls the settings body until `name` stands clear of its footer.
-  std::optional<Place> revealed(Controls& controls, const std::string& name) {
-    for (int i = 0; i < 20; ++i) {
-      const auto done = controls.settled("Button:Done");
-      const auto place = controls.settled(name);
-      if (!done || !place) return std::nullopt;
-      if (place->y < done->y - 50) return place;
-      // As many wheel lines as it stands below.
-      const int lines = (place->y - (done->y - 50)) / LINE + 1;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
-            std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
-    }
-    return std::nullopt;
-  }
   // A walk down the family list, each card checked once while it shows whole.
   struct Walked {
     std::size_t checked = 0;
@@ -185,15 +164,22 @@ class FontsPage : public program_fixture::Program {
   // last rows of pixels (the line is cut neither at the sides nor at the top or bottom). A fault's
   // shot is kept as "{shots}-fault-{step}".
   Walked walk_lines(Controls& controls, const std::string& prefix, const std::string& shots) {
-    const auto shot = dir_ / "walk.png";
-    // The count of colours the screen shows in a box of the last shot; none for an empty box.
-    const auto colours = [&](int x, int y, int w, int h) -> std::optional<int> {
-      if (w <= 0 || h <= 0) return std::nullopt;
-      const auto n =
-          tool({"convert", shot.string(), "-crop",
-                std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y),
-                "+repage", "-unique-colors", "-format", "%w", "info:"});
-      return n ? std::optional<int>(std::stoi(*n)) : std::nullopt;
+    // The window's pixels as the screen showed them at this step, read once a step in this process.
+    gui_sdl_test::Pixels shot;
+    // Whether the screen shows one colour in a box of the shot, as far as the shot reaches; none for
+    // a box outside it.
+    const auto one_colour = [&](int x, int y, int w, int h) -> std::optional<bool> {
+      const int x0 = std::max(x, 0);
+      const int y0 = std::max(y, 0);
+      const int x1 = std::min(x + w, shot.w);
+      const int y1 = std::min(y + h, shot.h);
+      if (x0 >= x1 || y0 >= y1) return std::nullopt;
+      const std::uint32_t first = shot.at(x0, y0);
+      for (int row = y0; row < y1; ++row) {
+        for (int column = x0; column < x1; ++column)
+          if (shot.at(column, row) != first) return false;
+      }
+      return true;
     };
     Walked out;
     std::set<std::string> checked;
@@ -206,10 +192,12 @@ class FontsPage : public program_fixture::Program {
         break;
       }
       const std::vector<Stated> nodes = stated(states("Sample"));
-      if (!tool({"import", "-window", std::to_string(id_), shot.string()})) {
+      auto pixels = gui_sdl_test::window_pixels(xvfb_->display(), id_);
+      if (!pixels) {
         out.faults += "no shot at step " + std::to_string(step) + "\n";
         break;
       }
+      shot = std::move(*pixels);
       // The list around the cards: those shown whole lie inside its box.
       std::optional<Stated> list;
       int tallest = 0;
@@ -240,7 +228,7 @@ class FontsPage : public program_fixture::Program {
         const int y = sample->y + 1;
         const int h = sample->h - 2;
         const int right_from = sample->x + sample->w + 2;
-        const auto left = colours(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
+        const auto left = one_colour(card.x + 1, y, sample->x - 2 - (card.x + 1), h);
         int right_to = card.x + card.w - 4;
         int box_to = sample->x + sample->w;
         for (const Stated& bar : bars) {
@@ -249,20 +237,20 @@ class FontsPage : public program_fixture::Program {
           right_to = std::min(right_to, bar.x - 1);
           box_to = std::min(box_to, bar.x);
         }
-        const auto right = colours(right_from, y, right_to - right_from, h);
+        const auto right = one_colour(right_from, y, right_to - right_from, h);
         // The box's own first and last rows.
-        const auto first = colours(sample->x, sample->y, box_to - sample->x, 1);
-        const auto last = colours(sample->x, sample->y + sample->h - 1, box_to - sample->x, 1);
+        const auto first = one_colour(sample->x, sample->y, box_to - sample->x, 1);
+        const auto last = one_colour(sample->x, sample->y + sample->h - 1, box_to - sample->x, 1);
         const std::string at = " (card " + std::to_string(card.x) + "+" + std::to_string(card.w) + ", box " +
                                std::to_string(sample->x) + "+" + std::to_string(sample->w) + " at " +
                                std::to_string(sample->y) + "+" + std::to_string(sample->h) + ", shot " +
                                std::to_string(step) + ")\n";
         const std::size_t known = out.faults.size();
-        if (left.value_or(1) != 1 || right.value_or(1) != 1)
+        if (!left.value_or(true) || !right.value_or(true))
           out.faults +=
-              family + ": its line runs past its box at " + (left.value_or(1) != 1 ? "the left" : "the right") + at;
-        if (first.value_or(1) != 1) out.faults += family + ": its line is cut at the top of its box" + at;
-        if (last.value_or(1) != 1) out.faults += family + ": its line is cut at the bottom of its box" + at;
+              family + ": its line runs past its box at " + (!left.value_or(true) ? "the left" : "the right") + at;
+        if (!first.value_or(true)) out.faults += family + ": its line is cut at the top of its box" + at;
+        if (!last.value_or(true)) out.faults += family + ": its line is cut at the bottom of its box" + at;
         if (out.faults.size() != known) screenshot(controls, shots + "-fault-" + std::to_string(step));
       }
       // Three reads that found no new card: the list's end.
@@ -386,14 +374,8 @@ TEST_F(FontsPage, BrowseFindsEveryInstalledNotoFamilyAndEnglishListsOnlyLatinOne
 TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  const auto maximize = controls.settled("Button:Maximize");
-  ASSERT_TRUE(maximize) << controls.log();
-  ASSERT_TRUE(click(*maximize));
-  ASSERT_TRUE(controls.rest()) << controls.log();
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
-  ASSERT_TRUE(controls.rest()) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
 
   const std::string name = "Allow font downloads";
   bool on = false;
@@ -417,10 +399,14 @@ TEST_F(FontsPage, TheDownloadSwitchWritesTheSharedStoresSettings) {
       << downloads_setting().value_or("no settings file");
 }
 
+// What a screen reader finds on the page and does there: a suite of its own, which CTest runs beside
+// the page's other tests.
+class FontsPageAccess : public FontsPage {};
+
 // A screen reader walks the Fonts page's two tabs and a family's details sheet: every node a
 // person can act on has a role and a name (the family list and its scroll bar, the sheet's scroll
 // area and what stands behind it among them).
-TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
+TEST_F(FontsPageAccess, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -438,14 +424,11 @@ TEST_F(FontsPage, EveryNodeWithAnActionOnThePageAndTheDetailsSheetIsNamed) {
 
 // The settings' Fonts page, scrolled to the font sources view: every node a person can act on there
 // is named too.
-TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
+TEST_F(FontsPageAccess, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  maximize(controls);
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
-  ASSERT_TRUE(controls.rest()) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
   ASSERT_TRUE(revealed(controls, "Index address")) << controls.log();
   ASSERT_TRUE(controls.rest()) << controls.log();
   screenshot(controls, "settings-font-sources");
@@ -455,7 +438,7 @@ TEST_F(FontsPage, EveryNodeWithAnActionInTheFontSourcesViewIsNamed) {
 // What a screen reader's actions do is what a click does: the Installed tab's click shows the
 // installed families, a family's click opens its details, and the sheet's "Install all" asks for
 // consent while downloads are off, as the card's Install does.
-TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
+TEST_F(FontsPageAccess, AssistiveActionsDoWhatAClickDoes) {
   ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
@@ -488,18 +471,21 @@ TEST_F(FontsPage, AssistiveActionsDoWhatAClickDoes) {
   EXPECT_TRUE(controls.settled("Button:Download")) << "the sheet's Install all asks\n" << controls.log();
 }
 
+// What the page's views show and how they scroll, and how a closed sheet fades: a suite of its own,
+// which CTest runs beside the page's other tests.
+class FontsPageViews : public FontsPage {};
+
 // A family of many styles in the window's own size (1120 × 760): its details sheet stays inside
 // the window, below the title bar, and scrolls inside to the last style; the styles its files
 // share are told apart.
-TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
+TEST_F(FontsPageViews, TheDetailsSheetFitsTheWindowAndScrollsInside) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  EXPECT_EQ(controls.rested()->window, (std::pair<long, long>{1120, 760})) << controls.last_seen();
   const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
   ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed")) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_TRUE(find_installed(controls, "Inter")) << controls.log();
   EXPECT_EQ(assist("do", "list item", "Inter,").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
@@ -558,7 +544,7 @@ TEST_F(FontsPage, TheDetailsSheetFitsTheWindowAndScrollsInside) {
 
 // A family's details opened with a click and closed with Escape fade out to the end without any
 // input: a pointer move afterwards finds nothing of them left on the screen to clear.
-TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
+TEST_F(FontsPageViews, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -570,8 +556,8 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
   ASSERT_TRUE(std::getline(box, tag, '\t') && tag == "box" && std::getline(box, name, '\t') && (box >> x >> y >> w >> h));
   // The layers the page paints without the sheet.
   ASSERT_TRUE(controls.rest()) << controls.log();
-  const auto layers = [&] { return controls.rested()->value("layers", std::size_t{0}); };
-  const std::size_t page_layers = layers();
+  const auto layers = [&] { return controls.rested()->layers; };
+  const std::uint64_t page_layers = layers();
   ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(x + w / 2),
                     std::to_string(y + h / 2), "click", "1"}));
   ASSERT_TRUE(controls.settled("Dialog:Inter")) << controls.log();
@@ -602,10 +588,10 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
       },
       [](double d) { return d == 0.0; });
   ASSERT_TRUE(shown) << "two captures in turn differ by " << shown.last << " pixels";
-  const nlohmann::json faded = *controls.rested();
+  const auto faded = *controls.rested();
   ASSERT_TRUE(tool({"xdotool", "mousemove_relative", "--", "1", "0"}));
   ASSERT_TRUE(controls.rest()) << controls.log();
-  EXPECT_LT(faded["moves"], controls.rested()->at("moves")) << "the fade ended before the pointer moved";
+  EXPECT_LT(faded.taken.moves, controls.rested()->taken.moves) << "the fade ended before the pointer moved";
   ASSERT_TRUE(on_screen(controls)) << controls.log();
   ASSERT_TRUE(tool({"import", "-window", std::to_string(id_), moved}));
   // A text field's caret may blink between the two; a sheet's remains would be thousands.
@@ -616,7 +602,7 @@ TEST_F(FontsPage, AClosedSheetFadesOutWithoutWaitingForThePointer) {
 // controls below the view are on the bus but neither showing nor visible; scrolled to its end,
 // "Category" and the controls above the view are not, and the last box is. Every node of the column
 // reports showing and visible exactly when some of it lies in the column's view.
-TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
+TEST_F(FontsPageViews, TheFilterColumnShowsOnlyWhatItsViewShows) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -680,8 +666,23 @@ TEST_F(FontsPage, TheFilterColumnShowsOnlyWhatItsViewShows) {
 }
 
 // Walks down the whole lists, each line looked at: a suite of their own, which CTest runs beside
-// the page's other tests.
-class SampleLines : public FontsPage {};
+// the page's other tests. The window keeps its own width and is as tall as a screen taller than the
+// others lets it be, so that each step of the walk shows as many cards as it can.
+class SampleLines : public FontsPage {
+ protected:
+  SampleLines() { screen_ = {1400, 1800}; }
+  // The launcher with its window at its own width and the walk's height, once it rests at that size.
+  Controls& tall_launcher(std::optional<Controls>& controls) {
+    auto& child = open_launcher();
+    controls.emplace(child, sent_, &reading_);
+    const std::pair<long, long> size{1120, 1700};
+    EXPECT_TRUE(
+        tool({"xdotool", "windowsize", std::to_string(id_), std::to_string(size.first), std::to_string(size.second)}));
+    EXPECT_TRUE(controls->until([&] { return controls->rest(0ms) && controls->rested()->window == size; }))
+        << controls->last_seen();
+    return *controls;
+  }
+};
 
 // Every family of the built-in index in any language, walked down the Browse list: each card's
 // sample line stays within its own box, so that a line too long for the card is cut there, with
@@ -689,8 +690,9 @@ class SampleLines : public FontsPage {};
 // the card's plain ground: one colour. Nor does the box cut the line at its top or bottom: its first
 // and last rows of pixels show the ground alone, whatever the script.
 TEST_F(SampleLines, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
-  auto& child = open_launcher();
-  Controls controls(child, sent_, &reading_);
+  std::optional<Controls> made;
+  Controls& controls = tall_launcher(made);
+  ASSERT_FALSE(HasFailure());
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   EXPECT_EQ(assist("do", "radio button", "All categories").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.rest()) << controls.log();
@@ -705,11 +707,15 @@ TEST_F(SampleLines, EveryBrowseLineStaysInsideItsBoxUpToTheCardsEdge) {
   EXPECT_GT(walked.checked, 150U) << walked.checked;
 }
 
+// The Installed list's walk, an entry of its own beside the Browse list's.
+class InstalledSampleLines : public SampleLines {};
+
 // The same for every family installed on the machine (serif faces with deep descenders, scripts
 // whose marks reach far above or below the Latin letters among them), down the Installed list.
-TEST_F(SampleLines, EveryInstalledLineStaysInsideItsBox) {
-  auto& child = open_launcher();
-  Controls controls(child, sent_, &reading_);
+TEST_F(InstalledSampleLines, EveryInstalledLineStaysInsideItsBox) {
+  std::optional<Controls> made;
+  Controls& controls = tall_launcher(made);
+  ASSERT_FALSE(HasFailure());
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   ASSERT_EQ(assist("do", "page tab", "Installed, ").substr(0, 5), "done\t");
   ASSERT_TRUE(controls.settled("RadioButton:Font store")) << controls.log();
@@ -782,6 +788,9 @@ TEST_F(CostlyFonts, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow)
               static_cast<long long>(ms(answered - clicked)), resident.c_str());
 }
 
+// The family of many styles, the longest of the costly fonts' tests: an entry of its own.
+class ManyStyles : public CostlyFonts {};
+
 // A variable font of 512 named styles in the user's font folder, each style an instance of its own
 // whose letters each carry 4,095 tuples (every glyph within the glyph work budget; made by the
 // toolkit's font script): a click on its row opens its details, and for eight seconds of the
@@ -789,7 +798,7 @@ TEST_F(CostlyFonts, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow)
 // the pointer moving over the window all the while, the window's thread does no more than a frame's
 // work between two frames. Measuring each style and loading its first glyphs on the window's thread
 // held it for seconds.
-TEST_F(CostlyFonts, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
+TEST_F(ManyStyles, AFamilyOfManyStylesOpensItsDetailsWithoutHoldingTheWindow) {
   const auto fonts_folder = dir_ / "home/.local/share/fonts";
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--many-styles"));
   switches_ = {"--frames"};
@@ -962,7 +971,7 @@ std::optional<Stated> first_showing(const std::vector<Stated>& nodes, const std:
 
 // The wheel over the open "Script" list turns that list, drawn on top, and nothing below it: the
 // language list under it keeps its place. Once the list is closed, the wheel turns the languages.
-TEST_F(FontsPage, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath) {
+TEST_F(FontsPageViews, TheWheelOverTheOpenScriptListTurnsItAndNotTheLanguagesBeneath) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
@@ -1271,7 +1280,7 @@ TEST_F(FontsPage, ADisplayLostDuringAFontInstallLosesNothingAndTheNextStartInsta
 
 // The family list shows where it stands with a bar at least as wide as the apps page's, drawn
 // over its track, and a screen reader hears that bar as a scroll bar whose value follows the wheel.
-TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
+TEST_F(FontsPageViews, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   // The apps page's bar, the model.
@@ -1352,7 +1361,7 @@ TEST_F(FontsPage, TheFamilyListsBarIsDrawnAndHeardAndFollowsTheWheel) {
   EXPECT_GE(std::stoi(colours.value_or("0")), 2) << "no thumb drawn over the track";
 }
 
-TEST_F(FontsPage, InJapaneseThePanelSpeaksItsCatalog) {
+TEST_F(FontsPageAccess, InJapaneseThePanelSpeaksItsCatalog) {
   palevo_launcher_app::settings_file::RonFile file;
   palevo_launcher_ui::settings::Settings stored;
   stored.language = "ja";

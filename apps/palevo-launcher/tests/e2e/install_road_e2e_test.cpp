@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using program_fixture::Controls;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 using program_fixture::exit_code;
 using program_fixture::Place;
 
@@ -529,13 +529,10 @@ TEST_F(InstallRoad, TheLauncherUpdatesItsBundleAndTheNewOneOpensItsWindow) {
   const auto relaunched_rest = [&]() -> std::uint64_t {
     const std::string printed = tovrin_test_support::read_file(dir_ / "relaunched.txt");
     if (printed.find("\"name\":\"Settings\"") == std::string::npos) return 0;
-    std::uint64_t frame = 0;
+    tovrin_test_support::rest_lines::Reader rests;
     std::istringstream lines(printed);
-    for (std::string line; std::getline(lines, line);) {
-      const auto j = nlohmann::json::parse(line, nullptr, false);
-      if (!j.is_discarded() && j.is_object() && j.contains("rest")) frame = j["rest"].get<std::uint64_t>();
-    }
-    return frame;
+    for (std::string line; std::getline(lines, line);) rests.read_line(line);
+    return rests.last() ? rests.last()->frame : 0;
   };
   std::uint64_t rested = 0;
   EXPECT_TRUE(eventually([&] { return (rested = relaunched_rest()) > 0; }, 90s))

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <gui/png.hpp>
 #include <nlohmann/json.hpp>
 
 #include <palevo_launcher_ui/theme.hpp>
@@ -29,7 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;
@@ -128,9 +129,9 @@ class KeyboardOnly : public program_fixture::Program {
     stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
     palevo_launcher_ui::settings::write_to(file, stored);
     ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
-    auto& child = launch({}, true);
+    auto& child = open_launcher();
     started = &child;
-    ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+    ASSERT_NE(id_, 0UL) << "the launcher's window never showed";
     boxes(child);
   }
   // And on its Fonts page by the keyboard: Tab to the header's "Fonts", then Enter.
@@ -179,26 +180,26 @@ class KeyboardOnly : public program_fixture::Program {
     }
     return checked_;
   }
-  // The accent-coloured pixels of the window's shot inside `region`, in the window's coordinates.
+  // The accent-coloured pixels of the window's shot inside `region`, in the window's coordinates: the
+  // shot read in this process.
   std::vector<std::pair<int, int>> accent_points(const std::string& shot, const Box& region) {
-    const int x = std::max(0, region.x);
-    const int y = std::max(0, region.y);
-    const auto text = tool({"convert", shot, "-crop",
-                            std::to_string(region.width) + "x" + std::to_string(region.height) + "+" +
-                                std::to_string(x) + "+" + std::to_string(y),
-                            "+repage", "txt:-"});
     std::vector<std::pair<int, int>> out;
-    if (!text) return out;
+    const auto image = gui::png::read_file(shot);
+    if (!image) {
+      ADD_FAILURE() << shot << ": " << image.error();
+      return out;
+    }
     const auto accent = palevo_launcher_ui::theme::Palette::LIGHT.accent;
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", accent.r, accent.g, accent.b);
-    std::istringstream lines(*text);
-    for (std::string l; std::getline(lines, l);) {
-      if (l.empty() || l[0] == '#' || l.find(hex) == std::string::npos) continue;
-      const auto comma = l.find(',');
-      const auto colon = l.find(':');
-      if (comma == std::string::npos || colon == std::string::npos) continue;
-      out.emplace_back(x + std::stoi(l.substr(0, comma)), y + std::stoi(l.substr(comma + 1, colon - comma - 1)));
+    // The region from its corner clamped into the shot, at its own size.
+    const int x0 = std::max(0, region.x);
+    const int y0 = std::max(0, region.y);
+    const int x1 = std::min(static_cast<int>(image->size[0]), x0 + region.width);
+    const int y1 = std::min(static_cast<int>(image->size[1]), y0 + region.height);
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const gui::Color32 c = image->pixels[static_cast<std::size_t>(y) * image->size[0] + x];
+        if (c.r == accent.r && c.g == accent.g && c.b == accent.b) out.emplace_back(x, y);
+      }
     }
     return out;
   }
@@ -247,6 +248,12 @@ class KeyboardOnly : public program_fixture::Program {
   std::optional<program_fixture::Controls> controls_;
   const private_bus::Child* reader_ = nullptr;
 };
+
+// The Fonts page by keyboard alone, and what the keyboard's focus draws there (its rings, a field's
+// selection): suites of their own, which CTest runs beside the settings dialog's.
+class KeyboardFontsPage : public KeyboardOnly {};
+class KeyboardRings : public KeyboardOnly {};
+class KeyboardFields : public KeyboardOnly {};
 
 // Disabled until Tab moves focus in the program's window: under the UI framework's key routing the
 // screen reader finds no focused node after any number of Tab presses (the headless table of
@@ -305,8 +312,8 @@ TEST_F(KeyboardOnly, TheSettingsDialogOpensChangesAndClosesWithKeysAlone) {
 // UI framework's), every Tab and Shift+Tab focuses a control inside the dialog: focus never goes
 // to the page behind it, and the dialog's body scrolls each control it holds clear of its footer.
 TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
-  auto& child = launch({}, true);
-  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+  auto& child = open_launcher();
+  ASSERT_NE(id_, 0UL) << "the launcher's window never showed";
   boxes(child);
   for (const char* name : {"Apps", "Fonts", "Settings"}) ASSERT_TRUE(places_.contains(name)) << name;
   const auto apps = places_["Apps"], fonts = places_["Fonts"], settings = places_["Settings"];
@@ -374,7 +381,7 @@ TEST_F(KeyboardOnly, TabStaysInsideTheSettingsDialogOverEachPage) {
 // the card. Right enters a card's buttons: Enter on the first (a link, which takes Enter only) and
 // Space on Install ask for consent as a click does, Escape answers; Escape and Left lead back to the
 // card. The notice's Dismiss is reached along the notice and pressed with Space.
-TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
+TEST_F(KeyboardFontsPage, TheFontsPageOpensAFamilyWithKeysAlone) {
   ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
   private_bus::Child* started = nullptr;
   ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
@@ -530,7 +537,7 @@ TEST_F(KeyboardOnly, TheFontsPageOpensAFamilyWithKeysAlone) {
 // selected while it has the focus; once Tab has passed it, its pixels are those it had before it
 // was ever focused, in every later frame: no selection stays drawn. The details sheet opened
 // afterwards is kept as a screenshot.
-TEST_F(KeyboardOnly, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehind) {
+TEST_F(KeyboardFields, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehind) {
   private_bus::Child* started = nullptr;
   ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
   auto& child = *started;
@@ -588,7 +595,7 @@ TEST_F(KeyboardOnly, TheSizeRowTabsInReadingOrderAndItsFieldKeepsNoSelectionBehi
 
 // The language filter's list on the Fonts page, reached by Tab on its chosen row: Down moves to
 // the next language inside the list (the screenshot shows it ringed), and one Tab leaves the list.
-TEST_F(KeyboardOnly, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {
+TEST_F(KeyboardFontsPage, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {
   private_bus::Child* started = nullptr;
   ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
   auto& child = *started;
@@ -623,33 +630,20 @@ TEST_F(KeyboardOnly, TheArrowsMoveInsideTheLanguageListAndTabLeavesIt) {
 // the footer. The last one is ringed. On along the page, the downloads notice's "Allow downloads"
 // link and then its Dismiss are each ringed alone, not the notice around them, and so is the Close
 // of a family's details sheet and of the download question, not the title row around it.
-TEST_F(KeyboardOnly, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlone) {
+TEST_F(KeyboardRings, TabScrollsTheFilterColumnToItsEndAndRingsEachFocusedPartAlone) {
   ASSERT_NO_FATAL_FAILURE(offer_a_font_family_this_machine_lacks());
-  palevo_launcher_app::settings_file::RonFile file;
-  palevo_launcher_ui::settings::Settings stored;
-  stored.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
-  palevo_launcher_ui::settings::write_to(file, stored);
-  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
-
-  auto& child = launch({}, true);
-  ASSERT_TRUE(eventually([&] { return (id_ = window()) != 0 && mapped(id_); })) << rest(child);
+  private_bus::Child* started = nullptr;
+  ASSERT_NO_FATAL_FAILURE(open_fonts_page(started));
+  auto& child = *started;
   const auto size = tool({"xdotool", "getwindowgeometry", std::to_string(id_)});
   ASSERT_TRUE(size && size->find("Geometry: 1120x760") != std::string::npos) << size.value_or("");
   constexpr int HEADER = 48;
   constexpr int FOOTER_TOP = 760 - 34;
-  boxes(child);
-  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), "12", "400", "click", "1"}));
-  boxes(child);
-  std::optional<Node> now = press_until(child, "Tab", 12, [](const Node& n) { return n.name == "Fonts"; });
-  ASSERT_TRUE(now && now->name == "Fonts") << (now ? now->role + " " + now->name : "nothing");
-  ASSERT_TRUE(key("Return"));
-  EXPECT_TRUE(eventually([&] { return boxes(child), places_.contains("Installed"); }, 20s));
-  boxes(child);
 
   const std::string last = "Keep fonts in Tovrin apps only";
   std::vector<std::string> heard;
   std::string outside;
-  now = press_until(child, "Tab", 60, [&](const Node& n) {
+  std::optional<Node> now = press_until(child, "Tab", 60, [&](const Node& n) {
     heard.push_back(n.role + " " + n.name);
     if (n.box && (n.box->y < HEADER || n.box->y + n.box->height > FOOTER_TOP)) {
       outside += n.role + " " + n.name + " at " + std::to_string(n.box->y) + "+" + std::to_string(n.box->height) + "\n";

@@ -35,7 +35,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using program_fixture::Controls;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 
 using access_states::Stated;
 
@@ -448,10 +448,7 @@ TEST_F(Layers, WithAFamilysDetailsOpenOneClickOnTheHeadersSettingsOpensIt) {
   ASSERT_NO_FATAL_FAILURE(store(false));
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  const auto fonts = controls.settled("Fonts");
-  ASSERT_TRUE(fonts) << controls.log();
-  ASSERT_TRUE(click(*fonts));
-  ASSERT_TRUE(controls.settled("Installed")) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
   // A family of the Browse tab's cards, once they are listed.
   const auto names = dir_ / "names.txt";
   std::string listed_names;

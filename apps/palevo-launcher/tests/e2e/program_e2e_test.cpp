@@ -37,7 +37,7 @@ namespace program_e2e_test {
 namespace {
 
 using namespace std::chrono_literals;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 using program_fixture::exit_code;
 using program_fixture::Program;
 

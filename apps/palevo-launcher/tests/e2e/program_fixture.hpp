@@ -32,11 +32,11 @@
 
 #include <gui/options.hpp>
 #include <nlohmann/json.hpp>
+#include <tovrin_test_support/rest_lines.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_test_support/wait.hpp>
 
 #include "private_bus.hpp"
-#include "support/sent_input.hpp"
 #include "xvfb.hpp"
 
 namespace program_fixture {
@@ -66,14 +66,8 @@ inline unsigned free_port() {
 }
 using gui_sdl_test::Xvfb;
 
-// Asks `done` until it answers true, for at most `limit`: for what the program reports outside its
-// printed lines (a file it wrote, the session bus, the X server's windows).
-template <class F>
-bool eventually(F&& done, std::chrono::milliseconds limit = 30s) {
-  return tovrin_test_support::wait_until([&] { return static_cast<bool>(done()); }, [](bool d) { return d; }, limit,
-                                         50ms)
-      .reached;
-}
+using tovrin_test_support::eventually;
+namespace rest_lines = tovrin_test_support::rest_lines;
 
 inline int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
@@ -152,13 +146,13 @@ struct Place {
 
 // The controls a running launcher printed, by name and by "Role:name" where a name is shared (a
 // combo box and its row's label): a control's last line is where it is now. Each wait reads the
-// launcher's lines until its rest line (launcher/ui/tests/support/frame_report.hpp) holds all the
-// input the test sent: the window took it, and what it set moving has stopped.
+// launcher's lines until its rest line (tovrin_test_support/rest_lines.hpp) holds all the input the
+// test sent: the window took it, and what it set moving has stopped.
 class Controls {
  public:
   // `sent`: what the test has sent the window, as the fixture counts it. `reading`, when given, names
   // these controls while they live: the ones that read the launcher's lines while a client runs.
-  Controls(private_bus::Child& child, const launcher_ui_support::Sent& sent, Controls** reading = nullptr)
+  Controls(private_bus::Child& child, const rest_lines::Input& sent, Controls** reading = nullptr)
       : child_(child), sent_(sent), reading_(reading) {
     if (reading_) *reading_ = this;
   }
@@ -200,27 +194,21 @@ class Controls {
   // Waits until the window rests asking for no frame within a second (its timers' own far ones
   // aside): it draws again on input.
   [[nodiscard]] bool idle(std::chrono::milliseconds limit = 30s) {
-    return until(
-        [&] {
-          if (!resting()) return false;
-          const auto& next = (*last_rest_)["next"];
-          return next.is_null() || next.get<long>() >= 1000;
-        },
-        limit);
+    return until([&] { return resting() && rests_.last()->idles(); }, limit);
   }
   // Reads the launcher's lines until `done` holds or `limit` has passed: for a state outside them
-  // too (a file it writes), as the launcher goes on printing.
+  // too (a file it writes), as the launcher goes on printing. The launcher's lines and what `done`
+  // asks are looked at in turn: each look waits for a line for a moment, never sleeps.
   template <class F>
   bool until(F done, std::chrono::milliseconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      if (done()) return true;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left <= 0ms) return false;
-      // The launcher's lines and what `done` asks are looked at in turn.
-      if (const auto line = child_.line(std::min(left, 20ms))) read(*line);
-    }
+    return tovrin_test_support::wait_until(
+               [&] {
+                 if (done()) return true;
+                 if (const auto line = child_.line(20ms)) read(*line);
+                 return static_cast<bool>(done());
+               },
+               [](bool d) { return d; }, limit, 0ms)
+        .reached;
   }
   // Where the last line about `name` put it, with nothing waited for.
   std::optional<Place> last(const std::string& name) const {
@@ -230,7 +218,9 @@ class Controls {
   // Every control printed so far, by name and by "Role:name".
   const std::map<std::string, Place>& places() const { return places_; }
   // The last rest line read: what the window had taken when it last rested, and what it painted.
-  const std::optional<nlohmann::json>& rested() const { return last_rest_; }
+  const std::optional<rest_lines::Line>& rested() const { return rests_.last(); }
+  // For a wait that gave up: the last rest line against what the test sent.
+  std::string last_seen() const { return rests_.last_seen(sent_); }
   // Whether `name` was printed since the last `forget`.
   bool seen(const std::string& name) const { return recent_.contains(name); }
   void forget() { recent_.clear(); }
@@ -238,15 +228,14 @@ class Controls {
   const std::string& log() const { return log_; }
 
  private:
-  bool taken() const { return last_rest_ && launcher_ui_support::holds(*last_rest_, sent_); }
-  bool resting() const { return taken() && !placed_since_rest_ && !last_rest_->value("moving", false); }
+  bool taken() const { return rests_.taken(sent_); }
+  bool resting() const { return rests_.rests(sent_) && !placed_since_rest_; }
   // Takes in one printed line.
   void read(const std::string& line) {
     log_ += line + "\n";
     const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return;
-    if (j.contains("rest")) {
-      last_rest_ = j;
+    if (rests_.read(j)) {
       placed_since_rest_ = false;
       return;
     }
@@ -278,12 +267,12 @@ class Controls {
   }
 
   private_bus::Child& child_;
-  const launcher_ui_support::Sent& sent_;
+  const rest_lines::Input& sent_;
   Controls** reading_;
   std::map<std::string, Place> places_;
   std::map<std::string, std::set<std::uint64_t>> shown_;  // the nodes of each name that show
   std::set<std::string> recent_;
-  std::optional<nlohmann::json> last_rest_;
+  rest_lines::Reader rests_;
   bool placed_since_rest_ = false;
   std::string log_;
 };
@@ -291,7 +280,7 @@ class Controls {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto started = Xvfb::start(1400, 900)) xvfb_.emplace(std::move(*started));
+    if (auto started = Xvfb::start(screen_.first, screen_.second)) xvfb_.emplace(std::move(*started));
     ASSERT_TRUE(xvfb_);
     ASSERT_FALSE(bus_.address().empty());
     env_.emplace_back("DISPLAY", xvfb_->display());
@@ -334,7 +323,7 @@ class Program : public ::testing::Test {
     gui_sdl_test::stop(wm_);
     xvfb_.reset();
     ASSERT_NO_FATAL_FAILURE(end_accessibility_bus());
-    if (auto started = Xvfb::start(1400, 900)) xvfb_.emplace(std::move(*started));
+    if (auto started = Xvfb::start(screen_.first, screen_.second)) xvfb_.emplace(std::move(*started));
     ASSERT_TRUE(xvfb_);
     env_.emplace_back("DISPLAY", xvfb_->display());
     ASSERT_TRUE(private_bus::run(bus_, {"dbus-update-activation-environment", "DISPLAY=" + xvfb_->display()}));
@@ -387,8 +376,7 @@ class Program : public ::testing::Test {
   std::optional<std::string> tool(const std::vector<std::string>& argv) {
     auto result = gui_sdl_test::run_tool(xvfb_->display(), argv);
     if (result && !argv.empty() && argv.front() == "xdotool") {
-      const auto counted =
-          launcher_ui_support::sent_by_xdotool(sent_, std::vector<std::string>(argv.begin() + 1, argv.end()));
+      const auto counted = rest_lines::sent_by_xdotool(sent_, std::vector<std::string>(argv.begin() + 1, argv.end()));
       if (!counted) ADD_FAILURE() << "xdotool " << argv.at(1) << " is not counted";
       sent_ = counted.value_or(sent_);
     }
@@ -420,15 +408,46 @@ class Program : public ::testing::Test {
     return child;
   }
   // The window maximized with its own button: the page and a dialog take the whole screen. The
-  // pointer stays where it was on the screen, so its place in the window is known again only after
-  // the next move.
+  // window rests once the window manager has maximized it, with the places it printed for the new
+  // size. The pointer stays where it was on the screen, so its place in the window is known again
+  // only after the next move.
   void maximize(Controls& controls) {
     const auto button = controls.settled("Button:Maximize");
     ASSERT_TRUE(button) << controls.log();
     ASSERT_TRUE(click(*button));
-    ASSERT_TRUE(controls.settled("Button:Restore")) << controls.log();
+    ASSERT_TRUE(controls.settled("Button:Restore")) << controls.log() << controls.last_seen();
+    ASSERT_EQ(controls.rested()->state, "maximized") << controls.last_seen();
     sent_.pointer.reset();
     ASSERT_TRUE(on_screen(controls)) << controls.log();
+  }
+  // The header's Settings pressed: the settings dialog shows.
+  void open_settings(Controls& controls) {
+    const auto settings = controls.settled("Settings");
+    ASSERT_TRUE(settings) << controls.log();
+    ASSERT_TRUE(click(*settings));
+    ASSERT_TRUE(controls.settled("Button:Done")) << controls.log() << controls.last_seen();
+  }
+  // The toolbar's "Fonts" pressed: the Fonts page shows.
+  void show_fonts_page(Controls& controls) {
+    const auto fonts = controls.settled("Fonts");
+    ASSERT_TRUE(fonts) << controls.log();
+    ASSERT_TRUE(click(*fonts));
+    ASSERT_TRUE(controls.settled("Installed")) << controls.log() << controls.last_seen();
+  }
+  // Scrolls the settings dialog's body until `name` stands clear of its footer, whose Done button
+  // goes by `done` (a translated name): where `name` came to rest then, none if it never did.
+  std::optional<Place> revealed(Controls& controls, const std::string& name, const std::string& done = "Button:Done") {
+    for (int i = 0; i < 20; ++i) {
+      const auto footer = controls.settled(done);
+      const auto place = controls.settled(name);
+      if (!footer || !place) return std::nullopt;
+      if (place->y < footer->y - 50) return place;
+      // As many wheel lines as it stands below.
+      const int lines = (place->y - (footer->y - 50)) / LINE + 1;
+      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(footer->x),
+            std::to_string(footer->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
+    }
+    return std::nullopt;
   }
   // A client on the session bus (an assistive client, a tree dump): its output, none unless it ends
   // with 0. While it runs the launcher's lines are read by the controls in use, so that the
@@ -577,6 +596,8 @@ class Program : public ::testing::Test {
         .has_value();
   }
 
+  // The virtual screen's size; a suite may set its own before SetUp.
+  std::pair<int, int> screen_{1400, 900};
   tovrin_test_support::TempDir dir_;
   std::optional<Xvfb> xvfb_;
   private_bus::Bus bus_;
@@ -595,7 +616,7 @@ class Program : public ::testing::Test {
   std::vector<pid_t> pids_;
   unsigned long id_ = 0;  // the launcher's window once open_launcher found it
   bool nudged_ = false;
-  launcher_ui_support::Sent sent_;  // the input sent to the window so far
+  rest_lines::Input sent_;          // the input sent to the window so far
   Controls* reading_ = nullptr;     // the controls reading the launcher's lines now
 };
 

@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-using program_fixture::eventually;
+using tovrin_test_support::eventually;
 using program_fixture::LINE;
 using program_fixture::exit_code;
 
@@ -59,18 +59,6 @@ class SettingsDialog : public program_fixture::Program {
     if (!done || !place || place->y > done->y - 50) return std::nullopt;
     return place;
   }
-  // Scrolls the dialog's body until `name` stands clear of its footer: pages below the fold.
-  void scroll_to(Controls& controls, const std::string& name) {
-    for (int i = 0; i < 20; ++i) {
-      const auto done = controls.settled("Button:Done");
-      const auto place = controls.settled(name);
-      if (!done || !place || place->y < done->y - 50) return;
-      // As many wheel lines as it stands below.
-      const int lines = (place->y - (done->y - 50)) / LINE + 1;
-      tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(done->x),
-            std::to_string(done->y - 150), "click", "--repeat", std::to_string(lines), "--delay", "20", "5"});
-    }
-  }
   // Kept in the build folder for a person to look at: a frame drawn since the input sent, as the
   // screen shows it.
   void screenshot(Controls& controls, const std::string& what) {
@@ -91,8 +79,7 @@ class SettingsDialog : public program_fixture::Program {
   // Clicks the check box `name`, where it came to rest clear of the footer, unless it reads
   // `wanted` already; whether it reads `wanted` once the window took the click.
   bool toggle(Controls& controls, const std::string& name, bool wanted) {
-    scroll_to(controls, name);
-    const auto box = controls.settled(name);
+    const auto box = revealed(controls, name);
     if (!box) return false;
     if (box->checked == wanted) return true;
     if (!click(*box)) return false;
@@ -122,13 +109,11 @@ TEST_F(SettingsDialog, GermanNamesAndTheDarkLookTakeEffectAtOnce) {
 
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  maximize(controls);
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
   std::string seen = pixel(4, 300);
   EXPECT_NE(seen, "#121316");
   EXPECT_NE(seen, "");
-  ASSERT_TRUE(click(*settings));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
 
   const auto language = controls.settled("ComboBox:Language");
   ASSERT_TRUE(language) << controls.log();
@@ -161,9 +146,7 @@ TEST_F(SettingsDialog, TheLoginCheckboxCreatesAndRemovesTheAutostartFile) {
   env_.emplace_back("XDG_CONFIG_HOME", std::nullopt);
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
   const std::string name = "Start Palevo Launcher when I log in";
   auto login = controls.settled(name);
   ASSERT_TRUE(login) << controls.log();
@@ -237,10 +220,14 @@ TEST_F(SettingsDialog, OneEscapeClosesTheDialogAndCtrlPlusZoomsTheWindow) {
   EXPECT_NEAR(zoomed->x, pixels / 1.2 - from_end, 2.0) << controls.log();
 }
 
+// A screen reader's rounds of opening and closing the dialog: a suite of its own, which CTest runs
+// beside the dialog's other tests.
+class SettingsRounds : public SettingsDialog {};
+
 // A screen reader's user opens the settings by the Settings button's action and closes them by
 // Done's, twenty times, each press the moment its button shows: every press on the shown, enabled
 // Settings button opens the dialog; none is dropped for the pass the dialog was still closing in.
-TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
+TEST_F(SettingsRounds, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
@@ -257,7 +244,7 @@ TEST_F(SettingsDialog, EveryPressOfTheButtonUnderAClosedDialogOpensItAgain) {
 // Twenty rounds of a screen reader's Done and Settings, by their actions, with nothing typed
 // before: every time the dialog opens on its first control, the language picker, as it does for
 // the keyboard; then one Escape closes the dialog the last round left open.
-TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEscapeCloses) {
+TEST_F(SettingsRounds, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEscapeCloses) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
@@ -277,7 +264,7 @@ TEST_F(SettingsDialog, EveryRoundOfDoneAndSettingsOpensOnTheFirstControlAndOneEs
 // After twenty rounds of a screen reader's Settings and Done, one Escape closes the dialog, with
 // the bell's panel left open beneath it too: opened by its button's action, nothing outside it was
 // clicked to close it, and covered by the dialog it took the dialog's Escape.
-TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpenBell) {
+TEST_F(SettingsRounds, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpenBell) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   ASSERT_TRUE(controls.settled("Settings")) << controls.log();
@@ -304,10 +291,7 @@ TEST_F(SettingsDialog, AfterTwentyRoundsOfDoneOneEscapeClosesTheDialogOverTheOpe
 TEST_F(SettingsDialog, TheWheelOverTheOpenLanguageListTurnsItAndNotTheBody) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
-  ASSERT_TRUE(controls.settled("Button:Done")) << controls.log();
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
   const auto language = controls.settled("ComboBox:Language");
   ASSERT_TRUE(language) << controls.log();
   ASSERT_TRUE(click(*language));
@@ -359,10 +343,8 @@ TEST_F(SettingsDialog, ALostDisplayEndsTheLauncherWithItsSettingsSaved) {
 
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  maximize(controls);
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
   const auto dark = visible(controls, "Button:Dark");
   ASSERT_TRUE(dark) << controls.log();
   ASSERT_TRUE(click(*dark));
@@ -403,14 +385,12 @@ TEST_F(SettingsDialog, TheAgentsPageNamesItsClientsAndShowsARefusalOverTheDialog
 
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
-  maximize(controls);
-  const auto settings = controls.settled("Settings");
-  ASSERT_TRUE(settings) << controls.log();
-  ASSERT_TRUE(click(*settings));
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
+  ASSERT_NO_FATAL_FAILURE(open_settings(controls));
   ASSERT_TRUE(toggle(controls, "Let AI agents use Tovrin apps", true)) << controls.log();
 
   // Each row's button is named with its client.
-  scroll_to(controls, "Add to LM Studio");
+  ASSERT_TRUE(revealed(controls, "Add to LM Studio")) << controls.log();
   const auto cursor = visible(controls, "Button:Add to Cursor");
   ASSERT_TRUE(cursor) << controls.log();
   ASSERT_TRUE(visible(controls, "Button:Add to LM Studio")) << controls.log();

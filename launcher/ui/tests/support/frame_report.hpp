@@ -1,18 +1,13 @@
 #pragma once
-// What a window under test tells the test driving it besides its controls' places: how much input it
-// has taken so far, and when a frame asked for no frame at once, that it came to rest. A driver that
-// sent input waits for a rest line whose counts hold that input: the window took it, and whatever it
-// set moving (a sheet's slide, a fade, a dialog finding its place) has ended. A pass rests when it
-// asked neither to be drawn again nor for a frame at once.
-//
-// A rest line: {"rest": frame, "pointer": [x, y], "moves", "presses", "releases", "keys", "text",
-// "wheel", "actions", "idle", "next", "layers", "shapes"}: the pointer in window pixels; its moves,
-// buttons pressed and released, keys pressed (modifiers alone aside), characters typed, wheel events
-// and assistive actions, each counted from the start; "idle" when the frame asked for no later frame
-// either, else "next": in how many milliseconds; the layers and shapes the frame painted. A pass that
-// took input while something still moves reports it too, marked "moving": true, so that a driver
-// knows its input was taken before what moves (a spinner) has stopped. The driver counts
-// what it sent the same way (support/sent_input.hpp).
+// What a window under test tells the test driving it besides its controls' places: its rest lines
+// (tovrin_test_support/rest_lines.hpp), how much input it has taken so far, and when a frame asked for
+// no frame at once, that it came to rest, at what size and in what state. A driver that sent input
+// waits for a rest line whose counts hold that input: the window took it, and whatever it set moving
+// (a sheet's slide, a fade, a dialog finding its place, a maximize the window manager has not yet
+// made) has ended. A pass rests when it asked neither to be drawn again nor for a frame at once, nor
+// asked the window manager for a change or waits for one (gui_sdl/window_manager.hpp). A pass that
+// took input while something still moves reports it too, marked "moving", so that a driver knows its
+// input was taken before what moves (a spinner) has stopped.
 
 #include <chrono>
 #include <cmath>
@@ -26,9 +21,8 @@
 #include <gui/event.hpp>
 #include <gui/input_state.hpp>
 #include <gui/output.hpp>
-#include <nlohmann/json.hpp>
-
-#include "sent_input.hpp"
+#include <gui_sdl/window_manager.hpp>
+#include <tovrin_test_support/rest_lines.hpp>
 
 namespace launcher_ui_support {
 
@@ -53,6 +47,17 @@ class FrameReport {
         ++counts_.input.wheel;
       }
     }
+    if (const gui::ViewportInfo* info = in.viewport(); info != nullptr && in.viewport_id == gui::ViewportId::ROOT) {
+      awaiting_ = info->awaiting_window_manager == true;
+      if (info->inner_rect) {
+        const float n = info->native_pixels_per_point.value_or(1.0F);
+        counts_.window = {std::lround(info->inner_rect->width() * n), std::lround(info->inner_rect->height() * n)};
+      }
+      counts_.state = info->fullscreen == true  ? "fullscreen"
+                      : info->minimized == true ? "minimized"
+                      : info->maximized == true ? "maximized"
+                                                : "normal";
+    }
   }
   // The assistive actions, from the begin-pass hook: an accessibility bridge hands them in through
   // an input hook of its own.
@@ -65,14 +70,15 @@ class FrameReport {
 
   // The report of a pass whose output is `out`, once the pass's other lines are out: a rest line
   // when it rests and anything changed since the last report (its input, what it painted, whether
-  // it asks for a frame within a second), or a line marked "moving" when it took input while
-  // something still moves. `printed`: the pass printed lines of its own.
+  // it asks for a frame within a second, the window's size or state), or a line marked "moving"
+  // when it took input while something still moves. `printed`: the pass printed lines of its own.
   std::optional<std::string> rest_line(const gui::FullOutput& out, std::uint64_t frame, bool printed) {
     const auto it = out.viewport_output.find(gui::ViewportId::ROOT);
     const gui::Duration delay = it == out.viewport_output.end() ? gui::NEVER : it->second.repaint_delay;
     // A pass that asked to be discarded is drawn again before the frame ends, or was cut short and
     // asks for the next frame at once.
-    const bool moving = delay <= gui::Duration::zero() || !out.platform_output.request_discard_reasons.empty();
+    const bool moving = delay <= gui::Duration::zero() || !out.platform_output.request_discard_reasons.empty() ||
+                        awaiting_ || gui_sdl::asks_window_manager(out);
     const bool was_moving = std::exchange(moving_, moving);
     const bool idle = delay == gui::NEVER;
     Counts now = counts_;
@@ -85,28 +91,24 @@ class FrameReport {
     if (moving ? reported_ && reported_->input == now.input : !was_moving && !printed && reported_ == now)
       return std::nullopt;
     reported_ = now;
-    nlohmann::json line{{"rest", frame},
-                        {"moves", now.input.moves},
-                        {"presses", now.input.presses},
-                        {"releases", now.input.releases},
-                        {"keys", now.input.keys},
-                        {"text", now.input.text},
-                        {"wheel", now.input.wheel},
-                        {"actions", now.input.actions},
-                        {"idle", idle}};
-    if (moving) line["moving"] = true;
-    line["next"] = idle ? nlohmann::json(nullptr)
-                        : nlohmann::json(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count());
-    line["layers"] = now.layers;
-    line["shapes"] = now.shapes;
-    line["pointer"] = now.input.pointer ? nlohmann::json::array({now.input.pointer->first, now.input.pointer->second})
-                                        : nlohmann::json(nullptr);
-    return line.dump();
+    tovrin_test_support::rest_lines::Line line;
+    line.frame = frame;
+    line.taken = now.input;
+    line.moving = moving;
+    line.idle = idle;
+    if (!idle) line.next = std::chrono::duration_cast<std::chrono::milliseconds>(delay).count();
+    line.layers = now.layers;
+    line.shapes = now.shapes;
+    line.window = now.window;
+    line.state = now.state;
+    return tovrin_test_support::rest_lines::print(line);
   }
 
  private:
   struct Counts {
-    Sent input;  // taken, counted as a driver counts what it sent
+    tovrin_test_support::rest_lines::Input input;  // taken, counted as a driver counts what it sent
+    std::optional<std::pair<long, long>> window;   // the root's size, pixels
+    std::string state;
     bool idle = false;
     bool moving = false;
     bool soon = false;  // asks for a frame within a second
@@ -117,6 +119,7 @@ class FrameReport {
   Counts counts_;
   std::optional<Counts> reported_;
   bool moving_ = true;
+  bool awaiting_ = false;  // the root waits for the window manager's answer
 };
 
 }  // namespace launcher_ui_support

@@ -3,6 +3,11 @@
 // window closes. Passes run when input arrives, when the waker is woken, or when a repaint that
 // was asked for falls due; otherwise the loop sleeps. While the window is hidden or minimised its
 // frames are not drawn and asked repaints come at most once a second.
+//
+// A window that asked the window manager for a change (gui_sdl/window_manager.hpp) waits for the
+// answer: until the X server shows the change and SDL has taken its size, or for at most 5 s, after
+// which the request is logged as unanswered, its passes' viewport info says
+// `awaiting_window_manager`. Its next pass comes once the wait ends.
 
 #include <array>
 #include <chrono>

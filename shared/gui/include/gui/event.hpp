@@ -152,6 +152,9 @@ struct ViewportInfo {
   std::optional<bool> fullscreen{};
   std::optional<bool> focused{};
   std::optional<bool> occluded{};
+  // The window asked the window manager for a change (maximize, a size, a place, ...) that it has
+  // not yet seen made: what it shows is still to change.
+  std::optional<bool> awaiting_window_manager{};
   friend bool operator==(const ViewportInfo&, const ViewportInfo&) = default;
 };
 
