@@ -538,6 +538,46 @@ namespace popup {
 std::optional<LayerId> modal_open_popup_layer(const Context& ctx);
 }  // namespace popup
 
+namespace {
+
+// When a modal last showed, and the rest of the click that opened it: where and until when.
+struct ModalShown {
+  std::uint64_t pass = ~std::uint64_t{0};
+  Pos2 at{};
+  double quiet_until = 0.0;
+};
+
+// A modal a click opened (a press or release in the pass it first shows, or a button still down)
+// lets the rest of that click pass for the double-click time after that pass: the second press of
+// a double click and a release, at the place of the click, act nowhere. A press elsewhere is
+// another click and acts; a modal opened otherwise takes every press at once.
+void quiet_modal_after_its_click(const Context& ctx, Id id) {
+  const auto [now, at] = ctx.input([](const InputState& in) {
+    bool pointer = in.pointer.any_down();
+    for (const auto& e : in.pointer.pointer_events())
+      pointer = pointer || !std::holds_alternative<pointer_event::Moved>(e);
+    return std::pair{in.time, pointer ? in.pointer.interact_pos() : std::nullopt};
+  });
+  const auto [delay, radius] = ctx.read([](const ContextState& s) {
+    return std::pair{s.options.input.max_double_click_delay, s.options.input.max_click_dist};
+  });
+  const auto p = pass_nr(ctx);
+  const ModalShown quiet = ctx.data_mut([&](IdTypeMap& d) {
+    ModalShown& shown = d.get_temp_mut_or_default<ModalShown>(id.with("gui::modal_shown"));
+    // Shown in the pass before (or already in this one): still open.
+    const bool opened = shown.pass != p && shown.pass + 1 != p;
+    if (opened) {
+      shown.at = at.value_or(Pos2{});
+      shown.quiet_until = at ? now + delay : now;
+    }
+    shown.pass = p;
+    return shown;
+  });
+  if (quiet.quiet_until > now) ctx.quiet_modal_near(quiet.at, radius, quiet.quiet_until);
+}
+
+}  // namespace
+
 ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
   const auto st = style(ctx);
   const Rect screen = screen_rect(ctx);
@@ -547,6 +587,7 @@ ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& ad
       Area(id_).order(Order::Foreground).fixed_pos(screen.center()).pivot(Align2::center_center()).constrain(true);
   // Everything beneath the backdrop is out of reach while the modal shows.
   ctx.set_modal_layer(backdrop_layer);
+  quiet_modal_after_its_click(ctx, id_);
   Response backdrop{ctx, ctx.viewport_id(), WidgetRect{}};
   {
     UiBuilder b;

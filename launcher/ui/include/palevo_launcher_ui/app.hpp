@@ -140,6 +140,8 @@ class LauncherUi : public WindowState {
   bool fonts_ready = false;
   std::uint8_t was_focused = 1;
   std::optional<bool> applied_motion;
+  // The desktop's double-click time last given to the toolkit, in seconds.
+  std::optional<double> applied_double_click;
   std::optional<theme::ThemeChoice> applied_theme;
   // The language whose script font the toolkit was given.
   std::optional<i18n::lang::Lang> script_lang;
