@@ -292,6 +292,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     fonts_ready = true;
     ctx.request_repaint();
     flush_actions();
+    end_pass(ctx);
     return;
   }
   i18n::translate::set_current(language);
@@ -367,6 +368,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
   const gui::Rect bands[] = {header_rect, footer_rect};
   widgets::focus_ring(ctx, bands);
+  end_pass(ctx);
 }
 
 void LauncherUi::first_tab_stop(const gui::Context& ctx) {
