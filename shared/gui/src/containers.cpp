@@ -298,6 +298,7 @@ namespace {
 struct FocusInside {
   Rect rect{};
   std::uint64_t move = 0;
+  bool given = false;  // the program moved it there
 };
 std::optional<FocusInside> visible_focus_in(const Context& ctx, std::size_t from, LayerId layer) {
   return ctx.read([&](const ContextState& s) -> std::optional<FocusInside> {
@@ -313,7 +314,7 @@ std::optional<FocusInside> visible_focus_in(const Context& ctx, std::size_t from
     const auto* vs = s.find_viewport(viewport);
     const auto* w = vs == nullptr ? nullptr : vs->interaction.this_pass.get(*id);
     if (w == nullptr || w->layer_id != layer) return std::nullopt;
-    return FocusInside{w->rect, f->second.moves()};
+    return FocusInside{w->rect, f->second.moves(), f->second.given()};
   });
 }
 
@@ -327,10 +328,12 @@ struct ScrollReveal {
   std::optional<Rect> rect{};
 };
 const Id SCROLL_REVEAL_ID = Id::make("gui::scroll_reveal");
+// The same for what a control the program focused brings along (`reveal_with_focus`).
+const Id FOCUS_REVEAL_ID = Id::make("gui::focus_reveal");
 
-std::optional<Rect> take_reveal(const Context& ctx) {
+std::optional<Rect> take_reveal(const Context& ctx, Id kind = SCROLL_REVEAL_ID) {
   const auto p = pass_nr(ctx);
-  const Id key = SCROLL_REVEAL_ID.with(ctx.viewport_id().value());
+  const Id key = kind.with(ctx.viewport_id().value());
   return ctx.data_mut([&](IdTypeMap& d) -> std::optional<Rect> {
     ScrollReveal& r = d.get_temp_mut_or_default<ScrollReveal>(key);
     if (r.pass != p) return std::nullopt;
@@ -338,13 +341,17 @@ std::optional<Rect> take_reveal(const Context& ctx) {
   });
 }
 
-}  // namespace
-
-void scroll_to_rect(const Context& ctx, Rect rect) {
+void ask_reveal(const Context& ctx, Rect rect, Id kind) {
   const auto p = pass_nr(ctx);
-  const Id key = SCROLL_REVEAL_ID.with(ctx.viewport_id().value());
+  const Id key = kind.with(ctx.viewport_id().value());
   ctx.data_mut([&](IdTypeMap& d) { d.get_temp_mut_or_default<ScrollReveal>(key) = {p, rect}; });
 }
+
+}  // namespace
+
+void scroll_to_rect(const Context& ctx, Rect rect) { ask_reveal(ctx, rect, SCROLL_REVEAL_ID); }
+
+void reveal_with_focus(const Context& ctx, Rect rect) { ask_reveal(ctx, rect, FOCUS_REVEAL_ID); }
 
 ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) const {
   const Context& ctx = ui.ctx();
@@ -375,9 +382,12 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   const std::size_t stops_before = ctx.focus_interest_count();
   // A reveal asked before this area is an enclosing area's; one asked inside it is this area's.
   const std::optional<Rect> enclosing_reveal = take_reveal(ctx);
+  const std::optional<Rect> enclosing_focus_reveal = take_reveal(ctx, FOCUS_REVEAL_ID);
   add(content);
   const std::optional<Rect> reveal = take_reveal(ctx);
+  const std::optional<Rect> focus_reveal = take_reveal(ctx, FOCUS_REVEAL_ID);
   if (enclosing_reveal) scroll_to_rect(ctx, *enclosing_reveal);
+  if (enclosing_focus_reveal) reveal_with_focus(ctx, *enclosing_focus_reveal);
   const Vec2 content_size = content.min_rect().max - origin;
 
   Vec2 inner{inner_w_max, inner_h_max};
@@ -416,12 +426,16 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   // take it out of view again while it keeps focus. One the pointer rests on was reached by the
   // pointer (a list's entry that follows it) and stays where it is: moved, it would leave the
   // pointer over the next one.
+  // A control the program focused comes with what its section asked to show along (its heading).
   const Rect* target = reveal ? &*reveal : nullptr;
   const auto focus_target = visible_focus_in(ctx, stops_before, ui.layer_id());
   if (focus_target && focus_target->move != state.focus_moves) {
     state.focus_moves = focus_target->move;
     const bool pointed = pointer && focus_target->rect.intersect(clip).contains(*pointer);
     if (!pointed) target = &focus_target->rect;
+    const bool along = focus_target->given && focus_reveal && focus_reveal->contains(focus_target->rect.min) &&
+                       focus_reveal->contains(focus_target->rect.max);
+    if (!pointed && along) target = &*focus_reveal;
   }
   if (target != nullptr) {
     const float room = std::max(0.0F, sp.item_spacing.y) + 4.0F;

@@ -148,7 +148,7 @@ void focus_on_press(Focus& focus, const WidgetHits& hits) {
   const auto& target = hits.click ? hits.click : hits.drag;
   if (target && focus.has_focus(target->id)) return;
   if (target && target->enabled && target->visible && target->sense.is_focusable()) {
-    focus.request_focus(target->id);
+    focus.press_focus(target->id);
     return;
   }
   const auto& held = focus.focused_widget();

@@ -327,6 +327,63 @@ TEST(GuiWidgets, FocusGivenByTheProgramScrollsItsControlIntoViewOnce) {
   EXPECT_FALSE(in_view(1)) << "after a pointer press focus does not show and moves nothing";
 }
 
+// A section asks that its heading come into view with a control of its that the program focuses:
+// the area kept scrolled past the heading shows both once the program focuses the control, while
+// Tab onto it brings the control alone, as before.
+TEST(GuiWidgets, FocusGivenByTheProgramBringsTheHeadingItsSectionAskedAlong) {
+  Frames f;
+  gui::ScrollAreaOutput out;
+  Rect heading{};
+  Rect control{};
+  gui::Id control_id;
+  gui::Id before_id;
+  bool give = false;
+  auto page = [&](gui::Ui& ui) {
+    out = gui::ScrollArea::vertical().id_salt("sections").max_height(100).show(ui, [&](gui::Ui& s) {
+      before_id = s.button("before").id();
+      for (int i = 0; i < 4; ++i) s.label(fmt::format("filler {}", i));
+      heading = s.label("SECTION").rect();
+      for (int i = 0; i < 3; ++i) s.label(fmt::format("line {}", i));
+      const auto r = s.button("control");
+      control = r.rect();
+      control_id = r.id();
+      gui::reveal_with_focus(s.ctx(), heading.union_with(control));
+      for (int i = 0; i < 20; ++i) s.label(fmt::format("after {}", i));
+    });
+    if (std::exchange(give, false)) f.ctx.request_focus(control_id);
+  };
+  const auto shows = [&](Rect r) { return r.min.y >= out.inner_rect.min.y && r.max.y <= out.inner_rect.max.y; };
+  const auto scrolled_to_end = [&] {
+    f.frame(page, Frames::wheel_at({20, 50}, -100000));
+    f.frame(page);
+    ASSERT_FALSE(shows(control));
+    ASSERT_FALSE(shows(heading));
+  };
+  f.frame(page);
+  f.frame(page, Frames::key(gui::Key::F5));
+  ASSERT_NO_FATAL_FAILURE(scrolled_to_end());
+  give = true;
+  f.frame(page);
+  f.frame(page);
+  f.frame(page);
+  ASSERT_TRUE(f.ctx.has_focus(control_id));
+  EXPECT_TRUE(shows(control)) << "offset " << out.state.offset.y;
+  EXPECT_TRUE(shows(heading)) << "the heading stays above the view, offset " << out.state.offset.y;
+
+  // Tab from the control before: the control comes into view at the view's edge, its heading not
+  // asked for.
+  f.ctx.request_focus(before_id);
+  f.frame(page);
+  f.frame(page);
+  ASSERT_NO_FATAL_FAILURE(scrolled_to_end());
+  f.frame(page, Frames::key(gui::Key::Tab));
+  f.frame(page);
+  f.frame(page);
+  ASSERT_TRUE(f.ctx.has_focus(control_id));
+  EXPECT_TRUE(shows(control));
+  EXPECT_FALSE(shows(heading)) << "offset " << out.state.offset.y;
+}
+
 // A list's popup opens scrolled to show its chosen entry, wherever it was left scrolled, and the
 // keyboard starts on that entry.
 TEST(GuiWidgets, AComboBoxOpensShowingItsChosenEntryAndTheKeyboardStartsThere) {

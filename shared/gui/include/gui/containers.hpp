@@ -240,6 +240,10 @@ void chosen_entry(const Ui& ui, const Response& entry);
 // Asks the scroll area being drawn around the current widget to bring `rect` into view in this
 // pass; the innermost area whose content asked takes it.
 void scroll_to_rect(const Context& ctx, Rect rect);
+// Asks the same area, when it brings a control the program just focused into view in this pass,
+// to bring `rect` (which holds that control) into view in its place: a section brings its heading
+// along. Nothing when focus came by the keys or the pointer, or is already in view as it came.
+void reveal_with_focus(const Context& ctx, Rect rect);
 
 class ComboBox {
  public:
