@@ -28,6 +28,9 @@ bool consume_key(const Context& ctx, Key key) {
 
 std::uint64_t pass_nr(const Context& ctx) { return ctx.cumulative_pass_nr_for(ctx.viewport_id()); }
 
+// Between a widget and the popup below it.
+constexpr float POPUP_GAP = 2.0F;
+
 // A click released in this pass that did not end a drag: where it was.
 std::optional<Pos2> click_pos(const Context& ctx) {
   return ctx.input([](const InputState& in) -> std::optional<Pos2> {
@@ -678,7 +681,10 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
                   const std::function<void(Ui&)>& add) {
   if (!is_open(ctx, popup_id)) return false;
   const auto st = style(ctx);
-  const Area area = Area(popup_id).order(Order::Foreground).fixed_pos({widget.rect().min.x, widget.rect().max.y + 2.0F}).constrain(true);
+  const Area area = Area(popup_id)
+                        .order(Order::Foreground)
+                        .fixed_pos({widget.rect().min.x, widget.rect().max.y + POPUP_GAP})
+                        .constrain(true);
   const auto before = ctx.area_state(popup_id);
   const bool sized = before && before->size;
   auto shown = area.show(ctx, [&](Ui& ui) {
@@ -807,8 +813,14 @@ InnerResponse<bool> ComboBox::show_ui(Ui& ui, const std::function<void(Ui&)>& ad
   }
   bool shown = false;
   if (popup::is_open(ui.ctx(), popup_id)) {
+    const float height = height_.value_or(sp.combo_height);
+    // The list's own part of the reach: the popup stands a gap below the box, its frame's margins
+    // around the list.
+    const float least =
+        reach_ ? std::clamp(*reach_ - POPUP_GAP - sp.menu_margin.top - sp.menu_margin.bottom, 0.0F, height) : 0.0F;
     shown = popup::below_widget(ui.ctx(), popup_id, response, w, [&](Ui& pu) {
-      ScrollArea::vertical().id_salt("gui::combo_scroll").max_height(height_.value_or(sp.combo_height)).show(pu, [&](Ui& list) {
+      ScrollArea::vertical().id_salt("gui::combo_scroll").max_height(height).show(pu, [&](Ui& list) {
+        if (least > 0.0F) list.set_min_height(least);
         add(list);
       });
       // Choosing an entry ends the popup.
