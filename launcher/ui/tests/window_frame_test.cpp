@@ -19,6 +19,7 @@
 #include <gui/access.hpp>
 #include <gui/context.hpp>
 #include <gui/event.hpp>
+#include <gui/options.hpp>
 #include <gui/output.hpp>
 #include <gui/style.hpp>
 
@@ -435,6 +436,18 @@ TEST(WindowFrame, ReducedMotionIsAskedAtMostOncePerSecond) {
   for (const gui::Theme t : {gui::Theme::Light, gui::Theme::Dark}) {
     EXPECT_EQ(gui::style_of(rig.w.frames.ctx, t)->animation_time, gui::Style{}.animation_time);
   }
+}
+
+// The desktop's double-click time reaches the toolkit, which counts double clicks and lets a dialog's
+// opening click pass by it; without one the toolkit keeps its own.
+TEST(WindowFrame, TheDesktopsDoubleClickTimeIsTheToolkits) {
+  Rig rig;
+  const double own = gui::InputOptions{}.max_double_click_delay;
+  rig.frame();
+  EXPECT_EQ(rig.w.frames.ctx.options().input.max_double_click_delay, own);
+  rig.w.host.double_click = 0.55;
+  rig.frame(1.0);
+  EXPECT_EQ(rig.w.frames.ctx.options().input.max_double_click_delay, 0.55);
 }
 
 TEST(WindowFrame, RunningJobOrCheckRepaintsEvery50Ms) {
