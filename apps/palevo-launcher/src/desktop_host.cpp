@@ -91,6 +91,12 @@ bool DesktopHost::reduce_motion() {
   return animations_->animations_off();
 }
 
+std::optional<double> DesktopHost::double_click_time() {
+  if (services_.double_click_time) return services_.double_click_time();
+  if (!double_click_) double_click_ = std::make_unique<tovrin_platform::desktop::DoubleClickSetting>();
+  return double_click_->seconds();
+}
+
 std::optional<std::filesystem::path> nearest_existing_folder(const std::filesystem::path& path) {
   std::filesystem::path at = path;
   while (!at.empty()) {

@@ -231,6 +231,7 @@ TEST(DesktopHostFacts, TitleBarTrayDesktopsAndMotion) {
     return true;
   };
   services.animations_off = [&] { return animations_off; };
+  services.double_click_time = [] { return std::optional<double>(0.55); };
   services.appearance = appearance;
   DesktopHost host(std::move(services));
   EXPECT_EQ(host.title_bar(), TitleBar::Custom);
@@ -254,6 +255,7 @@ TEST(DesktopHostFacts, TitleBarTrayDesktopsAndMotion) {
     animations_off = c.gnome_off;
     EXPECT_EQ(host.reduce_motion(), c.reduce) << static_cast<int>(c.portal) << " " << c.gnome_off;
   }
+  EXPECT_EQ(host.double_click_time(), std::optional<double>(0.55));
 }
 
 TEST(DesktopHostDiscord, TheAppFormOnlyOnceDetectionFoundTheApp) {

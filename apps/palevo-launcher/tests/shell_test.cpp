@@ -89,6 +89,7 @@ struct Kit {
     palevo_launcher_app::desktop_host::Services services;
     services.has_desktops = [] { return false; };
     services.animations_off = [] { return false; };
+    services.double_click_time = [] { return std::optional<double>(); };
     palevo_launcher_app::desktop_host::Notifier::Seams note_seams;
     note_seams.capabilities = [] { return std::vector<std::string>{}; };
     note_seams.show = [notes = notes](const tovrin_platform::notifications::Message& m, bool) {

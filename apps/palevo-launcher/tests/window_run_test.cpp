@@ -48,6 +48,7 @@ std::unique_ptr<Launcher> make_launcher(std::shared_ptr<launcher_ui_support::Scr
   palevo_launcher_app::desktop_host::Services services;
   services.has_desktops = [] { return false; };
   services.animations_off = [] { return false; };
+  services.double_click_time = [] { return std::optional<double>(); };
   return std::make_unique<Launcher>(ctx, std::move(ui), std::move(requests), std::move(storage), std::move(services));
 }
 

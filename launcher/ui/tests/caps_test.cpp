@@ -194,7 +194,7 @@ TEST_F(Caps, HudLineIsCutToTheRoomAndShowsTheWholeTextOnHover) {
   }
 }
 
-TEST_F(Caps, EyebrowIsANumberedRowOfHudLabels) {
+TEST_F(Caps, EyebrowIsANumberedRowOfHudTextsHeardAsOneHeading) {
   gui::Rect row{};
   gui::Rect room{};
   auto p = frame([&](gui::Ui& ui) {
@@ -210,9 +210,14 @@ TEST_F(Caps, EyebrowIsANumberedRowOfHudLabels) {
   // Faint number and slash, muted label, side by side with no gap.
   EXPECT_EQ(p.texts[0]->rows[0].visuals.vertices.front().color, Palette::LIGHT.ink_faint);
   EXPECT_EQ(p.texts[2]->rows[0].visuals.vertices.front().color, Palette::LIGHT.ink_muted);
-  bool labelled = false;
-  for (const auto& [id, node] : p.tree->nodes) labelled |= node.label == "Features" && node.role == gui::access::Role::Label;
-  EXPECT_TRUE(labelled);
+  // One node, a heading in the caller's case: a screen reader hears "01 / Features" once, not the
+  // number, the slash and the title as three labels.
+  std::vector<std::string> heard;
+  for (const auto& [id, node] : p.tree->nodes) {
+    if (node.label && (node.role == gui::access::Role::Label || node.role == gui::access::Role::Heading))
+      heard.push_back(std::string(gui::access::role_name(node.role)) + ":" + *node.label);
+  }
+  EXPECT_EQ(heard, std::vector<std::string>{"Heading:01 / Features"});
 }
 
 TEST_F(Caps, HeadingIsDisplayFaceTightened) {

@@ -477,6 +477,46 @@ TEST(VersionDialog, ThePickerReportsItsChoice) {
   EXPECT_EQ(caption->label, std::optional<std::string>("Version"));
 }
 
+namespace {
+
+// The open list of a dialog's drop-down: the largest filled frame of the layer drawn on top.
+std::optional<gui::Rect> open_list(const gui::FullOutput& out) {
+  std::optional<gui::Rect> list;
+  if (out.layers.empty()) return list;
+  for (const auto& s : out.layers.back().shapes) {
+    const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v);
+    if (r != nullptr && r->fill.a > 0 && (!list || r->rect.width() * r->rect.height() > list->width() * list->height()))
+      list = r->rect;
+  }
+  return list;
+}
+
+// Whether the layer drawn on top shows `text`.
+bool on_top(const gui::FullOutput& out, std::string_view text) {
+  if (out.layers.empty()) return false;
+  return std::ranges::any_of(out.layers.back().shapes, [&](const gui::ClippedShape& s) {
+    const auto* t = std::get_if<gui::shape::Text>(&s.shape.v);
+    return t != nullptr && t->galley->text == text;
+  });
+}
+
+// The texts of the layers beneath the top one that lie across the rows of `list`, with their places.
+std::vector<std::pair<std::string, gui::Rect>> texts_under(const gui::FullOutput& out, gui::Rect list) {
+  std::vector<std::pair<std::string, gui::Rect>> under;
+  for (std::size_t i = 0; i + 1 < out.layers.size(); ++i) {
+    for (const auto& s : out.layers[i].shapes) {
+      const auto* t = std::get_if<gui::shape::Text>(&s.shape.v);
+      if (t == nullptr || t->galley->text.empty()) continue;
+      const gui::Rect text = gui::Rect::from_min_size(t->pos, t->galley->rect.size());
+      if (text.max.y <= list.min.y || text.min.y >= list.max.y) continue;
+      under.emplace_back(t->galley->text, text);
+    }
+  }
+  return under;
+}
+
+}  // namespace
+
 // The version dialog's open list covers the sentences it lies over whole, at the dialog's widest,
 // its narrowest and between: no letter of them shows beside it.
 TEST(VersionDialog, TheOpenListCoversTheSentencesUnderIt) {
@@ -488,30 +528,42 @@ TEST(VersionDialog, TheOpenListCoversTheSentencesUnderIt) {
     d.click("Latest release");
     d.frame();
     d.frame();
-    ASSERT_FALSE(d.out.layers.empty());
-    // The list: the frame drawn on top.
-    std::optional<gui::Rect> list;
-    for (const auto& s : d.out.layers.back().shapes) {
-      const auto* r = std::get_if<gui::shape::Rect>(&s.shape.v);
-      if (r != nullptr && r->fill.a > 0 &&
-          (!list || r->rect.width() * r->rect.height() > list->width() * list->height()))
-        list = r->rect;
-    }
+    const auto list = open_list(d.out);
     ASSERT_TRUE(list) << "the list opened";
-    int under = 0;
-    for (std::size_t i = 0; i + 1 < d.out.layers.size(); ++i) {
-      for (const auto& s : d.out.layers[i].shapes) {
-        const auto* t = std::get_if<gui::shape::Text>(&s.shape.v);
-        if (t == nullptr || t->galley->text.empty()) continue;
-        const gui::Rect text = gui::Rect::from_min_size(t->pos, t->galley->rect.size());
-        if (text.max.y <= list->min.y || text.min.y >= list->max.y) continue;
-        ++under;
-        EXPECT_TRUE(list->min.x <= text.min.x && text.max.x <= list->max.x)
-            << t->galley->text << " shows beside the list: " << text.min.x << ".." << text.max.x << " under "
-            << list->min.x << ".." << list->max.x;
-      }
+    const auto under = texts_under(d.out, *list);
+    for (const auto& [shown, text] : under) {
+      EXPECT_TRUE(list->min.x <= text.min.x && text.max.x <= list->max.x)
+          << shown << " shows beside the list: " << text.min.x << ".." << text.max.x << " under " << list->min.x << ".."
+          << list->max.x;
     }
-    EXPECT_GT(under, 0) << "the list lies over the sentences";
+    EXPECT_FALSE(under.empty()) << "the list lies over the sentences";
+  }
+}
+
+// A list of one release, published within the hour, is short; open, it still reaches past the
+// sentences under the box: none shows cut in two at its edge, half under it and half below.
+TEST(VersionDialog, AShortOpenListCutsNoSentenceAtItsEdge) {
+  for (const gui::Vec2 screen : {gui::Vec2{560, 420}, gui::Vec2{960, 640}, gui::Vec2{300, 520}}) {
+    SCOPED_TRACE(screen.x);
+    Dialogs d({}, screen);
+    auto release =
+        launcher_ui_support::release_of("v1.5.0", {{launcher_ui_support::mac_dmg("lumetto", "1.5.0"), 1'000}});
+    release.published_at = d.w.script->now - 20 * 60;
+    d.w.entry("lumetto").latest = launcher_ui_support::latest_of(release);
+    d.w.ui.versions["lumetto"] = std::vector<palevo_launcher_core::release::Release>{release};
+    d.open(Dialog{Dialog::Version{"lumetto"}});
+    d.frame();
+    d.click("v1.5.0 (latest release)");
+    d.frame();
+    d.frame();
+    const auto list = open_list(d.out);
+    ASSERT_TRUE(list && on_top(d.out, "v1.5.0 (latest release)")) << "the list opened with its one entry";
+    const auto under = texts_under(d.out, *list);
+    for (const auto& [shown, text] : under) {
+      EXPECT_LE(text.max.y, list->max.y) << shown << " shows below the list's edge: " << text.min.y << ".."
+                                         << text.max.y << " under a list ending at " << list->max.y;
+    }
+    EXPECT_FALSE(under.empty()) << "the list lies over the sentences";
   }
 }
 

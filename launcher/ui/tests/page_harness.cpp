@@ -320,10 +320,12 @@ class Harness final : public gui_sdl::App {
       strips(ui);
     }
     if (drawer_) drawer(ctx);
-    // As the window's frame does: a dialog the page opened shows in this pass.
+    // As the window's frame does: a dialog the page opened shows in this pass, and a pass that
+    // changed what the window draws asks for the next frame.
     window_->flush_actions();
     window_->dialogs(ctx, host_);
     window_->flush_actions();
+    window_->end_pass(ctx);
     const json open = window_->dialog ? json(window_->dialog->kind_word()) : json(nullptr);
     if (open != shown_dialog_) {
       shown_dialog_ = open;
@@ -627,10 +629,12 @@ class NightlyHarness final : public gui_sdl::App {
                                                           trigger ? &*trigger : nullptr,
                                                           window_->rooms().header.bell.panel_open);
     window_->rooms().nightly_overlays.consent_modal(ctx, *window_, *window_, window_->nightly);
-    // As the window's frame does: a dialog the page opened shows in this pass.
+    // As the window's frame does: a dialog the page opened shows in this pass, and a pass that
+    // changed what the window draws asks for the next frame.
     window_->flush_actions();
     window_->dialogs(ctx, host_);
     window_->flush_actions();
+    window_->end_pass(ctx);
     window_->rooms().toasts.show(ctx, *window_, *window_);
 
     const json state{{"nightly_enabled", window_->settings.nightly_enabled}, {"channel", n.channel},
@@ -732,10 +736,12 @@ class ChromeHarness final : public gui_sdl::App {
     gui::Frame body;
     body.fill = p.well;
     gui::CentralPanel().with_frame(body).show(ctx, [](gui::Ui&) {});
-    // As the window's frame does: a dialog the page opened shows in this pass.
+    // As the window's frame does: a dialog the page opened shows in this pass, and a pass that
+    // changed what the window draws asks for the next frame.
     window_->flush_actions();
     window_->dialogs(ctx, host_);
     window_->flush_actions();
+    window_->end_pass(ctx);
 
     const json place = ctx.input([](const gui::InputState& in) -> json {
       const gui::ViewportInfo* v = in.raw.viewport();

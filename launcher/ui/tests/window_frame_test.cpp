@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <gui/access.hpp>
 #include <gui/context.hpp>
 #include <gui/event.hpp>
+#include <gui/options.hpp>
 #include <gui/output.hpp>
 #include <gui/style.hpp>
 
@@ -261,6 +265,108 @@ TEST(WindowFrame, ADialogTheHeaderOpensShowsInTheClicksFrame) {
   EXPECT_EQ(rig.w.script->count<proto::commands::RefreshAgents>(), 1U);
 }
 
+// How soon the frame asks for the next one.
+gui::Duration next_frame_in(const gui::FullOutput& out) {
+  const auto it = out.viewport_output.find(gui::ViewportId::ROOT);
+  return it == out.viewport_output.end() ? gui::NEVER : it->second.repaint_delay;
+}
+
+// Frames until one asks for no frame at once; false when none does within a few.
+bool settle(Rig& rig) {
+  for (int i = 0; i < 12; ++i) {
+    if (next_frame_in(rig.frame(1.0)) > gui::Duration::zero()) return true;
+  }
+  return false;
+}
+
+// Where Cinvara's pin stands: the one inside the dialog of that name when given, else the page's.
+std::optional<gui::Rect> pin_place(const gui::FullOutput& out, std::string_view dialog) {
+  const auto& tree = out.platform_output.accessibility_update;
+  if (!tree || !tree->tree) return std::nullopt;
+  const auto node = [&](gui::access::NodeId id) { return tree->find(id); };
+  // Depth first from the root, noting whether the walk is inside the dialog.
+  std::optional<gui::Rect> found;
+  std::vector<std::pair<gui::access::NodeId, bool>> stack{{tree->tree->root, dialog.empty()}};
+  while (!stack.empty() && !found) {
+    const auto [id, inside] = stack.back();
+    stack.pop_back();
+    const gui::access::Node* n = node(id);
+    if (n == nullptr) continue;
+    const bool in = inside || (n->role == gui::access::Role::Dialog && n->label == dialog);
+    if (in && n->role == gui::access::Role::Button && n->label == "Pin Cinvara to top" && n->bounds && !n->hidden)
+      found = n->bounds;
+    for (const auto child : n->children) stack.emplace_back(child, in);
+  }
+  return found;
+}
+
+// A pass that changes what another part of the window draws asks for the next frame, which draws
+// it as it now is: for every kind of action a room records, carried out after the rooms drew, and
+// for the pins, which change the settings after the list was drawn. Without it the change shows at
+// the next input only (the pinned row at the top under a resting pointer, read by a screen reader
+// as before).
+TEST(WindowFrame, APassThatChangesWhatAnotherPartDrawsAsksForTheNextFrame) {
+  namespace cmd = proto::commands;
+  using A = app::UiAction;
+  // One of each kind, in the variant's order.
+  const A kinds[] = {
+      {A::Send{cmd::DetectAll{}}},
+      {A::SendNightly{cmd::Check{false}}},
+      {A::SetNightly{false}},
+      {A::Launch{"lumetto"}},
+      {A::CheckNow{}},
+      {A::QueueToast{app::ToastKind::Info, "Saved"}},
+      {A::RequestVersions{"lumetto"}},
+      {A::InstallChosen{"lumetto", "v1.0.0", std::nullopt}},
+      {A::ForgetInstall{"lumetto"}},
+      {A::DismissLauncherRelease{}},
+      {A::TriggerAutoUpdates{}},
+      {A::Open{app::Dialog{app::Dialog::Notes{"lumetto"}}}},
+  };
+  static_assert(std::size(kinds) == std::variant_size_v<decltype(A::value)>, "an action kind is missing here");
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(kinds[i].value.index(), i);
+    Rig rig;
+    rig.started();
+    ASSERT_TRUE(settle(rig));
+    rig.w.ui.actions.push_back(kinds[i]);
+    EXPECT_EQ(next_frame_in(rig.frame(1.0)), gui::Duration::zero());
+  }
+
+  // The pins: the card's and the table row's, clicked with the pointer resting on them (their
+  // tooltip shown), and the details drawer's.
+  struct Pin {
+    const char* name;
+    palevo_launcher_ui::settings::ViewMode view;
+    bool drawer;
+  };
+  for (const Pin& pin : {Pin{"a card's pin", palevo_launcher_ui::settings::ViewMode::Grid, false},
+                         Pin{"a table row's pin", palevo_launcher_ui::settings::ViewMode::Table, false},
+                         Pin{"the drawer's pin", palevo_launcher_ui::settings::ViewMode::Grid, true}}) {
+    SCOPED_TRACE(pin.name);
+    Rig rig({1280, 800});
+    rig.w.keep_only({"lumetto", "nodric", "cinvara"});
+    rig.w.ui.settings.view = pin.view;
+    if (pin.drawer) rig.w.ui.details_app = "cinvara";
+    rig.started();
+    ASSERT_TRUE(settle(rig));
+    const auto place = pin_place(rig.frame(1.0), pin.drawer ? "App details: Cinvara" : "");
+    ASSERT_TRUE(place);
+    const gui::Pos2 at = place->center();
+    rig.events.push_back(gui::event::PointerMoved{at});
+    rig.frame(1.0);
+    ASSERT_TRUE(settle(rig));
+    const Seen resting(rig.frame(1.0));
+    ASSERT_NE(std::ranges::find(resting.tooltips, "Pin Cinvara to top"), resting.tooltips.end());
+    rig.click(at);
+    const gui::FullOutput clicked = rig.frame(0.05);
+    ASSERT_EQ(rig.w.ui.settings.pinned, std::vector<std::string>{"cinvara"});
+    EXPECT_EQ(next_frame_in(clicked), gui::Duration::zero()) << "the pinned order waits for the next input";
+    EXPECT_NE(Seen(rig.frame(0.05)).find("Unpin Cinvara"), nullptr);
+  }
+}
+
 TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {
   Rig rig;
   rig.w.ui.actions.push_back({app::UiAction::QueueToast{app::ToastKind::Info, "Saved"}});
@@ -330,6 +436,18 @@ TEST(WindowFrame, ReducedMotionIsAskedAtMostOncePerSecond) {
   for (const gui::Theme t : {gui::Theme::Light, gui::Theme::Dark}) {
     EXPECT_EQ(gui::style_of(rig.w.frames.ctx, t)->animation_time, gui::Style{}.animation_time);
   }
+}
+
+// The desktop's double-click time reaches the toolkit, which counts double clicks and lets a dialog's
+// opening click pass by it; without one the toolkit keeps its own.
+TEST(WindowFrame, TheDesktopsDoubleClickTimeIsTheToolkits) {
+  Rig rig;
+  const double own = gui::InputOptions{}.max_double_click_delay;
+  rig.frame();
+  EXPECT_EQ(rig.w.frames.ctx.options().input.max_double_click_delay, own);
+  rig.w.host.double_click = 0.55;
+  rig.frame(1.0);
+  EXPECT_EQ(rig.w.frames.ctx.options().input.max_double_click_delay, 0.55);
 }
 
 TEST(WindowFrame, RunningJobOrCheckRepaintsEvery50Ms) {

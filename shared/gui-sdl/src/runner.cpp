@@ -96,16 +96,17 @@ SDL_Surface* surface_of(const gui::ColorImage& image) {
 }
 
 // The event already waiting after `up` is a press of the same button in the same window at nearly
-// the same pixel, which came no later than a double click may (SDL's times, in milliseconds).
-bool next_is_repeat_press(const SDL_MouseButtonEvent& up) {
+// the same pixel, which came no later than a double click may (`double_click` seconds, the
+// toolkit's double-click time; SDL's times are in milliseconds).
+bool next_is_repeat_press(const SDL_MouseButtonEvent& up, double double_click) {
   SDL_Event next;
   if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
   if (next.type != SDL_MOUSEBUTTONDOWN) return false;
   const SDL_MouseButtonEvent& down = next.button;
   constexpr int NEAR_PX = 4;
-  constexpr Uint32 DOUBLE_CLICK_MS = 300;
+  const double within_ms = std::max(0.0, double_click) * 1000.0;
   return down.windowID == up.windowID && down.button == up.button && std::abs(down.x - up.x) <= NEAR_PX &&
-         std::abs(down.y - up.y) <= NEAR_PX && down.timestamp - up.timestamp <= DOUBLE_CLICK_MS;
+         std::abs(down.y - up.y) <= NEAR_PX && static_cast<double>(down.timestamp - up.timestamp) <= within_ms;
 }
 
 // How long a window waits for the window manager to answer what it asked before it reports the
@@ -979,6 +980,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     // that already waits right behind a release is the second click of a double click: it stays in
     // the pass too, or a slow pass would part the two clicks longer than a double click may last.
     bool moved = false;
+    const double double_click =
+        ctx_.read([](const gui::ContextState& s) { return s.options.input.max_double_click_delay; });
     while (got) {
       if (e.type == SDL_MOUSEBUTTONDOWN && moved) {
         held = e;
@@ -986,7 +989,7 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       }
       handle(e);
       if (e.type == SDL_MOUSEMOTION) moved = true;
-      if (e.type == SDL_MOUSEBUTTONUP && !next_is_repeat_press(e.button)) break;
+      if (e.type == SDL_MOUSEBUTTONUP && !next_is_repeat_press(e.button, double_click)) break;
       got = SDL_PollEvent(&e) != 0;
     }
     if (!running_) break;

@@ -191,6 +191,42 @@ void set_focus(const Context& ctx, Id id) {
   ctx.write([&](ContextState& s) { set_focus(s, id); });
 }
 
+void order_nodes(const Context& ctx, std::span<const Id> ids) {
+  ctx.write([&](ContextState& s) {
+    auto it = s.access.building.find(s.viewport_id());
+    if (it == s.access.building.end()) return;
+    PassTree& tree = it->second;
+    const auto parent_of = [&](Id id) {
+      const auto p = tree.parent_of.find(node_id(id).value);
+      return p == tree.parent_of.end() ? tree.root : p->second;
+    };
+    // Kept between calls: a row ordered every pass takes no new memory.
+    thread_local std::vector<std::size_t> places;
+    thread_local std::vector<NodeId> nodes;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const NodeId parent = parent_of(ids[i]);
+      // Each parent once, from its first node in the list.
+      if (std::any_of(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i),
+                      [&](Id earlier) { return parent_of(earlier) == parent; })) {
+        continue;
+      }
+      Node* p = tree.find(parent);
+      if (p == nullptr) continue;
+      places.clear();
+      nodes.clear();
+      for (std::size_t k = i; k < ids.size(); ++k) {
+        if (parent_of(ids[k]) != parent) continue;
+        const auto at = std::find(p->children.begin(), p->children.end(), node_id(ids[k]));
+        if (at == p->children.end()) continue;
+        places.push_back(static_cast<std::size_t>(at - p->children.begin()));
+        nodes.push_back(node_id(ids[k]));
+      }
+      std::sort(places.begin(), places.end());
+      for (std::size_t k = 0; k < places.size(); ++k) p->children[places[k]] = nodes[k];
+    }
+  });
+}
+
 bool is_building(const Context& ctx) {
   return ctx.read([](const ContextState& s) { return s.access.building.contains(s.viewport_id()); });
 }

@@ -28,6 +28,9 @@ bool consume_key(const Context& ctx, Key key) {
 
 std::uint64_t pass_nr(const Context& ctx) { return ctx.cumulative_pass_nr_for(ctx.viewport_id()); }
 
+// Between a widget and the popup below it.
+constexpr float POPUP_GAP = 2.0F;
+
 // A click released in this pass that did not end a drag: where it was.
 std::optional<Pos2> click_pos(const Context& ctx) {
   return ctx.input([](const InputState& in) -> std::optional<Pos2> {
@@ -298,6 +301,7 @@ namespace {
 struct FocusInside {
   Rect rect{};
   std::uint64_t move = 0;
+  bool given = false;  // the program moved it there
 };
 std::optional<FocusInside> visible_focus_in(const Context& ctx, std::size_t from, LayerId layer) {
   return ctx.read([&](const ContextState& s) -> std::optional<FocusInside> {
@@ -313,7 +317,7 @@ std::optional<FocusInside> visible_focus_in(const Context& ctx, std::size_t from
     const auto* vs = s.find_viewport(viewport);
     const auto* w = vs == nullptr ? nullptr : vs->interaction.this_pass.get(*id);
     if (w == nullptr || w->layer_id != layer) return std::nullopt;
-    return FocusInside{w->rect, f->second.moves()};
+    return FocusInside{w->rect, f->second.moves(), f->second.given()};
   });
 }
 
@@ -327,10 +331,12 @@ struct ScrollReveal {
   std::optional<Rect> rect{};
 };
 const Id SCROLL_REVEAL_ID = Id::make("gui::scroll_reveal");
+// The same for what a control the program focused brings along (`reveal_with_focus`).
+const Id FOCUS_REVEAL_ID = Id::make("gui::focus_reveal");
 
-std::optional<Rect> take_reveal(const Context& ctx) {
+std::optional<Rect> take_reveal(const Context& ctx, Id kind = SCROLL_REVEAL_ID) {
   const auto p = pass_nr(ctx);
-  const Id key = SCROLL_REVEAL_ID.with(ctx.viewport_id().value());
+  const Id key = kind.with(ctx.viewport_id().value());
   return ctx.data_mut([&](IdTypeMap& d) -> std::optional<Rect> {
     ScrollReveal& r = d.get_temp_mut_or_default<ScrollReveal>(key);
     if (r.pass != p) return std::nullopt;
@@ -338,13 +344,17 @@ std::optional<Rect> take_reveal(const Context& ctx) {
   });
 }
 
-}  // namespace
-
-void scroll_to_rect(const Context& ctx, Rect rect) {
+void ask_reveal(const Context& ctx, Rect rect, Id kind) {
   const auto p = pass_nr(ctx);
-  const Id key = SCROLL_REVEAL_ID.with(ctx.viewport_id().value());
+  const Id key = kind.with(ctx.viewport_id().value());
   ctx.data_mut([&](IdTypeMap& d) { d.get_temp_mut_or_default<ScrollReveal>(key) = {p, rect}; });
 }
+
+}  // namespace
+
+void scroll_to_rect(const Context& ctx, Rect rect) { ask_reveal(ctx, rect, SCROLL_REVEAL_ID); }
+
+void reveal_with_focus(const Context& ctx, Rect rect) { ask_reveal(ctx, rect, FOCUS_REVEAL_ID); }
 
 ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) const {
   const Context& ctx = ui.ctx();
@@ -375,9 +385,12 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   const std::size_t stops_before = ctx.focus_interest_count();
   // A reveal asked before this area is an enclosing area's; one asked inside it is this area's.
   const std::optional<Rect> enclosing_reveal = take_reveal(ctx);
+  const std::optional<Rect> enclosing_focus_reveal = take_reveal(ctx, FOCUS_REVEAL_ID);
   add(content);
   const std::optional<Rect> reveal = take_reveal(ctx);
+  const std::optional<Rect> focus_reveal = take_reveal(ctx, FOCUS_REVEAL_ID);
   if (enclosing_reveal) scroll_to_rect(ctx, *enclosing_reveal);
+  if (enclosing_focus_reveal) reveal_with_focus(ctx, *enclosing_focus_reveal);
   const Vec2 content_size = content.min_rect().max - origin;
 
   Vec2 inner{inner_w_max, inner_h_max};
@@ -416,12 +429,16 @@ ScrollAreaOutput ScrollArea::show(Ui& ui, const std::function<void(Ui&)>& add) c
   // take it out of view again while it keeps focus. One the pointer rests on was reached by the
   // pointer (a list's entry that follows it) and stays where it is: moved, it would leave the
   // pointer over the next one.
+  // A control the program focused comes with what its section asked to show along (its heading).
   const Rect* target = reveal ? &*reveal : nullptr;
   const auto focus_target = visible_focus_in(ctx, stops_before, ui.layer_id());
   if (focus_target && focus_target->move != state.focus_moves) {
     state.focus_moves = focus_target->move;
     const bool pointed = pointer && focus_target->rect.intersect(clip).contains(*pointer);
     if (!pointed) target = &focus_target->rect;
+    const bool along = focus_target->given && focus_reveal && focus_reveal->contains(focus_target->rect.min) &&
+                       focus_reveal->contains(focus_target->rect.max);
+    if (!pointed && along) target = &*focus_reveal;
   }
   if (target != nullptr) {
     const float room = std::max(0.0F, sp.item_spacing.y) + 4.0F;
@@ -538,6 +555,46 @@ namespace popup {
 std::optional<LayerId> modal_open_popup_layer(const Context& ctx);
 }  // namespace popup
 
+namespace {
+
+// When a modal last showed, and the rest of the click that opened it: where and until when.
+struct ModalShown {
+  std::uint64_t pass = ~std::uint64_t{0};
+  Pos2 at{};
+  double quiet_until = 0.0;
+};
+
+// A modal a click opened (a press or release in the pass it first shows, or a button still down)
+// lets the rest of that click pass for the double-click time after that pass: the second press of
+// a double click and a release, at the place of the click, act nowhere. A press elsewhere is
+// another click and acts; a modal opened otherwise takes every press at once.
+void quiet_modal_after_its_click(const Context& ctx, Id id) {
+  const auto [now, at] = ctx.input([](const InputState& in) {
+    bool pointer = in.pointer.any_down();
+    for (const auto& e : in.pointer.pointer_events())
+      pointer = pointer || !std::holds_alternative<pointer_event::Moved>(e);
+    return std::pair{in.time, pointer ? in.pointer.interact_pos() : std::nullopt};
+  });
+  const auto [delay, radius] = ctx.read([](const ContextState& s) {
+    return std::pair{s.options.input.max_double_click_delay, s.options.input.max_click_dist};
+  });
+  const auto p = pass_nr(ctx);
+  const ModalShown quiet = ctx.data_mut([&](IdTypeMap& d) {
+    ModalShown& shown = d.get_temp_mut_or_default<ModalShown>(id.with("gui::modal_shown"));
+    // Shown in the pass before (or already in this one): still open.
+    const bool opened = shown.pass != p && shown.pass + 1 != p;
+    if (opened) {
+      shown.at = at.value_or(Pos2{});
+      shown.quiet_until = at ? now + delay : now;
+    }
+    shown.pass = p;
+    return shown;
+  });
+  if (quiet.quiet_until > now) ctx.quiet_modal_near(quiet.at, radius, quiet.quiet_until);
+}
+
+}  // namespace
+
 ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& add) const {
   const auto st = style(ctx);
   const Rect screen = screen_rect(ctx);
@@ -547,6 +604,7 @@ ModalResponse Modal::show(const Context& ctx, const std::function<void(Ui&)>& ad
       Area(id_).order(Order::Foreground).fixed_pos(screen.center()).pivot(Align2::center_center()).constrain(true);
   // Everything beneath the backdrop is out of reach while the modal shows.
   ctx.set_modal_layer(backdrop_layer);
+  quiet_modal_after_its_click(ctx, id_);
   Response backdrop{ctx, ctx.viewport_id(), WidgetRect{}};
   {
     UiBuilder b;
@@ -623,7 +681,10 @@ bool below_widget(const Context& ctx, Id popup_id, const Response& widget, float
                   const std::function<void(Ui&)>& add) {
   if (!is_open(ctx, popup_id)) return false;
   const auto st = style(ctx);
-  const Area area = Area(popup_id).order(Order::Foreground).fixed_pos({widget.rect().min.x, widget.rect().max.y + 2.0F}).constrain(true);
+  const Area area = Area(popup_id)
+                        .order(Order::Foreground)
+                        .fixed_pos({widget.rect().min.x, widget.rect().max.y + POPUP_GAP})
+                        .constrain(true);
   const auto before = ctx.area_state(popup_id);
   const bool sized = before && before->size;
   auto shown = area.show(ctx, [&](Ui& ui) {
@@ -752,8 +813,14 @@ InnerResponse<bool> ComboBox::show_ui(Ui& ui, const std::function<void(Ui&)>& ad
   }
   bool shown = false;
   if (popup::is_open(ui.ctx(), popup_id)) {
+    const float height = height_.value_or(sp.combo_height);
+    // The list's own part of the reach: the popup stands a gap below the box, its frame's margins
+    // around the list.
+    const float least =
+        reach_ ? std::clamp(*reach_ - POPUP_GAP - sp.menu_margin.top - sp.menu_margin.bottom, 0.0F, height) : 0.0F;
     shown = popup::below_widget(ui.ctx(), popup_id, response, w, [&](Ui& pu) {
-      ScrollArea::vertical().id_salt("gui::combo_scroll").max_height(height_.value_or(sp.combo_height)).show(pu, [&](Ui& list) {
+      ScrollArea::vertical().id_salt("gui::combo_scroll").max_height(height).show(pu, [&](Ui& list) {
+        if (least > 0.0F) list.set_min_height(least);
         add(list);
       });
       // Choosing an entry ends the popup.

@@ -571,6 +571,10 @@ void Context::set_modal_layer(std::optional<LayerId> layer, std::optional<Rect> 
   write([&](ContextState& s) { s.viewport().areas.set_modal_layer(layer, reach); });
 }
 
+void Context::quiet_modal_near(Pos2 at, float radius, double until) const {
+  write([&](ContextState& s) { s.viewport().areas.quiet_modal({at, radius, until}); });
+}
+
 bool Context::is_above_modal_layer(LayerId layer) const {
   return read([&](const ContextState& s) {
     const auto* vs = s.find_viewport(s.viewport_id());

@@ -25,9 +25,20 @@ void Focus::take(std::optional<FocusedWidget> next) {
   focused_ = next;
 }
 
-void Focus::request_focus(Id id) { take(FocusedWidget{id, {}, FocusPolicy::SurrenderOnOutsidePress}); }
+void Focus::request_focus(Id id) {
+  take(FocusedWidget{id, {}, FocusPolicy::SurrenderOnOutsidePress});
+  given_ = true;
+}
 
-void Focus::request_focus_with(FocusedWidget widget) { take(widget); }
+void Focus::request_focus_with(FocusedWidget widget) {
+  take(widget);
+  given_ = true;
+}
+
+void Focus::press_focus(Id id) {
+  take(FocusedWidget{id, {}, FocusPolicy::SurrenderOnOutsidePress});
+  given_ = false;
+}
 
 void Focus::surrender_focus(Id id) {
   if (has_focus(id)) take(std::nullopt);
@@ -94,7 +105,10 @@ void Focus::begin_pass(const std::vector<Event>& events) {
       case Key::ArrowDown: direction_ = FocusDirection::Down; break;
       case Key::ArrowLeft: direction_ = FocusDirection::Left; break;
       case Key::ArrowRight: direction_ = FocusDirection::Right; break;
-      case Key::Escape: take(std::nullopt); break;
+      case Key::Escape:
+        take(std::nullopt);
+        given_ = false;
+        break;
       default: break;
     }
   }
@@ -152,6 +166,7 @@ bool Focus::navigate(const std::vector<std::pair<Id, Rect>>& global_rects) {
       target = next ? (i + 1) % n : (i + n - 1) % n;
     }
     request_focus(order_[target].first);
+    given_ = false;
     return focused() != before;
   }
   if (!before) return false;
@@ -176,6 +191,7 @@ bool Focus::navigate(const std::vector<std::pair<Id, Rect>>& global_rects) {
   }
   if (!best) return false;
   request_focus(*best);
+  given_ = false;
   return true;
 }
 

@@ -148,7 +148,7 @@ void focus_on_press(Focus& focus, const WidgetHits& hits) {
   const auto& target = hits.click ? hits.click : hits.drag;
   if (target && focus.has_focus(target->id)) return;
   if (target && target->enabled && target->visible && target->sense.is_focusable()) {
-    focus.request_focus(target->id);
+    focus.press_focus(target->id);
     return;
   }
   const auto& held = focus.focused_widget();
@@ -180,10 +180,19 @@ void begin_interaction(ContextState& s, ViewportId id) {
   }
 
   const auto& pointer = vs.input.pointer;
+  // The rest of the click that opened the modal (a double click's second press, a release) acts
+  // nowhere: it was aimed at what lay there before.
+  const double time = vs.input.time;
   for (const auto& event : pointer.pointer_events()) {
     if (const auto* pressed = std::get_if<pointer_event::Pressed>(&event)) {
       // A second button pressed during a press does not retarget it.
       if (it.press_button) continue;
+      if (vs.areas.modal_quiet_for(time, pressed->pos)) {
+        it.potential_click_id.reset();
+        it.potential_drag_id.reset();
+        it.press_button = pressed->button;
+        continue;
+      }
       const auto hits = hit_test(it.prev_pass, vs.areas, pressed->pos);
       it.potential_click_id = hits.click ? std::optional<Id>(hits.click->id) : std::nullopt;
       it.potential_drag_id = hits.drag ? std::optional<Id>(hits.drag->id) : std::nullopt;
@@ -191,7 +200,9 @@ void begin_interaction(ContextState& s, ViewportId id) {
       if (pressed->button == PointerButton::Primary) focus_on_press(focus, hits);
     } else if (const auto* released = std::get_if<pointer_event::Released>(&event)) {
       if (released->button != it.press_button) continue;
-      if (released->click && it.potential_click_id) it.clicks.push_back({*it.potential_click_id, *released->click});
+      const bool quiet = released->click && vs.areas.modal_quiet_for(time, released->click->pos);
+      if (released->click && it.potential_click_id && !quiet)
+        it.clicks.push_back({*it.potential_click_id, *released->click});
       if (it.dragged_id) {
         it.drag_stopped_id = it.dragged_id;
       } else if (!released->click && it.potential_drag_id) {

@@ -206,6 +206,32 @@ TEST_F(AccessTree, ParentsMoveChildrenAndNeverMakeCycles) {
   EXPECT_EQ(got, want) << got.dump(2);
 }
 
+// A row laid out from its far end makes its nodes right to left; put in the order it shows, its
+// nodes take the places they held among their parent's children, and the others keep theirs.
+TEST_F(AccessTree, NodesPutInOrderKeepTheirSiblingsPlaces) {
+  set_enabled(ctx, true);
+  const Id row = Id::make("row");
+  const Id first = Id::make("first");
+  const Id close = Id::make("close");
+  const Id next = Id::make("next");
+  const Id previous = Id::make("previous");
+  const Id last = Id::make("last");
+  for (const auto& [id, name] : std::vector<std::pair<Id, const char*>>{
+           {row, "row"}, {first, "first"}, {close, "close"}, {next, "next"}, {previous, "previous"}, {last, "last"}})
+    names[id.value()] = name;
+  auto out = ctx.run(input(), [&](const Context& c) {
+    with_node(c, row, [](Node& n) { n.role = Role::Group; });
+    for (const Id id : {first, close, next, previous, last}) {
+      register_parent(c, id, row);
+      with_node(c, id, [](Node& n) { n.role = Role::Button; });
+    }
+    const Id shown[] = {previous, next, close, Id::make("never made")};
+    order_nodes(c, shown);
+  });
+  const auto got = nlohmann::json::parse(dump(*out.platform_output.accessibility_update));
+  EXPECT_EQ(got["nodes"][1]["children"], nlohmann::json::parse(R"(["first", "previous", "next", "close", "last"])"))
+      << got.dump(2);
+}
 // Requests come from the platform's input, or from a plug-in's input hook (an accessibility
 // bridge): both are checked alike.
 class HandsIn final : public Plugin {

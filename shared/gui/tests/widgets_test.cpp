@@ -327,6 +327,63 @@ TEST(GuiWidgets, FocusGivenByTheProgramScrollsItsControlIntoViewOnce) {
   EXPECT_FALSE(in_view(1)) << "after a pointer press focus does not show and moves nothing";
 }
 
+// A section asks that its heading come into view with a control of its that the program focuses:
+// the area kept scrolled past the heading shows both once the program focuses the control, while
+// Tab onto it brings the control alone, as before.
+TEST(GuiWidgets, FocusGivenByTheProgramBringsTheHeadingItsSectionAskedAlong) {
+  Frames f;
+  gui::ScrollAreaOutput out;
+  Rect heading{};
+  Rect control{};
+  gui::Id control_id;
+  gui::Id before_id;
+  bool give = false;
+  auto page = [&](gui::Ui& ui) {
+    out = gui::ScrollArea::vertical().id_salt("sections").max_height(100).show(ui, [&](gui::Ui& s) {
+      before_id = s.button("before").id();
+      for (int i = 0; i < 4; ++i) s.label(fmt::format("filler {}", i));
+      heading = s.label("SECTION").rect();
+      for (int i = 0; i < 3; ++i) s.label(fmt::format("line {}", i));
+      const auto r = s.button("control");
+      control = r.rect();
+      control_id = r.id();
+      gui::reveal_with_focus(s.ctx(), heading.union_with(control));
+      for (int i = 0; i < 20; ++i) s.label(fmt::format("after {}", i));
+    });
+    if (std::exchange(give, false)) f.ctx.request_focus(control_id);
+  };
+  const auto shows = [&](Rect r) { return r.min.y >= out.inner_rect.min.y && r.max.y <= out.inner_rect.max.y; };
+  const auto scrolled_to_end = [&] {
+    f.frame(page, Frames::wheel_at({20, 50}, -100000));
+    f.frame(page);
+    ASSERT_FALSE(shows(control));
+    ASSERT_FALSE(shows(heading));
+  };
+  f.frame(page);
+  f.frame(page, Frames::key(gui::Key::F5));
+  ASSERT_NO_FATAL_FAILURE(scrolled_to_end());
+  give = true;
+  f.frame(page);
+  f.frame(page);
+  f.frame(page);
+  ASSERT_TRUE(f.ctx.has_focus(control_id));
+  EXPECT_TRUE(shows(control)) << "offset " << out.state.offset.y;
+  EXPECT_TRUE(shows(heading)) << "the heading stays above the view, offset " << out.state.offset.y;
+
+  // Tab from the control before: the control comes into view at the view's edge, its heading not
+  // asked for.
+  f.ctx.request_focus(before_id);
+  f.frame(page);
+  f.frame(page);
+  ASSERT_NO_FATAL_FAILURE(scrolled_to_end());
+  f.frame(page, Frames::key(gui::Key::Tab));
+  f.frame(page);
+  f.frame(page);
+  ASSERT_TRUE(f.ctx.has_focus(control_id));
+  EXPECT_TRUE(shows(control));
+  EXPECT_FALSE(shows(heading)) << "offset " << out.state.offset.y;
+}
+
 // A list's popup opens scrolled to show its chosen entry, wherever it was left scrolled, and the
 // keyboard starts on that entry.
 TEST(GuiWidgets, AComboBoxOpensShowingItsChosenEntryAndTheKeyboardStartsThere) {
@@ -728,6 +785,118 @@ TEST(GuiWidgets, ModalsShieldThePageAndAskToCloseOnEscapeOrABackdropClick) {
   EXPECT_FALSE(should_close);
   f.frame_ctx(run, Frames::key(gui::Key::Escape));
   EXPECT_TRUE(should_close);
+}
+
+// A modal a click opened: the second press of a double click lands on whatever lies under the
+// pointer now, the dim backdrop or a button of the dialog, and must act on neither; once the
+// double-click time has passed, a click there acts again. A click elsewhere is no part of the double
+// click and acts at once, and a modal opened without the pointer takes the very next click.
+TEST(GuiWidgets, AModalAClickOpenedLetsTheRestOfThatClickPassForTheDoubleClickTime) {
+  struct Case {
+    const char* name;
+    bool inside;  // the second press lands on the dialog's button, else on the backdrop
+  };
+  for (const Case& c : {Case{"on the backdrop", false}, Case{"on the dialog's button", true}}) {
+    SCOPED_TRACE(c.name);
+    Frames f;
+    bool open = false;
+    bool should_close = false;
+    int opened = 0;
+    int pressed = 0;
+    Rect button{};
+    auto run = [&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        // The opener covers the page: wherever the first click lands, it opens the dialog.
+        const auto [rect, r] = ui.allocate_exact_size(ui.available_size(), gui::Sense::click());
+        (void)rect;
+        if (r.clicked()) {
+          open = true;
+          ++opened;
+        }
+      });
+      should_close = false;
+      if (!open) return;
+      should_close = gui::Modal(gui::Id::make("install"))
+                         .show(ctx,
+                               [&](gui::Ui& ui) {
+                                 ui.label("Install folder");
+                                 const auto r = ui.button("Use default");
+                                 button = r.rect();
+                                 if (r.clicked()) ++pressed;
+                               })
+                         .should_close;
+      if (should_close) open = false;
+    };
+    // Where the dialog's button stands, from a dialog opened by the program and closed by Escape.
+    open = true;
+    f.frame_ctx(run);
+    f.frame_ctx(run);
+    f.frame_ctx(run, Frames::key(gui::Key::Escape));
+    ASSERT_FALSE(open);
+    f.frame_ctx(run, {}, 1.0);
+    const double delay = f.ctx.options().input.max_double_click_delay;
+    const Pos2 at = c.inside ? button.center() : Pos2{20, 20};
+    f.frame_ctx(run, Frames::click_at(at), 1.0);
+    ASSERT_TRUE(open);
+    ASSERT_EQ(opened, 1);
+    // The second click of a double click, well within the double-click time.
+    f.frame_ctx(run, Frames::click_at(at), delay / 3.0);
+    EXPECT_TRUE(open) << "the second press closed the dialog";
+    EXPECT_EQ(pressed, 0) << "the second press pressed the dialog's button";
+    EXPECT_EQ(opened, 1);
+    f.frame_ctx(run, Frames::click_at(at), delay / 3.0);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(pressed, 0);
+    // Past the double-click time the dialog takes its clicks.
+    f.frame_ctx(run, {}, delay);
+    f.frame_ctx(run, Frames::click_at(at), 0.05);
+    if (c.inside) {
+      EXPECT_EQ(pressed, 1);
+      EXPECT_TRUE(open);
+    } else {
+      EXPECT_FALSE(open) << "a later click on the backdrop closes the dialog";
+    }
+  }
+  {
+    // Opened by a click in the corner, then at once a click on the dialog's button.
+    Frames f;
+    bool open = false;
+    int pressed = 0;
+    Rect button{};
+    auto run = [&](const gui::Context& ctx) {
+      gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+        if (ui.allocate_exact_size(ui.available_size(), gui::Sense::click()).second.clicked()) open = true;
+      });
+      if (!open) return;
+      gui::Modal(gui::Id::make("install")).show(ctx, [&](gui::Ui& ui) {
+        const auto r = ui.button("Use default");
+        button = r.rect();
+        if (r.clicked()) ++pressed;
+      });
+    };
+    f.frame_ctx(run);
+    f.frame_ctx(run, Frames::click_at({20, 20}), 1.0);
+    ASSERT_TRUE(open);
+    ASSERT_GT(button.center().distance({20, 20}), 20.0F);
+    f.frame_ctx(run, Frames::click_at(button.center()), 0.05);
+    EXPECT_EQ(pressed, 1) << "a click elsewhere is no part of the double click";
+  }
+  // Opened by the keyboard: nothing to let pass.
+  Frames f;
+  bool open = false;
+  bool should_close = false;
+  auto run = [&](const gui::Context& ctx) {
+    gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+      if (ui.ctx().input([](const gui::InputState& in) { return in.key_pressed(gui::Key::Enter); })) open = true;
+    });
+    if (open)
+      should_close = gui::Modal(gui::Id::make("install")).show(ctx, [](gui::Ui& ui) { ui.label("x"); }).should_close;
+  };
+  f.frame_ctx(run);
+  f.frame_ctx(run, Frames::key(gui::Key::Enter), 1.0);
+  ASSERT_TRUE(open);
+  f.frame_ctx(run, Frames::click_at({5, 5}), 0.05);
+  EXPECT_TRUE(should_close) << "a click right after a keyboard opening reaches the backdrop";
 }
 
 TEST(GuiWidgets, TabGoesRoundTheModalsControlsAndNotItsBackdrop) {

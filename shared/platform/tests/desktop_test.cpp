@@ -57,6 +57,20 @@ TEST(Animations, FollowTheDesktopsEnableAnimationsKey) {
   g_object_unref(writer);
 }
 
+TEST(DoubleClicks, FollowTheDesktopsMouseDoubleClickKey) {
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  DoubleClickSetting setting;
+  GSettings* writer = g_settings_new("org.gnome.desktop.peripherals.mouse");
+  for (const int ms : {250, 600}) {
+    g_settings_set_int(writer, "double-click", ms);
+    EXPECT_EQ(setting.seconds(), ms / 1000.0);
+  }
+  g_settings_reset(writer, "double-click");
+  // The schema's own default.
+  EXPECT_EQ(setting.seconds(), 0.4);
+  g_object_unref(writer);
+}
+
 }  // namespace
 
 }  // namespace desktop_test

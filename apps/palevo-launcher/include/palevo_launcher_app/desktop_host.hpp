@@ -25,6 +25,7 @@ struct Shared;
 }
 namespace tovrin_platform::desktop {
 class AnimationSetting;
+class DoubleClickSetting;
 }
 
 namespace palevo_launcher_app::desktop_host {
@@ -82,6 +83,8 @@ struct Services {
   std::shared_ptr<const tovrin_platform::appearance::Shared> appearance;
   // The desktop's "no animations" preference; GNOME's key when empty.
   std::function<bool()> animations_off;
+  // The desktop's double-click time in seconds; GNOME's key when empty.
+  std::function<std::optional<double>()> double_click_time;
   // Whether the window manager has several desktops; asked once; EWMH on the display when empty.
   std::function<bool()> has_desktops;
   // The system app folder the community app is looked for in.
@@ -102,6 +105,7 @@ class DesktopHost final : public palevo_launcher_ui::app::Host {
   bool login_item() override;
   std::expected<void, std::string> set_login_item(bool on) override;
   bool reduce_motion() override;
+  std::optional<double> double_click_time() override;
   std::optional<std::string> pick_folder(std::string_view start) override;
   std::string default_install_folder(PackageKind kind) override;
   std::string_view discord_url() override;
@@ -119,6 +123,7 @@ class DesktopHost final : public palevo_launcher_ui::app::Host {
   std::vector<std::pair<PackageKind, std::string>> install_folders_;
   std::optional<bool> desktops_;
   std::unique_ptr<tovrin_platform::desktop::AnimationSetting> animations_;
+  std::unique_ptr<tovrin_platform::desktop::DoubleClickSetting> double_click_;
   bool tray_ = false;
   bool quit_ = false;
 };

@@ -4,6 +4,7 @@ reader's user would, or reads where it lies.
     access_act.py APPLICATION OUTPUT do ROLE NAME ACTION
     access_act.py APPLICATION OUTPUT box ROLE NAME [SECONDS]
     access_act.py APPLICATION OUTPUT names ROLE NAME
+    access_act.py APPLICATION OUTPUT hint ROLE NAME
 
 It waits until a showing node of the role whose name begins with NAME is on the bus. "do" performs
 the node's action of that name and writes "done", the node's name and description and whether the
@@ -14,6 +15,8 @@ out of its view when none shows; a sixth argument is the seconds to wait for it.
 offers no such action.
 "names" waits for nothing: it writes "name NAME" for each showing node of the role whose name begins
 with NAME, in tree order.
+"hint" writes "hint NAME HINT", the node's placeholder text as a screen reader offers it (its
+"placeholder-text" attribute), empty when it has none.
 """
 
 import sys
@@ -77,6 +80,10 @@ def main():
         if verb == "box":
             box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
             out.write("box\t%s\t%d\t%d\t%d\t%d\n" % (node.name, box.x, box.y, box.width, box.height))
+            return 0
+        if verb == "hint":
+            attributes = dict(a.split(":", 1) for a in node.getAttributes() if ":" in a)
+            out.write("hint\t%s\t%s\n" % (node.name, attributes.get("placeholder-text", "")))
             return 0
         action = sys.argv[6] if len(sys.argv) > 6 else "click"
         actions = node.queryAction()

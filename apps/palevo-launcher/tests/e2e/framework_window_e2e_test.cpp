@@ -326,6 +326,7 @@ TEST(FrameworkInTheWindow, PinnedInkEscapeHandBackAndZoomInTheRealWindow) {
   palevo_launcher_app::desktop_host::Services services;
   services.has_desktops = [] { return false; };
   services.animations_off = [] { return false; };
+  services.double_click_time = [] { return std::optional<double>(); };
   palevo_launcher_app::desktop_host::Notifier::Seams quiet;
   quiet.capabilities = [] { return std::vector<std::string>{}; };
   quiet.show = [](const tovrin_platform::notifications::Message&, bool) {

@@ -1,8 +1,10 @@
 // The window's layers as a person and a screen reader meet them in the real launcher, under a
 // virtual X server with openbox, against a code host on loopback: an app's details drawer heard
-// whole, in reading order, in the box it draws; one Escape for one layer; a focused control in its
-// scroll area's view; a popup list opened at its chosen entry; a click beside a sheet acting on what
-// it lands on; and the dialogs' buttons in one order.
+// whole, in reading order, in the box it draws, its header's buttons in the order drawn and each
+// section's heading as one; one Escape for one layer; a focused control in its scroll area's view
+// with its section's caption; a popup list opened at its chosen entry; a click beside a sheet acting
+// on what it lands on; the dialogs' buttons in one order; a pin's click shown at once; a double
+// click on Install that leaves the dialog it opened; and the Fonts page's field giving its hint.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -250,6 +253,21 @@ TEST_F(Layers, TheAppDetailsAreHeardInReadingOrderInTheBoxTheyDrawAndEachEscapeC
     if (!n.name.empty() && n.role != "dialog") names.push_back(n.name);
   }
   EXPECT_EQ(missing_in_order(names, wanted), std::vector<std::string>{}) << listed(sheet);
+  // The header's buttons are heard in the order they are drawn, left to right, and each section's
+  // heading as one, not as its number, its slash and its title apart.
+  std::vector<Stated> header;
+  for (const Stated& n : sheet) {
+    if (n.role == "push button" && n.showing &&
+        (n.name == "Previous app" || n.name == "Next app" || n.name == "Close (Esc)"))
+      header.push_back(n);
+  }
+  ASSERT_GE(header.size(), 2U) << listed(sheet);
+  EXPECT_TRUE(std::is_sorted(header.begin(), header.end(), [](const Stated& a, const Stated& b) { return a.x < b.x; }))
+      << "heard in another order than drawn\n"
+      << listed(header);
+  for (const char* heading : {"01 / Features", "02 / Latest release"})
+    EXPECT_TRUE(named(sheet, "heading", heading)) << heading << "\n" << listed(sheet);
+  EXPECT_FALSE(named(sheet, "label", " / ")) << listed(sheet);
 
   // The box: drawn, and every text that shows starts inside it (the view may cut its end).
   const Stated& box = sheet.front();
@@ -412,6 +430,14 @@ TEST_F(Layers, AReopenedSettingsDialogFocusesAControlInViewAndItsLanguageListOpe
                            << now;
   EXPECT_LE(y + h, bar->y + bar->h + 2) << now;
   EXPECT_TRUE(language_shows());
+  // With the caption of its section, "LANGUAGE", above it in the view: not scrolled just far enough
+  // for the control alone.
+  const std::vector<Stated> body = subtree(nodes("Settings"), "dialog", "Settings");
+  const auto caption = named(body, "label", "Language");
+  ASSERT_TRUE(caption) << listed(body);
+  EXPECT_TRUE(caption->showing) << "the caption stays above the view\n" << listed(body);
+  EXPECT_GE(caption->y, bar->y - 2) << listed(body);
+  EXPECT_LT(caption->y, y) << listed(body);
 
   // The list: opened, turned to its end by the wheel, closed; opened again, it shows "Auto".
   ASSERT_TRUE(press("space"));
@@ -475,6 +501,82 @@ TEST_F(Layers, WithAFamilysDetailsOpenOneClickOnTheHeadersSettingsOpensIt) {
   EXPECT_TRUE(controls.settled("Button:Done")) << "one click opened Settings\n" << controls.log();
   EXPECT_TRUE(gone(controls, "dialog", family)) << "the sheet closed";
   shot(controls, "fonts-details-settings-clicked");
+}
+
+// With the pointer resting on a card's pin, its tooltip shown, a click pins the app: the frame after
+// the click shows its card first with its pin turned to "Unpin", and a screen reader hears the new
+// order; nothing waits for the pointer's next move.
+TEST_F(Layers, AClickOnAPinUnderTheRestingPointerShowsThePinnedOrderAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(store(false));
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  ASSERT_TRUE(controls.settled_starting("Pin ")) << controls.log();
+  // The last pin of the first row of cards: its card moves to the front.
+  std::optional<std::pair<std::string, program_fixture::Place>> pin;
+  for (const auto& [name, place] : controls.places()) {
+    if (!name.starts_with("Pin ") || !name.ends_with(" to top")) continue;
+    const bool higher = pin && place.y < pin->second.y - 4;
+    const bool further = pin && std::abs(place.y - pin->second.y) <= 4 && place.x > pin->second.x;
+    if (!pin || higher || further) pin = std::pair{name, place};
+  }
+  ASSERT_TRUE(pin) << controls.log();
+  const std::string app = pin->first.substr(4, pin->first.size() - 4 - 7);
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(pin->second.x),
+                    std::to_string(pin->second.y)}));
+  // Once the tooltip shows, the window asks for no frame: it rests under the pointer.
+  ASSERT_TRUE(controls.idle()) << controls.log();
+  ASSERT_TRUE(tool({"xdotool", "click", "1"}));
+  ASSERT_TRUE(controls.settled("Unpin " + app)) << "the pin shows only at the next input\n" << controls.log();
+  shot(controls, "pinned-under-the-pointer");
+  // Heard first: the pinned app's card.
+  std::vector<std::string> cards;
+  for (const auto& a : palevo_launcher_core::catalog::builtin_apps()) cards.push_back(std::string(a.name) + " details");
+  const std::vector<Stated> read = nodes("Unpin " + app);
+  std::optional<std::string> first;
+  for (const Stated& n : read) {
+    if (std::ranges::find(cards, n.name) != cards.end()) {
+      first = n.name;
+      break;
+    }
+  }
+  EXPECT_EQ(first, app + " details") << listed(read);
+}
+
+// A double click on a card's Install, as a person makes one: the first click opens the install
+// dialog; the second press, on the dim backdrop or inside the dialog, acts on neither: the dialog
+// stays open and nothing of it was pressed (its Install would have started a job and closed it).
+TEST_F(Layers, ADoubleClickOnInstallLeavesTheInstallDialogItOpened) {
+  ASSERT_NO_FATAL_FAILURE(publish_and_install());
+  ASSERT_NO_FATAL_FAILURE(store(false));
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  // Maximized: the card's actions are clear of the footer.
+  ASSERT_NO_FATAL_FAILURE(maximize(controls));
+  const auto install = controls.settled("Install", 60s);
+  ASSERT_TRUE(install) << controls.log();
+  // The two clicks 120 ms apart: well within a double click's time.
+  ASSERT_TRUE(tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(install->x),
+                    std::to_string(install->y), "click", "--repeat", "2", "--delay", "120", "1"}));
+  ASSERT_TRUE(controls.rest()) << controls.log();
+  const std::vector<Stated> shown = settled_dialog(controls, "Nodric");
+  EXPECT_FALSE(shown.empty()) << "the second press closed the dialog\n" << controls.log();
+  shot(controls, "double-clicked-install");
+  // Still open once the window has rested again, with its choices live.
+  ASSERT_TRUE(on_screen(controls)) << controls.log();
+  EXPECT_FALSE(subtree(nodes("Settings"), "dialog", "Nodric").empty()) << controls.log();
+  const auto cancel = controls.settled("Button:Cancel");
+  ASSERT_TRUE(cancel) << controls.log();
+  ASSERT_TRUE(click(*cancel));
+  EXPECT_TRUE(gone(controls, "dialog", "Nodric")) << "a click after the double click's time acts";
+}
+
+// The Fonts page's "Find a language" field gives a screen reader the hint it shows while empty.
+TEST_F(Layers, TheFontsPagesLanguageFieldGivesItsHint) {
+  ASSERT_NO_FATAL_FAILURE(store(false));
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  EXPECT_EQ(assist("hint", "entry", "Find a language"), "hint\tFind a language\tName in English or in the language\n");
 }
 
 }  // namespace

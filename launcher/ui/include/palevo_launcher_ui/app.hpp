@@ -112,6 +112,11 @@ class LauncherUi : public WindowState {
   // A pass begins: forgets the actions done in the previous frame when the toolkit's frame number
   // moved on.
   void begin_actions_frame(std::uint64_t frame_nr);
+  // The pass's last step, after its last flush: a pass that changed a record another part of the
+  // window draws (it carried out an action, or a room changed the settings or what the view shows
+  // after others drew them) asks for the next frame, which draws them as they are now. The one
+  // place that asks it, so that no room needs to.
+  void end_pass(const gui::Context& ctx);
   void hidden_to_tray(Host& host);
 
   // ---- the dialogs, routed to their rooms ----
@@ -140,6 +145,8 @@ class LauncherUi : public WindowState {
   bool fonts_ready = false;
   std::uint8_t was_focused = 1;
   std::optional<bool> applied_motion;
+  // The desktop's double-click time last given to the toolkit, in seconds.
+  std::optional<double> applied_double_click;
   std::optional<theme::ThemeChoice> applied_theme;
   // The language whose script font the toolkit was given.
   std::optional<i18n::lang::Lang> script_lang;
@@ -154,6 +161,17 @@ class LauncherUi : public WindowState {
   void sync_catalog();
 
   void carry_out(const UiAction& action);
+  // What the last pass left of the records the rooms change themselves, and whether this pass
+  // carried out an action: `end_pass` compares.
+  struct Drawn {
+    settings::Settings settings;
+    std::string search;
+    std::optional<std::string> details_app;
+    std::optional<PinDrag> pin_drag;
+    Page page = Page::Apps;
+  };
+  Drawn drawn_;
+  bool carried_out_ = false;
   // The batch `flush_actions` works through, and the actions this pass recorded so far, kept so
   // that their storage serves every pass.
   std::vector<UiAction> flushing_;

@@ -33,6 +33,8 @@ class Host {
   virtual bool login_item_known() { return true; }
   virtual std::expected<void, std::string> set_login_item(bool on) = 0;
   virtual bool reduce_motion() = 0;
+  // The desktop's double-click time in seconds; none when it gives none (the toolkit's own holds).
+  virtual std::optional<double> double_click_time() { return std::nullopt; }
   virtual std::optional<std::string> pick_folder(std::string_view start) = 0;
   virtual std::string default_install_folder(PackageKind kind) = 0;
   // The community chat invite: the chat app's own link once its handler was found, else the web one.

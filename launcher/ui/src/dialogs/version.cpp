@@ -53,8 +53,11 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
   const auto caption_text = tr::t("Version");
   const gui::Response caption = ui.label(std::string(caption_text));
   widgets::support::report_label(caption, caption_text);
-  // As wide as the sentences under it: its open list covers them whole.
-  versions::version_combo(ui, apps, reports, queues, app, *record, caption.id(), ui.available_width());
+  // As wide as the sentences under it, and as tall, however few its entries: its open list covers
+  // them whole, never cutting one at its edge. Their height is the last pass's.
+  versions::version_combo(ui, apps, reports, queues, app, *record, caption.id(), ui.available_width(),
+                          sentences_height);
+  const float combo_bottom = ui.min_rect().max.y;
   ui.add_space(10);
   dialog_kit::muted(ui, tr::t("Your files may not open in older versions."));
   if (record->community || app == LAUNCHER_ID) {
@@ -62,6 +65,7 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
   } else {
     dialog_kit::muted(ui, tr::t("Nightly builds use a separate install and settings. Stable updates stay unchanged."));
   }
+  sentences_height = ui.min_rect().max.y - combo_bottom;
   ui.add_space(12);
 
   const model::AppEntry* e = apps.entry(app);

@@ -28,6 +28,9 @@ class VersionDialog {
 
   // The app and the track it followed before the dialog changed it; an install keeps the new one.
   std::optional<std::pair<std::string, app::VersionTrack>> track_before;
+  // From the version box's bottom to the end of the sentences under it, as last drawn: how far its
+  // open list reaches.
+  float sentences_height = 0.0F;
 };
 
 struct GoBackDialog {

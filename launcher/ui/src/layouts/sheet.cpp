@@ -5,11 +5,13 @@
 #include <optional>
 
 #include <gui/containers.hpp>
+#include <gui/context.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
 #include "widgets/caps.hpp"
+#include "widgets/focus.hpp"
 #include "widgets/support.hpp"
 
 namespace palevo_launcher_ui::sheet {
@@ -87,7 +89,10 @@ void panel_with_heading(gui::Ui& ui, std::string_view caption, const std::functi
     inner.set_min_width(inner.available_width());
     const gui::Response heading = widgets::hud(inner, caption, p.ink_faint);
     inner.add_space(CAPTION_GAP);
+    const std::size_t stops = inner.ctx().focus_interest_count();
     body(inner, heading.id());
+    // A control of the panel the program focuses shows with the caption it stands under.
+    widgets::heading_with_focus(inner, heading.rect(), stops);
   });
   ui.add_space(PANEL_GAP);
 }

@@ -93,7 +93,7 @@ bool picker_is_nightly_build(const Release& r) {
 }  // namespace
 
 void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
-                   const TovrinApp& record, gui::Id label, float width) {
+                   const TovrinApp& record, gui::Id label, float width, float reach) {
   const auto t = translate::t;
   const bool own = app == app::LAUNCHER_ID;
   // Developer builds are listed for community apps and the launcher alone.
@@ -124,6 +124,7 @@ void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, ap
                          .selected_text(closed)
                          .width(width)
                          .height(PICKER_POPUP_HEIGHT)
+                         .reach(reach)
                          .show_ui(ui, [&](gui::Ui& pop) {
                            pop.spacing_mut().item_spacing.y = 0.0F;
                            if (!listed && picker_entry(pop, t("Latest release"), {}, current.is_stable()).clicked()) {
@@ -135,7 +136,8 @@ void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, ap
                                    return release::is_nightly(r) && has_version_download(apps.os, apps.arch, record, r);
                                  });
                              if (any) {
-                               if (picker_entry(pop, t("Nightly"), {}, current.is_nightly()).clicked()) chosen = Nightly{};
+                               if (picker_entry(pop, t("Nightly"), {}, current.is_nightly()).clicked())
+                                 chosen = Nightly{};
                              } else {
                                pop.add_enabled_ui(false, [&](gui::Ui& off) {
                                  picker_entry(off, t("Nightly (none published yet)"), {}, current.is_nightly());

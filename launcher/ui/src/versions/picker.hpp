@@ -24,9 +24,10 @@ using app::VersionTrack;
 
 // The picker of `app` (the launcher's own for its id); a choice is stored as its track, sent to the
 // back end and checked at once. `label`: the caption widget that names the box for assistive
-// technology.
+// technology. `reach`: how far under the box its open list covers at least (the sentences that
+// follow it), however few its entries.
 void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
-                   const TovrinApp& record, gui::Id label, float width);
+                   const TovrinApp& record, gui::Id label, float width, float reach = 0.0F);
 // The lock of a pinned app, which asks to unlock it; nothing for an app that follows a line.
 void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::string_view app);
 

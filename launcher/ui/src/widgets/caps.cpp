@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
@@ -137,9 +139,19 @@ void eyebrow(gui::Ui& ui, std::string_view number, std::string_view label) {
     inner.set_min_height(size.y);
     inner.spacing_mut().item_spacing.x = 0.0F;
     const theme::Palette p = theme::palette(inner.ctx());
-    hud(inner, number, p.ink_faint);
-    hud(inner, " / ", p.ink_faint);
-    hud(inner, label, p.ink_muted);
+    // Drawn in three pieces, heard as one heading: a screen reader reads "01 / Features" once.
+    gui::Rect whole = gui::Rect::nothing();
+    for (const auto& [text, color] : {std::pair{number, p.ink_faint}, std::pair{std::string_view(" / "), p.ink_faint},
+                                      std::pair{label, p.ink_muted}}) {
+      const auto galley = caps(inner.ctx(), text, theme::MONO, color, HUD_SIZE, HUD_LETTER_SPACING);
+      const gui::Rect rect = inner.allocate_space(galley->rect.size()).second;
+      paint_left_centred(inner, rect, galley, color);
+      whole = whole.union_with(rect);
+    }
+    thread_local std::string heard;
+    heard.assign(number).append(" / ").append(label);
+    support::report(inner.interact(whole, inner.id().with(std::string_view("eyebrow")), gui::Sense::hover()),
+                    gui::access::Role::Heading, heard);
   });
 }
 

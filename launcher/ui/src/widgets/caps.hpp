@@ -55,7 +55,8 @@ inline gui::Response hud_elided_spans(gui::Ui& ui, std::initializer_list<HudSpan
   return hud_elided_spans(ui, std::span<const HudSpan>(spans.begin(), spans.size()), max_width);
 }
 
-// "01 / FEATURES": the number and the slash faint, the label muted, across the room left.
+// "01 / FEATURES": the number and the slash faint, the label muted, across the room left; one
+// heading "01 / Features" to assistive technology.
 void eyebrow(gui::Ui& ui, std::string_view number, std::string_view label);
 
 // Display-face text tightened by 2% of its size.

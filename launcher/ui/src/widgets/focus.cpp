@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <gui/access_tree.hpp>
+#include <gui/containers.hpp>
 #include <gui/context.hpp>
 #include <gui/context_state.hpp>
 #include <gui/input_state.hpp>
@@ -119,6 +121,21 @@ void stops_left_to_right(const gui::Ui& row, std::size_t from) {
     for (std::size_t k = g.begin; k < g.end; ++k) order.push_back(stops[k].first);
   }
   ctx.reorder_focus_interest(from, order);
+  // Heard in the same order as Tab reaches them.
+  gui::access::order_nodes(ctx, order);
+}
+
+void heading_with_focus(const gui::Ui& section, gui::Rect heading, std::size_t from) {
+  const gui::Context& ctx = section.ctx();
+  const auto focused = ctx.focused();
+  if (!focused) return;
+  // Kept between calls: a steady frame reuses its room.
+  thread_local std::vector<std::pair<gui::Id, bool>> stops;
+  ctx.focus_interest_since(from, stops);
+  if (std::ranges::none_of(stops, [&](const auto& stop) { return stop.first == *focused; })) return;
+  const auto control = ctx.widget_rect(*focused);
+  if (!control || control->layer_id != section.layer_id()) return;
+  gui::reveal_with_focus(ctx, heading.union_with(control->rect));
 }
 
 void stops_after(const gui::Context& ctx, std::size_t from, std::size_t to) {

@@ -40,11 +40,17 @@ void focus_ring(const gui::Context& ctx, std::span<const gui::Rect> bands = {});
 // Tab stops of a row laid out from its right end come in drawing order, right to left. Called
 // after such a row with the Tab order's length from before it (`Context::focus_interest_count`),
 // this puts the row's stops on `row`'s layer back in reading order, left to right; stops on other
-// layers (a popup a control of the row opened) stay right behind the stop before them.
+// layers (a popup a control of the row opened) stay right behind the stop before them. A screen
+// reader hears them in that order too.
 void stops_left_to_right(const gui::Ui& row, std::size_t from);
 
 // The Tab stops that joined while the order grew from `from` to `to` move behind those that joined
 // since: a band laid out before what it is read after (the window's footer before its page).
 void stops_after(const gui::Context& ctx, std::size_t from, std::size_t to);
+
+// Called after a section's controls with the Tab order's length from before them: when one of them
+// holds focus, the scroll area around brings the section's `heading` into view with it if the
+// program focused it (a dialog opening on its first control), not just the control.
+void heading_with_focus(const gui::Ui& section, gui::Rect heading, std::size_t from);
 
 }  // namespace palevo_launcher_ui::widgets

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include <gui/context.hpp>
 #include <palevo_launcher_core/args.hpp>
 
 #include "palevo_launcher_ui/app.hpp"
@@ -49,9 +51,27 @@ void LauncherUi::flush_actions() {
     // A repeated pass of this frame recorded it again: it was carried out already.
     if (earlier < done) continue;
     carry_out(action);
+    carried_out_ = true;
     frame_actions.push_back(action);
   }
   flushing_.clear();
+}
+
+void LauncherUi::end_pass(const gui::Context& ctx) {
+  const View& shown = view();
+  const bool view_changed = shown.search != drawn_.search || shown.details_app != drawn_.details_app ||
+                            shown.pin_drag != drawn_.pin_drag || shown.page != drawn_.page;
+  const bool changed = std::exchange(carried_out_, false) || view_changed || settings != drawn_.settings;
+  if (!changed) return;
+  ctx.request_repaint();
+  // Copied only when changed: a steady pass allocates nothing.
+  if (settings != drawn_.settings) drawn_.settings = settings;
+  if (view_changed) {
+    drawn_.search = shown.search;
+    drawn_.details_app = shown.details_app;
+    drawn_.pin_drag = shown.pin_drag;
+    drawn_.page = shown.page;
+  }
 }
 
 void LauncherUi::carry_out(const UiAction& action) {

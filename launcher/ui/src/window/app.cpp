@@ -201,6 +201,7 @@ void LauncherUi::attach(const gui::Context& ctx) {
   icons::install(ctx);
   fonts_ready = false;
   applied_motion.reset();
+  applied_double_click.reset();
   applied_theme.reset();
   motion_checked_until = 0.0;
   framework.applied_scale.reset();
@@ -291,6 +292,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     fonts_ready = true;
     ctx.request_repaint();
     flush_actions();
+    end_pass(ctx);
     return;
   }
   i18n::translate::set_current(language);
@@ -308,6 +310,12 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   const double now = ctx.input([](const gui::InputState& in) { return in.time; });
   if (now >= motion_checked_until) {
     reduce_motion = host.reduce_motion();
+    // Two clicks are one double click, and a dialog a click opened lets the rest of that click
+    // pass, for as long as the desktop says.
+    if (const auto double_click = host.double_click_time(); double_click && double_click != applied_double_click) {
+      ctx.options_mut([&](gui::Options& options) { options.input.max_double_click_delay = *double_click; });
+      applied_double_click = double_click;
+    }
     motion_checked_until = now + MOTION_POLL;
   }
   if (applied_motion != reduce_motion) {
@@ -360,6 +368,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   if (host.title_bar() == TitleBar::Custom) frame_edges(ctx, p);
   const gui::Rect bands[] = {header_rect, footer_rect};
   widgets::focus_ring(ctx, bands);
+  end_pass(ctx);
 }
 
 void LauncherUi::first_tab_stop(const gui::Context& ctx) {

@@ -22,6 +22,7 @@ class FakeHost final : public palevo_launcher_ui::app::Host {
   bool login = false;
   std::optional<std::string> login_error;
   bool motion_reduced = false;
+  std::optional<double> double_click;  // the desktop's double-click time, none: the toolkit's own
   std::optional<std::string> picked;
   std::string default_folder = "/Applications";
   // Answers by package kind ahead of `default_folder`.
@@ -49,6 +50,7 @@ class FakeHost final : public palevo_launcher_ui::app::Host {
     ++motion_asks;
     return motion_reduced;
   }
+  std::optional<double> double_click_time() override { return double_click; }
   std::optional<std::string> pick_folder(std::string_view start) override {
     folder_requests.emplace_back(start);
     return picked;

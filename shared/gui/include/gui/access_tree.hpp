@@ -10,6 +10,7 @@
 #include <string_view>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -102,6 +103,10 @@ void set_focus(ContextState& s, Id id);
 bool with_node(const Context& ctx, Id id, const std::function<void(Node&)>& f);
 void register_parent(const Context& ctx, Id child, Id parent);
 void set_focus(const Context& ctx, Id id);
+// The nodes of `ids` that share a parent take, among its children, the places they held, in the
+// order given: a row laid out from its far end is read in the order it shows. Nodes not made yet
+// are left out.
+void order_nodes(const Context& ctx, std::span<const Id> ids);
 // Whether a tree is built for the current viewport's pass.
 bool is_building(const Context& ctx);
 

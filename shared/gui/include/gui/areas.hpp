@@ -94,8 +94,23 @@ class AreaStore {
   // The modal layer and the part of the viewport it keeps from the layers under it (all of it
   // without one).
   void set_modal_layer(std::optional<LayerId> layer, std::optional<Rect> reach = std::nullopt) {
+    if (layer != modal_) modal_quiet_.reset();
     modal_ = layer;
     modal_reach_ = layer ? reach : std::nullopt;
+  }
+  // The rest of the click that opened the modal layer: until the input time `until`, a press or
+  // release within `radius` of `at` acts nowhere.
+  struct Quiet {
+    Pos2 at{};
+    float radius = 0.0F;
+    double until = 0.0;
+  };
+  void quiet_modal(Quiet quiet) {
+    if (modal_) modal_quiet_ = quiet;
+  }
+  bool modal_quiet_for(double time, Pos2 pos) const {
+    return modal_ && modal_quiet_ && time < modal_quiet_->until &&
+           pos.distance(modal_quiet_->at) <= modal_quiet_->radius;
   }
   std::optional<LayerId> modal_layer() const { return modal_; }
   // Whether the layer is drawn at or above the modal layer, or is a sublayer of it; true without one.
@@ -125,6 +140,7 @@ class AreaStore {
   std::unordered_map<LayerId, TSTransform> transforms_{};
   std::optional<LayerId> modal_{};
   std::optional<Rect> modal_reach_{};
+  std::optional<Quiet> modal_quiet_{};
   std::vector<LayerId> next_order_{};  // `set_order`'s scratch, kept so that it allocates nothing
 };
 

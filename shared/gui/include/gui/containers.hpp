@@ -240,6 +240,10 @@ void chosen_entry(const Ui& ui, const Response& entry);
 // Asks the scroll area being drawn around the current widget to bring `rect` into view in this
 // pass; the innermost area whose content asked takes it.
 void scroll_to_rect(const Context& ctx, Rect rect);
+// Asks the same area, when it brings a control the program just focused into view in this pass,
+// to bring `rect` (which holds that control) into view in its place: a section brings its heading
+// along. Nothing when focus came by the keys or the pointer, or is already in view as it came.
+void reveal_with_focus(const Context& ctx, Rect rect);
 
 class ComboBox {
  public:
@@ -247,6 +251,12 @@ class ComboBox {
   ComboBox& selected_text(std::string t) { selected_ = std::move(t); return *this; }
   ComboBox& width(float w) { width_ = w; return *this; }
   ComboBox& height(float h) { height_ = h; return *this; }
+  // The open list's edge stands at least `below` points under the box (within its height): what
+  // lies under the box up to there is covered whole, however few the entries.
+  ComboBox& reach(float below) {
+    reach_ = below;
+    return *this;
+  }
   // The popup's contents run only while it is open; `inner` is set then.
   InnerResponse<bool> show_ui(Ui& ui, const std::function<void(Ui&)>& add) const;
   // A list of choices: selects `*index` by the clicked entry.
@@ -258,6 +268,7 @@ class ComboBox {
   std::string selected_{};
   std::optional<float> width_{};
   std::optional<float> height_{};
+  std::optional<float> reach_{};
 };
 
 // ---- Collapsing headers ----

@@ -163,6 +163,10 @@ class Context {
   // Layers drawn under the modal layer take no pointer inside `reach` (everywhere without one) and
   // no Tab stop anywhere: what the modal leaves unshaded outside its reach stays live.
   void set_modal_layer(std::optional<LayerId> layer, std::optional<Rect> reach = std::nullopt) const;
+  // While the modal layer set this pass stays, until the input time `until`, a pointer press or
+  // release within `radius` points of `at` acts nowhere: a modal a click opened lets the rest of
+  // that click (a double click's second press) pass.
+  void quiet_modal_near(Pos2 at, float radius, double until) const;
   bool is_above_modal_layer(LayerId layer) const;
   std::optional<LayerId> layer_id_at(Pos2 pos) const;
   // The current viewport's layers in drawing order, lowest first.

@@ -54,6 +54,9 @@ class Focus {
   // Counts the times focus went to another widget (or to none), however it was moved: a scroll
   // area tells a new focus from one it already brought into view by it.
   std::uint64_t moves() const { return moves_; }
+  // Whether the last move was the program's (`request_focus`), not the keys' (Tab, an arrow,
+  // Escape) nor a pointer press's.
+  bool given() const { return given_; }
   // Whether focus is to be shown: the keyboard or an assistive technology was used after the last
   // pointer press. A plain key press (no Control, Alt or Command) or an accessibility request sets
   // it, a press of a pointer button clears it; focus given by the program keeps what the last
@@ -63,6 +66,8 @@ class Focus {
   // Focus with the default filter (keeps no navigation key) and policy (an outside press takes it).
   void request_focus(Id id);
   void request_focus_with(FocusedWidget widget);
+  // Focus to the widget a pointer press landed on.
+  void press_focus(Id id);
   // Drops focus when the widget holds it.
   void surrender_focus(Id id);
   void clear() { take(std::nullopt); }
@@ -123,6 +128,7 @@ class Focus {
   std::optional<FocusedWidget> focused_{};
   std::optional<Id> previous_pass_{};
   std::uint64_t moves_ = 0;
+  bool given_ = false;
   FocusDirection direction_ = FocusDirection::None;
   bool visible_ = false;
   std::vector<std::pair<Id, LayerId>> order_{};

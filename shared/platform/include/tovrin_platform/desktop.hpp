@@ -1,5 +1,6 @@
 #pragma once
-// Facts of the desktop session: its animation preference and whether it has several desktops.
+// Facts of the desktop session: its animation preference, its double-click time and whether it has
+// several desktops.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,23 @@ class AnimationSetting {
 
   // True when the desktop asks for no animations.
   bool animations_off() const;
+
+ private:
+  GSettings* settings_ = nullptr;
+};
+
+// GNOME's double-click time for the mouse, read on every call as `AnimationSetting` reads its key.
+// Without the schema the desktop says nothing.
+class DoubleClickSetting {
+ public:
+  DoubleClickSetting();
+  ~DoubleClickSetting();
+  DoubleClickSetting(const DoubleClickSetting&) = delete;
+  DoubleClickSetting& operator=(const DoubleClickSetting&) = delete;
+
+  // The longest time between the two clicks of a double click, in seconds; none when the desktop
+  // gives no such time.
+  std::optional<double> seconds() const;
 
  private:
   GSettings* settings_ = nullptr;

@@ -286,6 +286,13 @@ void TextField::parts(PartsCx& p, Cx<TextField>& cx) const {
   p.text(std::move(job), text_rect);
 }
 
+void TextField::access(Access& a, const Cx<TextField>& cx) const {
+  if (!options.placeholder) return;
+  std::shared_ptr<const std::string> owned;
+  const std::string_view hint = cx.env().view_of(*options.placeholder, owned);
+  if (!hint.empty()) a.placeholder = std::string(hint);
+}
+
 void TextField::update(gui::Ui& ui, Cx<TextField>& cx) const {
   const std::string* v = cx.value();
   if (drives) registration::drive(ui.ctx(), cx.id(), *drives, v == nullptr || v->empty());

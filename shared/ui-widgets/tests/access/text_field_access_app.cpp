@@ -1,7 +1,7 @@
 // A search field exported to the accessibility bus through the toolkit's bridge: "Find", holding
-// "hello", with its clear part, and "Notes", a field without a character limit. Each change of a
-// bound text is noted in the output, the notes by their length. Frames run until the assistive
-// client given on the command line ends.
+// "hello", with its clear part and the hint "Name or tag", and "Notes", a field without a character limit. Each change
+// of a bound text is noted in the output, the notes by their length. Frames run until the assistive client given on the
+// command line ends.
 
 #include <gui/containers.hpp>
 
@@ -41,9 +41,10 @@ int text_field_access_app_main(int argc, char** argv) {
     h.frame(
         [&](const gui::Context& c) {
           gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
-            (void)tf::TextField::search(contract::props::Label::text("Find"), contract::values::Bind<std::string>::value(text))
-                .id(gui::Id::make("text access.find"))
-                .show(ui);
+            auto find = tf::TextField::search(contract::props::Label::text("Find"),
+                                              contract::values::Bind<std::string>::value(text));
+            find.options.placeholder = contract::props::Label::text("Name or tag");
+            (void)std::move(find).id(gui::Id::make("text access.find")).show(ui);
             tf::TextField unlimited(contract::props::Label::text("Notes"),
                                     contract::values::Bind<std::string>::value(notes));
             unlimited.limit = tf::Limit::none();

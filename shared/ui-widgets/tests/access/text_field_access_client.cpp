@@ -1,5 +1,5 @@
-// An assistive client on libatspi for the search field: it reads the field's role, name, text and
-// caret, selects a range and reads it back, sets a new text through the editable text interface,
+// An assistive client on libatspi for the search field: it reads the field's role, name, hint, text
+// and caret, selects a range and reads it back, sets a new text through the editable text interface,
 // then clicks the clear part and waits until the app notes the text emptied. Last it sets a text of
 // a million characters into the search field and into the field without a limit, and waits until
 // the app notes each held to its bound.
@@ -27,6 +27,7 @@ int run(const char* path) {
   AtspiText* text = atspi_accessible_get_text_iface(field);
   if (text == nullptr) return fail("the field has no text interface");
   out() << "field\t" << ac::name_of(field) << "\t" << ac::take(atspi_text_get_text(text, 0, -1, nullptr)) << "\n";
+  out() << "hint\t" << attribute(field, "placeholder-text") << "\n";
   // The caret shows once the field holds the focus.
   AtspiComponent* component = atspi_accessible_get_component_iface(field);
   if (component == nullptr || !atspi_component_grab_focus(component, nullptr)) return fail("the field took no focus");

@@ -108,6 +108,8 @@ struct TextField : Component<TextField> {
   gui::Vec2 measure(MeasureCx<TextField>& m) const;
   void parts(PartsCx& p, Cx<TextField>& cx) const;
   void update(gui::Ui& ui, Cx<TextField>& cx) const;
+  // The placeholder is the node's hint, as a sighted user reads it in the empty field.
+  void access(Access& a, const Cx<TextField>& cx) const;
   void paint(PaintUi& p, Cx<TextField>& cx) const;
   std::vector<gui::Id> overlay(const contract::OverlayCx& o, Cx<TextField>& cx) const;
   std::optional<std::string> reset_value() const;
