@@ -27,6 +27,10 @@
 #include "panel/browse.hpp"
 #include "panel/specimen.hpp"
 
+namespace tovrin_font_manager::panel::app {
+enum class Preset : std::uint8_t;
+}  // namespace tovrin_font_manager::panel::app
+
 namespace tovrin_font_manager::panel::browse::cards {
 
 using namespace tovrin_ui_contract::widget;
@@ -253,7 +257,7 @@ struct FamilyCards : Component<FamilyCards> {
   // the text typed. When it changes the cards are measured again, lower as well as higher.
   struct Shows {
     float size = 0.0F;
-    std::uint8_t preset = 0;
+    app::Preset preset{};
     std::string_view text;
   };
   Shows shows{};
@@ -266,7 +270,7 @@ struct FamilyCards : Component<FamilyCards> {
     float view = -1.0F;  // the list's height in its last pass, none before the first
     // What the height was measured for, besides the width.
     float size = 0.0F;
-    std::uint8_t preset = 0;
+    app::Preset preset{};
     std::string text;
     float pixels_per_point = 0.0F;
   };

@@ -67,7 +67,7 @@ std::optional<specimen::HeldFace> held(const std::vector<FaceInfo>& faces,
 
 // What every card shows as the options choose it, which the cards' height follows.
 cards::FamilyCards::Shows shows_of(const PanelOptions& options) {
-  return {options.size, static_cast<std::uint8_t>(options.preset), options.sample};
+  return {options.size, options.preset, options.sample};
 }
 
 cards::Running running_of(const jobs::Running& job) {
