@@ -165,6 +165,34 @@ TEST(ScriptFonts, NothingFoundWarnsOnceAndKeepsEnglish) {
                            "Microsoft YaHei, SimSun, Noto Sans CJK SC, WenQuanYi and MiSans)"}));
 }
 
+// A face found in the user's font folders, or anywhere else but the system's own font folders, is
+// untrusted: the toolkit measures its glyphs off the window's thread. One the system's packages
+// installed, or a link to it, is the interface's own.
+TEST(ScriptFonts, AFaceFromOutsideTheSystemsFontFoldersIsUntrusted) {
+  TempHome home;
+  TempDir elsewhere;
+  FlagGuard flag;
+  const fs::path copied = home.path() / ".local/share/fonts" / NOTO_GEORGIAN.filename();
+  const fs::path linked = home.path() / ".fonts" / NOTO_GEORGIAN.filename();
+  const fs::path named = elsewhere / NOTO_GEORGIAN.filename();
+  fs::create_directories(copied.parent_path());
+  fs::create_directories(linked.parent_path());
+  fs::copy_file(NOTO_GEORGIAN, copied);
+  fs::copy_file(NOTO_GEORGIAN, named);
+  fs::create_symlink(NOTO_GEORGIAN, linked);
+  struct Case {
+    fs::path file;
+    bool untrusted;
+  };
+  for (const Case& c : {Case{NOTO_GEORGIAN, false}, Case{copied, true}, Case{linked, false}, Case{named, true}}) {
+    SCOPED_TRACE(c.file.string());
+    cjk::ScriptFonts fonts([&](ScriptFont) { return std::vector{cjk::Candidate{c.file, "Noto Sans Georgian"}}; });
+    const auto font = fonts.find(L("ka"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->untrusted, c.untrusted);
+  }
+}
+
 // ---- Hostile files where the user's fonts go ----
 
 void put_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {

@@ -470,7 +470,8 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
   s.frame();
   EXPECT_TRUE(s.shows("Einstellungen")) << "the next frame is German";
 
-  // Japanese was not the start language: stored, but the interface stays English.
+  // Japanese needs its script font: stored, and the interface stays English until a frame of the
+  // window has installed the font (WindowFrame.AScriptLanguageChosenInTheSettingsShowsOnceItsFontIsInstalled).
   const auto pick = [&](std::string code) {
     s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, s.w.ui, s.w.ui, code); });
   };
@@ -499,7 +500,7 @@ TEST(LanguagePage, AStoredScriptLanguageShowsAfterARestart) {
   palevo_launcher_ui::settings::Settings stored;
   stored.language = "ja";
   w.ui.restore_settings(stored);
-  EXPECT_EQ(w.ui.start_lang, lang::Lang::from_code("ja"));
+  EXPECT_EQ(w.ui.font_lang, lang::Lang::from_code("ja"));
   EXPECT_EQ(app::interface_lang(w.ui.apps(), w.ui.look()), *lang::Lang::from_code("ja"));
 }
 

@@ -23,6 +23,8 @@
 #include <gui/output.hpp>
 #include <gui/style.hpp>
 
+#include <palevo_launcher_ui/settings.hpp>
+
 #include "launcher_update/launcher_update.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
@@ -381,18 +383,70 @@ TEST(WindowFrame, FirstFrameOnlyInstallsFontsAndCarriesOutActions) {
   EXPECT_TRUE(rig.w.ui.toast_queue.empty());
 }
 
-TEST(WindowFrame, AScriptLanguageShowsOnlyWhenItsFontWasInstalledAtStart) {
-  const auto japanese = palevo_launcher_ui::i18n::lang::Lang::from_code("ja");
+// Japanese chosen in the settings dialog: its script font is looked up and installed, the frame that
+// installs it draws nothing, and the next frames are Japanese, with no restart; where no font is
+// found the window stays English and the dialog says why. Back to German, the script font goes at
+// once. Chosen in an earlier run, it shows the same way from the start. A language needing a script
+// font showed only when it was the start language, English until a restart, and nothing said so.
+TEST(WindowFrame, AScriptLanguageChosenInTheSettingsShowsOnceItsFontIsInstalled) {
+  namespace tr = palevo_launcher_ui::i18n::translate;
+  using palevo_launcher_ui::i18n::lang::Lang;
+  const auto japanese = Lang::from_code("ja");
+  // A node by its label, or a field by its value.
+  const auto node = [](const gui::FullOutput& out, std::string_view label,
+                       std::optional<gui::access::Role> role = std::nullopt) -> std::optional<gui::Rect> {
+    if (!out.platform_output.accessibility_update) return std::nullopt;
+    for (const auto& [id, n] : out.platform_output.accessibility_update->nodes)
+      if (!n.hidden && ((n.label && *n.label == label) || (n.value && *n.value == label)) && n.bounds &&
+          (!role || n.role == *role))
+        return *n.bounds;
+    return std::nullopt;
+  };
+  const auto shows = [](const gui::FullOutput& out, std::string_view text) {
+    return std::ranges::count(Seen(out).texts, std::string(text)) > 0;
+  };
   for (const bool font : {true, false}) {
+    SCOPED_TRACE(font ? "a Japanese font here" : "no Japanese font here");
     app::Seams seams = launcher_ui_support::english_here();
-    seams.has_script_font = [font](palevo_launcher_ui::i18n::lang::Lang) { return font; };
-    // Picked after the start: English until a restart, and no frame is skipped for fonts.
-    Rig rig({960, 640}, seams);
+    seams.has_script_font = [font](Lang) { return font; };
+    Rig rig({1100, 900}, seams);
     rig.started();
-    rig.w.ui.settings.language = "ja";
-    EXPECT_GT(shape_count(rig.frame()), 0U) << font;
-    EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), palevo_launcher_ui::i18n::lang::Lang{}) << font;
-    EXPECT_EQ(rig.w.ui.script_lang, std::nullopt) << font;
+    (void)rig.click_button("Settings");
+    // The Language field, then its entry.
+    const auto field = node(rig.frame(), "Auto", gui::access::Role::ComboBox);
+    ASSERT_TRUE(field);
+    rig.click(field->center());
+    rig.frame();
+    // Japanese stands near the list's end: the wheel over the list turns it there.
+    const auto english = node(rig.frame(), "English");
+    ASSERT_TRUE(english);
+    rig.events.push_back(gui::event::PointerMoved{english->center()});
+    rig.events.push_back(gui::event::MouseWheel{gui::MouseWheelUnit::Point, {0, -2000}});
+    rig.frame();
+    const auto entry = node(rig.frame(), "Japanese");
+    ASSERT_TRUE(entry);
+    rig.click(entry->center());
+    rig.frame();
+    ASSERT_EQ(rig.w.ui.settings.language, "ja");
+    gui::FullOutput next = rig.frame();
+    if (font) {
+      EXPECT_EQ(shape_count(next), 0U) << "the frame that installs the font";
+      next = rig.frame();
+    }
+    EXPECT_EQ(tr::current(), font ? *japanese : Lang{});
+    EXPECT_EQ(rig.w.ui.script_lang, font ? japanese : std::nullopt);
+    const std::string done(tr::tr_ctx(*japanese, "", "Done"));
+    ASSERT_NE(done, "Done");
+    EXPECT_EQ(node(next, done).has_value(), font) << "the dialog in Japanese";
+    EXPECT_EQ(node(next, "Done").has_value(), !font);
+    EXPECT_EQ(shows(next, std::string(palevo_launcher_ui::settings::NO_FONT_NOTE)), !font);
+
+    rig.w.ui.settings.language = "de";
+    next = rig.frame();
+    EXPECT_GT(shape_count(next), 0U) << "no frame is skipped for a language without a script font";
+    EXPECT_EQ(tr::current(), *Lang::from_code("de"));
+    EXPECT_EQ(rig.w.ui.script_lang, std::nullopt);
+    EXPECT_EQ(rig.w.ui.no_font_lang, std::nullopt);
 
     // Started with it: Japanese where its font was found, after the frame that installs it.
     Rig again({960, 640}, seams);

@@ -88,7 +88,8 @@ TEST(WindowConstruction, AMissingScriptFontKeepsEnglish) {
     seams.has_script_font = [&](Lang) { return font; };
     Window w(stored, {}, seams);
     EXPECT_EQ(w.ui.script_lang, font ? std::optional<Lang>(japanese) : std::nullopt) << font;
-    EXPECT_EQ(w.ui.start_lang, w.ui.script_lang);
+    EXPECT_EQ(w.ui.font_lang, w.ui.script_lang);
+    EXPECT_EQ(w.ui.no_font_lang, font ? std::nullopt : std::optional<Lang>(japanese));
     EXPECT_EQ(w.ui.settings.language, "ja");  // the setting stays as chosen
   }
   // The system's language stands in for "auto".

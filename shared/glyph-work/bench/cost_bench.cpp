@@ -2,7 +2,8 @@
 // largest one on this machine, one whose glyphs share one record, one whose records overlap so
 // that the walk runs to its step bound), a face of 4,096 accented CFF glyphs walked, CFF glyphs of
 // a CJK face one at a time as they are first drawn, each font of seconds of work refused (written
-// by the toolkit's font script), and a face of 32,769 table records opened.
+// by the toolkit's font script), a face of 32,769 table records opened, and a CFF face of 256 Font
+// DICTs that name one Private DICT of 1 MiB measured.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -177,6 +178,18 @@ void OpenAFaceOfManyTableRecords(benchmark::State& state) {
   }
 }
 BENCHMARK(OpenAFaceOfManyTableRecords)->Unit(benchmark::kMillisecond);
+
+// Refused without reading the Private DICT: it is longer than any DICT a font needs.
+void MeasureAFaceOfOneSharedPrivateDict(benchmark::State& state) {
+  const std::string bytes = tovrin_test_support::fixture_font("--shared-private", "shared-private.otf");
+  const auto source = cost::memory_source(bytes, 0);
+  if (!source) return state.SkipWithError("no such face");
+  for (auto _ : state) {
+    cost::Measure m(*source);
+    if (m.face_within()) state.SkipWithError("within the budget");
+  }
+}
+BENCHMARK(MeasureAFaceOfOneSharedPrivateDict)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cost_bench

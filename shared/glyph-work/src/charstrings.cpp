@@ -76,12 +76,28 @@ struct Index {
   }
 };
 
-// A DICT's operators with their last operands; escaped operators are 1200 + the second byte.
+// A DICT's operators with their last operands; escaped operators are 1200 + the second byte. Only
+// the operators the walk reads are kept.
 using Dict = std::map<unsigned, std::vector<double>>;
+
+// charset, CharStrings, Private, Subrs, vsindex, vstore, CharstringType, FDArray, FDSelect.
+bool kept(unsigned op) {
+  return op == 15 || op == 17 || op == 18 || op == 19 || op == 22 || op == 24 || op == 1206 || op == 1236 || op == 1237;
+}
+
+// A DICT holds a few dozen operators (the Private DICTs of Debian's fonts 55 bytes at most). A longer
+// one leaves the face's cost untold: FreeType parses a Private DICT again for each Font DICT naming it.
+constexpr std::uint64_t MAX_DICT_BYTES = 65'536;
 
 std::optional<Dict> read_dict(std::string_view d) {
   Dict out;
-  std::vector<double> operands;
+  std::array<double, MAX_STACK> operands;
+  std::size_t count = 0;
+  const auto push = [&](double v) {
+    if (count >= operands.size()) return false;
+    operands[count++] = v;
+    return true;
+  };
   for (std::size_t i = 0; i < d.size();) {
     const auto b0 = std::uint8_t(d[i]);
     // Operators are the bytes up to 26, CFF2's vsindex (22), blend (23), vstore (24) and maxstack
@@ -93,14 +109,14 @@ std::optional<Dict> read_dict(std::string_view d) {
         if (i >= d.size()) return std::nullopt;
         op = 1200 + std::uint8_t(d[i++]);
       }
-      out[op] = std::move(operands);
-      operands.clear();
+      if (kept(op)) out[op].assign(operands.begin(), operands.begin() + std::ptrdiff_t(count));
+      count = 0;
     } else if (b0 == 28 || b0 == 29) {
       const std::size_t n = b0 == 28 ? 2 : 4;
       if (i + 1 + n > d.size()) return std::nullopt;
       std::uint32_t v = 0;
       for (std::size_t k = 1; k <= n; ++k) v = (v << 8) | std::uint8_t(d[i + k]);
-      operands.push_back(n == 2 ? double(std::int16_t(v)) : double(std::int32_t(v)));
+      if (!push(n == 2 ? double(std::int16_t(v)) : double(std::int32_t(v)))) return std::nullopt;
       i += 1 + n;
     } else if (b0 == 30) {
       // A real number, of nibbles up to an end nibble: its value matters to no offset.
@@ -110,22 +126,27 @@ std::optional<Dict> read_dict(std::string_view d) {
         const auto b = std::uint8_t(d[i++]);
         ended = (b >> 4) == 0xF || (b & 0xF) == 0xF;
       }
-      if (!ended) return std::nullopt;
-      operands.push_back(0);
+      if (!ended || !push(0)) return std::nullopt;
     } else if (b0 >= 32 && b0 <= 246) {
-      operands.push_back(double(int(b0) - 139));
+      if (!push(double(int(b0) - 139))) return std::nullopt;
       ++i;
     } else if (b0 >= 247 && b0 <= 254) {
       if (i + 1 >= d.size()) return std::nullopt;
       const int b1 = std::uint8_t(d[i + 1]);
-      operands.push_back(b0 <= 250 ? double((b0 - 247) * 256 + b1 + 108) : double(-(b0 - 251) * 256 - b1 - 108));
+      if (!push(b0 <= 250 ? double((b0 - 247) * 256 + b1 + 108) : double(-(b0 - 251) * 256 - b1 - 108)))
+        return std::nullopt;
       i += 2;
     } else {
       ++i;  // reserved
     }
-    if (operands.size() > MAX_STACK) return std::nullopt;
   }
   return out;
+}
+
+// A DICT read with a step for each of its bytes; none past MAX_DICT_BYTES or the steps.
+std::optional<Dict> read_dict(std::string_view d, tables::Steps& steps) {
+  if (d.size() > MAX_DICT_BYTES || !steps.take(d.size())) return std::nullopt;
+  return read_dict(d);
 }
 
 std::optional<std::uint64_t> number(const Dict& d, unsigned op, std::size_t at = 0) {
@@ -148,7 +169,8 @@ class Walker final : public Program {
   Walker(Source& source, bool cff2)
       : table_(source, tag(cff2 ? "CFF2" : "CFF ")), cff2_(cff2), stack_limit_(cff2 ? MAX_STACK : CFF_STACK) {}
 
-  bool open() {
+  // Every DICT's bytes are steps taken from `steps`; a Private DICT several Font DICTs name is read once.
+  bool open(tables::Steps& steps) {
     const auto head = table_.bytes(0, cff2_ ? 5 : 4);
     if (!head) return false;
     std::string_view top;
@@ -173,7 +195,7 @@ class Walker final : public Program {
       after_top = strings->end;
     }
     const auto global = Index::read(table_, after_top, cff2_);
-    const auto dict = read_dict(top);
+    const auto dict = read_dict(top, steps);
     if (!global || !dict) return false;
     globals_ = *global;
     if (const auto type = number(*dict, 1206); type && *type != 2) return false;
@@ -185,17 +207,23 @@ class Walker final : public Program {
     if (const auto fds = number(*dict, 1236)) {
       const auto array = Index::read(table_, *fds, cff2_);
       if (!array || array->count == 0 || array->count > 256) return false;
+      Privates read;
       for (std::uint32_t i = 0; i < array->count; ++i) {
         const auto fd = array->entry(table_, i);
-        const auto fd_dict = fd ? read_dict(*fd) : std::nullopt;
+        const auto fd_dict = fd ? read_dict(*fd, steps) : std::nullopt;
         if (!fd_dict) return false;
-        privates_.push_back(read_private(*fd_dict));
+        const auto priv = read_private(*fd_dict, steps, read);
+        if (!priv) return false;
+        privates_.push_back(*priv);
       }
       if (const auto select = number(*dict, 1237)) select_ = *select;
     } else if (cff2_) {
       return false;
     } else {
-      privates_.push_back(read_private(*dict));
+      Privates read;
+      const auto priv = read_private(*dict, steps, read);
+      if (!priv) return false;
+      privates_.push_back(*priv);
     }
     if (!cff2_) charset_ = number(*dict, 15).value_or(0);
     if (cff2_) {
@@ -234,11 +262,17 @@ class Walker final : public Program {
     }
   };
 
-  Private read_private(const Dict& dict) {
-    Private p;
+  // The Private DICT a Font DICT names, read once for every Font DICT that names it; one that cannot
+  // be read gives no subroutines. None when it is too long to read or the steps ran out.
+  using Privates = std::map<std::pair<std::uint64_t, std::uint64_t>, Private>;  // by offset and length
+  std::optional<Private> read_private(const Dict& dict, tables::Steps& steps, Privates& read) {
     const auto size = number(dict, 18, 0);
     const auto at = number(dict, 18, 1);
-    if (!size || !at) return p;
+    if (!size || !at) return Private{};
+    const auto [found, fresh] = read.try_emplace({*at, *size});
+    if (!fresh) return found->second;
+    if (*size > MAX_DICT_BYTES || !steps.take(*size)) return std::nullopt;
+    Private& p = found->second;
     const auto bytes = table_.bytes(*at, *size);
     const auto priv = bytes ? read_dict(*bytes) : std::nullopt;
     if (!priv) return p;
@@ -630,7 +664,7 @@ class Walker final : public Program {
   bool cff2_;
   Index globals_;
   Index charstrings_;
-  std::vector<Private> privates_;
+  std::vector<Private> privates_;  // by Font DICT
   std::optional<std::uint64_t> select_;
   std::uint64_t charset_ = 0;
   std::vector<std::uint16_t> regions_;
@@ -641,9 +675,9 @@ class Walker final : public Program {
 
 }  // namespace charstrings_detail
 
-std::unique_ptr<Program> Program::open(Source& source, bool cff2) {
+std::unique_ptr<Program> Program::open(Source& source, bool cff2, tables::Steps& steps) {
   auto walker = std::make_unique<charstrings_detail::Walker>(source, cff2);
-  if (!walker->open()) return nullptr;
+  if (!walker->open(steps)) return nullptr;
   return walker;
 }
 

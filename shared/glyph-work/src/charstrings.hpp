@@ -12,8 +12,8 @@ namespace tovrin_glyph_work::cost::charstrings {
 
 class Program {
  public:
-  // None when the table's structure cannot be read.
-  static std::unique_ptr<Program> open(Source& source, bool cff2);
+  // None when the table's structure cannot be read, or reading its DICTs takes more than `steps`.
+  static std::unique_ptr<Program> open(Source& source, bool cff2, tables::Steps& steps);
   virtual ~Program() = default;
   virtual std::uint32_t glyph_count() const = 0;
   // The operators and operands run by a load of `glyph`; no more than one past the budget is counted.

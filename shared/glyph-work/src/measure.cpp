@@ -100,7 +100,10 @@ struct Measure::Impl {
       read_gvar_header();
     } else if (Table(s, tag("CFF ")).present() || Table(s, tag("CFF2")).present()) {
       const bool cff2 = !Table(s, tag("CFF ")).present();
-      charstrings = charstrings::Program::open(s, cff2);
+      // Its DICTs are read once, counted as the face's steps.
+      Steps steps{FACE_WALK_STEPS};
+      charstrings = charstrings::Program::open(s, cff2, steps);
+      taken += FACE_WALK_STEPS - steps.left;
       cff_unreadable = charstrings == nullptr;
       if (charstrings) glyphs = charstrings->glyph_count();
     }
@@ -442,6 +445,8 @@ bool Measure::has_outlines() const { return impl_->glyf.present() || impl_->char
 
 bool Measure::hints_from_other_glyphs() const { return impl_->glyf.present(); }
 
+bool Measure::readable() const { return !impl_->cff_unreadable; }
+
 std::uint32_t Measure::glyph_count() const { return impl_->glyphs; }
 
 Cost Measure::glyph(std::uint32_t gid) {
@@ -454,6 +459,7 @@ Cost Measure::glyph(std::uint32_t gid) {
 std::uint64_t Measure::steps_taken() const { return impl_->taken; }
 
 Cost Measure::face() {
+  if (impl_->cff_unreadable) return Cost{0, 0, 0, 0, false};
   impl_->prepare_walk();
   Steps steps{FACE_WALK_STEPS};
   Cost worst;

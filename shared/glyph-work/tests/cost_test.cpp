@@ -383,6 +383,45 @@ TEST(GlyphWork, ValuesMovedAreCountedAndTheStackHoldsWhatTheFormatAllows) {
   EXPECT_FALSE(cost::Measure(*source).face_within());
 }
 
+// A CID-keyed face whose 256 Font DICTs all name one Private DICT, made by the toolkit's font script:
+// the DICT is read once for the face, its bytes counted as the face's steps, where it was read
+// again for each Font DICT and counted nowhere (4.6 s of the font thread for a DICT of 1 MiB). One
+// longer than any DICT needs to be is not read at all: the face's cost cannot be told.
+TEST(GlyphWork, APrivateDictThatManyFontDictsNameIsReadOnceAndCounted) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  {
+    SCOPED_TRACE("a Private DICT of 16 KiB");
+    const std::string bytes = read(dir / "shared-private-small.otf");
+    const auto memory = cost::memory_source(bytes, 0);
+    ASSERT_TRUE(memory);
+    cost::Measure m(*memory);
+    const std::uint64_t opened = m.steps_taken();
+    EXPECT_GE(opened, 16384U + 256 * 11) << "a step a byte of each DICT";
+    EXPECT_LT(opened, 2U * 16384) << "the Private DICT once, not once a Font DICT";
+    const auto a = m.glyph(1);
+    EXPECT_TRUE(a.known);
+    EXPECT_EQ(a.operators, 13U);
+    EXPECT_TRUE(m.face_within());
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face),
+              0);
+    EXPECT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, 'A'), FT_LOAD_NO_SCALE), 0) << "FreeType draws it";
+    FT_Done_Face(face);
+  }
+  SCOPED_TRACE("a Private DICT of 1 MiB");
+  const std::string bytes = read(dir / "shared-private.otf");
+  const auto memory = cost::memory_source(bytes, 0);
+  ASSERT_TRUE(memory);
+  cost::Measure m(*memory);
+  EXPECT_TRUE(m.has_outlines());
+  EXPECT_LT(m.steps_taken(), 65536U) << "the long DICT is not read";
+  EXPECT_FALSE(m.readable());
+  EXPECT_FALSE(m.glyph(1).known);
+  EXPECT_FALSE(m.face_within());
+}
+
 // A face of 32,769 table records of as many tags, two of them repeated: the first record of a tag
 // is its table, as FreeType reads it. The directory is read once into an index (a benchmark shows it
 // takes no time that grows with the square of the records).

@@ -13,6 +13,14 @@ constexpr std::uint32_t ATLAS_MAX_WIDTH = 2048;
 constexpr std::uint32_t ATLAS_MIN_SIDE = 256;
 constexpr std::uint32_t ATLAS_START_HEIGHT = 256;
 constexpr std::size_t ATLAS_MAX_TEXELS = std::size_t{2048} * 16384;
+// Past this many rows the atlas grows only for the text of its last layouts. Glyphs of text long gone
+// make room first: a list scrolled past thousands of faces took it to its largest, and its colour
+// companion, the renderer's textures and their copies to 600 MB.
+constexpr std::uint32_t ATLAS_WORKING_ROWS = 2048;
+constexpr std::uint64_t RECENT_LAYOUTS = 2;
+// Room taken at once there, so that each letting go (which has every galley laid out again) serves
+// many glyphs.
+constexpr std::uint32_t ATLAS_ROOM_ROWS = 256;
 constexpr std::uint32_t PAD = 1;
 // A white block in the corner, so that backgrounds and lines share the glyphs' texture.
 constexpr std::uint32_t WHITE_SIDE = 3;
@@ -64,6 +72,7 @@ std::optional<AtlasGlyph> Atlas::find(const GlyphKey& key) {
   const auto it = glyphs.find(key);
   if (it == glyphs.end()) return std::nullopt;
   shelves[it->second.shelf].stamp = pass;
+  shelves[it->second.shelf].laid = layouts;
   return it->second.glyph;
 }
 
@@ -107,7 +116,7 @@ void Atlas::reset() {
   image.texels.assign(std::size_t{width} * ATLAS_START_HEIGHT, 0);
   for (std::uint32_t y = 0; y < WHITE_SIDE; ++y)
     for (std::uint32_t x = 0; x < WHITE_SIDE; ++x) image.texels[y * width + x] = 255;
-  shelves.push_back({0, WHITE_SIDE + PAD, WHITE_SIDE + PAD, 0, true, {}});
+  shelves.push_back({0, WHITE_SIDE + PAD, WHITE_SIDE + PAD, 0, 0, true, {}});
   bottom = WHITE_SIDE + PAD;
   dirty_rows.clear();
   atlas_resized = true;
@@ -175,11 +184,11 @@ bool Atlas::grow_to(std::uint32_t rows) {
 std::uint32_t Atlas::new_shelf(std::uint32_t y, std::uint32_t h) {
   for (std::uint32_t i = 0; i < shelves.size(); ++i) {
     if (shelves[i].h == 0) {
-      shelves[i] = {y, h, 0, pass, false, {}};
+      shelves[i] = {y, h, 0, pass, layouts, false, {}};
       return i;
     }
   }
-  shelves.push_back({y, h, 0, pass, false, {}});
+  shelves.push_back({y, h, 0, pass, layouts, false, {}});
   return static_cast<std::uint32_t>(shelves.size() - 1);
 }
 
@@ -238,6 +247,11 @@ std::optional<std::uint32_t> Atlas::place(std::uint32_t w, std::uint32_t h, std:
   if (best) return put(*best);
   // A new shelf below the others, a little taller than the glyph so that its neighbours in size fit.
   const std::uint32_t tall = std::min<std::uint32_t>((band + 7) / 8 * 8, height_limit);
+  // Past its working size the atlas takes the room of glyphs no recent layout drew before it grows.
+  if (image.size[1] >= ATLAS_WORKING_ROWS && bottom + tall > image.size[1]) {
+    if (const auto room = take_room(std::max(band, ATLAS_ROOM_ROWS), true)) return put(*room);
+    if (const auto room = take_room(band, true)) return put(*room);
+  }
   if (bottom + tall <= height_limit && grow_to(bottom + tall)) {
     const std::uint32_t i = new_shelf(bottom, tall);
     bottom += tall;
@@ -248,8 +262,17 @@ std::optional<std::uint32_t> Atlas::place(std::uint32_t w, std::uint32_t h, std:
     bottom += band;
     return put(i);
   }
-  // Full: the run of adjacent shelves that no glyph of this pass is on, tall enough, whose most
-  // recent use is oldest.
+  // Full: the room of glyphs no glyph of this pass is on.
+  if (const auto room = take_room(band, false)) return put(*room);
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> Atlas::take_room(std::uint32_t band, bool recent) {
+  // The run of adjacent shelves none of whose glyphs may stay, tall enough, whose most recent use is
+  // oldest.
+  const auto stays = [&](const Shelf& s) {
+    return s.pinned || (!s.keys.empty() && (s.stamp >= pass || (recent && s.laid + RECENT_LAYOUTS > layouts)));
+  };
   std::vector<std::uint32_t> order;
   for (std::uint32_t i = 0; i < shelves.size(); ++i) {
     if (shelves[i].h != 0) order.push_back(i);
@@ -262,7 +285,7 @@ std::optional<std::uint32_t> Atlas::place(std::uint32_t w, std::uint32_t h, std:
     std::uint64_t newest = 0;
     for (std::size_t to = from; to < order.size(); ++to) {
       const auto& s = shelves[order[to]];
-      if (s.pinned || (s.stamp >= pass && !s.keys.empty())) break;
+      if (stays(s)) break;
       if (to > from && shelves[order[to - 1]].y + shelves[order[to - 1]].h != s.y) break;
       rows += s.h;
       newest = std::max(newest, s.keys.empty() ? 0 : s.stamp);
@@ -276,12 +299,13 @@ std::optional<std::uint32_t> Atlas::place(std::uint32_t w, std::uint32_t h, std:
     }
   }
   if (!run) return std::nullopt;
-  return put(evict(order, run->first, run->second));
+  return evict(order, run->first, run->second);
 }
 
 void Atlas::keep(const GlyphKey& key, const AtlasGlyph& g, std::uint32_t shelf) {
   shelves[shelf].keys.push_back(key);
   shelves[shelf].stamp = pass;
+  shelves[shelf].laid = layouts;
   glyphs.emplace(key, Placed{g, shelf});
 }
 

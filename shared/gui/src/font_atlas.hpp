@@ -1,7 +1,8 @@
 #pragma once
 // The glyph atlas: shelves, each a band of rows that glyphs of about its height fill left to right.
-// When the atlas is full at its largest size, shelves no glyph of this pass used are let go, oldest
-// first; only when this pass alone fills it does it start over. Colour glyphs keep their colours at
+// Past its working size it takes the room of shelves no recent layout drew from before it grows; when
+// it is full at its largest size, shelves no glyph of this pass used are let go, oldest first; only
+// when this pass alone fills it does it start over. Colour glyphs keep their colours at
 // the same place in a companion atlas of the same size. Used under the fonts' lock.
 
 #include <array>
@@ -93,6 +94,7 @@ struct Atlas {
   std::shared_ptr<SharedTextures> textures;
   std::atomic<std::uint64_t>& generation;
   std::uint64_t pass = 0;  // the fonts' current pass, stamped on the shelves it draws from
+  std::uint64_t layouts = 0;  // the passes that laid text out so far, stamped likewise
   TextureId id{};
   AlphaImage image;
   std::size_t max_side = 0;
@@ -110,6 +112,7 @@ struct Atlas {
     std::uint32_t h = 0;      // rows, the padding below included; 0 for a slot not in use
     std::uint32_t x = 0;      // where the next glyph goes
     std::uint64_t stamp = 0;  // the last pass that drew from it
+    std::uint64_t laid = 0;   // the last of `layouts` that drew from it
     bool pinned = false;      // the white block's
     std::vector<GlyphKey> keys;
   };
@@ -131,6 +134,9 @@ struct Atlas {
   std::uint32_t new_shelf(std::uint32_t y, std::uint32_t h);
   static bool suits(const Shelf& s, std::uint32_t band);
   std::uint32_t evict(const std::vector<std::uint32_t>& order, std::size_t from, std::size_t to);
+  // The room of the oldest run of adjacent shelves tall enough for `band` rows that no glyph of this
+  // pass is on (with `recent`, of the last RECENT_LAYOUTS layouts either), let go; none when there is none.
+  std::optional<std::uint32_t> take_room(std::uint32_t band, bool recent);
   std::optional<std::uint32_t> place(std::uint32_t w, std::uint32_t h, std::uint32_t& x, std::uint32_t& y);
   std::optional<std::uint32_t> place_or_start_over(std::uint32_t w, std::uint32_t h, std::uint32_t& x,
                                                    std::uint32_t& y);

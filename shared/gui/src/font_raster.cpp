@@ -324,7 +324,8 @@ FaceWork::~FaceWork() = default;
 
 std::optional<bool> FaceWork::allows(std::uint32_t gid) {
   if (!measure_ || !per_glyph_) return true;
-  if (gid >= verdicts_.size()) return true;  // FreeType refuses it itself
+  // FreeType refuses it itself, unless the measure could not tell the face's glyphs.
+  if (gid >= verdicts_.size()) return measure_->readable();
   std::uint8_t& v = verdicts_[gid];
   if (v == 0 && !apart_) v = measure_->glyph_within(gid) ? 1 : 2;
   if (v == 0) {

@@ -12,6 +12,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +52,15 @@ std::array<char, 4> tag_of(std::string_view s) {
 }
 
 hb_tag_t hb_tag(const std::array<char, 4>& t) { return HB_TAG(t[0], t[1], t[2], t[3]); }
+
+// Faces let go of free many small blocks among others that stay: the pages they leave empty go back
+// to the system now, where the allocator would keep them (a list scrolled past thousands of faces
+// kept a hundred megabytes so).
+void give_back_freed_pages() {
+#if defined(__GLIBC__)
+  (void)::malloc_trim(0);
+#endif
+}
 
 // Variable-face instances are cheap, but a slider dragged across an axis makes thousands: those
 // unused for this many passes that laid text out go, and their estimated bytes stay under the
@@ -579,6 +591,7 @@ struct Fonts::Impl {
     if (laid_out_in == pass) return;
     laid_out_in = pass;
     ++layout_passes;
+    atlas.layouts = layout_passes;
     trim_instances();
   }
 
@@ -586,11 +599,13 @@ struct Fonts::Impl {
   // bytes are over the budget. Never of those the current pass used: layouts hold them.
   // The spares let go of before the pass `before`.
   void drop_spares(std::uint64_t before = std::numeric_limits<std::uint64_t>::max()) {
+    const std::size_t held = spares.size();
     std::erase_if(spares, [&](auto& spare) {
       if (spare.second >= before) return false;
       drop_face(spare.first.mapped());
       return true;
     });
+    if (spares.size() != held) give_back_freed_pages();
   }
 
   // A spare for the face's data (the same bytes, index, variations and tweak), taken back under

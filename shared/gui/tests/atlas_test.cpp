@@ -152,6 +152,52 @@ TEST(GlyphAtlas, AGlyphLargerThanTheAtlasIsLeftOutWithoutStartingOver) {
   EXPECT_EQ(fonts->atlas_stats().clears, settled.clears);
 }
 
+// A list scrolled past a thousand faces, as a font manager's is: a line a pass at a size of its
+// own, each glyph new to the atlas. Past its working size the atlas takes the room of the lines long
+// gone, and every line is drawn whole; it grew to its largest, 2048 by 16384 texels (with its colour
+// companion and the renderer's copies, 600 MB of a window's memory). Text that needs more room in
+// one pass still has the atlas grow, with no start over.
+TEST(GlyphAtlas, LinesLongGoneMakeRoomBeforeTheAtlasGrowsPastItsWorkingSize) {
+  const std::string DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  gui::FontDefinitions d;
+  auto data = gui::FontData::from_file(DEJAVU);
+  ASSERT_TRUE(data);
+  d.font_data["dejavu"] = std::make_shared<const gui::FontData>(std::move(*data));
+  d.families[gui::FontFamily::proportional()] = {"dejavu"};
+  gui::Context ctx;
+  gui::set_fonts(ctx, d);
+  const auto fonts = gui::fonts(ctx);
+  const std::string text = "Sphinxofblackquartzjudgemyvow";
+  const auto run = [&](std::vector<float> sizes) {
+    gui::RawInput in;
+    in.screen_rect = gui::Rect{{0, 0}, {W, H}};
+    in.max_texture_side = 16384;
+    std::vector<std::shared_ptr<const gui::Galley>> lines;
+    (void)ctx.run(std::move(in), [&](const gui::Context& c) {
+      lines.clear();  // the last pass's
+      for (const float size : sizes)
+        lines.push_back(gui::layout(c, gui::LayoutJob::single_line(text, gui::FontId::proportional(size), gui::BLACK)));
+    });
+    std::size_t whole = 0;
+    for (const auto& g : lines) whole += g->rows.size() == 1 && g->rows[0].visuals.vertices.size() == 4 * text.size();
+    return whole;
+  };
+  std::size_t drawn = run({40.0F});
+  EXPECT_EQ(fonts->atlas_size()[0], 2048U) << "as wide as the atlas goes";
+  const auto cleared = fonts->atlas_stats().clears;
+  for (int i = 1; i < 1000; ++i) drawn += run({40.0F + static_cast<float>(i) / 64.0F});
+  EXPECT_EQ(drawn, 1000U) << "every line drawn whole";
+  EXPECT_LE(fonts->atlas_size()[1], 2048U) << "the lines long gone made room";
+  EXPECT_GT(fonts->atlas_stats().evicted_bands, 0U);
+  EXPECT_EQ(fonts->atlas_stats().clears, cleared);
+
+  std::vector<float> page;
+  for (int i = 0; i < 80; ++i) page.push_back(100.0F + static_cast<float>(i) / 64.0F);
+  EXPECT_EQ(run(page), page.size());
+  EXPECT_GT(fonts->atlas_size()[1], 2048U) << "one pass's text has the room it needs";
+  EXPECT_EQ(fonts->atlas_stats().clears, cleared);
+}
+
 }  // namespace
 
 }  // namespace atlas_test

@@ -89,6 +89,7 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
   tovrin_test_support::TempDir dir;
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-styles"));
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
   Drawn dejavu;
   {
     gui::Fonts plain(std::make_shared<gui::SharedTextures>());
@@ -116,6 +117,8 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
       {fixture("many-tuples.ttf"), "A", wght(900), {dejavu, dejavu}, true},  // from its default outlines
       {fixture("cff-slow.ttc"), "A", {}, {dejavu}, false},
       {fixture("composite-chain.ttf"), "A", {}, {dejavu}, false},
+      // A CFF face whose cost cannot be told: none of its glyphs is drawn.
+      {fixture("long-private.otf"), "A", {}, {dejavu}, false},
       // A CFF face of 65,535 glyphs: its check measures those it reaches, the rest are asked for.
       {NOTO_CJK, "\u4E2D", {}, {nothing, room}, true},
   };

@@ -48,10 +48,13 @@ class Languages : public program_fixture::Program, public testing::WithParamInte
   }
   // Kept for a person to look at: the window's resting frame as the screen shows it.
   void screenshot(Controls& controls, const std::string& what) {
+    screenshot_as(controls, std::string(GetParam()) + "-" + what);
+  }
+  void screenshot_as(Controls& controls, const std::string& name) {
     ASSERT_TRUE(drawn(controls)) << controls.log();
     const auto folder = tovrin_test_support::test_path("binary_dir") / "catalog-screenshots";
     std::filesystem::create_directories(folder);
-    const auto file = folder / (std::string(GetParam()) + "-" + what + ".png");
+    const auto file = folder / (name + ".png");
     EXPECT_TRUE(tool({"import", "-window", std::to_string(id_), file.string()})) << file;
   }
   // The names of `wanted` that never showed.
@@ -152,6 +155,43 @@ std::string language_name(const testing::TestParamInfo<std::string_view>& info) 
 INSTANTIATE_TEST_SUITE_P(Latin, Languages, testing::Values("de", "hu", "fr", "es", "pt-BR"), language_name);
 INSTANTIATE_TEST_SUITE_P(Slavic, Languages, testing::Values("ru", "uk", "bs", "cs", "pl"), language_name);
 INSTANTIATE_TEST_SUITE_P(Scripts, Languages, testing::Values("zh-CN", "zh-TW", "ja", "ka"), language_name);
+
+// Japanese chosen in the settings of a window started in English: its script font is installed and
+// the window speaks Japanese from the next frames on, with no restart. It stayed English until the
+// next start, and nothing said why.
+TEST_F(Languages, JapaneseChosenInTheSettingsShowsWithoutARestart) {
+  env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
+  auto& child = open_launcher();
+  Controls names(child, sent_, &reading_);
+  const auto settings = names.settled("Settings");
+  ASSERT_TRUE(settings) << names.log();
+  ASSERT_TRUE(click(*settings));
+  const auto language = names.settled("ComboBox:Language");
+  ASSERT_TRUE(language) << names.log();
+  ASSERT_TRUE(click(*language));
+  // Japanese stands near the list's end: the wheel over the list turns it there.
+  const auto english = names.settled("English");
+  ASSERT_TRUE(english) << names.log();
+  for (int i = 0; i < 3; ++i) {
+    tool({"xdotool", "mousemove", "--window", std::to_string(id_), std::to_string(english->x),
+          std::to_string(english->y), "click", "--repeat", "10", "--delay", "20", "5"});
+    ASSERT_TRUE(names.rest()) << names.log();
+  }
+  const auto japanese = names.settled("Japanese");
+  ASSERT_TRUE(japanese) << names.log();
+  names.forget();
+  ASSERT_TRUE(click(*japanese));
+  const Lang ja = *Lang::from_code("ja");
+  const auto in_japanese = [&](std::string_view english) {
+    return std::string(palevo_launcher_ui::i18n::translate::tr_ctx(ja, "", english));
+  };
+  for (const std::string_view english : {"Done", "Language", "Dark"}) {
+    ASSERT_NE(in_japanese(english), english);
+    EXPECT_TRUE(names.settled(in_japanese(english))) << in_japanese(english) << "\n" << names.log();
+  }
+  EXPECT_FALSE(names.seen(std::string(palevo_launcher_ui::settings::NO_FONT_NOTE))) << names.log();
+  screenshot_as(names, "ja-chosen-in-settings");
+}
 
 // With no fonts known to the system the stored Japanese can't be drawn: the window stays English
 // and the settings dialog says why under the language.

@@ -56,10 +56,10 @@ struct Seams {
   // The toolkit's default faces as the system's font service finds them; the toolkit's own
   // look-up when none.
   std::function<gui::FontDefinitions()> toolkit_fonts;
-  // Where the desktop's fonts (the toolkit's faces and the start language's script font) are looked
-  // up. The system's font service may take minutes to answer, so without one the look-up runs on a
-  // thread of its own and the window draws with its built-in faces meanwhile; a test may run it
-  // in place.
+  // Where the desktop's fonts (the toolkit's faces and the chosen language's script font) are looked
+  // up, at start and whenever the language chosen needs another script font. The system's font service may take minutes
+  // to answer, so without one the look-up runs on a thread of its own and the window draws with its built-in faces
+  // meanwhile; a test may run it in place.
   std::function<void(std::function<void()>)> font_lookup;
   // The dialogs' bodies; the launcher's own when none.
   const DialogBodies* dialog_bodies = nullptr;
@@ -183,17 +183,18 @@ class LauncherUi : public WindowState {
   void launch_now(const std::string& app);
   // What start-up was given, kept for the fonts' look-up and the dialogs' bodies.
   Seams seams_;
-  // The start language: one that needs a script font shows once the desktop's fonts are found with
-  // one (English until then, and for good when none is).
-  void choose_start_language(i18n::lang::Lang system);
-  // The desktop's fonts once their look-up has ended, with the start language they decide; false
-  // while it runs, and after.
+  // The language the settings name, the system's for "auto": one that needs a script font shows
+  // once the desktop's fonts are found with one (English until then, and while none is). Looked up
+  // again whenever the language chosen needs another script font, or none.
+  void choose_language(i18n::lang::Lang system);
+  // The desktop's fonts once their look-up has ended, with the script font's language they decide;
+  // false while it runs, and after.
   bool take_desktop_fonts();
   // The built-in faces with the desktop's fonts found so far.
   void install_desktop_fonts(const gui::Context& ctx);
   std::shared_ptr<font_lookup::FontLookup> font_lookup_;
   std::shared_ptr<const font_lookup::DesktopFonts> desktop_fonts_;
-  // The start language the look-up was asked about, when it needs a script font.
+  // The language the last look-up was asked about, when it needs a script font.
   std::optional<i18n::lang::Lang> wanted_script_;
   // An event of this frame changed what the update notification reads.
   bool changed_ = false;

@@ -169,16 +169,18 @@ struct View {
   Page page = Page::Apps;
 };
 
-// How the window draws: its framework, the languages and fonts found at start, motion and the
-// community link.
+// How the window draws: its framework, the languages and the script fonts found for them, motion and
+// the community link.
 struct Look {
   framework::Framework framework;
   // The system's interface language, and whether a font for a language's script is found here.
   std::function<i18n::lang::Lang()> system_lang;
   std::function<bool(i18n::lang::Lang)> has_script_font;
   std::string community_link;
-  // The language whose script font was installed at start.
-  std::optional<i18n::lang::Lang> start_lang;
+  // The language whose script font is installed: the chosen language's, once its look-up found one.
+  std::optional<i18n::lang::Lang> font_lang;
+  // The language whose script font was looked for and not found here.
+  std::optional<i18n::lang::Lang> no_font_lang;
   bool reduce_motion = false;
 };
 
@@ -197,7 +199,7 @@ struct Records {
   Queues& queues;
 };
 
-// The language the interface shows: a script's language only when its font was installed at start.
+// The language the interface shows: a script's language only once its font is installed.
 i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
 
 // Sends the back end its options and the apps page's order when they changed.

@@ -157,6 +157,22 @@ void path_and_assets(std::vector<Candidate>& out, std::string_view file, std::st
   for (auto& p : mac_font_assets(file)) out.push_back({std::move(p), std::string(family)});
 }
 
+// Whether the file, as its links lead, lies in a folder of the system's own fonts. A face found
+// anywhere else (the user's folders, a folder the user's fontconfig names) is one nothing vouches for.
+bool in_system_folders(const fs::path& file) {
+  static const fs::path SYSTEM[] = {"/usr/share/fonts", "/System/Library/Fonts", "/System/Library/AssetsV2"};
+  std::error_code ec;
+  const fs::path real = fs::canonical(file, ec);
+  if (ec) return false;
+  return std::any_of(std::begin(SYSTEM), std::end(SYSTEM), [&](const fs::path& folder) {
+    std::error_code at;
+    const fs::path dir = fs::canonical(folder, at);
+    if (at) return false;
+    const auto [in_dir, in_real] = std::mismatch(dir.begin(), dir.end(), real.begin(), real.end());
+    return in_dir == dir.end() && in_real != real.end();
+  });
+}
+
 std::vector<std::string_view> fontconfig_families(ScriptFont script) {
   switch (script) {
     case ScriptFont::SimplifiedChinese: return {"Noto Sans CJK SC", "WenQuanYi Micro Hei"};
@@ -490,6 +506,8 @@ std::shared_ptr<const gui::FontData> ScriptFonts::search(ScriptFont script) {
     // toolkit is told to hang it so.
     data.tweak.y_offset_factor = (inter.ascent - own.ascent) + (own.line_height - inter.line_height) / 2.0F;
     data.tweak.on_baseline = false;
+    // The user's own file is measured where the toolkit measures such faces, never on the window's thread.
+    data.untrusted = !in_system_folders(path);
     return std::make_shared<const gui::FontData>(std::move(data));
   }
   LOG.warn("no {} font found on this system (looked for {})", script_name(script), searched_list(script));

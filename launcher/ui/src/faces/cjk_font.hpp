@@ -93,7 +93,8 @@ Metrics face_metrics(std::span<const std::uint8_t> bytes, std::uint32_t index);
 // Whether the face maps every Mtavruli capital (U+1C90–U+1CBA, U+1CBD–U+1CBF).
 bool has_mtavruli(const std::shared_ptr<const gui::FontBytes>& bytes, std::uint32_t index);
 
-// The script font of each language, searched once and kept; callers on any thread.
+// The script font of each language, searched once and kept; callers on any thread. A face whose
+// file lies outside the system's own font folders is untrusted (see gui::FontData::untrusted).
 class ScriptFonts {
  public:
   using CandidateSource = std::function<std::vector<Candidate>(ScriptFont)>;

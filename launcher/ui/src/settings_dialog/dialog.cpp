@@ -222,7 +222,7 @@ bool SettingsDialog::ui(gui::Ui& ui, const app::Records& records, app::Apps& app
 std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& apps, const app::Look& look, gui::Id heading) {
   std::optional<std::string> picked;
   const std::string& current = apps.settings.language;
-  const std::string face = settings::language_label(current, look.start_lang);
+  const std::string face = settings::language_label(current, look.font_lang);
   const auto out = gui::ComboBox::from_id_salt("language")
                        .selected_text(face)
                        .width(ui.available_width())
@@ -230,7 +230,7 @@ std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& apps, const
                          if (pages_entry(list, tr::t("Auto"), current == "auto")) picked = "auto";
                          for (const i18n::lang::Lang lang : i18n::lang::Lang::for_picker()) {
                            const std::string_view code = lang->code;
-                           if (pages_entry(list, settings::language_label(code, look.start_lang), code == current)) {
+                           if (pages_entry(list, settings::language_label(code, look.font_lang), code == current)) {
                              picked = std::string(code);
                            }
                          }
@@ -248,7 +248,8 @@ void settings_language_after(gui::Ui& ui, app::Apps& apps, const app::Look& look
   }
   const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(apps.settings.language);
   const i18n::lang::Lang lang = named ? *named : look.system_lang();
-  if (lang->script && !look.has_script_font(lang)) {
+  // Said once the window's look-up of the language's script font has found none.
+  if (lang->script && look.no_font_lang == lang) {
     const theme::Palette p = theme::palette(ui.ctx());
     const std::string_view text = tr::t(settings::NO_FONT_NOTE);
     const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_size(PAGES_SMALL).with_color(p.warn)).wrap());

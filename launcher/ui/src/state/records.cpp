@@ -120,8 +120,8 @@ bool Apps::is_installed(std::string_view app) const {
 i18n::lang::Lang interface_lang(const Apps& apps, const Look& look) {
   const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(apps.settings.language);
   const i18n::lang::Lang lang = named ? *named : look.system_lang();
-  // A script's font is installed at start only: until a restart such a language shows in English.
-  if (lang->script && look.start_lang != lang) return {};
+  // A script's language shows once its font is installed: English until then, and while none is found.
+  if (lang->script && look.font_lang != lang) return {};
   return lang;
 }
 

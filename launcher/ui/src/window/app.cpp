@@ -109,9 +109,9 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
   if (!system_lang) system_lang = [] { return i18n::detect::system_lang(); };
   has_script_font = std::move(seams_.has_script_font);
   if (!has_script_font) has_script_font = [](i18n::lang::Lang lang) { return theme::cjk_font(lang) != nullptr; };
-  // The window starts with its built-in faces; the desktop's follow when their look-up ends. The
-  // script font is installed once; without one the window stays English.
-  choose_start_language(system_lang());
+  // The window starts with its built-in faces; the desktop's follow when their look-up ends, with the
+  // chosen language's script font; without one the window stays English.
+  choose_language(system_lang());
   take_desktop_fonts();
   install_desktop_fonts(ctx);
   if (font_lookup_) font_lookup_->wake(ctx);
@@ -149,17 +149,19 @@ LauncherUi::~LauncherUi() { backend.reset(); }
 void LauncherUi::restore_settings(settings::Settings stored) {
   settings = std::move(stored);
   settings.migrate();
-  choose_start_language(system_lang());
+  choose_language(system_lang());
   take_desktop_fonts();
 }
 
-void LauncherUi::choose_start_language(i18n::lang::Lang system) {
+void LauncherUi::choose_language(i18n::lang::Lang system) {
   const i18n::lang::Lang chosen = i18n::lang::Lang::from_code(settings.language).value_or(system);
   const std::optional<i18n::lang::Lang> wanted = chosen->script ? std::optional(chosen) : std::nullopt;
   script_lang.reset();
-  start_lang.reset();
+  font_lang.reset();
+  no_font_lang.reset();
   if (desktop_fonts_ && !font_lookup_ && wanted == wanted_script_) {
-    if (wanted && desktop_fonts_->script_found) script_lang = start_lang = wanted;
+    if (wanted && desktop_fonts_->script_found) script_lang = font_lang = wanted;
+    else no_font_lang = wanted;
     return;
   }
   wanted_script_ = wanted;
@@ -183,7 +185,8 @@ bool LauncherUi::take_desktop_fonts() {
   if (!found) return false;
   font_lookup_.reset();
   desktop_fonts_ = std::make_shared<const font_lookup::DesktopFonts>(std::move(*found));
-  if (wanted_script_ && desktop_fonts_->script_found) script_lang = start_lang = wanted_script_;
+  if (wanted_script_ && desktop_fonts_->script_found) script_lang = font_lang = wanted_script_;
+  else no_font_lang = wanted_script_;
   return true;
 }
 
@@ -274,9 +277,16 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     ctx.send_viewport_cmd(gui::viewport_command::Minimized{true});
   }
 
-  // The desktop's fonts join the built-in faces when their look-up ends. Script fonts: a script's
-  // font is installed for the start language only (a language picked later stays in English until
-  // a restart); the toolkit takes new fonts from its next frame, so a frame that changes the
+  // A language chosen since that needs another script font, or none: the desktop's fonts are looked
+  // up again for it, off this thread; a language of a script shows in English meanwhile.
+  const i18n::lang::Lang system = system_lang();
+  const i18n::lang::Lang chosen = i18n::lang::Lang::from_code(settings.language).value_or(system);
+  if ((chosen->script ? std::optional(chosen) : std::nullopt) != wanted_script_) {
+    choose_language(system);
+    if (font_lookup_) font_lookup_->wake(ctx);
+  }
+  // The desktop's fonts join the built-in faces when their look-up ends, with the chosen language's
+  // script font; the toolkit takes new fonts from its next frame, so a frame that changes the
   // language draws nothing.
   if (take_desktop_fonts()) {
     if (script_lang) fonts_ready = false;

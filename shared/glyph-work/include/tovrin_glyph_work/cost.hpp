@@ -86,6 +86,9 @@ class Measure {
   // Whether FreeType runs other glyphs' loads when it first hints one: its auto-hinter, which takes
   // TrueType outlines, measures the face's standard characters first.
   bool hints_from_other_glyphs() const;
+  // False for a face of a CFF or CFF2 table that cannot be read within the steps: every load of it
+  // counts as past the budget, however many glyphs FreeType finds in it.
+  bool readable() const;
   std::uint32_t glyph_count() const;
 
   Cost glyph(std::uint32_t glyph);

@@ -25,6 +25,21 @@ std::uint64_t frame_number(const gui::Context& ctx) { return ctx.cumulative_fram
 
 std::uint64_t size_of(const FaceBytes& face) { return face.bytes ? face.bytes->size() : 0; }
 
+// A face drawn at `drawn` counted in (`by` 1) or out (-1) of the registry's counts.
+void count_drawn(Registry& r, std::uint64_t drawn, int by) {
+  std::size_t* counted = drawn >= r.frame ? &r.drawn_now : drawn + 1 == r.frame ? &r.drawn_before : nullptr;
+  if (counted == nullptr) return;
+  if (by > 0) ++*counted;
+  else if (*counted > 0) --*counted;
+}
+
+void draw(Registry& r, Registered& reg) {
+  if (reg.drawn == r.frame) return;
+  count_drawn(r, reg.drawn, -1);
+  reg.drawn = r.frame;
+  count_drawn(r, reg.drawn, 1);
+}
+
 // Bytes that hold no font face would be served as a family that draws nothing.
 bool readable(const FaceBytes& face) { return face.bytes && reader::Face::open(face.bytes->span(), face.index).has_value(); }
 
@@ -56,12 +71,23 @@ std::vector<std::string> FaceBytes::chain_families() const {
 
 // ---- Registry ----
 
+void Registry::begin_frame(std::uint64_t now) {
+  if (now == frame) return;
+  drawn_before = now == frame + 1 ? drawn_now : 0;
+  drawn_now = 0;
+  frame = now;
+}
+
+std::size_t Registry::undrawn() const {
+  return registered.size() - std::min(registered.size(), drawn_now + drawn_before);
+}
+
 void Registry::mark_drawn(const std::string& key) {
   const auto it = registered.find(key);
   if (it == registered.end()) return;
-  it->second.drawn = frame;
+  draw(*this, it->second);
   for (const auto& id : it->second.face.families) {
-    if (auto fallback = registered.find("face:" + id); fallback != registered.end()) fallback->second.drawn = frame;
+    if (auto fallback = registered.find("face:" + id); fallback != registered.end()) draw(*this, fallback->second);
   }
 }
 
@@ -69,11 +95,13 @@ void Registry::put(const std::string& key, FaceBytes face, std::uint64_t drawn) 
   (void)unload(key);
   if (face.bytes && slices[face.bytes.get()]++ == 0) total += size_of(face);
   registered.insert_or_assign(key, Registered{std::move(face), drawn});
+  count_drawn(*this, drawn, 1);
 }
 
 bool Registry::unload(const std::string& key) {
   const auto it = registered.find(key);
   if (it == registered.end()) return false;
+  count_drawn(*this, it->second.drawn, -1);
   bool freed = false;
   if (const auto* bytes = it->second.face.bytes.get()) {
     const auto slice = slices.find(bytes);
@@ -117,7 +145,7 @@ std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry) {
 FaceState DocumentFaces::known(const gui::Context& ctx, const std::string& key) {
   const bool was_hooked = Service<Registry>::run(ctx, [&](Registry& r) noexcept {
     const bool was = std::exchange(r.hooked, true);
-    if (!was) r.frame = frame_number(ctx);
+    if (!was) r.begin_frame(frame_number(ctx));
     return was;
   });
   if (!was_hooked) toolkit_fonts::on_begin_pass(ctx, &begin_pass);
@@ -175,7 +203,7 @@ void begin_pass(const gui::Context& ctx) {
   bool reload = false;
 
   Service<Registry>::run(ctx, [&](Registry& r) noexcept {
-    r.frame = now;
+    r.begin_frame(now);
     std::vector<std::pair<std::string, Result>> results;
     if (r.queue) {
       for (auto it = r.pending.begin(); it != r.pending.end();) {
@@ -240,17 +268,35 @@ void begin_pass(const gui::Context& ctx) {
       }
     }
 
-    if (r.total > r.budget) {
+    // Faces the last frame did not draw: counted as they are drawn, walked every EXPIRY_FRAMES frames
+    // for those drawn too long ago, listed only when some go.
+    bool expired = false;
+    if (now >= r.expiry_due) {
+      r.expiry_due = now + EXPIRY_FRAMES;
+      for (const auto& [key, reg] : r.registered) expired = expired || reg.drawn + KEPT_FRAMES < now;
+    }
+    const bool over_budget = r.total > r.budget;
+    if (over_budget || r.undrawn() > MAX_UNDRAWN || expired) {
       std::vector<std::pair<std::uint64_t, std::string>> stale;
+      stale.reserve(r.undrawn());
       for (const auto& [key, reg] : r.registered) {
         if (reg.drawn + 1 < now) stale.emplace_back(reg.drawn, key);
       }
       std::sort(stale.begin(), stale.end());
+      const bool over_bound = stale.size() > MAX_UNDRAWN;
+      std::size_t left = stale.size();
       for (auto& [drawn, key] : stale) {
-        if (r.total <= r.budget / 2) break;
-        if (r.unload(key)) reload = true;
+        const bool for_bytes = over_budget && r.total > r.budget / 2;
+        const bool for_count = over_bound && left > MAX_UNDRAWN / 2;
+        if (!for_bytes && !for_count && drawn + KEPT_FRAMES >= now) break;
+        // The reload has the toolkit let go of its faces of the key, and of the bytes no other key holds.
+        (void)r.unload(key);
+        reload = true;
         unloaded.push_back(std::move(key));
+        --left;
       }
+      // Walks of the faces left cost what they hold, not what they once held.
+      if (r.registered.size() * 4 < r.registered.capacity()) r.registered.rehash(0);
     }
   });
   // Jobs dropped unrun are destroyed with no lock held.

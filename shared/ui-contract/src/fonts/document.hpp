@@ -3,7 +3,8 @@
 // known by a text key ("face:{id}"); a caller's job produces its bytes on the host job queue
 // "tovrin-document-faces", and the begin-of-pass step serves what arrived under a named family
 // whose name is the key. Keys not asked for during a frame are forgotten and their jobs dropped or
-// cancelled; faces not drawn recently are unloaded when their bytes pass the budget.
+// cancelled; faces not drawn recently are unloaded when their bytes pass the budget, when more of them
+// are kept than the bound, and once no frame has drawn them for a while.
 //
 // Locking: the registry's lock is taken before the queue's, never the other way round. Serving
 // faces, the served-store update and the provider reload run after both are released, and no lock
@@ -31,6 +32,14 @@ namespace tovrin_ui_contract::fonts::document {
 inline constexpr std::string_view QUEUE_NAME = "tovrin-document-faces";
 inline constexpr std::uint32_t PRIORITY = 300;
 inline constexpr std::uint64_t BUDGET = std::uint64_t{512} << 20;
+// Faces kept that the last frame did not draw: past this many, the least recently drawn go until half
+// of them are left. Each holds its bytes and the toolkit's faces of it, some 100 KB for a small font:
+// a list scrolled past thousands of families would otherwise keep them all.
+inline constexpr std::size_t MAX_UNDRAWN = 64;
+// A face no frame has drawn for this many frames goes, whatever the bound, looked for every
+// EXPIRY_FRAMES frames.
+inline constexpr std::uint64_t KEPT_FRAMES = 600;
+inline constexpr std::uint64_t EXPIRY_FRAMES = 64;
 
 using Queue = tovrin_host::queue::Shared<std::string, Result>;
 
@@ -57,7 +66,17 @@ struct Registry {
   // as faces come and go so that a pass need not walk every face.
   absl::flat_hash_map<const gui::FontBytes*, std::size_t> slices{};
   std::uint64_t total = 0;
+  // The faces drawn at `frame` and at the frame before, kept likewise, so that a pass tells how many
+  // faces the last frame did not draw without walking them.
+  std::size_t drawn_now = 0;
+  std::size_t drawn_before = 0;
+  // The frame from which faces drawn too long ago are looked for again.
+  std::uint64_t expiry_due = 0;
 
+  // The counts moved on to the frame `now`.
+  void begin_frame(std::uint64_t now);
+  // The faces the last frame did not draw, as the counts tell.
+  std::size_t undrawn() const;
   // The face and, one level deep, the registered faces it falls back to were drawn this frame.
   void mark_drawn(const std::string& key);
   // Registers (or replaces) the face under the key.
@@ -73,7 +92,7 @@ std::size_t lane_limit(unsigned processors);
 std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry);
 
 // The begin-of-pass step: forgets keys not asked for, takes finished jobs, registers and serves
-// arrived faces, and keeps the bytes within the budget.
+// arrived faces, and keeps the bytes within the budget and the faces not drawn within their bound.
 void begin_pass(const gui::Context& ctx);
 
 }  // namespace tovrin_ui_contract::fonts::document

@@ -264,6 +264,57 @@ TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
   EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named("face:kept"), U'Ж'));
 }
 
+// A list scrolled past 600 families, eight in view at a time, each drawn in a face of its own: the
+// faces kept beyond those in view stay within the bound, in the registry and in the toolkit's fonts,
+// and once nothing draws them they all go after a while. Nothing let go of faces scrolled past: a
+// list of 5,000 families kept them all, half a gigabyte of a window's memory.
+TEST(DocumentFaces, FacesScrolledPastAreLetGoWithinTheBound) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  constexpr std::size_t FAMILIES = 600;
+  constexpr std::size_t SHOWN = 8;
+  const auto key = [](std::size_t i) { return "face:" + std::to_string(i); };
+  // Each face is its own to the toolkit, though all share DejaVu's bytes.
+  const auto draw = [&](std::size_t first) {
+    f.h.frame([&](const gui::Context& c) {
+      gui::LayoutJob interface;
+      interface.append("Families", 0.0F, gui::TextFormat{});
+      (void)gui::layout(c, interface);
+      for (std::size_t i = first; i < first + SHOWN && i < FAMILIES; ++i) {
+        const auto state = DocumentFaces::known(c, key(i));
+        if (state == FaceState::Unknown) DocumentFaces::submit(c, key(i), gives(face_of(dejavu())));
+        if (state != FaceState::Ready) continue;
+        gui::TextFormat format;
+        format.font_id = gui::FontId{18.0F, *DocumentFaces::ready(c, key(i))};
+        gui::LayoutJob job;
+        job.append("Sample", 0.0F, format);
+        (void)gui::layout(c, job);
+      }
+    });
+    f.jobs->run_all();
+  };
+  draw(FAMILIES);
+  const std::size_t interface = gui::fonts(ctx)->loaded_face_count();
+  std::size_t most_kept = 0;
+  std::size_t most_loaded = 0;
+  for (std::size_t first = 0; first < FAMILIES; ++first) {
+    draw(first);
+    draw(first);  // the frame after a job: the face arrived, and is drawn
+    most_kept = std::max(most_kept, registry(ctx).registered.size());
+    most_loaded = std::max(most_loaded, gui::fonts(ctx)->loaded_face_count());
+  }
+  EXPECT_GE(most_kept, MAX_UNDRAWN) << "faces scrolled past are kept up to the bound";
+  EXPECT_LE(most_kept, MAX_UNDRAWN + SHOWN);
+  EXPECT_LE(most_loaded, interface + MAX_UNDRAWN + SHOWN) << "the toolkit lets go of them too";
+  EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named(key(FAMILIES - 1)), U'Ж')) << "the last in view";
+
+  // The page left: the faces no frame draws go once it has not drawn them for a while.
+  for (std::uint64_t i = 0; i < KEPT_FRAMES + EXPIRY_FRAMES + 2; ++i) f.frame({});
+  EXPECT_TRUE(registry(ctx).registered.empty());
+  EXPECT_EQ(gui::fonts(ctx)->loaded_face_count(), interface);
+  EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, key(FAMILIES - 1)));
+}
+
 // A finished job's wake-up leaves the pass it lands in unsettled and asks for another pass.
 TEST(DocumentFaces, AFinishedJobLeavesThePassUnsettled) {
   tovrin_ui_testing::JournalOn on;
