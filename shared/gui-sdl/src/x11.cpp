@@ -32,6 +32,24 @@ std::optional<Handles> handles_of(SDL_Window* window) {
   return Handles{info.info.x11.display, info.info.x11.window};
 }
 
+// The window's _NET_WM_STATE atoms, none when it has none.
+std::vector<Atom> wm_state(const Handles& h, Atom state) {
+  std::vector<Atom> atoms;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(h.display, h.window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    const auto* read = reinterpret_cast<const Atom*>(data);
+    atoms.assign(read, read + count);
+    XFree(data);
+  }
+  return atoms;
+}
+
 // _NET_WM_MOVERESIZE directions.
 long net_direction(std::optional<gui::ResizeDirection> d) {
   if (!d) return 8;
@@ -120,20 +138,8 @@ bool set_skip_taskbar(SDL_Window* window, bool skip) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(h->display, h->window, &attributes) != 0 && attributes.map_state == IsUnmapped) {
     // A window that is not mapped keeps its own state; the manager reads it when it maps the window.
-    std::vector<Atom> kept;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(h->display, h->window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-      const auto* atoms = reinterpret_cast<const Atom*>(data);
-      for (unsigned long i = 0; i < count; ++i)
-        if (atoms[i] != flags[0] && atoms[i] != flags[1]) kept.push_back(atoms[i]);
-      XFree(data);
-    }
+    std::vector<Atom> kept = wm_state(*h, state);
+    std::erase_if(kept, [&](Atom a) { return a == flags[0] || a == flags[1]; });
     if (skip) kept.insert(kept.end(), std::begin(flags), std::end(flags));
     XChangeProperty(h->display, h->window, state, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(kept.data()), static_cast<int>(kept.size()));
@@ -201,26 +207,15 @@ std::optional<Shown> shown(SDL_Window* window) {
   const Atom horizontal = XInternAtom(h->display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
   const Atom fullscreen = XInternAtom(h->display, "_NET_WM_STATE_FULLSCREEN", False);
   const Atom hidden = XInternAtom(h->display, "_NET_WM_STATE_HIDDEN", False);
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(h->display, h->window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-          Success &&
-      data != nullptr) {
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    bool vert = false;
-    bool horz = false;
-    for (unsigned long i = 0; i < count; ++i) {
-      vert = vert || atoms[i] == vertical;
-      horz = horz || atoms[i] == horizontal;
-      s.fullscreen = s.fullscreen || atoms[i] == fullscreen;
-      s.hidden = s.hidden || atoms[i] == hidden;
-    }
-    s.maximized = vert && horz;
-    XFree(data);
+  bool vert = false;
+  bool horz = false;
+  for (const Atom a : wm_state(*h, state)) {
+    vert = vert || a == vertical;
+    horz = horz || a == horizontal;
+    s.fullscreen = s.fullscreen || a == fullscreen;
+    s.hidden = s.hidden || a == hidden;
   }
+  s.maximized = vert && horz;
   return s;
 }
 
