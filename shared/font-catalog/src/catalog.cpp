@@ -383,17 +383,14 @@ struct Catalog::FolderEvents {
 
 // Defined where FolderEvents is complete: a constructor names the destructor of every member it
 // builds, the watches' pointer among them.
-Catalog::Catalog(env::FontEnv env)
-    : env_(std::move(env)),
-      clock_(&std::chrono::steady_clock::now),
-      share_clock_(&scan::thread_time),
-      current_(std::make_shared<const Index>()),
-      scanned_(std::make_shared<const std::vector<Face>>()) {}
+Catalog::Catalog(env::FontEnv env) : Catalog(std::move(env), &std::chrono::steady_clock::now, &scan::thread_time) {}
 
-Catalog::Catalog(env::FontEnv env, scan::Clock clock)
+Catalog::Catalog(env::FontEnv env, scan::Clock clock) : Catalog(std::move(env), clock, clock) {}
+
+Catalog::Catalog(env::FontEnv env, scan::Clock steady, scan::Clock processor)
     : env_(std::move(env)),
-      clock_(clock),
-      share_clock_(std::move(clock)),
+      clock_(std::move(steady)),
+      share_clock_(std::move(processor)),
       current_(std::make_shared<const Index>()),
       scanned_(std::make_shared<const std::vector<Face>>()) {}
 
@@ -582,7 +579,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
                                                 (st.st_size == 0 && suitcase::fork_len(entry.path) != 0));
       std::vector<Face> faces;
       if (font && first) {
-        scan::TimeShare share(share_clock_, scan::FileWork::TIME);
+        scan::TimeShare share(clock_, share_clock_, scan::FileWork::TIME);
         auto read = scan::file_faces(entry.path, entry.source, share);
         if (read.deferred) {
           deferred.push_back({&*it, entry.source, len, time});

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace catalog_test {
@@ -512,6 +513,87 @@ TEST(Scan, AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt) {
     EXPECT_FALSE(alone.empty());
     EXPECT_EQ(alone.size() == c.faces, c.whole) << alone.size();
   }
+}
+
+// A file's share, its clocks moved on by the test at each look: the steady clock by `steady`, the
+// thread's processor time by `processor`, which is never more (the thread waits for a core part of
+// the time, or all of it). The share is spent a few looks after the processor time passes it, however
+// long the thread waited, and the processor clock, a system call, is asked only once steady time
+// that could hold the share has passed, and then no more than once every few looks.
+TEST(Scan, AFilesShareCountsProcessorTimeAndAsksForItRarely) {
+  using std::chrono::nanoseconds;
+  const nanoseconds share = scan::FileWork::TIME;
+  struct Case {
+    const char* what;
+    nanoseconds steady;
+    nanoseconds processor;
+  };
+  const Case cases[] = {
+      {"a thread that never waits", share / 100, share / 100},
+      {"a thread that runs a quarter of the time", share / 100, share / 400},
+      {"a thread that runs a hundredth of the time", share / 100, share / 10'000},
+      {"a thread kept waiting", share / 100, nanoseconds(0)},
+  };
+  constexpr std::size_t LOOKS = 20'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    nanoseconds steady_at{0}, processor_at{0};
+    std::size_t asks = 0;
+    const scan::Clock steady = [&] { return std::chrono::steady_clock::time_point(steady_at); };
+    const scan::Clock processor = [&] {
+      ++asks;
+      return std::chrono::steady_clock::time_point(processor_at);
+    };
+    scan::TimeShare time(steady, processor, share);
+    EXPECT_EQ(asks, 1U);
+    // The first look at which the processor time has passed the share, and the one that finds it spent.
+    std::optional<std::size_t> passed, found;
+    std::size_t asks_within_share = 0;
+    for (std::size_t look = 1; look <= LOOKS && !found; ++look) {
+      steady_at += c.steady;
+      processor_at += c.processor;
+      if (!passed && processor_at >= share) passed = look;
+      if (time.spent()) found = look;
+      if (steady_at < share) asks_within_share = asks;
+    }
+    EXPECT_EQ(asks_within_share, 1U) << "asked before the steady clock showed the share could be spent";
+    EXPECT_EQ(found.has_value(), passed.has_value()) << "spent only when its processor time is";
+    if (found && passed) {
+      EXPECT_GE(*found, *passed);
+      EXPECT_LE(*found, *passed + scan::TimeShare::LOOKS_BETWEEN_ASKS);
+    }
+    const std::size_t looks = found.value_or(LOOKS);
+    EXPECT_LE(asks, 2 + looks / scan::TimeShare::LOOKS_BETWEEN_ASKS) << looks << " looks";
+    EXPECT_EQ(time.found_spent(), found.has_value());
+  }
+}
+
+// A cold scan of a folder of fonts asks for the scanning thread's processor time at most twice a
+// file: when the file's share begins, and once its share could be spent. The steady clock given is
+// the thread's processor time itself, which the real one only ever runs ahead of, so the count is
+// the same however loaded the machine is.
+TEST(Scan, AColdScanAsksForTheThreadsProcessorTimeAtMostTwiceAFontFile) {
+  Machine m;
+  std::size_t files = 0;
+  for (int i = 0; i < 40; ++i, ++files)
+    m.font(m.system() / ("f" + std::to_string(i % 4)) / ("Face" + std::to_string(i) + ".ttf"),
+           "Face " + std::to_string(i));
+  std::vector<fb::Font> styles;
+  for (int i = 0; i < 64; ++i) styles.push_back(fb::simple("Many Styles", "Style " + std::to_string(i)));
+  m.dir.write("usr/share/fonts/many-styles.ttc", fb::collection(styles));
+  ++files;
+  m.dir.write("usr/share/fonts/notes.txt", "no font");
+  auto asks = std::make_shared<std::atomic<std::size_t>>(0);
+  const scan::Clock processor = [asks] {
+    ++*asks;
+    return scan::thread_time();
+  };
+  auto catalog = cat::Catalog::with_font_service(
+      std::make_shared<cat::Catalog>(m.font_env(), &scan::thread_time, processor), false);
+  catalog->scan_now(false);
+  EXPECT_EQ(catalog->scanned_faces().size(), 40 + 64U);
+  EXPECT_GE(asks->load(), files) << "each file's share begins at the processor time";
+  EXPECT_LE(asks->load(), 2 * files);
 }
 
 // Faces of 4,096 accented CFF glyphs whose parts are listed last in their charset, and a collection

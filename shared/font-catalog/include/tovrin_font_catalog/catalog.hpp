@@ -199,9 +199,11 @@ using Bytes = std::shared_ptr<const std::string>;
 class Catalog : public std::enable_shared_from_this<Catalog> {
  public:
   // The first scan publishes by the steady clock and gives each file its share of the scanning
-  // thread's processor time; a test's `clock` tells both.
+  // thread's processor time (scan::TimeShare, which reads both clocks). A test's `clock` tells both,
+  // or `steady` the one and `processor` the other.
   explicit Catalog(env::FontEnv env);
   Catalog(env::FontEnv env, scan::Clock clock);
+  Catalog(env::FontEnv env, scan::Clock steady, scan::Clock processor);
   ~Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
@@ -266,8 +268,8 @@ class Catalog : public std::enable_shared_from_this<Catalog> {
                          std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>>& stamps);
 
   const env::FontEnv env_;
-  const scan::Clock clock_;
-  const scan::Clock share_clock_;
+  const scan::Clock clock_;        // steady
+  const scan::Clock share_clock_;  // the scanning thread's processor time
   mutable std::shared_mutex config_lock_;
   Config config_;
   mutable std::shared_mutex current_lock_;
