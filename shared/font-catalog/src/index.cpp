@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 namespace tovrin_font_catalog::catalog {
 namespace {
@@ -68,10 +69,12 @@ void hash_path(std::string& h, const std::filesystem::path& p) {
 
 }  // namespace
 
-Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& scanned) {
-  const std::uint32_t m = std::uint32_t(memory.size());
-  auto input = [&](std::uint32_t i) -> const Face& { return i < m ? memory[i] : scanned[i - m]; };
-  const std::uint32_t total = std::uint32_t(memory.size() + scanned.size());
+namespace index_detail {
+
+// The faces held in memory first, `m` of them, then the scanned ones.
+Index build(const std::vector<const Face*>& faces, std::uint32_t m) {
+  auto input = [&](std::uint32_t i) -> const Face& { return *faces[i]; };
+  const std::uint32_t total = std::uint32_t(faces.size());
 
   std::unordered_map<std::string, std::size_t> group_of;
   std::vector<std::vector<std::uint32_t>> groups;
@@ -180,6 +183,26 @@ Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& sca
     idx.digests.emplace(key, tovrin_hash::siphash13::hash(h));
   }
   return idx;
+}
+
+}  // namespace index_detail
+
+Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& scanned) {
+  std::vector<const Face*> faces;
+  faces.reserve(memory.size() + scanned.size());
+  for (const auto* list : {&memory, &scanned})
+    for (const auto& f : *list) faces.push_back(&f);
+  return index_detail::build(faces, std::uint32_t(memory.size()));
+}
+
+Index Index::build_from_files(const std::vector<Face>& memory, const Scanned& scanned) {
+  std::vector<const Face*> faces;
+  faces.reserve(memory.size() + std::accumulate(scanned.begin(), scanned.end(), std::size_t{0},
+                                                [](std::size_t n, const auto& file) { return n + file->size(); }));
+  for (const auto& f : memory) faces.push_back(&f);
+  for (const auto& file : scanned)
+    for (const auto& f : *file) faces.push_back(&f);
+  return index_detail::build(faces, std::uint32_t(memory.size()));
 }
 
 std::optional<std::string_view> Index::family_named(std::string_view key) const {

@@ -1,4 +1,5 @@
 #include "font_builder.hpp"
+#include "path_order.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
 #include "system.hpp"
 
@@ -485,8 +486,8 @@ TEST(Scan, AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt) {
       {"a collection of faces at the budget, each with its own head",
        tovrin_test_support::read_file(made / "own-head-collection-001.ttc"), "Own Head Test", 256, false},
   };
-  // A plain font's reading looks at the clock some fifty times, a tenth of its share; the collection
-  // of 64 faces some 3,000 times.
+  // A plain font's reading looks at its share some fifty times and so reads the clock a dozen times,
+  // a fortieth of its share; the collection of 64 faces some 3,000 times, 750 at the clock.
   const auto step = std::chrono::duration_cast<std::chrono::nanoseconds>(scan::FileWork::TIME) / 500;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -512,6 +513,75 @@ TEST(Scan, AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt) {
     EXPECT_EQ(listed, alone);
     EXPECT_FALSE(alone.empty());
     EXPECT_EQ(alone.size() == c.faces, c.whole) << alone.size();
+  }
+}
+
+// The first scan lists its files' faces in the order of their paths, which decides among copies of a
+// face: paths are ordered as std::filesystem::path orders them, whatever their separators. Every
+// path of up to four pieces of separators, dots, dashes (both before '/'), letters and a UTF-8
+// letter is ordered against every other, alone and after a shared beginning longer than a word.
+TEST(Scan, FilesAreOrderedAsTheirPathsAre) {
+  const std::string pieces[] = {"/", "a", "-", ".", "\xc3\xa9"};
+  std::vector<std::string> texts{""};
+  for (std::size_t from = 0, length = 0; length < 4; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (const auto& p : pieces) texts.push_back(texts[i] + p);
+    from = to;
+  }
+  const std::size_t shorts = texts.size();
+  for (std::size_t i = 0; i < shorts; ++i) texts.push_back("/usr/share/fonts/truetype" + texts[i]);
+  std::vector<fs::path> paths(texts.begin(), texts.end());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = 0; j < texts.size(); ++j)
+      if ((cat::PathOrder(texts[i]) < cat::PathOrder(texts[j])) != (paths[i] < paths[j]) && ++wrong <= 10)
+        ADD_FAILURE() << '"' << texts[i] << "\" against \"" << texts[j] << '"';
+  EXPECT_EQ(wrong, 0U) << texts.size() << " paths";
+}
+
+// The scanned faces come in the order of their files' paths, as a fresh catalog lists them, through
+// rescans that add files before, between and after the ones already listed and take files and
+// folders away; the names set a folder and a file beside it ("a" and "a-x.ttf") whose texts order
+// otherwise.
+TEST(Scan, RescansListTheFilesInTheOrderOfTheirPaths) {
+  Machine m;
+  auto paths = [](cat::Catalog& c) {
+    std::vector<fs::path> out;
+    for (const auto& f : c.scanned_faces()) out.push_back(f.path.value_or(fs::path()));
+    return out;
+  };
+  auto fresh = [&] {
+    auto c = m.catalog();
+    c->scan_now(false);
+    return paths(*c);
+  };
+  const std::function<void()> changes[] = {
+      [&] {
+        for (const char* at : {"b/Bcme.ttf", "d.ttf", "a-x.ttf", "a/Acme.ttf", "a/b/Deep.ttf"})
+          m.font(m.system() / at, fs::path(at).stem());
+      },
+      [&] {
+        for (const char* at : {"c/Ccme.ttf", "a/Aa.ttf", "0.ttf", "z.ttf", "a/b/Deeper.ttf"})
+          m.font(m.system() / at, fs::path(at).stem());
+        fs::remove(m.system() / "d.ttf");
+      },
+      [&] {
+        fs::remove_all(m.system() / "a");
+        m.font(m.system() / "a-y/Z.ttf", "Z");
+        m.font(m.system() / "a.ttf", "A");
+      },
+  };
+  auto c = m.catalog();
+  std::size_t step = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(step++);
+    change();
+    c->scan_now(true);
+    const auto listed = paths(*c);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(listed, fresh());
+    EXPECT_GE(listed.size(), 5U);
   }
 }
 
@@ -560,10 +630,10 @@ TEST(Scan, AFilesShareCountsProcessorTimeAndAsksForItRarely) {
     EXPECT_EQ(found.has_value(), passed.has_value()) << "spent only when its processor time is";
     if (found && passed) {
       EXPECT_GE(*found, *passed);
-      EXPECT_LE(*found, *passed + scan::TimeShare::LOOKS_BETWEEN_ASKS);
+      EXPECT_LE(*found, *passed + scan::TimeShare::LOOKS_PER_READ);
     }
     const std::size_t looks = found.value_or(LOOKS);
-    EXPECT_LE(asks, 2 + looks / scan::TimeShare::LOOKS_BETWEEN_ASKS) << looks << " looks";
+    EXPECT_LE(asks, 1 + looks / scan::TimeShare::LOOKS_PER_READ) << looks << " looks";
     EXPECT_EQ(time.found_spent(), found.has_value());
   }
 }

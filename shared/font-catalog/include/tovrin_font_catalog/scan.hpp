@@ -141,27 +141,24 @@ using Clock = std::function<std::chrono::steady_clock::time_point()>;
 std::chrono::steady_clock::time_point thread_time();
 
 // A file's share of the scanning thread's processor time, from when it is made, on clocks that
-// outlive it. The processor clock is a system call and the file's reads look at the share often,
-// but a thread's processor time never runs ahead of the steady clock: the processor clock is asked
-// only once as much steady time has passed as the share has left, and then at most once every few
-// looks. Once a look finds it spent it stays spent, and every later read of the file fails.
+// outlive it. The file's reads look at it often, FreeType reading a face a few bytes at a time: the
+// clocks are read at every fourth look. The processor clock is a system call, but a thread's
+// processor time never runs ahead of the steady clock, so it is asked only once as much steady
+// time has passed as the share has left. Once a look finds it spent it stays spent, and every
+// later read of the file fails.
 class TimeShare {
  public:
-  static constexpr unsigned LOOKS_BETWEEN_ASKS = 8;
+  static constexpr unsigned LOOKS_PER_READ = 4;
   TimeShare(const Clock& steady, const Clock& processor, std::chrono::steady_clock::duration share)
       : steady_(steady), processor_(processor), until_(processor() + share), ask_at_(steady() + share) {}
   bool spent() {
     if (spent_) return true;
+    if (++looks_ % LOOKS_PER_READ != 0) return false;
     const auto now = steady_();
-    if (skip_ > 0) --skip_;
-    if (now < ask_at_ || skip_ > 0) return false;
+    if (now < ask_at_) return false;
     const auto left = until_ - processor_();
-    if (left <= std::chrono::steady_clock::duration::zero()) {
-      spent_ = true;
-    } else {
-      ask_at_ = now + left;
-      skip_ = LOOKS_BETWEEN_ASKS;
-    }
+    if (left <= std::chrono::steady_clock::duration::zero()) spent_ = true;
+    else ask_at_ = now + left;
     return spent_;
   }
   // Whether a look found it spent, without another.
@@ -172,7 +169,7 @@ class TimeShare {
   const Clock& processor_;
   std::chrono::steady_clock::time_point until_;   // on the processor clock
   std::chrono::steady_clock::time_point ask_at_;  // on the steady clock
-  unsigned skip_ = 0;
+  unsigned looks_ = 0;
   bool spent_ = false;
 };
 
