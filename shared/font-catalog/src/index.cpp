@@ -17,11 +17,16 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+// Least significant byte first; appended at once, since an index puts several for every face.
 void put_u64(std::string& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += char(v >> (8 * i));
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = char(v >> (8 * i));
+  out.append(bytes, 8);
 }
 void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+  char bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = char(v >> (8 * i));
+  out.append(bytes, 4);
 }
 
 // Copies of one face agree on all of this.
@@ -54,15 +59,19 @@ std::uint32_t total_order(float f) {
 
 std::string unicode_lower(std::string_view s) { return env::fold_case(s); }
 
+// The path's elements without their separators, and without "." elements past the first, then how
+// many bytes that was.
 void hash_path(std::string& h, const std::filesystem::path& p) {
-  const std::string& s = p.native();
+  const std::string_view s = p.native();
   std::uint64_t count = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '/') continue;
-    bool after_sep = i > 0 && s[i - 1] == '/';
-    if (after_sep && s[i] == '.' && (i + 1 == s.size() || s[i + 1] == '/')) continue;
-    h += s[i];
-    ++count;
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t end = std::min(s.find('/', at), s.size());
+    const std::string_view element = s.substr(at, end - at);
+    if (!(element == "." && at > 0)) {
+      h += element;
+      count += element.size();
+    }
+    at = end + 1;
   }
   put_u64(h, count);
 }
@@ -78,6 +87,8 @@ Index build(const std::vector<const Face*>& faces, std::uint32_t m) {
 
   std::unordered_map<std::string, std::size_t> group_of;
   std::vector<std::vector<std::uint32_t>> groups;
+  group_of.reserve(total);
+  groups.reserve(total);
   for (std::uint32_t i = 0; i < total; ++i) {
     auto [it, fresh] = group_of.try_emplace(identity_key(input(i)), groups.size());
     if (fresh) {
@@ -91,7 +102,8 @@ Index build(const std::vector<const Face*>& faces, std::uint32_t m) {
     else
       g.push_back(i);
   }
-  std::sort(groups.begin(), groups.end());
+  // Each face is in one group: the groups are ordered by their first faces.
+  std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
 
   Index idx;
   idx.faces.reserve(groups.size());
