@@ -1,5 +1,6 @@
 #include "tovrin_font_catalog/catalog.hpp"
 
+#include "path_order.hpp"
 #include "suitcase.hpp"
 #include "system.hpp"
 
@@ -74,6 +75,26 @@ void name_thread(std::string_view name) {
 }
 
 }  // namespace
+
+namespace catalog_detail {
+
+std::shared_ptr<const std::vector<Face>> shared(std::vector<Face> faces) {
+  if (faces.empty()) return nullptr;
+  return std::make_shared<const std::vector<Face>>(std::move(faces));
+}
+
+// A file met from another root than before lists its faces as from there. Lists published before
+// share the cache's list, so it is copied when it changes.
+void set_source(Cached& cached, Source source) {
+  if (!cached.faces ||
+      std::all_of(cached.faces->begin(), cached.faces->end(), [&](const Face& f) { return f.info.source == source; }))
+    return;
+  auto faces = std::make_shared<std::vector<Face>>(*cached.faces);
+  for (auto& f : *faces) f.info.source = source;
+  cached.faces = std::move(faces);
+}
+
+}  // namespace catalog_detail
 
 std::optional<FileTime> modified_time(const fs::path& path) {
   struct stat st {};
@@ -267,7 +288,7 @@ std::shared_ptr<Catalog> Catalog::with_font_service(std::shared_ptr<Catalog> cat
   return catalog;
 }
 
-std::shared_ptr<const std::vector<Face>> Catalog::scanned() const {
+std::shared_ptr<const Scanned> Catalog::scanned() const {
   std::lock_guard lock(scanned_lock_);
   return scanned_;
 }
@@ -381,21 +402,48 @@ struct Catalog::FolderEvents {
   bool overflowed = false;
 };
 
-// Defined where FolderEvents is complete: a constructor names the destructor of every member it
-// builds, the watches' pointer among them.
-Catalog::Catalog(env::FontEnv env)
-    : env_(std::move(env)),
-      clock_(&std::chrono::steady_clock::now),
-      share_clock_(&scan::thread_time),
-      current_(std::make_shared<const Index>()),
-      scanned_(std::make_shared<const std::vector<Face>>()) {}
+// The cache's files in the order of their paths, kept as files come and go: a first scan lists what
+// it has found at each publication, and sorting twenty thousand paths each time cost more than
+// taking their lists.
+struct Catalog::Order {
+  using File = std::pair<PathOrder, const Cached*>;
+  std::vector<File> sorted;
+  std::vector<File> added;  // not among them yet
 
-Catalog::Catalog(env::FontEnv env, scan::Clock clock)
+  static bool before(const File& a, const File& b) { return a.first < b.first; }
+  void add(const std::pair<const std::string, Cached>& file) {
+    added.emplace_back(PathOrder(file.first), &file.second);
+  }
+  // Before their cache entries are erased.
+  template <class Gone>
+  void forget(const Gone& gone) {
+    for (auto* files : {&sorted, &added}) std::erase_if(*files, [&](const File& f) { return gone(*f.second); });
+  }
+  const std::vector<File>& files() {
+    if (!added.empty()) {
+      std::sort(added.begin(), added.end(), before);
+      const auto middle = std::ptrdiff_t(sorted.size());
+      sorted.insert(sorted.end(), added.begin(), added.end());
+      std::inplace_merge(sorted.begin(), sorted.begin() + middle, sorted.end(), before);
+      added.clear();
+    }
+    return sorted;
+  }
+};
+
+// Defined where FolderEvents and Order are complete: a constructor names the destructor of every
+// member it builds, the watches' pointer among them.
+Catalog::Catalog(env::FontEnv env) : Catalog(std::move(env), &std::chrono::steady_clock::now, &scan::thread_time) {}
+
+Catalog::Catalog(env::FontEnv env, scan::Clock clock) : Catalog(std::move(env), clock, clock) {}
+
+Catalog::Catalog(env::FontEnv env, scan::Clock steady, scan::Clock processor)
     : env_(std::move(env)),
-      clock_(clock),
-      share_clock_(std::move(clock)),
+      clock_(std::move(steady)),
+      share_clock_(std::move(processor)),
       current_(std::make_shared<const Index>()),
-      scanned_(std::make_shared<const std::vector<Face>>()) {}
+      order_(std::make_unique<Order>()),
+      scanned_(std::make_shared<const Scanned>()) {}
 
 Catalog::~Catalog() = default;
 
@@ -515,19 +563,12 @@ void Catalog::scan(bool refresh, bool ask_service) {
   std::vector<std::string> loose;
   // The faces the cache holds, in the order of their paths.
   const auto cached_faces = [&] {
-    std::vector<std::pair<fs::path, const Cached*>> ordered;
-    ordered.reserve(cache_.size());
-    std::size_t count = 0;
-    for (const auto& [path, cached] : cache_) {
-      ordered.emplace_back(path, &cached);
-      count += cached.faces.size();
-    }
-    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto faces = std::make_shared<std::vector<Face>>();
-    faces->reserve(count);
+    const auto& ordered = order_->files();
+    auto files = std::make_shared<Scanned>();
+    files->reserve(ordered.size());
     for (const auto& [path, cached] : ordered)
-      for (const auto& f : cached->faces) faces->push_back(f);
-    return faces;
+      if (cached->faces) files->push_back(cached->faces);
+    return std::shared_ptr<const Scanned>(std::move(files));
   };
   const bool first = revision_.load(std::memory_order_acquire) == 0;
   auto published_at = clock_();
@@ -540,7 +581,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
       scanned_ = faces;
     }
     std::lock_guard lock(added_lock_);
-    publish(Index::build(added_.faces, *faces));
+    publish(Index::build_from_files(added_.faces, *faces));
     published_at = clock_();
     unpublished = false;
   };
@@ -559,7 +600,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
     auto it = cache_.find(entry.path);
     if (entry.quiet && it != cache_.end() && !it->second.hard_linked) {
       // Its folder's watch reported nothing since the file was last looked at.
-      for (auto& f : it->second.faces) f.info.source = entry.source;
+      catalog_detail::set_source(it->second, entry.source);
       meet(*it, entry);
       continue;
     }
@@ -571,7 +612,10 @@ void Catalog::scan(bool refresh, bool ask_service) {
     const std::uint64_t len = std::uint64_t(st.st_size);
     const auto time = time_of(st);
     const bool known = it != cache_.end();
-    if (!known) it = cache_.try_emplace(entry.path).first;
+    if (!known) {
+      it = cache_.try_emplace(entry.path).first;
+      order_->add(*it);
+    }
     Cached& cached = it->second;
     cached.hard_linked = st.st_nlink > 1;
     if (!entry.watched || cached.hard_linked) loose.push_back(entry.path);
@@ -582,7 +626,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
                                                 (st.st_size == 0 && suitcase::fork_len(entry.path) != 0));
       std::vector<Face> faces;
       if (font && first) {
-        scan::TimeShare share(share_clock_, scan::FileWork::TIME);
+        scan::TimeShare share(clock_, share_clock_, scan::FileWork::TIME);
         auto read = scan::file_faces(entry.path, entry.source, share);
         if (read.deferred) {
           deferred.push_back({&*it, entry.source, len, time});
@@ -598,9 +642,9 @@ void Catalog::scan(bool refresh, bool ask_service) {
       cached.len = len;
       cached.modified = time;
       cached.not_font = !font;
-      cached.faces = std::move(faces);
+      cached.faces = catalog_detail::shared(std::move(faces));
     }
-    for (auto& f : cached.faces) f.info.source = entry.source;
+    catalog_detail::set_source(cached, entry.source);
     meet(*it, entry);
   }
   if (!deferred.empty()) {
@@ -609,7 +653,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
     for (const auto& file : deferred) {
       if (due()) publish_so_far();
       Cached& cached = file.file->second;
-      cached.faces = scan::file_faces(file.file->first, file.source);
+      cached.faces = catalog_detail::shared(scan::file_faces(file.file->first, file.source));
       cached.len = file.len;
       cached.modified = file.time;
       cached.not_font = false;
@@ -623,6 +667,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
     for (const auto& folder : walk.folders)
       if (folder.whole)
         for (auto* file : folder.files) file->second.walk = walk_number;
+    order_->forget([&](const Cached& c) { return c.walk != walk_number; });
     std::erase_if(cache_, [&](const auto& e) {
       if (e.second.walk == walk_number) return false;
       vanished = vanished || !e.second.not_font;
@@ -652,7 +697,7 @@ void Catalog::scan(bool refresh, bool ask_service) {
 
   if (publishing) {
     std::lock_guard lock(added_lock_);
-    publish(Index::build(added_.faces, *scanned()));
+    publish(Index::build_from_files(added_.faces, *scanned()));
   }
 }
 
@@ -674,7 +719,7 @@ std::expected<std::vector<FaceInfo>, FontFileError> Catalog::add_bytes(std::stri
     result.push_back(f.info);
     added_.faces.push_back(std::move(f));
   }
-  publish(Index::build(added_.faces, *scanned()));
+  publish(Index::build_from_files(added_.faces, *scanned()));
   return result;
 }
 
@@ -782,10 +827,10 @@ std::shared_ptr<const Index> Catalog::published() const {
 
 std::vector<FaceInfo> Catalog::scanned_faces() {
   ensure();
-  auto list = scanned();
+  auto files = scanned();
   std::vector<FaceInfo> out;
-  out.reserve(list->size());
-  for (const auto& f : *list) out.push_back(f.info);
+  for (const auto& file : *files)
+    for (const auto& f : *file) out.push_back(f.info);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 namespace tovrin_font_catalog::catalog {
 namespace {
@@ -16,11 +17,16 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+// Least significant byte first; appended at once, since an index puts several for every face.
 void put_u64(std::string& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += char(v >> (8 * i));
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = char(v >> (8 * i));
+  out.append(bytes, 8);
 }
 void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+  char bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = char(v >> (8 * i));
+  out.append(bytes, 4);
 }
 
 // Copies of one face agree on all of this.
@@ -53,28 +59,36 @@ std::uint32_t total_order(float f) {
 
 std::string unicode_lower(std::string_view s) { return env::fold_case(s); }
 
+// The path's elements without their separators, and without "." elements past the first, then how
+// many bytes that was.
 void hash_path(std::string& h, const std::filesystem::path& p) {
-  const std::string& s = p.native();
+  const std::string_view s = p.native();
   std::uint64_t count = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '/') continue;
-    bool after_sep = i > 0 && s[i - 1] == '/';
-    if (after_sep && s[i] == '.' && (i + 1 == s.size() || s[i + 1] == '/')) continue;
-    h += s[i];
-    ++count;
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t end = std::min(s.find('/', at), s.size());
+    const std::string_view element = s.substr(at, end - at);
+    if (!(element == "." && at > 0)) {
+      h += element;
+      count += element.size();
+    }
+    at = end + 1;
   }
   put_u64(h, count);
 }
 
 }  // namespace
 
-Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& scanned) {
-  const std::uint32_t m = std::uint32_t(memory.size());
-  auto input = [&](std::uint32_t i) -> const Face& { return i < m ? memory[i] : scanned[i - m]; };
-  const std::uint32_t total = std::uint32_t(memory.size() + scanned.size());
+namespace index_detail {
+
+// The faces held in memory first, `m` of them, then the scanned ones.
+Index build(const std::vector<const Face*>& faces, std::uint32_t m) {
+  auto input = [&](std::uint32_t i) -> const Face& { return *faces[i]; };
+  const std::uint32_t total = std::uint32_t(faces.size());
 
   std::unordered_map<std::string, std::size_t> group_of;
   std::vector<std::vector<std::uint32_t>> groups;
+  group_of.reserve(total);
+  groups.reserve(total);
   for (std::uint32_t i = 0; i < total; ++i) {
     auto [it, fresh] = group_of.try_emplace(identity_key(input(i)), groups.size());
     if (fresh) {
@@ -88,7 +102,8 @@ Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& sca
     else
       g.push_back(i);
   }
-  std::sort(groups.begin(), groups.end());
+  // Each face is in one group: the groups are ordered by their first faces.
+  std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
 
   Index idx;
   idx.faces.reserve(groups.size());
@@ -180,6 +195,26 @@ Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& sca
     idx.digests.emplace(key, tovrin_hash::siphash13::hash(h));
   }
   return idx;
+}
+
+}  // namespace index_detail
+
+Index Index::build(const std::vector<Face>& memory, const std::vector<Face>& scanned) {
+  std::vector<const Face*> faces;
+  faces.reserve(memory.size() + scanned.size());
+  for (const auto* list : {&memory, &scanned})
+    for (const auto& f : *list) faces.push_back(&f);
+  return index_detail::build(faces, std::uint32_t(memory.size()));
+}
+
+Index Index::build_from_files(const std::vector<Face>& memory, const Scanned& scanned) {
+  std::vector<const Face*> faces;
+  faces.reserve(memory.size() + std::accumulate(scanned.begin(), scanned.end(), std::size_t{0},
+                                                [](std::size_t n, const auto& file) { return n + file->size(); }));
+  for (const auto& f : memory) faces.push_back(&f);
+  for (const auto& file : scanned)
+    for (const auto& f : *file) faces.push_back(&f);
+  return index_detail::build(faces, std::uint32_t(memory.size()));
 }
 
 std::optional<std::string_view> Index::family_named(std::string_view key) const {

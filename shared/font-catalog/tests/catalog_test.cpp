@@ -1,4 +1,5 @@
 #include "font_builder.hpp"
+#include "path_order.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
 #include "system.hpp"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace catalog_test {
@@ -481,8 +483,8 @@ TEST(Scan, AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt) {
       {"a collection of faces at the budget, each with its own head",
        tovrin_test_support::read_file(made / "own-head-collection-001.ttc"), "Own Head Test", 256, false},
   };
-  // A plain font's reading looks at the clock some fifty times, a tenth of its share; the collection
-  // of 64 faces some 3,000 times.
+  // A plain font's reading looks at its share some fifty times and so reads the clock a dozen times,
+  // a fortieth of its share; the collection of 64 faces some 3,000 times, 750 at the clock.
   const auto step = std::chrono::duration_cast<std::chrono::nanoseconds>(scan::FileWork::TIME) / 500;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -509,6 +511,156 @@ TEST(Scan, AFilePastItsShareOfTimeIsListedAfterTheFilesBehindIt) {
     EXPECT_FALSE(alone.empty());
     EXPECT_EQ(alone.size() == c.faces, c.whole) << alone.size();
   }
+}
+
+// The first scan lists its files' faces in the order of their paths, which decides among copies of a
+// face: paths are ordered as std::filesystem::path orders them, whatever their separators. Every
+// path of up to four pieces of separators, dots, dashes (both before '/'), letters and a UTF-8
+// letter is ordered against every other, alone and after a shared beginning longer than a word.
+TEST(Scan, FilesAreOrderedAsTheirPathsAre) {
+  const std::string pieces[] = {"/", "a", "-", ".", "\xc3\xa9"};
+  std::vector<std::string> texts{""};
+  for (std::size_t from = 0, length = 0; length < 4; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i)
+      for (const auto& p : pieces) texts.push_back(texts[i] + p);
+    from = to;
+  }
+  const std::size_t shorts = texts.size();
+  for (std::size_t i = 0; i < shorts; ++i) texts.push_back("/usr/share/fonts/truetype" + texts[i]);
+  std::vector<fs::path> paths(texts.begin(), texts.end());
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t j = 0; j < texts.size(); ++j)
+      if ((cat::PathOrder(texts[i]) < cat::PathOrder(texts[j])) != (paths[i] < paths[j]) && ++wrong <= 10)
+        ADD_FAILURE() << '"' << texts[i] << "\" against \"" << texts[j] << '"';
+  EXPECT_EQ(wrong, 0U) << texts.size() << " paths";
+}
+
+// The scanned faces come in the order of their files' paths, as a fresh catalog lists them, through
+// rescans that add files before, between and after the ones already listed and take files and
+// folders away; the names set a folder and a file beside it ("a" and "a-x.ttf") whose texts order
+// otherwise.
+TEST(Scan, RescansListTheFilesInTheOrderOfTheirPaths) {
+  Machine m;
+  auto paths = [](cat::Catalog& c) {
+    std::vector<fs::path> out;
+    for (const auto& f : c.scanned_faces()) out.push_back(f.path.value_or(fs::path()));
+    return out;
+  };
+  auto fresh = [&] {
+    auto c = m.catalog();
+    c->scan_now(false);
+    return paths(*c);
+  };
+  const std::function<void()> changes[] = {
+      [&] {
+        for (const char* at : {"b/Bcme.ttf", "d.ttf", "a-x.ttf", "a/Acme.ttf", "a/b/Deep.ttf"})
+          m.font(m.system() / at, fs::path(at).stem());
+      },
+      [&] {
+        for (const char* at : {"c/Ccme.ttf", "a/Aa.ttf", "0.ttf", "z.ttf", "a/b/Deeper.ttf"})
+          m.font(m.system() / at, fs::path(at).stem());
+        fs::remove(m.system() / "d.ttf");
+      },
+      [&] {
+        fs::remove_all(m.system() / "a");
+        m.font(m.system() / "a-y/Z.ttf", "Z");
+        m.font(m.system() / "a.ttf", "A");
+      },
+  };
+  auto c = m.catalog();
+  std::size_t step = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(step++);
+    change();
+    c->scan_now(true);
+    const auto listed = paths(*c);
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(listed, fresh());
+    EXPECT_GE(listed.size(), 5U);
+  }
+}
+
+// A file's share, its clocks moved on by the test at each look: the steady clock by `steady`, the
+// thread's processor time by `processor`, which is never more (the thread waits for a core part of
+// the time, or all of it). The share is spent a few looks after the processor time passes it, however
+// long the thread waited, and the processor clock, a system call, is asked only once steady time
+// that could hold the share has passed, and then no more than once every few looks.
+TEST(Scan, AFilesShareCountsProcessorTimeAndAsksForItRarely) {
+  using std::chrono::nanoseconds;
+  const nanoseconds share = scan::FileWork::TIME;
+  struct Case {
+    const char* what;
+    nanoseconds steady;
+    nanoseconds processor;
+  };
+  const Case cases[] = {
+      {"a thread that never waits", share / 100, share / 100},
+      {"a thread that runs a quarter of the time", share / 100, share / 400},
+      {"a thread that runs a hundredth of the time", share / 100, share / 10'000},
+      {"a thread kept waiting", share / 100, nanoseconds(0)},
+  };
+  constexpr std::size_t LOOKS = 20'000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    nanoseconds steady_at{0}, processor_at{0};
+    std::size_t asks = 0;
+    const scan::Clock steady = [&] { return std::chrono::steady_clock::time_point(steady_at); };
+    const scan::Clock processor = [&] {
+      ++asks;
+      return std::chrono::steady_clock::time_point(processor_at);
+    };
+    scan::TimeShare time(steady, processor, share);
+    EXPECT_EQ(asks, 1U);
+    // The first look at which the processor time has passed the share, and the one that finds it spent.
+    std::optional<std::size_t> passed, found;
+    std::size_t asks_within_share = 0;
+    for (std::size_t look = 1; look <= LOOKS && !found; ++look) {
+      steady_at += c.steady;
+      processor_at += c.processor;
+      if (!passed && processor_at >= share) passed = look;
+      if (time.spent()) found = look;
+      if (steady_at < share) asks_within_share = asks;
+    }
+    EXPECT_EQ(asks_within_share, 1U) << "asked before the steady clock showed the share could be spent";
+    EXPECT_EQ(found.has_value(), passed.has_value()) << "spent only when its processor time is";
+    if (found && passed) {
+      EXPECT_GE(*found, *passed);
+      EXPECT_LE(*found, *passed + scan::TimeShare::LOOKS_PER_READ);
+    }
+    const std::size_t looks = found.value_or(LOOKS);
+    EXPECT_LE(asks, 1 + looks / scan::TimeShare::LOOKS_PER_READ) << looks << " looks";
+    EXPECT_EQ(time.found_spent(), found.has_value());
+  }
+}
+
+// A cold scan of a folder of fonts asks for the scanning thread's processor time at most twice a
+// file: when the file's share begins, and once its share could be spent. The steady clock given is
+// the thread's processor time itself, which the real one only ever runs ahead of, so the count is
+// the same however loaded the machine is.
+TEST(Scan, AColdScanAsksForTheThreadsProcessorTimeAtMostTwiceAFontFile) {
+  Machine m;
+  std::size_t files = 0;
+  for (int i = 0; i < 40; ++i, ++files)
+    m.font(m.system() / ("f" + std::to_string(i % 4)) / ("Face" + std::to_string(i) + ".ttf"),
+           "Face " + std::to_string(i));
+  std::vector<fb::Font> styles;
+  for (int i = 0; i < 64; ++i) styles.push_back(fb::simple("Many Styles", "Style " + std::to_string(i)));
+  m.dir.write("usr/share/fonts/many-styles.ttc", fb::collection(styles));
+  ++files;
+  m.dir.write("usr/share/fonts/notes.txt", "no font");
+  auto asks = std::make_shared<std::atomic<std::size_t>>(0);
+  const scan::Clock processor = [asks] {
+    ++*asks;
+    return scan::thread_time();
+  };
+  auto catalog = cat::Catalog::with_font_service(
+      std::make_shared<cat::Catalog>(m.font_env(), &scan::thread_time, processor), false);
+  catalog->scan_now(false);
+  EXPECT_EQ(catalog->scanned_faces().size(), 40 + 64U);
+  EXPECT_GE(asks->load(), files) << "each file's share begins at the processor time";
+  EXPECT_LE(asks->load(), 2 * files);
 }
 
 // Faces of 4,096 accented CFF glyphs whose parts are listed last in their charset, and a collection

@@ -46,9 +46,14 @@ struct Alias {
   bool operator==(const Alias&) const = default;
 };
 
+// The faces a scan found, file by file in the order of the files' paths. Each file's list is the
+// one the scan's cache holds: a publication shares the lists rather than copying their faces.
+using Scanned = std::vector<std::shared_ptr<const std::vector<Face>>>;
+
 class Index {
  public:
   static Index build(const std::vector<Face>& memory, const std::vector<Face>& scanned);
+  static Index build_from_files(const std::vector<Face>& memory, const Scanned& scanned);
   std::optional<std::string_view> family_named(std::string_view key) const;
 
   std::vector<Face> faces;
@@ -95,7 +100,7 @@ struct AddLimits {
 };
 
 struct Cached {
-  std::vector<Face> faces;
+  std::shared_ptr<const std::vector<Face>> faces;  // none when null
   std::uint64_t len = 0;
   std::optional<FileTime> modified;
   // A file that is neither a font by name nor a suitcase, remembered so that it is not
@@ -199,9 +204,11 @@ using Bytes = std::shared_ptr<const std::string>;
 class Catalog : public std::enable_shared_from_this<Catalog> {
  public:
   // The first scan publishes by the steady clock and gives each file its share of the scanning
-  // thread's processor time; a test's `clock` tells both.
+  // thread's processor time (scan::TimeShare, which reads both clocks). A test's `clock` tells both,
+  // or `steady` the one and `processor` the other.
   explicit Catalog(env::FontEnv env);
   Catalog(env::FontEnv env, scan::Clock clock);
+  Catalog(env::FontEnv env, scan::Clock steady, scan::Clock processor);
   ~Catalog();
   Catalog(const Catalog&) = delete;
   Catalog& operator=(const Catalog&) = delete;
@@ -215,7 +222,7 @@ class Catalog : public std::enable_shared_from_this<Catalog> {
   // again (anew with `refresh`), and its answer comes in by a scan of its own, on its thread.
   void scan_now(bool refresh);
   void publish(Index index);
-  std::shared_ptr<const std::vector<Face>> scanned() const;
+  std::shared_ptr<const Scanned> scanned() const;
 
   std::expected<std::vector<FaceInfo>, FontFileError> add_bytes(std::string bytes, Source source,
                                                                 const AddLimits& limits = {});
@@ -266,8 +273,8 @@ class Catalog : public std::enable_shared_from_this<Catalog> {
                          std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>>& stamps);
 
   const env::FontEnv env_;
-  const scan::Clock clock_;
-  const scan::Clock share_clock_;
+  const scan::Clock clock_;        // steady
+  const scan::Clock share_clock_;  // the scanning thread's processor time
   mutable std::shared_mutex config_lock_;
   Config config_;
   mutable std::shared_mutex current_lock_;
@@ -278,10 +285,12 @@ class Catalog : public std::enable_shared_from_this<Catalog> {
   std::unordered_map<std::string, Cached> cache_;
   std::uint64_t walks_ = 0;
   std::unique_ptr<FolderEvents> events_;  // the folders' watches, under the scan lock
+  struct Order;
+  std::unique_ptr<Order> order_;          // the cache's files in the order of their paths, under the scan lock
   bool listening_ = false;                // to the font service's answers, under the scan lock
   LastWalk last_walk_;
   mutable std::mutex scanned_lock_;
-  std::shared_ptr<const std::vector<Face>> scanned_;
+  std::shared_ptr<const Scanned> scanned_;
   std::mutex stamp_lock_;
   std::vector<std::pair<std::filesystem::path, std::optional<FileTime>>> folders_;
   std::atomic<std::uint64_t> revision_{0};

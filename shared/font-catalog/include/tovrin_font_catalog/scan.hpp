@@ -134,27 +134,42 @@ std::vector<Face> file_faces(const std::filesystem::path& path, Source source);
 // The faces of a collection that are read: no real collection holds more.
 inline constexpr std::uint32_t MAX_COLLECTION_FACES = 256;
 
-// The clock a scan tells its time by: the scanning thread's processor time, or a test's.
+// A clock a scan tells its time by: the steady clock, the scanning thread's processor time, or a test's.
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 // The calling thread's processor time, on the steady clock's scale: a file's share is the work it
 // is given, which a busy machine does not cut short by keeping the thread waiting.
 std::chrono::steady_clock::time_point thread_time();
 
-// A file's share of the scan's time, from when it is made, on a clock that outlives it. Once a look
-// at the clock finds it spent it stays spent, and every later read of the file fails.
+// A file's share of the scanning thread's processor time, from when it is made, on clocks that
+// outlive it. The file's reads look at it often, FreeType reading a face a few bytes at a time: the
+// clocks are read at every fourth look. The processor clock is a system call, but a thread's
+// processor time never runs ahead of the steady clock, so it is asked only once as much steady
+// time has passed as the share has left. Once a look finds it spent it stays spent, and every
+// later read of the file fails.
 class TimeShare {
  public:
-  TimeShare(const Clock& clock, std::chrono::steady_clock::duration share) : clock_(clock), until_(clock() + share) {}
+  static constexpr unsigned LOOKS_PER_READ = 4;
+  TimeShare(const Clock& steady, const Clock& processor, std::chrono::steady_clock::duration share)
+      : steady_(steady), processor_(processor), until_(processor() + share), ask_at_(steady() + share) {}
   bool spent() {
-    if (!spent_ && clock_() >= until_) spent_ = true;
+    if (spent_) return true;
+    if (++looks_ % LOOKS_PER_READ != 0) return false;
+    const auto now = steady_();
+    if (now < ask_at_) return false;
+    const auto left = until_ - processor_();
+    if (left <= std::chrono::steady_clock::duration::zero()) spent_ = true;
+    else ask_at_ = now + left;
     return spent_;
   }
   // Whether a look found it spent, without another.
   bool found_spent() const { return spent_; }
 
  private:
-  const Clock& clock_;
-  std::chrono::steady_clock::time_point until_;
+  const Clock& steady_;
+  const Clock& processor_;
+  std::chrono::steady_clock::time_point until_;   // on the processor clock
+  std::chrono::steady_clock::time_point ask_at_;  // on the steady clock
+  unsigned looks_ = 0;
   bool spent_ = false;
 };
 
