@@ -25,12 +25,11 @@ namespace {
 
 namespace shell_links = palevo_launcher_ui::build_settings;
 namespace shell_translate = palevo_launcher_ui::i18n::translate;
-namespace shell_commands = palevo_launcher_core::protocol::commands;
 
 // Whether a quit from a newer launcher must wait: something is being installed or checked.
 bool launcher_busy(palevo_launcher_ui::app::LauncherUi& ui) {
-  if (ui.backend && ui.backend->has_active_jobs()) return true;
-  if (ui.nightly.backend && ui.nightly.backend->has_active_jobs()) return true;
+  if (ui.backend().has_active_jobs()) return true;
+  if (ui.nightly_backend() != nullptr && ui.nightly_backend()->has_active_jobs()) return true;
   const auto under_way = [](const auto& entry) { return entry.job.has_value(); };
   if (std::ranges::any_of(ui.nightly.entries, under_way)) return true;
   if (ui.launcher_job) return true;
@@ -84,12 +83,7 @@ std::vector<Request> Launcher::tick(const gui::Context& frame_ctx) {
       switch (action->kind) {
         case TrayAction::Kind::Toggle: out.push_back(Request::Toggle); break;
         case TrayAction::Kind::Show: out.push_back(Request::Show); break;
-        case TrayAction::Kind::CheckForUpdates:
-          ui.auto_attempts.clear();
-          ui.backend->send(shell_commands::Check{true});
-          ui.backend->send(shell_commands::DetectAll{});
-          ui.last_refresh = ui.backend->now();
-          break;
+        case TrayAction::Kind::CheckForUpdates: ui.check_now(); break;
         case TrayAction::Kind::Open:
           if (action->address == shell_links::DISCORD_APP_INVITE) {
             openers.with_fallback(std::string(action->address), std::string(shell_links::DISCORD_WEB_INVITE));

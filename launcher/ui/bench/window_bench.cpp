@@ -74,9 +74,9 @@ void BM_ConfigureUnchanged(benchmark::State& state) {
     ui->settings.pin_app(e.app->id);
     ui->settings.versions[std::string(e.app->id)] = core::protocol::Pinned{"v1.0.0"};
   }
-  palevo_launcher_ui::app::configure(ui->apps(), ui->view(), ui->reports());  // the first frame sends
+  palevo_launcher_ui::app::configure(ui->apps(), ui->view(), ui->reports(), ui->backend());  // the first frame sends
   const std::size_t before = tovrin_test_support::allocations::count();
-  for (auto _ : state) palevo_launcher_ui::app::configure(ui->apps(), ui->view(), ui->reports());
+  for (auto _ : state) palevo_launcher_ui::app::configure(ui->apps(), ui->view(), ui->reports(), ui->backend());
   state.counters["allocations"] =
       benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - before), benchmark::Counter::kAvgIterations);
 }

@@ -174,6 +174,13 @@ TEST(AutoUpdates, DeveloperBuildsByTheirOwnKeys) {
   EXPECT_EQ(dev.count<cmd::InstallDeveloperBuild>(), 2u);
   EXPECT_TRUE(w.ui.auto_attempts.contains({"nodric", "1.1.0"}));
 
+  // While the build's removal waits for its confirmation, it is not updated.
+  w.ui.auto_attempts.clear();
+  w.ui.dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::DeveloperUninstall{"lumetto"}};
+  logic_frame(w);
+  EXPECT_EQ(dev.count<cmd::InstallDeveloperBuild>(), 2u);
+  w.ui.dialog.reset();
+
   // Automatic updates off, or developer builds off, stop it.
   w.ui.auto_attempts.clear();
   w.ui.settings.auto_update = false;

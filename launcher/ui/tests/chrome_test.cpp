@@ -555,10 +555,11 @@ TEST(FooterUpdate, DrawnWithTheNoteAndTheLinks) {
 
 struct Developer {
   std::shared_ptr<Script> clock = std::make_shared<Script>();
+  launcher_ui_support::FakeBackend backend{clock};
   nightly::NightlyState state;
   Developer() {
     clock->now = NOW;
-    state.backend = std::make_unique<launcher_ui_support::FakeBackend>(clock);
+    state.backend = palevo_launcher_ui::app::BackendView(&backend);
     for (const char* id : {"lumetto", "cinvara"}) state.entries.emplace_back(app_fixture::app(id));
   }
   // A fresh, verified status of an app whose build was found and can be installed.
@@ -623,7 +624,7 @@ TEST(FooterDeveloper, StatusLadder) {
        [](Developer& d) {
          d.good(0);
          d.good(1);
-         d.state.backend.reset();
+         d.state.backend = {};
          d.state.latest_verified_at.reset();
          d.state.statuses.clear();
        },
@@ -641,7 +642,8 @@ TEST(FooterDeveloper, TriggerOnlyWhenAttentionIsNeededAndTheStatusIsALiveRegion)
   c.w.ui.settings.nightly_enabled = true;
   auto& n = c.w.ui.nightly;
   n.channel = true;
-  n.backend = std::make_unique<launcher_ui_support::FakeBackend>(c.w.script);
+  launcher_ui_support::FakeBackend developer(c.w.script);
+  n.backend = palevo_launcher_ui::app::BackendView(&developer);
   n.checking = true;
   c.footer_frame();
   auto out = c.footer_frame();

@@ -237,6 +237,13 @@ TEST(DialogBodies, ConfirmActsAndEveryOtherWayOutDoesNothing) {
        [](const Dialogs& d) { return d.w.ui.settings.launch_flags.at("lumetto") == "--safe"; }},
       {"Close", [](Dialogs& d) { d.entry_latest("lumetto", "1.0.0"); }, Dialog{Dialog::Notes{"lumetto"}},
        [](const Dialogs&) { return true; }},
+      {"Enable developer builds", none, Dialog{Dialog::DeveloperConsent{}},
+       [](const Dialogs& d) { return d.w.ui.settings.nightly_enabled && d.w.ui.nightly.channel; }},
+      {"Uninstall developer build", none, Dialog{Dialog::DeveloperUninstall{"lumetto"}},
+       [](const Dialogs& d) {
+         return std::ranges::count(d.w.ui.frame_actions, UiAction{UiAction::SendNightly{cmd::Uninstall{"lumetto"}}}) ==
+                1;
+       }},
   };
   enum class Way { Confirm, Cancel, Escape, Backdrop };
   for (const Case& c : cases) {
@@ -263,6 +270,12 @@ TEST(DialogBodies, ConfirmActsAndEveryOtherWayOutDoesNothing) {
           EXPECT_TRUE(std::holds_alternative<cmd::Configure>(command) || std::holds_alternative<cmd::SetDownloadOrder>(command))
               << c.confirm << " " << static_cast<int>(way);
         }
+        EXPECT_TRUE(std::ranges::none_of(d.w.ui.frame_actions,
+                                         [](const UiAction& a) {
+                                           return std::holds_alternative<UiAction::SendNightly>(a.value) ||
+                                                  std::holds_alternative<UiAction::SetNightly>(a.value);
+                                         }))
+            << c.confirm << " " << static_cast<int>(way);
       }
     }
   }
@@ -309,6 +322,9 @@ Dialog sample(std::type_identity<Dialog::LauncherUpdate>) {
 }
 Dialog sample(std::type_identity<Dialog::Version>) { return Dialog{Dialog::Version{"lumetto"}}; }
 Dialog sample(std::type_identity<Dialog::LaunchFlags>) { return Dialog{Dialog::LaunchFlags{"lumetto", "--safe"}}; }
+Dialog sample(std::type_identity<Dialog::Alert>) { return Dialog{Dialog::Alert{"alert:sample"}}; }
+Dialog sample(std::type_identity<Dialog::DeveloperConsent>) { return Dialog{Dialog::DeveloperConsent{}}; }
+Dialog sample(std::type_identity<Dialog::DeveloperUninstall>) { return Dialog{Dialog::DeveloperUninstall{"lumetto"}}; }
 
 template <std::size_t... KIND>
 std::vector<Dialog> one_of_each(std::index_sequence<KIND...>) {
@@ -317,7 +333,8 @@ std::vector<Dialog> one_of_each(std::index_sequence<KIND...>) {
 
 }  // namespace
 
-// Every kind opens as a named modal under a word of its own, and Escape closes it.
+// Every kind opens as a named modal under a word of its own, and Escape closes it; the alert, which
+// only its "OK" closes, stays.
 TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
   const std::vector<Dialog> dialogs = one_of_each(std::make_index_sequence<Dialog::KINDS>{});
   std::set<std::string_view> words;
@@ -326,6 +343,10 @@ TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
     Dialogs d;
     d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"};
     d.entry_latest("lumetto", "1.0.0");
+    core::notices::Notice alert;
+    alert.id = "alert:sample";
+    alert.title = "Heads up";
+    if (dialog.is_alert()) d.w.ui.alerts = {alert};
     d.open(dialog);
     d.frame();
     ASSERT_TRUE(d.w.ui.dialog) << dialog.kind_word();
@@ -333,7 +354,14 @@ TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
     EXPECT_TRUE(d.dialog_name()) << dialog.kind_word();
     d.w.frames.key(gui::Key::Escape);
     d.frame();
-    EXPECT_FALSE(d.w.ui.dialog) << dialog.kind_word();
+    const bool alert_kind = dialog.is_alert();
+    EXPECT_EQ(d.w.ui.dialog.has_value(), alert_kind) << dialog.kind_word();
+    if (alert_kind) {
+      d.click("OK");
+      EXPECT_FALSE(d.w.ui.dialog) << dialog.kind_word();
+      // The alert confirmed, none is left to open.
+      EXPECT_TRUE(d.w.ui.settings.dismissed_notices.contains(alert.id));
+    }
     // The frame that closed it drew it a last time.
     d.frame();
     EXPECT_FALSE(d.dialog_name()) << dialog.kind_word();

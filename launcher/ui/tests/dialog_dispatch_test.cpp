@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gui/containers.hpp>
@@ -34,6 +35,7 @@ struct BodyScript {
   bool popup = false;                  // keeps a popup open under a button
   std::optional<core::protocol::VersionTrack> track;  // written for the versions dialog's app
   bool clear_track_before = false;     // as the versions dialog's install does
+  std::optional<gui::Id> settings_button;  // the settings dialog's "Choose", as last drawn
 };
 thread_local BodyScript body_script;
 
@@ -44,6 +46,7 @@ void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload
   ++s.runs;
   ui.set_min_width(300);
   const gui::Response button = ui.button("Choose");
+  if (std::holds_alternative<Dialog::Settings>(payload.value)) s.settings_button = button.id();
   if (s.popup) {
     if (!gui::popup::is_open(ui.ctx(), POPUP)) gui::popup::open(ui.ctx(), POPUP);
     gui::popup::below_widget(ui.ctx(), POPUP, button, 120, [](gui::Ui& inner) { inner.label("First"); });
@@ -57,7 +60,7 @@ void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload
       } else {
         window.settings.versions[version->app] = *s.track;
       }
-      palevo_launcher_ui::app::configure(window.apps(), window.view(), window.reports());
+      palevo_launcher_ui::app::configure(window.apps(), window.view(), window.reports(), window.backend());
     }
   }
   if (s.clear_track_before) window.rooms().version.track_before.reset();
@@ -75,7 +78,11 @@ struct Dispatch : ::testing::Test {
   Window w;
   DialogBodies bodies = scripted();
   void SetUp() override { body_script = {}; }
-  gui::FullOutput frame() { return w.dialog_frame(bodies); }
+  // As the window's frame does, the focus as the frame begins is where a dialog opened now returns it.
+  gui::FullOutput frame() {
+    w.ui.focus_returns.frame_start = w.frames.ctx.focused();
+    return w.dialog_frame(bodies);
+  }
   std::size_t refreshes() const { return w.script->count<cmd::RefreshAgents>(); }
 };
 
@@ -137,7 +144,7 @@ TEST_F(Dispatch, EscapeClosesAPopupFirst) {
 
 TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   const std::size_t sent = w.script->sent.size();
   w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
   w.ui.rooms().version.track_before = {"lumetto", core::protocol::Pinned{"v1.0.0"}};
@@ -159,7 +166,7 @@ TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
 
 TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   const auto open_versions = [&] {
     w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
     w.ui.rooms().version.track_before = {"lumetto", w.ui.settings.versions.contains("lumetto")
@@ -231,12 +238,76 @@ TEST_F(Dispatch, SettingsAsksForTheAgentsStateOncePerOpening) {
   EXPECT_EQ(refreshes(), 2u);
 }
 
-TEST_F(Dispatch, TheDeveloperBuildsConsentClosesTheDialog) {
+// The settings dialog gives way to the developer builds' consent it asks for, and comes back when
+// the consent is declined, as it was: not opened again, with focus on the control that asked.
+TEST_F(Dispatch, TheDeveloperBuildsConsentTakesTheSettingsDialogsPlaceAndGivesItBack) {
   w.ui.dialog = Dialog{Dialog::Settings{}};
   frame();
-  w.ui.nightly.consent_open = true;
+  frame();
+  ASSERT_TRUE(body_script.settings_button);
+  w.frames.ctx.request_focus(*body_script.settings_button);
+  frame();
+  const Dialog consent{Dialog::DeveloperConsent{.from_settings = true}};
+  body_script.open = consent;
+  frame();
+  body_script.open.reset();
+  EXPECT_EQ(w.ui.dialog, consent);
+  frame();
+  EXPECT_EQ(w.ui.dialog, consent);
+  w.frames.key(gui::Key::Escape);
+  frame();
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Settings{}}));
+  frame();
+  frame();
+  EXPECT_TRUE(w.frames.ctx.has_focus(*body_script.settings_button));
+  EXPECT_EQ(refreshes(), 1u);
+
+  // Asked from elsewhere, declining it leaves no dialog.
+  w.ui.dialog = Dialog{Dialog::DeveloperConsent{}};
+  frame();
+  w.frames.key(gui::Key::Escape);
   frame();
   EXPECT_FALSE(w.ui.dialog);
+}
+
+// With no dialog open the first current alert opens; Escape and the backdrop leave it, its body
+// alone closes it, and the next alert follows.
+TEST_F(Dispatch, TheFirstCurrentAlertOpensAndOnlyItsBodyClosesIt) {
+  core::notices::Notice first;
+  first.id = "alert:first";
+  core::notices::Notice second;
+  second.id = "alert:second";
+  w.ui.alerts = {first, second};
+  frame();
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Alert{"alert:first"}}));
+  w.frames.key(gui::Key::Escape);
+  frame();
+  w.frames.click({4, 4});
+  frame();
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Alert{"alert:first"}}));
+  // Closed, it is dismissed only by what its body records; the same alert opens again.
+  body_script.close = true;
+  frame();
+  body_script.close = false;
+  frame();
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Alert{"alert:first"}}));
+  w.ui.settings.dismissed_notices.insert("alert:first");
+  body_script.close = true;
+  frame();
+  body_script.close = false;
+  frame();
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Alert{"alert:second"}}));
+  // Any other dialog takes its place, and the alert comes back after it.
+  body_script.open = Dialog{Dialog::Notes{"lumetto"}};
+  frame();
+  body_script.open.reset();
+  frame();
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Notes{"lumetto"}}));
+  body_script.close = true;
+  body_script.close_only = "notes";
+  frame();
+  frame();
+  EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Alert{"alert:second"}}));
 }
 
 TEST_F(Dispatch, DialogsWhoseSubjectIsGoneCloseQuietly) {

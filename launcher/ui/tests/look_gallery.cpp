@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include <gui/containers.hpp>
 #include <gui/png.hpp>
@@ -126,14 +127,16 @@ std::vector<look_scenes::Scene> developer_scenes() {
     palevo_launcher_ui::nightly::channel_switch(corner, w.nightly.channel, "Stable", "Developer Builds",
                                                 palevo_launcher_ui::theme::palette(ui.ctx()));
   };
-  const auto consent = [](app::LauncherUi& w, gui::Ui& ui) {
-    w.nightly.consent_open = true;
-    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w, w, w.nightly);
+  // A confirmation as the dialog dispatcher shows it.
+  const auto confirmation = [](app::Dialog dialog) {
+    return [dialog = std::move(dialog)](app::LauncherUi& w, gui::Ui& ui) {
+      static launcher_ui_support::FakeHost host;
+      if (!w.dialog) w.dialog = dialog;
+      w.dialogs(ui.ctx(), host);
+    };
   };
-  const auto uninstall = [](app::LauncherUi& w, gui::Ui& ui) {
-    w.nightly.uninstall_confirm = "lumetto";
-    w.rooms().nightly_overlays.consent_modal(ui.ctx(), w, w, w.nightly);
-  };
+  const auto consent = confirmation(app::Dialog{app::Dialog::DeveloperConsent{}});
+  const auto uninstall = confirmation(app::Dialog{app::Dialog::DeveloperUninstall{"lumetto"}});
   const auto details = [](app::LauncherUi& w, gui::Ui& ui) {
     w.nightly.notices = {{"cinvara", "the disk is full"}};
     gui::UiBuilder b;

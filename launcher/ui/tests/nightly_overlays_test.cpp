@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <gui/access_tree.hpp>
@@ -39,6 +41,14 @@ const gui::access::Node* overlay_node(const gui::FullOutput& out, std::string_vi
   return nullptr;
 }
 
+// The name of the control that has the focus, as the accessibility tree says.
+std::optional<std::string> focused_name(const gui::FullOutput& out) {
+  if (!out.platform_output.accessibility_update) return std::nullopt;
+  const auto& update = *out.platform_output.accessibility_update;
+  const auto* node = update.find(update.focus);
+  return node != nullptr ? node->label : std::nullopt;
+}
+
 bool overlay_text(const gui::FullOutput& out, std::string_view text) {
   for (const auto& layer : out.layers)
     for (const auto& s : layer.shapes)
@@ -48,7 +58,7 @@ bool overlay_text(const gui::FullOutput& out, std::string_view text) {
 }
 
 // The window's frame as far as the overlays go: an opener button on the page, the footer's trigger
-// near the bottom, the popup and the confirmations, then the actions.
+// near the bottom, the popup, then the dialogs (the confirmations among them) and the actions.
 struct Overlays {
   std::shared_ptr<Script> developer = std::make_shared<Script>();
   std::shared_ptr<Script> main = [this] {
@@ -74,6 +84,7 @@ struct Overlays {
   gui::FullOutput frame() {
     w.ui.begin_actions_frame(++w.frame_nr);
     auto out = w.frames.frame([&](const gui::Context& c) {
+      w.ui.focus_returns.frame_start = c.focused();
       gui::UiBuilder b;
       b.max_rect = w.frames.screen();
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
@@ -83,20 +94,25 @@ struct Overlays {
       if (show_trigger) trigger = palevo_launcher_ui::nightly::check_details_trigger(ui);
       w.ui.rooms().nightly_overlays.check_details_popup(
           c, w.ui, w.ui, w.ui, w.ui.nightly, trigger ? &*trigger : nullptr, w.ui.rooms().header.bell.panel_open);
-      w.ui.rooms().nightly_overlays.consent_modal(c, w.ui, w.ui, w.ui.nightly);
+      w.ui.flush_actions();
+      w.ui.dialogs(c, w.host);
       w.ui.flush_actions();
     });
     return out;
   }
   bool focused(gui::Id id) const { return w.frames.ctx.has_focus(id); }
   bool popup_open() const { return gui::popup::is_open(w.frames.ctx, gui::Id::make("palevo-launcher-nightly-check-details")); }
+  // `kind` asked for by the page's opener, which has the focus.
+  void open_from_the_opener(Dialog kind) {
+    w.frames.ctx.request_focus(*opener);
+    frame();
+    w.ui.queues().open(std::move(kind));
+  }
   void open_consent(bool from_settings) {
-    if (from_settings) w.ui.dialog = Dialog{Dialog::Settings{}};
-    w.ui.nightly.consent_open = true;
-    w.ui.nightly.consent_focus = true;
-    w.ui.nightly.return_focus = opener;
-    w.ui.nightly.consent_from_settings = from_settings;
-    w.ui.dialog.reset();
+    open_from_the_opener(Dialog{Dialog::DeveloperConsent{.from_settings = from_settings}});
+  }
+  bool consent_open() const {
+    return w.ui.dialog && std::holds_alternative<Dialog::DeveloperConsent>(w.ui.dialog->value);
   }
   void click(std::string_view label) {
     const auto out = frame();
@@ -131,7 +147,7 @@ TEST(NightlyConsent, AnswersAsAStateTable) {
     const auto shown = o.frame();
     const auto* cancel = overlay_node(shown, "Cancel");
     ASSERT_TRUE(cancel);
-    EXPECT_FALSE(o.w.ui.nightly.consent_focus);
+    EXPECT_EQ(focused_name(shown), "Cancel");
     switch (c.answer) {
       case Answer::Cancel: o.click("Cancel"); break;
       case Answer::Escape:
@@ -141,12 +157,11 @@ TEST(NightlyConsent, AnswersAsAStateTable) {
       case Answer::Accept: o.click("Enable developer builds"); break;
     }
     const int at = static_cast<int>(&c - cases);
-    EXPECT_FALSE(o.w.ui.nightly.consent_open) << at;
+    EXPECT_FALSE(o.consent_open()) << at;
     EXPECT_EQ(o.w.ui.settings.nightly_enabled, c.enabled) << at;
-    EXPECT_EQ(o.w.ui.dialog.has_value(), c.settings_back) << at;
+    EXPECT_EQ(o.w.ui.dialog, c.settings_back ? std::optional(Dialog{Dialog::Settings{}}) : std::nullopt) << at;
     EXPECT_EQ(o.w.ui.nightly.channel, c.enabled) << at;
     EXPECT_EQ(o.w.ui.nightly.focus_switch, c.enabled) << at;
-    EXPECT_FALSE(o.w.ui.nightly.consent_from_settings) << at;
     o.frame();
     o.frame();
     // Focus goes back to the opener unless the channel switch takes it.
@@ -164,7 +179,7 @@ TEST(NightlyConsent, ReturnOnTheFocusedCancelAnswersCancel) {
   o.w.frames.key(gui::Key::Enter);
   o.frame();
   o.frame();
-  EXPECT_FALSE(o.w.ui.nightly.consent_open);
+  EXPECT_FALSE(o.consent_open());
   EXPECT_FALSE(o.w.ui.settings.nightly_enabled);
   EXPECT_FALSE(o.w.ui.dialog);
 }
@@ -173,13 +188,9 @@ TEST(NightlyUninstall, CancelKeepsTheBuildConfirmSendsOneUninstall) {
   for (const bool confirm : {false, true}) {
     Overlays o;
     o.frame();
-    o.w.ui.nightly.uninstall_confirm = "lumetto";
-    o.w.ui.nightly.uninstall_focus = true;
-    o.w.ui.nightly.return_focus = o.opener;
-    o.w.ui.nightly.consent_open = true;  // the uninstall confirmation goes first
+    o.open_from_the_opener(Dialog{Dialog::DeveloperUninstall{"lumetto"}});
     auto out = o.frame();
     EXPECT_TRUE(overlay_text(out, "Uninstall developer build?"));
-    EXPECT_FALSE(overlay_text(out, "Enable developer builds?"));
     // Heard as a dialog by its title, its sentence read too.
     const auto& nodes = out.platform_output.accessibility_update->nodes;
     const auto dialog = std::ranges::find_if(nodes, [](const auto& n) { return n.second.role == gui::access::Role::Dialog; });
@@ -190,9 +201,8 @@ TEST(NightlyUninstall, CancelKeepsTheBuildConfirmSendsOneUninstall) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->label, std::optional<std::string>("Uninstall developer build?"));
     EXPECT_TRUE(overlay_node(out, "Only this developer build will be removed. Stable copies and user data are kept."));
-    o.w.ui.nightly.consent_open = false;
     o.click(confirm ? "Uninstall developer build" : "Cancel");
-    EXPECT_FALSE(o.w.ui.nightly.uninstall_confirm);
+    EXPECT_FALSE(o.w.ui.dialog);
     EXPECT_EQ(o.developer->sent_of<cmd::Uninstall>(),
               confirm ? std::vector<cmd::Uninstall>{{"lumetto"}} : std::vector<cmd::Uninstall>{});
     o.frame();
@@ -221,9 +231,23 @@ TEST(NightlyCheckDetails, PlaceAboveTheTriggerInsideTheWindow) {
 }
 
 TEST(NightlyCheckDetails, ClosedWheneverAConditionFails) {
-  enum class Spoil { Nothing, Dialog, Drawer, Bell, Consent, Uninstall, PageHidden, Off, Unavailable, NoTrigger, LowTrigger };
-  for (const Spoil spoil : {Spoil::Nothing, Spoil::Dialog, Spoil::Drawer, Spoil::Bell, Spoil::Consent, Spoil::Uninstall,
-                            Spoil::PageHidden, Spoil::Off, Spoil::Unavailable, Spoil::NoTrigger, Spoil::LowTrigger}) {
+  enum class Spoil {
+    Nothing,
+    Dialog,
+    Drawer,
+    Bell,
+    Consent,
+    Uninstall,
+    Alert,
+    PageHidden,
+    Off,
+    Unavailable,
+    NoTrigger,
+    LowTrigger
+  };
+  for (const Spoil spoil :
+       {Spoil::Nothing, Spoil::Dialog, Spoil::Drawer, Spoil::Bell, Spoil::Consent, Spoil::Uninstall, Spoil::Alert,
+        Spoil::PageHidden, Spoil::Off, Spoil::Unavailable, Spoil::NoTrigger, Spoil::LowTrigger}) {
     Overlays o;
     o.click("Check details");
     ASSERT_TRUE(o.popup_open());
@@ -232,8 +256,9 @@ TEST(NightlyCheckDetails, ClosedWheneverAConditionFails) {
       case Spoil::Dialog: o.w.ui.dialog = Dialog{Dialog::Settings{}}; break;
       case Spoil::Drawer: o.w.ui.details_app = "lumetto"; break;
       case Spoil::Bell: o.w.ui.rooms().header.bell.panel_open = true; break;
-      case Spoil::Consent: o.w.ui.nightly.consent_open = true; break;
-      case Spoil::Uninstall: o.w.ui.nightly.uninstall_confirm = "lumetto"; break;
+      case Spoil::Consent: o.w.ui.dialog = Dialog{Dialog::DeveloperConsent{}}; break;
+      case Spoil::Uninstall: o.w.ui.dialog = Dialog{Dialog::DeveloperUninstall{"lumetto"}}; break;
+      case Spoil::Alert: o.w.ui.alerts.push_back(core::notices::Notice{.id = "alert:x"}); break;
       case Spoil::PageHidden: o.w.ui.nightly.channel = false; break;
       case Spoil::Off: o.w.ui.settings.nightly_enabled = false; break;
       case Spoil::Unavailable: o.w.ui.nightly.available = false; break;

@@ -300,9 +300,8 @@ TEST(NightlyPage, CardButtonsQueueTheirCommandsAndUninstallAsksFirst) {
   ASSERT_TRUE(uninstall && uninstall->bounds);
   d.w.frames.click(uninstall->bounds->center());
   d.page();
-  EXPECT_EQ(d.w.ui.nightly.uninstall_confirm, std::optional<std::string>("cinvara"));
-  EXPECT_TRUE(d.w.ui.nightly.uninstall_focus);
-  EXPECT_TRUE(d.w.ui.nightly.return_focus.has_value());
+  EXPECT_EQ(d.w.ui.dialog,
+            (palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::DeveloperUninstall{"cinvara"}}));
   EXPECT_EQ(d.developer->count<cmd::Uninstall>(), 0U) << "nothing is removed before the confirmation";
 
   const auto* show = node_labelled(out, "Show in folder");

@@ -108,16 +108,16 @@ TEST(NightlyUpdateAvailable, NeedsDatedVersionsOnBothSides) {
 TEST(NightlyConfigure, SendsOnlyChangedOptions) {
   auto script = std::make_shared<launcher_ui_support::Script>();
   NightlyState state;
-  state.backend = std::make_unique<launcher_ui_support::FakeBackend>(script);
+  launcher_ui_support::FakeBackend backend(script);
   Settings settings;
   settings.install_locations.root = "/Volumes/Apps";  // never the nightly channel's business
-  state.configure(settings);
-  state.configure(settings);
+  state.configure(settings, &backend);
+  state.configure(settings, &backend);
   ASSERT_EQ(script->count<proto::commands::Configure>(), 1u);
   EXPECT_EQ(script->sent_of<proto::commands::Configure>()[0].options, proto::BackendOptions{.simultaneous_downloads = 1});
   settings.simultaneous_downloads = 3;
-  state.configure(settings);
-  state.configure(settings);
+  state.configure(settings, &backend);
+  state.configure(settings, &backend);
   EXPECT_EQ(script->count<proto::commands::Configure>(), 2u);
 }
 
@@ -144,7 +144,7 @@ TEST(NightlyConfigure, OptionsFollowTheSettings) {
     settings.preferred_kinds_explicit = c.explicit_kinds;
     settings.preferred_kinds = c.kinds;
     settings.nightly_enabled = c.enabled;
-    state.configure(settings);
+    state.configure(settings, nullptr);
     ASSERT_TRUE(state.last_options);
     EXPECT_EQ(state.last_options->preferred_kinds, c.sent_kinds);
     EXPECT_EQ(state.last_options->nightly_enabled, c.sent_enabled);
@@ -252,15 +252,14 @@ TEST(NightlyAutoUpdate, TakesNewerInstallableBuildsNotUnderConfirmation) {
     state.entries.push_back(std::move(e));
   }
   state.entries[1].job = proto::JobPhase{proto::JobPhase::Verifying{}};
-  state.uninstall_confirm = "cinvara";
-  const auto picked = state.auto_update_candidates(true, NOW);
+  const auto picked = state.auto_update_candidates(true, NOW, "cinvara");
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0].first, "lumetto");
   EXPECT_EQ(picked[0].second.tag, NEWER);
   EXPECT_TRUE(state.auto_update_candidates(false, NOW).empty());
   // Unknown is enough to install by hand, never automatically.
   installed(state.entries[0], "2.0.0");
-  EXPECT_TRUE(state.auto_update_candidates(true, NOW).empty());
+  EXPECT_TRUE(state.auto_update_candidates(true, NOW, "cinvara").empty());
 }
 
 }  // namespace nightly_state_test

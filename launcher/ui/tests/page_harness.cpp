@@ -63,6 +63,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gui/access_tree.hpp>
@@ -560,8 +561,8 @@ class NightlyHarness final : public gui_sdl::App {
     }
     window_->settings.nightly_enabled = scenario.value("enabled", false);
     n.channel = window_->settings.nightly_enabled;
-    n.consent_open = scenario.value("consent", false);
-    n.consent_focus = n.consent_open;
+    if (scenario.value("consent", false))
+      window_->dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::DeveloperConsent{}};
   }
 
   void ui(const gui::Context& ctx, gui_sdl::Frame& frame) override {
@@ -588,6 +589,8 @@ class NightlyHarness final : public gui_sdl::App {
       }
     }
     window_->logic(ctx, host_);
+    // As the window's frame does: the dialogs hand focus back to where it was as the frame began.
+    if (!gui::popup::any_open(ctx)) window_->focus_returns.frame_start = ctx.focused();
     const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     const auto p = palevo_launcher_ui::theme::palette(ctx);
     gui::UiBuilder b;
@@ -606,11 +609,8 @@ class NightlyHarness final : public gui_sdl::App {
           node.role = gui::access::Role::Button;
           node.label = "Developer builds\u2026";
         });
-        if (open.clicked()) {
-          n.consent_open = true;
-          n.consent_focus = true;
-          n.return_focus = open.id();
-        }
+        if (open.clicked())
+          window_->queues().open(palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::DeveloperConsent{}});
       }
     });
     // Body and footer.
@@ -628,7 +628,6 @@ class NightlyHarness final : public gui_sdl::App {
     window_->rooms().nightly_overlays.check_details_popup(ctx, *window_, *window_, *window_, window_->nightly,
                                                           trigger ? &*trigger : nullptr,
                                                           window_->rooms().header.bell.panel_open);
-    window_->rooms().nightly_overlays.consent_modal(ctx, *window_, *window_, window_->nightly);
     // As the window's frame does: a dialog the page opened shows in this pass, and a pass that
     // changed what the window draws asks for the next frame.
     window_->flush_actions();
@@ -637,8 +636,12 @@ class NightlyHarness final : public gui_sdl::App {
     window_->end_pass(ctx);
     window_->rooms().toasts.show(ctx, *window_, *window_);
 
-    const json state{{"nightly_enabled", window_->settings.nightly_enabled}, {"channel", n.channel},
-                     {"consent_open", n.consent_open}, {"dialog", window_->dialog.has_value()}};
+    const json state{
+        {"nightly_enabled", window_->settings.nightly_enabled},
+        {"channel", n.channel},
+        {"consent_open", window_->dialog && std::holds_alternative<palevo_launcher_ui::app::Dialog::DeveloperConsent>(
+                                                window_->dialog->value)},
+        {"dialog", window_->dialog.has_value()}};
     if (state != last_state_) {
       std::printf("%s\n", json{{"state", state}}.dump().c_str());
       last_state_ = state;

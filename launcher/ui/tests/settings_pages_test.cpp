@@ -270,25 +270,31 @@ TEST(SettingsDialog, QuitAsksTheHost) {
   EXPECT_EQ(s.w.host.quits, 1);
 }
 
-TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
+// Switched on, the page asks for the developer builds' consent, which takes the settings dialog's
+// place; declined, the settings dialog comes back.
+TEST(SettingsDialog, NightlyConsentTakesItsPlaceAndRemembersWhereItCameFrom) {
   Sheet s;
-  const auto nightly = [&](gui::Ui& ui) {
-    settings_dialog::settings_nightly(ui, s.w.ui, s.w.ui, s.w.ui, s.w.ui.nightly);
-  };
-  s.page(nightly);
-  s.page(nightly);
-  s.click_page("Discover nightly builds (Developer Builds page)", nightly);
-  EXPECT_TRUE(s.w.ui.nightly.consent_open);
-  EXPECT_TRUE(s.w.ui.nightly.consent_from_settings);
-  EXPECT_TRUE(s.w.ui.nightly.return_focus);
+  s.frame();
+  s.frame();
+  s.click("Discover nightly builds (Developer Builds page)");
+  EXPECT_EQ(s.w.ui.dialog, (Dialog{Dialog::DeveloperConsent{.from_settings = true}}));
   EXPECT_FALSE(s.w.ui.settings.nightly_enabled) << "only the accepted consent turns it on";
+  s.frame();
+  EXPECT_TRUE(s.shows("Enable developer builds?"));
+  s.click("Cancel");
+  EXPECT_EQ(s.w.ui.dialog, (Dialog{Dialog::Settings{}}));
+  EXPECT_FALSE(s.w.ui.settings.nightly_enabled);
 
-  // The dispatcher closes the settings dialog while the consent is open, and it stays shut.
-  s.frame();
-  EXPECT_FALSE(s.w.ui.dialog);
-  s.w.ui.dialog = Dialog{Dialog::Settings{}};
-  s.frame();
-  EXPECT_FALSE(s.w.ui.dialog);
+  // Drawn outside the settings dialog, the page asks for a consent that leaves nothing to come back to.
+  Sheet alone;
+  alone.w.ui.dialog.reset();
+  const auto nightly = [&](gui::Ui& ui) {
+    settings_dialog::settings_nightly(ui, alone.w.ui, alone.w.ui, alone.w.ui, alone.w.ui.nightly);
+  };
+  alone.page(nightly);
+  alone.page(nightly);
+  alone.click_page("Discover nightly builds (Developer Builds page)", nightly);
+  EXPECT_EQ(alone.w.ui.dialog, (Dialog{Dialog::DeveloperConsent{.from_settings = false}}));
 
   // Turning it off needs no consent.
   Sheet off;
@@ -299,8 +305,7 @@ TEST(SettingsDialog, NightlyConsentClosesItAndRemembersWhereItCameFrom) {
   off.page(off_page);
   off.page(off_page);
   off.click_page("Discover nightly builds (Developer Builds page)", off_page);
-  EXPECT_TRUE(off.w.ui.dialog);
-  EXPECT_FALSE(off.w.ui.nightly.consent_open);
+  EXPECT_EQ(off.w.ui.dialog, (Dialog{Dialog::Settings{}}));
   EXPECT_FALSE(off.w.ui.settings.nightly_enabled);
 }
 

@@ -83,6 +83,12 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
     UiAction action;
     std::function<void(Window&)> check;
   };
+  // The back end's own alert about the install record stands before the announcements'.
+  const auto with_own_alert = [](Window& w) {
+    core::notices::Notice own;
+    own.id = "launcher:install-record";
+    w.ui.record_alert = own;
+  };
   const Case cases[] = {
       {"a release list asked for",
        [](Window&) {},
@@ -128,6 +134,20 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
        },
        {UiAction::TriggerAutoUpdates{}},
        [](Window& w) { EXPECT_EQ(w.script->asked(), (std::vector<Command>{cmd::Install{"lumetto"}})); }},
+      {"an announcement's alert confirmed is dismissed for good",
+       with_own_alert,
+       {UiAction::ConfirmAlert{"alert:maker"}},
+       [](Window& w) {
+         EXPECT_TRUE(w.ui.settings.dismissed_notices.contains("alert:maker"));
+         EXPECT_TRUE(w.ui.record_alert);
+       }},
+      {"the back end's own alert confirmed is dropped for this run, not dismissed",
+       with_own_alert,
+       {UiAction::ConfirmAlert{"launcher:install-record"}},
+       [](Window& w) {
+         EXPECT_FALSE(w.ui.record_alert);
+         EXPECT_TRUE(w.ui.settings.dismissed_notices.empty());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,7 +161,7 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
 
 TEST(FlushActions, TheBackEndHearsWhatThePassChangedBeforeWhatItAsked) {
   Window w;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   const std::size_t before = w.script->sent.size();
   // As the unlock dialog does: the pin goes, then a check is asked for.
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
@@ -208,16 +228,17 @@ TEST(FlushActions, DeveloperCommandsFollowTheChannel) {
 
 TEST(FlushActions, SwitchingDeveloperBuilds) {
   Window w({}, with_developer());
-  w.ui.nightly.consent_open = true;
   pass(w, 1, {{UiAction::SetNightly{true}}});
   EXPECT_TRUE(w.ui.settings.nightly_enabled);
   EXPECT_TRUE(w.ui.nightly.channel);
-  EXPECT_FALSE(w.ui.nightly.consent_open);
+  EXPECT_TRUE(w.ui.nightly.focus_switch) << "the page shows with its switch focused";
+  w.ui.nightly.focus_switch = false;
   ASSERT_EQ(w.script->developer->count<cmd::Configure>(), 1u);
   EXPECT_TRUE(w.script->developer->sent_of<cmd::Configure>()[0].options.nightly_enabled);
   pass(w, 2, {{UiAction::SetNightly{false}}});
   EXPECT_FALSE(w.ui.settings.nightly_enabled);
   EXPECT_TRUE(w.ui.nightly.channel);  // switching off doesn't move the page; the header does
+  EXPECT_FALSE(w.ui.nightly.focus_switch);
   EXPECT_EQ(w.script->developer->count<cmd::Configure>(), 2u);
 }
 

@@ -324,6 +324,7 @@ TEST(WindowFrame, APassThatChangesWhatAnotherPartDrawsAsksForTheNextFrame) {
       {A::DismissLauncherRelease{}},
       {A::TriggerAutoUpdates{}},
       {A::Open{app::Dialog{app::Dialog::Notes{"lumetto"}}}},
+      {A::ConfirmAlert{"alert:x"}},
   };
   static_assert(std::size(kinds) == std::variant_size_v<decltype(A::value)>, "an action kind is missing here");
   for (std::size_t i = 0; i < std::size(kinds); ++i) {

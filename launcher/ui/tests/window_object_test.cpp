@@ -101,8 +101,8 @@ TEST(WindowConstruction, AMissingScriptFontKeepsEnglish) {
 TEST(WindowConfigure, SendsOptionsAndOrderOnlyWhenTheyChange) {
   Window w;
   w.ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   ASSERT_EQ(w.script->count<cmd::Configure>(), 1u);
   ASSERT_EQ(w.script->count<cmd::SetDownloadOrder>(), 1u);
   const auto options = w.script->sent_of<cmd::Configure>()[0].options;
@@ -112,24 +112,24 @@ TEST(WindowConfigure, SendsOptionsAndOrderOnlyWhenTheyChange) {
             palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()));
 
   w.ui.settings.simultaneous_downloads = 3;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   ASSERT_EQ(w.script->count<cmd::Configure>(), 2u);
   EXPECT_EQ(w.script->sent_of<cmd::Configure>()[1].options.simultaneous_downloads, 3);
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   EXPECT_EQ(w.script->count<cmd::Configure>(), 3u);
   EXPECT_EQ(w.script->count<cmd::SetDownloadOrder>(), 1u);
 
   // The same apps in another order are sent again.
   w.ui.settings.sort = palevo_launcher_ui::settings::SortKey::Name;
   w.ui.settings.sort_descending = true;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   ASSERT_EQ(w.script->count<cmd::SetDownloadOrder>(), 2u);
   const Ids reordered = w.script->sent_of<cmd::SetDownloadOrder>()[1].apps;
   EXPECT_EQ(reordered, palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()));
   EXPECT_EQ(reordered.front(), "vinelo");
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
   EXPECT_EQ(w.script->count<cmd::SetDownloadOrder>(), 2u);
 }
 

@@ -48,6 +48,7 @@ struct UiAction {
     Command command;
     bool operator==(const SendNightly&) const = default;
   };
+  // Developer builds switched on or off; on, their page shows with its switch focused.
   struct SetNightly {
     bool on = false;
     bool operator==(const SetNightly&) const = default;
@@ -97,8 +98,14 @@ struct UiAction {
     Dialog dialog;
     bool operator==(const Open&) const = default;
   };
+  // The alert confirmed by its "OK": an announcement's is dismissed for good, the back end's own
+  // dropped for this run.
+  struct ConfirmAlert {
+    std::string id;
+    bool operator==(const ConfirmAlert&) const = default;
+  };
   std::variant<Send, SendNightly, SetNightly, Launch, CheckNow, QueueToast, RequestVersions, InstallChosen,
-               ForgetInstall, DismissLauncherRelease, TriggerAutoUpdates, Open>
+               ForgetInstall, DismissLauncherRelease, TriggerAutoUpdates, Open, ConfirmAlert>
       value;
   bool operator==(const UiAction&) const = default;
 };

@@ -74,12 +74,18 @@ class LauncherUi : public WindowState {
   LauncherUi& operator=(const LauncherUi&) = delete;
   LauncherUi(LauncherUi&&) noexcept;
   LauncherUi& operator=(LauncherUi&&) noexcept;
-  // The back end goes first, before the settings the shell still writes.
+  // The back ends go first, the main one before the developer builds', before the settings the
+  // shell still writes.
   ~LauncherUi();
 
   // The window's rooms (src/window/rooms.hpp), each with the state it owns.
   Rooms& rooms() { return *rooms_; }
   const Rooms& rooms() const { return *rooms_; }
+
+  // The back ends, which the frame alone sends to: the main one and the developer builds' (none
+  // without one). The records hold views of them that only read.
+  Backend& backend() { return *backend_; }
+  Backend* nightly_backend() { return nightly_backend_.get(); }
 
   // The settings read from storage once the window exists: they take over from those given at
   // construction, and the stored language decides which script font is looked up.
@@ -118,10 +124,13 @@ class LauncherUi : public WindowState {
   // place that asks it, so that no room needs to.
   void end_pass(const gui::Context& ctx);
   void hidden_to_tray(Host& host);
+  // A check for updates asked by hand: the automatic updates tried are forgotten, and the apps are
+  // checked and detected again.
+  void check_now();
 
   // ---- the dialogs, routed to their rooms ----
   // The open dialog as a modal over the window, its body drawn by `Seams::dialog_bodies` or the
-  // launcher's own, and what closing it does; the first current alert while none is open.
+  // launcher's own, and what closing it does; with none open, the first current alert opens.
   void dialogs(const gui::Context& ctx, Host& host);
   void dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies);
 
@@ -201,6 +210,8 @@ class LauncherUi : public WindowState {
   // Developer-build outcomes of this frame, shown as toasts once the events are handled.
   std::vector<UiAction::QueueToast> nightly_messages_;
   std::unique_ptr<Rooms> rooms_;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Backend> nightly_backend_;
 };
 
 }  // namespace palevo_launcher_ui::app

@@ -73,8 +73,30 @@ struct Dialog {
     std::string options;  // being edited
     bool operator==(const LaunchFlags&) const = default;
   };
+  // The first current alert, opened by the frame while no other dialog is open; only its "OK"
+  // closes it.
+  struct Alert {
+    static constexpr std::string_view WORD = "alert";
+    std::string id;  // the alert's notice id
+    bool operator==(const Alert&) const = default;
+  };
+  // "Enable developer builds?"
+  struct DeveloperConsent {
+    static constexpr std::string_view WORD = "developer-consent";
+    // Opened from the settings dialog, which comes back when it is declined.
+    bool from_settings = false;
+    bool accepted = false;  // set by its body
+    bool operator==(const DeveloperConsent&) const = default;
+  };
+  // "Uninstall developer build?"
+  struct DeveloperUninstall {
+    static constexpr std::string_view WORD = "developer-uninstall";
+    std::string app;
+    bool accepted = false;  // set by its body
+    bool operator==(const DeveloperUninstall&) const = default;
+  };
   using Kinds = std::variant<Notes, Uninstall, UnlockVersion, Install, Replace, GoBackFallback, Settings,
-                             LauncherUpdate, Version, LaunchFlags>;
+                             LauncherUpdate, Version, LaunchFlags, Alert, DeveloperConsent, DeveloperUninstall>;
   Kinds value;
   bool operator==(const Dialog&) const = default;
 
@@ -82,13 +104,17 @@ struct Dialog {
   std::size_t kind() const { return value.index(); }
   // The payload's `WORD`: a kind without one does not compile.
   std::string_view kind_word() const;
-  // The app id; empty for Settings; the release's tag for LauncherUpdate.
+  // The app id; empty for Settings and DeveloperConsent; the release's tag for LauncherUpdate; the
+  // notice id for Alert.
   std::string_view key_text() const;
   bool same_dialog(const Dialog& other) const { return kind() == other.kind() && key_text() == other.key_text(); }
+  // The alert shows while no other dialog is open: any other takes its place, also one that opens
+  // only while none is open, and the banner above the pages stays under it.
+  bool is_alert() const { return std::holds_alternative<Alert>(value); }
 };
 
-// Where keyboard focus goes back to when a dialog or the alert closes, the focus a dialog owes its
-// first control, and the focus as the frame began, which every overlay opens from.
+// Where keyboard focus goes back to when a dialog closes, the focus a dialog owes its first control,
+// and the focus as the frame began, which every overlay opens from.
 struct FocusReturns {
   // The focus as the frame began, outside any toolkit popup: the control an overlay opened this
   // frame was opened from (a menu's entry counts as its button).
@@ -99,8 +125,10 @@ struct FocusReturns {
   // The dialog shown in the last frame (`Dialog::KINDS` for none) and its key text.
   std::size_t shown_kind = Dialog::KINDS;
   std::string shown_key;
-  // The settings dialog comes back under a dialog it opened, with focus handed to its control.
+  // The settings dialog comes back under a dialog it opened, with focus handed to its control once
+  // it draws it again.
   bool back_to_settings = false;
+  std::optional<gui::Id> back_inside;
   // Focus owed to the dialog's first control.
   bool dialog_first = false;
   bool operator==(const FocusReturns&) const = default;

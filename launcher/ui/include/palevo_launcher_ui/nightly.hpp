@@ -1,21 +1,20 @@
 #pragma once
-// The window's record of the nightly channel: its back end, one entry per app the channel
-// can offer, the per-app check statuses, the options last sent, and the flags of the channel switch
-// and the two developer-build confirmations; with the rules of its builds' dates and freshness.
+// The window's record of the nightly channel: a view of its back end, one entry per app the channel
+// can offer, the per-app check statuses, the options last sent and the focus owed to the channel
+// switch; with the rules of its builds' dates and freshness.
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <gui/id.hpp>
 #include <palevo_launcher_core/protocol.hpp>
 #include <palevo_launcher_core/release.hpp>
 
+#include "palevo_launcher_ui/backend_view.hpp"
 #include "palevo_launcher_ui/model.hpp"
 #include "palevo_launcher_ui/theme.hpp"
 
@@ -68,32 +67,29 @@ struct NightlyState {
   std::vector<std::pair<std::string, std::string>> notices;         // (app id, reason), each once
   std::optional<BackendOptions> last_options;
   std::optional<std::pair<std::string, std::string>> last_failure;  // (app id, reason)
-  std::optional<std::string> uninstall_confirm;
-  std::unique_ptr<Backend> backend;
-  std::optional<gui::Id> return_focus;
+  // The nightly back end, which the frame holds; none where there is none.
+  app::BackendView backend;
   std::map<std::string, NightlyStatus> statuses;
   bool available = true;
   bool channel = false;
-  bool consent_open = false;
-  bool consent_focus = false;
-  bool consent_from_settings = false;
+  // The header's channel switch takes focus in the next frame.
   bool focus_switch = false;
   bool checking = false;
-  bool uninstall_focus = false;
 
-  // Sends the nightly back end its options when they differ from the last ones; records them
-  // also without a back end.
-  void configure(const settings::Settings& settings);
+  // Sends `backend` (the nightly back end) its options when they differ from the last ones; records
+  // them also without one.
+  void configure(const settings::Settings& settings, Backend* backend);
 
   bool can_install(const model::AppEntry& entry, bool allowed, std::int64_t now) const;
   // The build listing is verified and says it has no build for this app, so its card is left out.
   bool is_hidden_uncatalogued(const model::AppEntry& entry, std::int64_t now) const;
-  // (app id, release) of the developer builds an automatic update would install now.
+  // (app id, release) of the developer builds an automatic update would install now, leaving out
+  // `confirming`, the app whose build's removal is being confirmed (none when empty).
   std::vector<std::pair<std::string, palevo_launcher_core::release::Release>> auto_update_candidates(
-      bool allowed, std::int64_t now) const;
+      bool allowed, std::int64_t now, std::string_view confirming = {}) const;
 
   // The nightly back end's clock; 0 without one.
-  std::int64_t now() const { return backend ? backend->now() : 0; }
+  std::int64_t now() const { return backend.now(); }
 };
 
 // What the nightly back end is sent for these settings.

@@ -24,6 +24,7 @@
 #include <palevo_launcher_core/release.hpp>
 
 #include "palevo_launcher_ui/actions.hpp"
+#include "palevo_launcher_ui/backend_view.hpp"
 #include "palevo_launcher_ui/dialog.hpp"
 #include "palevo_launcher_ui/framework.hpp"
 #include "palevo_launcher_ui/i18n/lang.hpp"
@@ -136,12 +137,11 @@ class BackendTold {
   AppOrder scratch_;
 };
 
-// The main back end and what it reported that the rooms read: the launcher's own release and its
-// update, the lists and installs asked for, the notices and alerts, and the update checks.
+// What the main back end reported that the rooms read: the launcher's own release and its update,
+// the lists and installs asked for, the notices and alerts, and the update checks; with a view of
+// the back end to read its clock and download sizes. The frame holds the back end itself.
 struct Reports {
-  explicit Reports(std::unique_ptr<Backend> backend) : backend(std::move(backend)) {}
-
-  std::unique_ptr<Backend> backend;
+  BackendView backend;
   std::optional<Release> launcher_release;
   std::set<std::string, std::less<>> versions_pending;
   std::map<std::string, Command, std::less<>> install_requests;
@@ -203,16 +203,19 @@ struct Records {
 i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
 
 // Sends the back end its options and the apps page's order when they changed.
-void configure(const Apps& apps, const View& view, Reports& reports);
+void configure(const Apps& apps, const View& view, Reports& reports, Backend& backend);
 // The apps the page lists, in display order.
 std::vector<std::string> visible_ids(const Apps& apps, const View& view);
 // Asks for an app's release list once, until its answer is dropped: the request is recorded while
 // the list is neither kept nor asked for.
 void request_versions(const Apps& apps, const Reports& reports, Queues& queues, std::string_view app);
 // New releases of apps and of the launcher, each version tried once; ends with the developer
-// builds' own trigger.
-void trigger_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly);
-void trigger_nightly_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly);
+// builds' own trigger, sent to `nightly_backend` (none without one). A developer build whose
+// removal the open dialog asks to confirm is not updated meanwhile.
+void trigger_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
+                          const nightly::NightlyState& nightly, Backend& backend, Backend* nightly_backend);
+void trigger_nightly_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
+                                  const nightly::NightlyState& nightly, Backend* nightly_backend);
 
 // Installs an app: where a fresh install may go to a chosen folder, the install dialog that asks
 // for it is opened; else the install command is sent.

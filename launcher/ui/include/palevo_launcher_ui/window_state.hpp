@@ -2,10 +2,7 @@
 // What every room of the launcher's window shares: its records (records.hpp), with the developer
 // channel and the agents beside them. `LauncherUi` is this state with the frame loop and its rooms.
 
-#include <memory>
 #include <utility>
-
-#include <palevo_launcher_core/protocol.hpp>
 
 #include "palevo_launcher_ui/host.hpp"
 #include "palevo_launcher_ui/nightly.hpp"
@@ -17,10 +14,9 @@ namespace palevo_launcher_ui::app {
 // The state the window's rooms share. A room keeps what only it reads; everything two rooms or the
 // frame loop read lies here, in records of their own that a room is handed alone: the apps, the open
 // dialog, the queues, the back end's reports, the view and the look, with the developer channel and
-// the agents beside them.
+// the agents beside them. The back ends are not in it: the frame holds them, the records only views.
 struct WindowState : Apps, OpenDialog, Queues, Reports, View, Look {
-  WindowState(std::unique_ptr<Backend> backend, settings::Settings settings)
-      : Apps(std::move(settings)), Reports(std::move(backend)) {}
+  explicit WindowState(settings::Settings settings) : Apps(std::move(settings)) {}
   WindowState(const WindowState&) = delete;
   WindowState& operator=(const WindowState&) = delete;
   WindowState(WindowState&&) noexcept = default;

@@ -63,7 +63,7 @@ void AppsPage::ui(gui::Ui& ui, const app::Records& records, settings::Settings& 
           [&](gui::Ui& centred) { widgets::hud(centred, translate::t("No apps match"), p.ink_muted); });
     } else if (table_view) {
       TableFrame frame;
-      frame.now = records.reports.backend->now();
+      frame.now = records.reports.backend.now();
       frame.slot = body.spacing().item_spacing.x + PAGE_SQUARE;
       frame.pin_gap = std::ranges::find(settings.pinned, ids.front()) != settings.pinned.end() ? frame.slot : 0.0F;
       frame.name_line = page_line(body.ctx(), {16.0F, theme::family(theme::DISPLAY)});

@@ -188,7 +188,7 @@ void Bell::ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const a
   namespace tr = i18n::translate;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
-  const std::int64_t now = reports.backend->now();
+  const std::int64_t now = reports.backend.now();
   std::size_t unread = bell::unread_count(reports.notices, apps.settings, now);
   const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
   // A dialog over the window covers the panel, which then closes: opened without a click outside
@@ -231,7 +231,7 @@ void Bell::ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const a
   }
   const bool was_open = panel_open;
   if (panel_open) {
-    const std::int64_t again = reports.backend->now();
+    const std::int64_t again = reports.backend.now();
     for (const Notice& n : reports.notices)
       if (bell::listed(n, again) && !apps.settings.dismissed_notices.contains(n.id))
         apps.settings.read_notices.insert(n.id);

@@ -217,7 +217,7 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::Apps& apps, cons
     return trigger;
   }
 
-  const std::int64_t now = reports.backend->now();
+  const std::int64_t now = reports.backend.now();
   const std::string_view status = ft::update_status(reports.check_running, apps.settings.last_check, apps.entries, now);
   const auto note = ft::next_check_note(reports.next_check, now);
   const std::size_t stops = ctx.focus_interest_count();

@@ -27,7 +27,6 @@
 #include "artwork/icons.hpp"
 #include "details/drawer.hpp"
 #include "details/parts.hpp"
-#include "dialogs/alert.hpp"
 #include "dialogs/kit.hpp"
 #include "models/install_target.hpp"
 #include "layouts/notes.hpp"
@@ -472,9 +471,8 @@ void Drawer::details_hero(gui::Ui& ui, const HeroContext& hero) {
 // ---- the drawer ----
 
 bool Drawer::drawer_traps(const app::Records& records) const {
-  // A dialog or modal above the drawer keeps Tab to itself.
-  return !records.open.dialog && !records.nightly.consent_open && !records.nightly.uninstall_confirm &&
-         dialogs::current_alert(records.apps, records.reports, records.reports.backend->now()) == nullptr;
+  // A dialog above the drawer keeps Tab to itself.
+  return !records.open.dialog;
 }
 
 void Drawer::drawer_focus(const gui::Context& ctx, const app::OpenDialog& open, const app::View& view) {

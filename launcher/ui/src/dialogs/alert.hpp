@@ -1,6 +1,6 @@
 #pragma once
-// The announcements' alerts: the first current one as a popup over the window that only "OK" closes,
-// drawn while no dialog is open; the next follows when it is confirmed.
+// The announcements' alerts: the first current one, which the frame opens as a dialog while no other
+// is open and only "OK" closes; the next follows when it is confirmed.
 
 #include <cstdint>
 #include <string_view>
@@ -8,7 +8,7 @@
 #include "palevo_launcher_ui/records.hpp"
 
 namespace gui {
-class Context;
+class Ui;
 }
 
 namespace palevo_launcher_ui::dialogs {
@@ -20,11 +20,14 @@ inline constexpr std::string_view RECORD_ALERT_ID = "launcher:install-record";
 // dismissed; none when there is none.
 const app::Notice* current_alert(const app::Apps& apps, const app::Reports& reports, std::int64_t now);
 
-struct AlertPopup {
-  // Focus goes to "OK" as the popup opens from the keyboard, and back to where it was when the
-  // last alert is confirmed. The back end's own alert is shown in the interface's language, and
-  // "OK" drops it without marking it dismissed: it shows again at the next start while it holds.
-  void show(const gui::Context& ctx, app::Apps& apps, app::OpenDialog& open, app::Reports& reports);
+struct AlertDialog {
+  // The alert of `payload` while it is the current one: gone (expired, cleared), it closes; another
+  // come first takes its place. "OK" confirms it; focus goes to "OK" as it opens from the keyboard
+  // (`focus_first`, cleared once given). The back end's own alert is shown in the interface's
+  // language, and "OK" drops it without marking it dismissed: it shows again at the next start
+  // while it holds.
+  void ui(gui::Ui& ui, bool& close, const app::Apps& apps, const app::Reports& reports, app::Queues& queues,
+          const app::Dialog::Alert& payload, bool& focus_first);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

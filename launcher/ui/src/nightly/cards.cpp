@@ -150,7 +150,7 @@ bool card_button_strong(CardButton button) { return button == CardButton::Open |
 
 }  // namespace
 
-void card(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::NightlyState& channel,
+void card(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel,
           const model::AppEntry& entry, bool active, std::int64_t now, const theme::Palette& palette) {
   const std::string id(entry.app->id);
   const nightly::CardView view = nightly::card_view(channel, entry, active, now, apps.is_installed(id));
@@ -222,11 +222,7 @@ void card(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::Nigh
               queues.actions.push_back({UiAction::SendNightly{cmd::InstallDeveloperBuild{id, *release}}});
             break;
           case CardButton::ShowInFolder: queues.actions.push_back({UiAction::SendNightly{cmd::Reveal{id}}}); break;
-          case CardButton::Uninstall:
-            channel.uninstall_confirm = id;
-            channel.return_focus = response.id();
-            channel.uninstall_focus = true;
-            break;
+          case CardButton::Uninstall: queues.open(app::Dialog{app::Dialog::DeveloperUninstall{id}}); break;
           case CardButton::OpenStable: queues.launch_app(id); break;
         }
       }

@@ -1,6 +1,5 @@
-// The nightly channel's overlays above every page: the "Enable developer builds?" and
-// "Uninstall developer build?" confirmations, and the footer's "Check details" button with the
-// popup that lists what needs attention.
+// The nightly channel's overlay above every page: the footer's "Check details" button with the popup
+// that lists what needs attention.
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,6 @@
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
 
-#include "dialogs/kit.hpp"
 #include "nightly/overlays.hpp"
 #include "nightly/page.hpp"
 #include "nightly/texts.hpp"
@@ -31,9 +29,6 @@
 namespace palevo_launcher_ui::nightly {
 
 namespace {
-
-using app::Dialog;
-using app::UiAction;
 
 constexpr float POPUP_SIDE_ROOM = 12.0F;
 constexpr float POPUP_MAX_WIDTH = 560.0F;
@@ -56,18 +51,11 @@ std::optional<PopupPlace> details_popup_place(gui::Rect content, gui::Rect trigg
 namespace {
 
 namespace tr = i18n::translate;
-namespace cmd = palevo_launcher_core::protocol::commands;
 
-const gui::Id UNINSTALL_MODAL_ID = gui::Id::make("palevo-launcher-nightly-uninstall");
-const gui::Id CONSENT_MODAL_ID = gui::Id::make("palevo-launcher-nightly-consent");
 const gui::Id DETAILS_POPUP_ID = gui::Id::make("palevo-launcher-nightly-check-details");
 const gui::Id DETAILS_FOCUS_FIRST_ID = DETAILS_POPUP_ID.with("focus-first");
 
-constexpr gui::Color32 OVERLAY_BACKDROP{0, 0, 0, 100};
 constexpr float OVERLAY_HEADING_SIZE = 22.0F;
-constexpr float MODAL_SIDE_ROOM = 80.0F;
-constexpr float MODAL_MAX_WIDTH = 440.0F;
-constexpr float MODAL_MIN_WIDTH = 100.0F;
 constexpr float POPUP_ROW_SPLIT_WIDTH = 440.0F;
 constexpr float POPUP_NAME_SHARE = 0.56F;
 constexpr std::size_t POPUP_ROWS = 12;
@@ -88,57 +76,8 @@ gui::Frame overlay_frame(const theme::Palette& p, gui::Margin margin) {
   return frame;
 }
 
-float screen_width(const gui::Context& ctx) {
-  return ctx.input([](const gui::InputState& in) { return in.screen_rect.width(); });
-}
-
 bool consume_plain_key(const gui::Context& ctx, gui::Key key) {
   return ctx.write([&](gui::ContextState& s) { return s.viewport().input.count_and_consume_key(gui::Modifiers{}, key); }) > 0;
-}
-
-struct Answer {
-  bool accepted = false;
-  bool cancelled = false;
-  gui::Rect rect{};  // where the question stands
-};
-
-// Heading, paragraphs and the dialogs' row of Cancel and the accepting button; Cancel takes focus
-// when `focus` is set.
-Answer confirmation(const gui::Context& ctx, gui::Id id, const theme::Palette& p, std::string_view heading,
-                    std::span<const std::string_view> paragraphs, bool strong_first, std::string_view accept, bool& focus) {
-  Answer answer;
-  const float width = std::max(MODAL_MIN_WIDTH, std::min(screen_width(ctx) - MODAL_SIDE_ROOM, MODAL_MAX_WIDTH));
-  const gui::ModalResponse shown =
-      gui::Modal(id).with_frame(overlay_frame(p, gui::Margin::same(24.0F))).backdrop_color(OVERLAY_BACKDROP).show(ctx, [&](gui::Ui& ui) {
-        ui.set_min_width(width);
-        ui.set_max_width(width);
-        const gui::Response title = ui.add(gui::Label(widgets::heading(std::string(heading), p.ink_strong, OVERLAY_HEADING_SIZE)));
-        widgets::support::report(title, gui::access::Role::Heading, heading);
-        dialog_kit::name_dialog(ui, title);
-        for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-          ui.add_space(8);
-          dialog_kit::sentence(ui, paragraphs[i],
-                               i == 0 && strong_first ? std::optional(ui.visuals().strong_text_color()) : std::nullopt);
-        }
-        ui.add_space(16);
-        dialog_kit::button_row(
-            ui,
-            [&](gui::Ui& row) {
-              const gui::Response cancel = row.button(std::string(tr::t("Cancel")));
-              widgets::support::report_button(cancel, tr::t("Cancel"));
-              if (std::exchange(focus, false)) cancel.request_focus();
-              answer.cancelled = cancel.clicked();
-            },
-            [&](gui::Ui& row) {
-              const gui::Response yes = row.button(std::string(accept));
-              widgets::support::report_button(yes, accept);
-              answer.accepted = yes.clicked();
-            });
-      });
-  dialog_kit::dialog_node(ctx, id);
-  answer.rect = shown.response.rect();
-  if (shown.should_close && !answer.accepted) answer.cancelled = true;
-  return answer;
 }
 
 // A dot in the problem's colour, then its text, on a row of the interaction height.
@@ -235,51 +174,6 @@ void check_details(gui::Ui& ui, const nightly::NightlyState& channel, float widt
 
 }  // namespace
 
-void Overlays::consent_modal(const gui::Context& ctx, app::OpenDialog& open, app::Queues& queues,
-                             nightly::NightlyState& channel) {
-  const theme::Palette p = theme::palette(ctx);
-  if (channel.uninstall_confirm) {
-    const std::string app = *channel.uninstall_confirm;
-    const std::string_view paragraphs[] = {
-        tr::t("Only this developer build will be removed. Stable copies and user data are kept.")};
-    const Answer answer = confirmation(ctx, UNINSTALL_MODAL_ID, p, tr::t("Uninstall developer build?"), paragraphs,
-                                       false, tr::t("Uninstall developer build"), channel.uninstall_focus);
-    open.modal_rect = answer.rect;
-    if (answer.accepted) {
-      queues.actions.push_back({UiAction::SendNightly{cmd::Uninstall{app}}});
-      channel.return_focus.reset();
-      channel.uninstall_confirm.reset();
-    } else if (answer.cancelled) {
-      // Focus goes back to the card's "Uninstall…" on the next frame.
-      channel.uninstall_confirm.reset();
-    }
-    return;
-  }
-  if (channel.consent_open) {
-    const std::string_view paragraphs[] = {
-        tr::t("Developer builds let you try new work early, but they will have bugs and may lose unsaved work."),
-        tr::t("They install alongside your stable apps with their own settings and data, leaving your stable setup "
-              "untouched. Always back up important files before opening them in a developer build, as newer saves "
-              "may not open in stable versions."),
-        tr::t("You can turn this off at any time without deleting your installed developer builds or their data.")};
-    const Answer answer = confirmation(ctx, CONSENT_MODAL_ID, p, tr::t("Enable developer builds?"), paragraphs, true,
-                                       tr::t("Enable developer builds"), channel.consent_focus);
-    open.modal_rect = answer.rect;
-    if (answer.accepted) {
-      queues.actions.push_back({UiAction::SetNightly{true}});
-      channel.return_focus.reset();
-      channel.focus_switch = true;
-      // The settings dialog stays closed, and a later consent opened elsewhere won't bring it back.
-      channel.consent_from_settings = false;
-    } else if (answer.cancelled) {
-      channel.consent_open = false;
-      if (std::exchange(channel.consent_from_settings, false)) queues.open(Dialog{Dialog::Settings{}});
-    }
-    return;
-  }
-  if (auto back = std::exchange(channel.return_focus, std::nullopt)) ctx.request_focus(*back);
-}
-
 gui::Response check_details_trigger(gui::Ui& ui) {
   const std::string label(tr::t("Check details"));
   const gui::FontId font = ui.style().font_of(gui::TextStyle::button());
@@ -316,8 +210,7 @@ void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& app
   const gui::Rect content = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
   const auto place = nightly::details_popup_place(content, trigger->rect());
   const bool may_stay = place && channel.channel && apps.settings.nightly_enabled && channel.available &&
-                        !opened.dialog && !channel.uninstall_confirm && !channel.consent_open && !view.details_app &&
-                        !bell_open;
+                        !opened.dialog && !view.details_app && !bell_open;
   if (may_stay && gui::popup::is_open(ctx, DETAILS_POPUP_ID) && consume_plain_key(ctx, gui::Key::Escape)) {
     gui::popup::close(ctx, DETAILS_POPUP_ID);
     trigger->request_focus();

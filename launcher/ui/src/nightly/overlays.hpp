@@ -1,7 +1,6 @@
 #pragma once
-// The nightly channel's overlays above every page: the "Enable developer builds?" and "Uninstall
-// developer build?" confirmations, and the footer's "Check details" button with the popup that lists
-// what needs attention.
+// The nightly channel's overlay above every page: the footer's "Check details" button with the popup
+// that lists what needs attention.
 
 #include <optional>
 
@@ -18,11 +17,8 @@ class Ui;
 namespace palevo_launcher_ui::nightly {
 
 struct Overlays {
-  // The uninstall confirmation, else the consent; with neither, focus back to their opener.
-  void consent_modal(const gui::Context& ctx, app::OpenDialog& open, app::Queues& queues,
-                     nightly::NightlyState& channel);
   // The popup above `trigger` (the footer's button, none when it is not drawn); a dialog, the details
-  // sheet, the other overlays and the open bell close it, as does Escape.
+  // sheet and the open bell close it, as does Escape.
   void check_details_popup(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& opened,
                            const app::View& view, const nightly::NightlyState& channel, const gui::Response* trigger,
                            bool bell_open);

@@ -178,7 +178,7 @@ void page_heading(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const
 
 }  // namespace
 
-void Page::ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::NightlyState& channel) {
+void Page::ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel) {
   ui.add_space(PAGE_TOP_GAP);
   const theme::Palette p = theme::palette(ui.ctx());
   page_heading(ui, apps, queues, channel);

@@ -26,14 +26,14 @@ struct Palette;
 namespace palevo_launcher_ui::nightly {
 
 struct Page {
-  void ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::NightlyState& channel);
+  void ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel);
 };
 
 // The notices about the channel's storage, each once; `skip_reported`: leave out a notice whose app's
 // status already reports the same reason.
 void storage_notices(gui::Ui& ui, const nightly::NightlyState& channel, bool skip_reported);
 // One developer build's card: its identity, its versions and the buttons of `card_view`.
-void card(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, nightly::NightlyState& channel,
+void card(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel,
           const model::AppEntry& entry, bool active, std::int64_t now, const theme::Palette& palette);
 
 // Cards of at least CARD_MIN_WIDTH points fill the width, neighbours overlapping by one point.

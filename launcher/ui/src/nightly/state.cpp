@@ -102,10 +102,10 @@ BackendOptions nightly_options(const settings::Settings& settings, bool availabl
   return options;
 }
 
-void NightlyState::configure(const settings::Settings& settings) {
+void NightlyState::configure(const settings::Settings& settings, Backend* backend) {
   BackendOptions options = nightly_options(settings, available);
   if (last_options && *last_options == options) return;
-  if (backend) backend->send(palevo_launcher_core::protocol::commands::Configure{options});
+  if (backend != nullptr) backend->send(palevo_launcher_core::protocol::commands::Configure{options});
   last_options = std::move(options);
 }
 
@@ -140,11 +140,11 @@ bool NightlyState::is_hidden_uncatalogued(const model::AppEntry& entry, std::int
 }
 
 std::vector<std::pair<std::string, palevo_launcher_core::release::Release>> NightlyState::auto_update_candidates(
-    bool allowed, std::int64_t now) const {
+    bool allowed, std::int64_t now, std::string_view confirming) const {
   std::vector<std::pair<std::string, palevo_launcher_core::release::Release>> out;
   for (const model::AppEntry& entry : entries) {
     if (nightly_update_available(entry) != true || entry.job) continue;
-    if (uninstall_confirm && *uninstall_confirm == entry.app->id) continue;
+    if (!confirming.empty() && confirming == entry.app->id) continue;
     if (!can_install(entry, allowed, now)) continue;
     out.emplace_back(std::string(entry.app->id), *entry.latest_release());
   }

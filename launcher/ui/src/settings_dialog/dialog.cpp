@@ -88,27 +88,42 @@ bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
 }
 
 // The pages in one column, or in two.
-void contents(gui::Ui& ui, SettingsDialog& dialog, const app::Records& records, app::Apps& apps,
-              nightly::NightlyState& channel, Host& host, fonts::FontsTab& fonts, bool two_columns) {
-  const app::Look& look = records.look;
-  app::Queues& queues = records.queues;
+// What the settings dialog is handed, for its pages.
+struct PagesRecords {
+  app::Apps& apps;
+  app::Queues& queues;
+  const app::Reports& reports;
+  const app::OpenDialog& open;
+  const app::Look& look;
+  const nightly::NightlyState& channel;
+  const app::McpAgents& agents;
+  Host& host;
+  fonts::FontsTab& fonts;
+};
+
+void contents(gui::Ui& ui, SettingsDialog& dialog, const PagesRecords& handed, bool two_columns) {
+  app::Apps& apps = handed.apps;
+  app::Queues& queues = handed.queues;
+  const app::Look& look = handed.look;
+  Host& host = handed.host;
+  fonts::FontsTab& fonts = handed.fonts;
   const auto first = [&](gui::Ui& col) {
     std::optional<std::string> picked;
     sheet::panel_with_heading(col, tr::t("Language"), [&](gui::Ui& page, gui::Id heading) {
       picked = settings_language(page, apps, look, heading);
     });
     settings_language_after(col, apps, look, picked);
-    app::request_versions(apps, records.reports, queues, LAUNCHER_ID);
-    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, apps, queues, records.reports); });
+    app::request_versions(apps, handed.reports, queues, LAUNCHER_ID);
+    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, apps, queues, handed.reports); });
     theme::ThemeChoice theme_copy = apps.settings.theme;
     sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, apps, theme_copy); });
     apps.settings.theme = theme_copy;
     sheet::panel(col, tr::t("Nightly builds"),
-                 [&](gui::Ui& page) { settings_nightly(page, apps, records.open, queues, channel); });
+                 [&](gui::Ui& page) { settings_nightly(page, apps, handed.open, queues, handed.channel); });
     sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, look, host); });
-    if (apps.installs() && records.agents.feature_on) {
+    if (apps.installs() && handed.agents.feature_on) {
       sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) {
-        dialog.settings_agents(page, records.agents, queues, theme::palette(page.ctx()));
+        dialog.settings_agents(page, handed.agents, queues, theme::palette(page.ctx()));
       });
     }
   };
@@ -156,8 +171,9 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
   return f;
 }
 
-bool SettingsDialog::ui(gui::Ui& ui, const app::Records& records, app::Apps& apps, nightly::NightlyState& channel,
-                        Host& host, fonts::FontsTab& fonts) {
+bool SettingsDialog::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports,
+                        const app::OpenDialog& open, const app::Look& look, const nightly::NightlyState& channel,
+                        const app::McpAgents& agents, Host& host, fonts::FontsTab& fonts) {
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
   const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), apps.installs());
@@ -183,7 +199,8 @@ bool SettingsDialog::ui(gui::Ui& ui, const app::Records& records, app::Apps& app
         frame.inner_margin = gui::Margin::same(PAGES_BODY_MARGIN);
         frame.show(area, [&](gui::Ui& inner) {
           inner.set_min_width(inner.available_width());
-          contents(inner, *this, records, apps, channel, host, fonts, geometry.two_columns);
+          contents(inner, *this, {apps, queues, reports, open, look, channel, agents, host, fonts},
+                   geometry.two_columns);
         });
       });
   ui.style_mut().visuals = saved;
@@ -359,7 +376,7 @@ const Release* pinned_launcher_release(const app::Apps& apps, std::string_view t
 }
 
 void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog& open, app::Queues& queues,
-                      nightly::NightlyState& channel) {
+                      const nightly::NightlyState& channel) {
   bool on = apps.settings.nightly_enabled;
   const bool available = channel.available;
   const gui::Response box =
@@ -367,11 +384,9 @@ void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog&
   if (!available) widgets::setting_note(ui, tr::t("Developer builds aren't available on this platform yet."));
   if (box.changed()) {
     if (on) {
-      channel.consent_open = true;
-      channel.consent_focus = true;
-      channel.return_focus = box.id();
-      // The settings dialog closes while the consent is open, and comes back after it.
-      channel.consent_from_settings = open.dialog && std::holds_alternative<Dialog::Settings>(open.dialog->value);
+      // The consent takes the settings dialog's place, which comes back after it is declined.
+      const bool from_settings = open.dialog && std::holds_alternative<Dialog::Settings>(open.dialog->value);
+      queues.open(Dialog{Dialog::DeveloperConsent{.from_settings = from_settings}});
     } else {
       queues.actions.push_back({UiAction::SetNightly{false}});
     }

@@ -49,10 +49,11 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
 
 class SettingsDialog {
  public:
-  // The hero, the pages and the footer; whether "Done" was clicked. The Fonts page edits the font
-  // manager's shared settings through `fonts`.
-  // The pages change the settings in `apps`, and the developer-builds consent in `channel`.
-  bool ui(gui::Ui& ui, const app::Records& records, app::Apps& apps, nightly::NightlyState& channel, app::Host& host,
+  // The hero, the pages and the footer; whether "Done" was clicked. The pages change the settings in
+  // `apps` and record in `queues` what they ask of the others (the developer builds' consent among
+  // them); the Fonts page edits the font manager's shared settings through `fonts`.
+  bool ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports, const app::OpenDialog& open,
+          const app::Look& look, const nightly::NightlyState& channel, const app::McpAgents& agents, app::Host& host,
           fonts::FontsTab& fonts);
 
   // The AI agents page: the switch, one row per known client and the snippets for any other.
@@ -76,8 +77,10 @@ void settings_appearance(gui::Ui& ui, app::Apps& apps, theme::ThemeChoice& choic
 void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports);
 // The launcher's published release with this tag and a download here.
 const app::Release* pinned_launcher_release(const app::Apps& apps, std::string_view tag);
+// Switched on, it asks for the developer builds' consent, which the settings dialog gives way to and
+// comes back after when it is declined.
 void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog& open, app::Queues& queues,
-                      nightly::NightlyState& channel);
+                      const nightly::NightlyState& channel);
 void settings_community(gui::Ui& ui, const app::Look& look, app::Host& host);
 void settings_background(gui::Ui& ui, app::Apps& apps, app::Queues& queues, app::Host& host);
 // The font manager's shared settings: downloads, previews and the index sources.

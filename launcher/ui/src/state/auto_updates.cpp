@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <tovrin_log/log.hpp>
@@ -29,7 +31,8 @@ bool attempted(const std::set<std::pair<std::string, std::string>>& attempts, st
 
 }  // namespace
 
-void trigger_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly) {
+void trigger_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
+                          const nightly::NightlyState& nightly, Backend& backend, Backend* nightly_backend) {
   if (!apps.capabilities.installs || !apps.settings.auto_update) return;
   const std::vector<model::AppEntry>& entries = apps.entries;
   auto& attempts = reports.auto_attempts;
@@ -52,13 +55,13 @@ void trigger_auto_updates(const Apps& apps, Reports& reports, nightly::NightlySt
       batch.apps.emplace_back(entries[i].app->id);
       attempts.emplace(std::string(entries[i].app->id), std::move(label));
     }
-    reports.backend->send(std::move(batch));
+    backend.send(std::move(batch));
   } else {
     for (auto& [i, label] : candidates) {
       const std::string id(entries[i].app->id);
       AUTO_UPDATE_LOG.info("auto-update: queuing update for {} to {}", id, label);
       attempts.emplace(id, std::move(label));
-      reports.backend->send(cmd::Install{id});
+      backend.send(cmd::Install{id});
     }
   }
 
@@ -67,24 +70,27 @@ void trigger_auto_updates(const Apps& apps, Reports& reports, nightly::NightlySt
     if (!attempted(attempts, LAUNCHER_ID, label)) {
       AUTO_UPDATE_LOG.info("auto-update: queuing launcher self-update to {}", label);
       attempts.emplace(std::string(LAUNCHER_ID), std::move(label));
-      reports.backend->send(cmd::UpdateLauncher{});
+      backend.send(cmd::UpdateLauncher{});
     }
   }
 
-  trigger_nightly_auto_updates(apps, reports, nightly);
+  trigger_nightly_auto_updates(apps, open, reports, nightly, nightly_backend);
 }
 
-void trigger_nightly_auto_updates(const Apps& apps, Reports& reports, nightly::NightlyState& nightly) {
+void trigger_nightly_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
+                                  const nightly::NightlyState& nightly, Backend* nightly_backend) {
   if (!apps.capabilities.installs || !apps.settings.auto_update) return;
   const bool active = apps.settings.nightly_enabled && nightly.available;
-  if (!nightly.backend || !active) return;
-  const std::int64_t now = nightly.backend->now();
-  for (auto& [id, release] : nightly.auto_update_candidates(active, now)) {
+  if (nightly_backend == nullptr || !active) return;
+  const std::int64_t now = nightly_backend->now();
+  const auto* removal = open.dialog ? std::get_if<Dialog::DeveloperUninstall>(&open.dialog->value) : nullptr;
+  const std::string_view confirming = removal != nullptr ? std::string_view(removal->app) : std::string_view();
+  for (auto& [id, release] : nightly.auto_update_candidates(active, now, confirming)) {
     std::string key = id + std::string(NIGHTLY_KEY_SUFFIX);
     if (attempted(reports.auto_attempts, key, release.tag)) continue;
     AUTO_UPDATE_LOG.info("auto-update: queuing nightly update for {} to {}", id, release.tag);
     reports.auto_attempts.emplace(std::move(key), release.tag);
-    nightly.backend->send(cmd::InstallDeveloperBuild{std::move(id), std::move(release)});
+    nightly_backend->send(cmd::InstallDeveloperBuild{std::move(id), std::move(release)});
   }
 }
 

@@ -55,8 +55,8 @@ void BackendTold::configure(const Apps& apps, std::string_view search, Backend& 
   backend.send(cmd::SetDownloadOrder{order_});
 }
 
-void configure(const Apps& apps, const View& view, Reports& reports) {
-  reports.told.configure(apps, view.search, *reports.backend);
+void configure(const Apps& apps, const View& view, Reports& reports, Backend& backend) {
+  reports.told.configure(apps, view.search, backend);
 }
 
 model::AppEntry* Apps::entry(std::string_view app) {
@@ -74,10 +74,12 @@ std::string_view Dialog::key_text() const {
   return std::visit(
       [](const auto& d) -> std::string_view {
         using D = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<D, Settings>) {
+        if constexpr (std::is_same_v<D, Settings> || std::is_same_v<D, DeveloperConsent>) {
           return {};
         } else if constexpr (std::is_same_v<D, LauncherUpdate>) {
           return d.release.tag;
+        } else if constexpr (std::is_same_v<D, Alert>) {
+          return d.id;
         } else {
           return d.app;
         }

@@ -157,9 +157,9 @@ void take_toasts(std::vector<app::Toast>& toasts, std::vector<app::QueuedToast>&
   std::erase_if(toasts, [&](const app::Toast& toast) { return !(toast.expires > now); });
 }
 
-void Toasts::show(const gui::Context& ctx, app::Queues& queues, app::OpenDialog& open) {
+void Toasts::show(const gui::Context& ctx, app::Queues& queues, const app::OpenDialog& open) {
   const auto [now, screen] = ctx.input([](const gui::InputState& in) { return std::pair{in.time, in.screen_rect}; });
-  const std::optional<gui::Rect> modal = std::exchange(open.modal_rect, std::nullopt);
+  const std::optional<gui::Rect> modal = open.modal_rect;
   take_toasts(shown, queues.toast_queue, now);
   if (shown.empty()) return;
   ctx.request_repaint_after(TOAST_REPAINT);

@@ -22,7 +22,7 @@ void take_toasts(std::vector<app::Toast>& toasts, std::vector<app::QueuedToast>&
 
 struct Toasts {
   // Takes the queued toasts, drops the expired ones and draws the rest; a click dismisses one.
-  void show(const gui::Context& ctx, app::Queues& queues, app::OpenDialog& open);
+  void show(const gui::Context& ctx, app::Queues& queues, const app::OpenDialog& open);
 
   // Shown now, oldest first.
   std::vector<app::Toast> shown;

@@ -188,7 +188,7 @@ VersionPackage version_package(const app::Apps& apps, const app::Reports& report
   if (!apps.os || !apps.arch) return out;
   if (app == app::LAUNCHER_ID) {
     out.names = {app::LAUNCHER_ID};
-    if (const auto own = reports.backend->launcher_kind()) {
+    if (const auto own = reports.backend.launcher_kind()) {
       out.kinds = {*own};
     } else if (!(install_target::launcher_kind_told(*apps.os) && apps.installs())) {
       const auto kinds = install_target::launcher_kinds(*apps.os);

@@ -19,7 +19,7 @@ using app::Release;
 SizeList download_sizes(const app::Apps& apps, const app::Reports& reports, const model::AppEntry& entry) {
   SizeList out;
   if (apps.installs()) {
-    if (const auto size = reports.backend->download_size(entry.app->id)) out.push_back(*size);
+    if (const auto size = reports.backend.download_size(entry.app->id)) out.push_back(*size);
     return out;
   }
   const Release* latest = entry.latest_release();

@@ -41,7 +41,7 @@ void LauncherUi::begin_actions_frame(std::uint64_t frame_nr) {
 void LauncherUi::flush_actions() {
   if (actions.empty()) return;
   // What the pass changed of the settings reaches the back end before what it asked for.
-  configure(apps(), view(), reports());
+  configure(apps(), view(), reports(), *backend_);
   std::swap(actions, flushing_);
   for (const UiAction& action : flushing_) {
     // Counted over the whole pass, which may flush more than once.
@@ -79,28 +79,27 @@ void LauncherUi::carry_out(const UiAction& action) {
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, UiAction::Send>) {
-          backend->send(a.command);
+          backend_->send(a.command);
         } else if constexpr (std::is_same_v<A, UiAction::SendNightly>) {
           const auto* check = std::get_if<cmd::Check>(&a.command);
           if (check && check->forced)
             std::erase_if(auto_attempts, [](const auto& key) { return ends_with_nightly(key.first); });
-          if (!nightly.backend) return;
+          if (!nightly_backend_) return;
           const bool active = settings.nightly_enabled && nightly.available;
           if (!active && (check || nightly_install_command(a.command))) return;
-          if (check) nightly.check_requested_at = nightly.backend->now();
-          nightly.backend->send(a.command);
+          if (check) nightly.check_requested_at = nightly_backend_->now();
+          nightly_backend_->send(a.command);
         } else if constexpr (std::is_same_v<A, UiAction::SetNightly>) {
           settings.nightly_enabled = a.on;
-          nightly.consent_open = false;
-          if (a.on) nightly.channel = true;
-          nightly.configure(settings);
+          if (a.on) {
+            nightly.channel = true;
+            nightly.focus_switch = true;
+          }
+          nightly.configure(settings, nightly_backend_.get());
         } else if constexpr (std::is_same_v<A, UiAction::Launch>) {
           launch_now(a.app);
         } else if constexpr (std::is_same_v<A, UiAction::CheckNow>) {
-          auto_attempts.clear();
-          backend->send(cmd::Check{true});
-          backend->send(cmd::DetectAll{});
-          last_refresh = backend->now();
+          check_now();
         } else if constexpr (std::is_same_v<A, UiAction::QueueToast>) {
           queue_toast(a.text, a.kind);
         } else if constexpr (std::is_same_v<A, UiAction::RequestVersions>) {
@@ -110,17 +109,23 @@ void LauncherUi::carry_out(const UiAction& action) {
           }
           if (versions.contains(a.app) || versions_pending.contains(a.app)) return;
           versions_pending.emplace(a.app);
-          backend->send(cmd::ListReleases{a.app});
+          backend_->send(cmd::ListReleases{a.app});
         } else if constexpr (std::is_same_v<A, UiAction::InstallChosen>) {
           Command command = cmd::InstallVersion{a.app, a.tag, a.fallback};
           install_requests.insert_or_assign(a.app, command);
-          backend->send(command);
+          backend_->send(command);
         } else if constexpr (std::is_same_v<A, UiAction::ForgetInstall>) {
           install_requests.erase(a.app);
         } else if constexpr (std::is_same_v<A, UiAction::DismissLauncherRelease>) {
           launcher_release.reset();
         } else if constexpr (std::is_same_v<A, UiAction::TriggerAutoUpdates>) {
-          trigger_auto_updates(apps(), reports(), nightly);
+          trigger_auto_updates(apps(), open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
+        } else if constexpr (std::is_same_v<A, UiAction::ConfirmAlert>) {
+          if (record_alert && record_alert->id == a.id) {
+            record_alert.reset();
+          } else {
+            settings.dismissed_notices.insert(a.id);
+          }
         } else {
           static_assert(std::is_same_v<A, UiAction::Open>);
           dialog = a.dialog;
@@ -144,7 +149,14 @@ void LauncherUi::launch_now(const std::string& app) {
   }
   std::uint32_t& count = settings.launches[app];
   if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
-  backend->send(cmd::Launch{app, std::move(*args)});
+  backend_->send(cmd::Launch{app, std::move(*args)});
+}
+
+void LauncherUi::check_now() {
+  auto_attempts.clear();
+  backend_->send(cmd::Check{true});
+  backend_->send(cmd::DetectAll{});
+  last_refresh = backend_->now();
 }
 
 void LauncherUi::hidden_to_tray(Host& host) {

@@ -102,9 +102,11 @@ std::size_t frame_consume(const gui::Context& ctx, gui::Modifiers modifiers, gui
 }  // namespace
 
 LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, settings::Settings stored, Seams seams)
-    : WindowState(std::move(given), std::move(stored)),
+    : WindowState(std::move(stored)),
       seams_(std::move(seams)),
-      rooms_(std::make_unique<Rooms>(seams_.fonts_tab ? seams_.fonts_tab() : fonts::FontsTab::for_user())) {
+      rooms_(std::make_unique<Rooms>(seams_.fonts_tab ? seams_.fonts_tab() : fonts::FontsTab::for_user())),
+      backend_(std::move(given)) {
+  reports().backend = BackendView(backend_.get());
   system_lang = std::move(seams_.system_lang);
   if (!system_lang) system_lang = [] { return i18n::detect::system_lang(); };
   has_script_font = std::move(seams_.has_script_font);
@@ -118,15 +120,16 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
   icons::install(ctx);
   ctx.options_mut([](gui::Options& options) { options.zoom_with_keyboard = false; });
 
-  capabilities = backend->capabilities();
-  if (const auto platform = backend->platform()) {
+  capabilities = backend_->capabilities();
+  if (const auto platform = backend_->platform()) {
     os = platform->os;
     arch = platform->arch;
   }
   settings.migrate();
 
-  nightly.backend = backend->nightly_context();
-  nightly.available = nightly.backend ? nightly.backend->nightly_available() : true;
+  nightly_backend_ = backend_->nightly_context();
+  nightly.backend = BackendView(nightly_backend_.get());
+  nightly.available = nightly_backend_ ? nightly_backend_->nightly_available() : true;
   const auto table = TovrinApp::all();
   entries.reserve(std::max<std::size_t>(4, table.size()));
   nightly.entries.reserve(4);
@@ -144,7 +147,10 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
 LauncherUi::LauncherUi(LauncherUi&&) noexcept = default;
 LauncherUi& LauncherUi::operator=(LauncherUi&&) noexcept = default;
 
-LauncherUi::~LauncherUi() { backend.reset(); }
+LauncherUi::~LauncherUi() {
+  backend_.reset();
+  nightly_backend_.reset();
+}
 
 void LauncherUi::restore_settings(settings::Settings stored) {
   settings = std::move(stored);
@@ -371,7 +377,6 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   // A dialog the pages or the drawer opened shows in this pass.
   flush_actions();
   dialogs(ctx, host);
-  rooms_->nightly_overlays.consent_modal(ctx, open_dialog(), queues(), nightly);
   flush_actions();
   rooms_->toasts.show(ctx, queues(), open_dialog());
 
@@ -507,7 +512,7 @@ void LauncherUi::body(gui::Ui& ui) {
 }
 
 void LauncherUi::page_head(gui::Ui& ui) {
-  if (!dialog && launcher_release)
+  if ((!dialog || dialog->is_alert()) && launcher_release)
     rooms_->launcher_update.banner(ui, apps(), queues(), reports(), theme::palette(ui.ctx()), *launcher_release);
   apps_page::toolbar(ui, apps(), view(), queues(), reports(), false);
 }

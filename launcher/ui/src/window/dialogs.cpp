@@ -1,5 +1,5 @@
 // The dialog dispatcher: the one open dialog as a modal over the window, its body run inside one
-// shared frame, and what closing it does.
+// shared frame, and what closing it does; with none open, the first current alert.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
 
+#include "dialogs/alert.hpp"
 #include "dialogs/kit.hpp"
 #include "palevo_launcher_ui/app.hpp"
 #include "palevo_launcher_ui/theme.hpp"
@@ -25,8 +26,9 @@ namespace cmd = palevo_launcher_core::protocol::commands;
 const gui::Id DIALOG_BASE_ID = gui::Id::make("palevo-launcher-dialog");
 
 // Each kind's room: how it is drawn, what its opening and its closing do beyond showing and hiding
-// it, and whether its body draws edge to edge. A kind without a `draw` leaves `BODIES` below without
-// a body to take, and does not compile; the other three have a default.
+// it, whether its body draws edge to edge and whether Escape and the backdrop close it. A kind
+// without a `draw` leaves `BODIES` below without a body to take, and does not compile; the others
+// have a default.
 namespace dialog_dispatch {
 
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Notes& d, Host&) {
@@ -48,7 +50,8 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::GoBackFallback& 
   window.rooms().go_back.ui(ui, close, window.apps(), window.queues(), d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Settings&, Host& host) {
-  if (window.rooms().settings.ui(ui, window.records(), window.apps(), window.nightly, host, window.rooms().fonts.tab))
+  if (window.rooms().settings.ui(ui, window.apps(), window.queues(), window.reports(), window.open_dialog(),
+                                 window.look(), window.nightly, window.agents, host, window.rooms().fonts.tab))
     close = true;
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LauncherUpdate& d, Host&) {
@@ -59,6 +62,18 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Version& d, Host
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LaunchFlags& d, Host&) {
   window.rooms().launch_flags.ui(ui, close, window.apps(), d);
+}
+// These three take the focus their first control is owed themselves: the alert gives it to its "OK",
+// the confirmations to their Cancel whether the keyboard opened them or not.
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Alert& d, Host&) {
+  window.rooms().alert.ui(ui, close, window.apps(), window.reports(), window.queues(), d,
+                          window.focus_returns.dialog_first);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::DeveloperConsent& d, Host&) {
+  window.rooms().developer_consent.ui(ui, close, window.queues(), d, window.focus_returns.dialog_first);
+}
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::DeveloperUninstall& d, Host&) {
+  window.rooms().developer_uninstall.ui(ui, close, window.queues(), d, window.focus_returns.dialog_first);
 }
 
 void opened(LauncherUi&, const auto&) {}
@@ -80,10 +95,26 @@ std::optional<Dialog> closed(LauncherUi&, const Dialog::UnlockVersion& d) {
   if (d.app != LAUNCHER_ID) return std::nullopt;
   return Dialog{Dialog::Settings{}};
 }
+// Declined, the consent gives back the settings dialog it was asked from. Accepted, focus goes to
+// the channel switch of the page it shows, not back to its opener.
+std::optional<Dialog> closed(LauncherUi& window, const Dialog::DeveloperConsent& d) {
+  if (d.accepted) window.focus_returns.dialog_opener.reset();
+  if (d.accepted || !d.from_settings) return std::nullopt;
+  return Dialog{Dialog::Settings{}};
+}
+// Accepted, the build goes: focus is not handed back to its card.
+std::optional<Dialog> closed(LauncherUi& window, const Dialog::DeveloperUninstall& d) {
+  if (d.accepted) window.focus_returns.dialog_opener.reset();
+  return std::nullopt;
+}
 
 bool edge_to_edge(const auto&) { return false; }
 bool edge_to_edge(const Dialog::Notes&) { return true; }
 bool edge_to_edge(const Dialog::Settings&) { return true; }
+
+// Escape and a click on the backdrop close a dialog; the alert only its "OK" closes.
+bool dismissable(const auto&) { return true; }
+bool dismissable(const Dialog::Alert&) { return false; }
 
 template <std::size_t KIND>
 void body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& d, Host& host) {
@@ -110,24 +141,32 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host) {
 
 void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies& bodies) {
   FocusReturns& focus = focus_returns;
+  modal_rect.reset();
+  if (!dialog) {
+    // With none open, the first current alert opens.
+    if (const Notice* alert = dialogs::current_alert(apps(), reports(), reports().backend.now()))
+      dialog = Dialog{Dialog::Alert{alert->id}};
+  }
   if (!dialog) {
     opened_kind_ = Dialog::KINDS;
-    // Gone by other means (its subject went away): nothing more is owed to it. The settings
-    // dialog closed for the developer-builds consent comes back after it with what it had.
-    if (!nightly.consent_open && focus.shown_kind < Dialog::KINDS) {
+    // Gone by other means (its subject went away): nothing more is owed to it.
+    if (focus.shown_kind < Dialog::KINDS) {
       focus.shown_kind = Dialog::KINDS;
       focus.dialog_opener.reset();
       focus.outer_opener.reset();
       focus.back_to_settings = false;
+      focus.back_inside.reset();
       focus.dialog_first = false;
     }
-    rooms_->alert.show(ctx, apps(), open_dialog(), reports());
     return;
   }
   Dialog open = *dialog;
   if (open.kind() != focus.shown_kind || open.key_text() != focus.shown_key) {
     if (std::exchange(focus.back_to_settings, false)) {
-      // Focus went back to the control inside that opened the dialog on top.
+      // Focus goes back to the control inside that opened the dialog on top, once it is drawn.
+    } else if (open.kind() == focus.shown_kind) {
+      // The next of its kind in its place (an alert after another) keeps the first one's way back.
+      focus.dialog_first = true;
     } else {
       if (focus.shown_kind != Dialog::KINDS) focus.outer_opener = focus.dialog_opener;
       focus.dialog_opener = focus.frame_start;
@@ -159,6 +198,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
                                        });
   modal_rect = shown.response.rect();
   dialog_kit::dialog_node(ctx, id);
+  if (const auto inside = std::exchange(focus.back_inside, std::nullopt)) ctx.request_focus(*inside);
   // A dialog opens on its first control; the first frames of its area lay it out unseen.
   if (focus.dialog_first && dialog_kit::focus_first_stop(ctx, stops)) focus.dialog_first = false;
 
@@ -169,8 +209,10 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
         return opens != nullptr && !opens->dialog.same_dialog(open);
       });
   if (replaced) return;
-  const bool closes = close || shown.should_close || nightly.consent_open;
-  if (!closes) {
+  const bool dismissed =
+      shown.should_close &&
+      std::visit([](const auto& payload) { return dialog_dispatch::dismissable(payload); }, open.value);
+  if (!close && !dismissed) {
     dialog = std::move(open);
     return;
   }
@@ -179,23 +221,21 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   ctx.request_repaint();
   dialog = std::visit([&](const auto& payload) { return dialog_dispatch::closed(*this, payload); }, open.value);
   if (dialog) {
-    // The dialog it returns to is shown again, not opened again.
+    // The dialog it returns to is shown again, not opened again, with focus handed to the control
+    // inside it that opened the one that closed.
     opened_kind_ = dialog->kind();
     opened_key_.assign(dialog->key_text());
-    dialog_kit::focus_back(ctx, focus.dialog_opener);
+    focus.back_inside = focus.dialog_opener;
     focus.dialog_opener = std::exchange(focus.outer_opener, std::nullopt);
     focus.back_to_settings = true;
     return;
   }
   opened_kind_ = Dialog::KINDS;
-  // The developer-builds consent takes focus itself and hands it back to its own opener.
-  if (!nightly.consent_open) {
-    dialog_kit::focus_back(ctx, focus.dialog_opener);
-    focus.shown_kind = Dialog::KINDS;
-    focus.dialog_opener.reset();
-    focus.outer_opener.reset();
-    focus.dialog_first = false;
-  }
+  dialog_kit::focus_back(ctx, focus.dialog_opener);
+  focus.shown_kind = Dialog::KINDS;
+  focus.dialog_opener.reset();
+  focus.outer_opener.reset();
+  focus.dialog_first = false;
 }
 
 }  // namespace palevo_launcher_ui::app

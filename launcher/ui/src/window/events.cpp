@@ -71,7 +71,7 @@ void LauncherUi::sync_catalog() {
     };
     std::ranges::stable_sort(entries, {}, position);
   }
-  backend->send(cmd::DetectAll{});
+  backend_->send(cmd::DetectAll{});
 }
 
 void LauncherUi::handle_event(Event& event) {
@@ -95,12 +95,13 @@ void LauncherUi::handle_event(Event& event) {
           versions_pending.erase(e.app);
           versions.insert_or_assign(std::move(e.app), std::move(e.result));
         } else if constexpr (std::is_same_v<E, ev::LauncherUpdate>) {
-          capabilities = backend->capabilities();
+          capabilities = backend_->capabilities();
           const bool fresh = !launcher_release || !same_version(*launcher_release, e.release);
           launcher_release = e.release;
           if (!fresh) return;
           const bool silent = settings.auto_update && capabilities.launcher_updates;
-          if (!dialog && !launcher_job && !silent) dialog = Dialog{Dialog::LauncherUpdate{std::move(e.release)}};
+          if ((!dialog || dialog->is_alert()) && !launcher_job && !silent)
+            dialog = Dialog{Dialog::LauncherUpdate{std::move(e.release)}};
           changed_ = true;
         } else if constexpr (std::is_same_v<E, ev::LauncherUpdated>) {
           quit_requested = true;
@@ -392,7 +393,7 @@ void LauncherUi::check_nightly_when_due() {
   if (backing_off) return;
   nightly.check_requested_at = now;
   nightly.next_auto_check_at.reset();
-  nightly.backend->send(cmd::Check{false});
+  nightly_backend_->send(cmd::Check{false});
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -47,11 +47,11 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   // A language written in a script shows once its font was installed at start, else English.
   i18n::translate::set_current(interface_lang(apps(), look()));
 
-  configure(apps(), view(), reports());
-  nightly.configure(settings);
+  configure(apps(), view(), reports(), *backend_);
+  nightly.configure(settings, nightly_backend_.get());
 
-  if (nightly.backend) {
-    for (Event& event : nightly.backend->poll()) handle_nightly_event(event);
+  if (nightly_backend_) {
+    for (Event& event : nightly_backend_->poll()) handle_nightly_event(event);
     check_nightly_when_due();
     for (UiAction::QueueToast& message : nightly_messages_) queue_toast(std::move(message.text), message.kind);
     nightly_messages_.clear();
@@ -64,10 +64,10 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   if (!started) {
     started = true;
     checked = true;
-    backend->send(cmd::Check{false});
+    backend_->send(cmd::Check{false});
   }
 
-  const std::int64_t now = backend->now();
+  const std::int64_t now = backend_->now();
   if (last_refresh == 0) last_refresh = now;
 
   const bool focused = window_focused(ctx);
@@ -82,23 +82,23 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   }
   if (redetect) {
     last_refresh = now;
-    backend->send(cmd::DetectAll{});
+    backend_->send(cmd::DetectAll{});
   }
 
   // The first frame's check stands for this rule's too.
   if (!checked && settings.check_every != settings::CheckEvery::Never && !check_running) {
     const auto& last = settings.last_check;
-    if (!last || *last > now || logic_saturating_sub(now, *last) >= CHECK_EVERY) backend->send(cmd::Check{false});
+    if (!last || *last > now || logic_saturating_sub(now, *last) >= CHECK_EVERY) backend_->send(cmd::Check{false});
   }
 
   changed_ = false;
-  for (Event& event : backend->poll()) handle_event(event);
+  for (Event& event : backend_->poll()) handle_event(event);
   if (changed_) rooms_->notifications.notify_updates(apps(), host);
 
   if (settings.auto_update) {
-    trigger_auto_updates(apps(), reports(), nightly);
+    trigger_auto_updates(apps(), open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
   } else {
-    trigger_nightly_auto_updates(apps(), reports(), nightly);
+    trigger_nightly_auto_updates(apps(), open_dialog(), reports(), nightly, nightly_backend_.get());
   }
 
   if (quit_requested) {

@@ -10,6 +10,7 @@
 #include "chrome/header.hpp"
 #include "details/drawer.hpp"
 #include "dialogs/alert.hpp"
+#include "dialogs/developer_builds.hpp"
 #include "dialogs/install.hpp"
 #include "dialogs/launch_flags.hpp"
 #include "dialogs/release_notes.hpp"
@@ -37,7 +38,7 @@ struct Rooms {
   fonts::FontsPage fonts;
   nightly::Overlays nightly_overlays;
   details::Drawer details;
-  // The dialogs, in `Dialog`'s order, and the alert drawn while none is open.
+  // The dialogs, in `Dialog`'s order.
   dialogs::NotesDialog notes;
   dialogs::UninstallDialog uninstall;
   dialogs::UnlockDialog unlock;
@@ -48,7 +49,9 @@ struct Rooms {
   launcher_update::LauncherUpdate launcher_update;
   dialogs::VersionDialog version;
   dialogs::LaunchFlagsDialog launch_flags;
-  dialogs::AlertPopup alert;
+  dialogs::AlertDialog alert;
+  dialogs::DeveloperConsentDialog developer_consent;
+  dialogs::DeveloperUninstallDialog developer_uninstall;
   toasts::Toasts toasts;
   // Not drawn: the desktop notifications of new versions, which the frame's logic sends.
   toasts::Notifications notifications;
