@@ -20,9 +20,9 @@
 #include <gui/input_state.hpp>
 #include <gui/output.hpp>
 #include <gui/text.hpp>
+#include <gui/work.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
-#include <tovrin_host/services.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "details/parts.hpp"
@@ -70,17 +70,35 @@ std::vector<std::string> shot_keys(std::string_view id) {
   return keys;
 }
 
-// Jobs held until the test runs them: where the drawer decodes its pictures.
-struct HeldJobs final : tovrin_host::Jobs {
-  void spawn(std::string name, tovrin_host::Job job) override {
-    names.push_back(std::move(name));
-    jobs.push_back(std::move(job));
+// The window's executor, its lanes held until the test runs them: where the drawer's pictures
+// decode. Its wake repaints the window, as a window's own executor's does.
+struct HeldJobs {
+  struct Held {
+    std::vector<std::string> names;
+    std::vector<gui::work::Lane> jobs;
+  };
+  explicit HeldJobs(const gui::Context& ctx)
+      : held(std::make_shared<Held>()),
+        executor(std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
+            .spawn =
+                [held = held](std::string_view name, gui::work::Lane lane) {
+                  held->names.emplace_back(name);
+                  held->jobs.push_back(std::move(lane));
+                },
+            .waker =
+                [weak = gui::WeakContext(ctx)] {
+                  if (const auto c = weak.lock()) gui::work::repaint(*c);
+                },
+        })) {
+    gui::work::set_executor(ctx, executor);
   }
   void run_all() {
-    for (auto& job : std::exchange(jobs, {})) job();
+    for (auto& job : std::exchange(held->jobs, {})) job();
   }
-  std::vector<std::string> names;
-  std::vector<tovrin_host::Job> jobs;
+  std::shared_ptr<Held> held;
+  std::shared_ptr<gui::work::Executor> executor;
+  std::vector<std::string>& names = held->names;
+  std::vector<gui::work::Lane>& jobs = held->jobs;
 };
 
 // A window object whose page is the drawer, with the back end's events handed to the window's logic.
@@ -89,7 +107,7 @@ struct Drawer {
   launcher_ui_support::Window w;
   double time = 0.0;
   std::vector<std::string> listed;  // what the page shows; the whole table when empty
-  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>();
+  std::shared_ptr<HeldJobs> jobs = std::make_shared<HeldJobs>(w.frames.ctx);
   bool hold_jobs = false;
 
   explicit Drawer(gui::Vec2 screen = {1200, 800})
@@ -97,7 +115,6 @@ struct Drawer {
     gui::access::set_enabled(w.frames.ctx, true);
     for (auto& e : w.ui.entries) launcher_ui_support::report(e, std::nullopt, launcher_ui_support::latest_mac(e.app->id, "2.0.1"));
     screen_ = gui::Rect::from_min_size({0, 0}, screen);
-    w.ui.rooms().details.jobs = jobs;
   }
 
   gui::FullOutput frame(double dt = 0.05, std::vector<proto::Event> events = {},
@@ -522,7 +539,7 @@ TEST(DetailsPictures, ThePlaceholderSaysWhyInTheReadersLanguage) {
       "Die Bilder konnten nicht geladen werden. Öffne diese Seite erneut, um es noch einmal zu versuchen. " + grund);
 }
 
-// Every picture goes to the drawer's jobs, however small: the frames go on with its placeholder,
+// Every picture goes to the window's executor, however small: the frames go on with its placeholder,
 // one job however many frames ask, and the picture shows in the frame after the job woke the
 // window.
 TEST(DetailsPictures, EveryPictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecoded) {
@@ -555,7 +572,7 @@ TEST(DetailsPictures, EveryPictureDecodesOnAJobWhileFramesGoOnAndShowsOnceDecode
     enlarge |= node.role == gui::access::Role::Image && node.label == "Enlarge picture";
   EXPECT_TRUE(enlarge);
   EXPECT_TRUE(d.jobs->jobs.empty());
-  EXPECT_EQ(d.jobs->names, std::vector<std::string>{"drawer-picture"});
+  EXPECT_EQ(d.jobs->names, std::vector<std::string>{"pictures"}) << "a lane of the window's executor";
 }
 
 TEST(DetailsHero, StepButtonsReadPreviousNextCloseAndMoveTheDrawer) {
@@ -721,8 +738,7 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
   for (auto& e : ui.entries) launcher_ui_support::report(e, std::nullopt, launcher_ui_support::latest_mac(e.app->id, "2.0.1"));
   ui.reduce_motion = true;
   ui.details_app = std::string(id);
-  auto jobs = std::make_shared<HeldJobs>();
-  ui.rooms().details.jobs = jobs;
+  auto jobs = std::make_shared<HeldJobs>(frames.ctx);
   auto surface = gui::headless::Surface::create(static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(size.y));
   EXPECT_TRUE(surface.has_value());
   gui::ColorImage image;

@@ -159,7 +159,9 @@ struct Scene {
     }
     frame(shown, width);
   }
+  // The fonts' checks run on the context's executor, whose lanes the held job service keeps too.
   void checked() const {
+    jobs->run_all();
     const auto fonts = gui::fonts(h.ctx());
     ASSERT_TRUE(fonts->wait_for_checks(std::chrono::seconds(60))) << fonts->checks_waiting() << " checks waiting";
   }

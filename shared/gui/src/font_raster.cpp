@@ -29,7 +29,7 @@ constexpr std::size_t LAYER_TEXELS_MAX = std::size_t{1} << 24;
 // Raster storage kept for the next glyph up to this many texels; a larger glyph's goes with it.
 constexpr std::size_t RASTER_KEPT_TEXELS = std::size_t{1} << 18;
 
-// How the face's outlines are loaded, and which of them may be. A glyph the worker has yet to
+// How the face's outlines are loaded, and which of them may be. A glyph its checks have yet to
 // measure is left out for now, and not kept as missing.
 struct Load {
   FaceWork* work;

@@ -33,9 +33,9 @@ namespace gui::font_raster {
 // budget is drawn unhinted, and its glyphs past it as missing. A CFF face's hinter loads nothing
 // else: each glyph is measured as it is first drawn.
 //
-// A face measured apart (one nothing vouches for) is made, walked and measured on the fonts'
-// worker: the thread that draws only reads the verdicts, under the fonts' lock, and asks for those
-// it lacks.
+// A face measured apart (one nothing vouches for) is made, walked and measured by the fonts'
+// checks (font_checks.hpp), off the frame: the thread that draws only reads the verdicts, under the
+// fonts' lock, and asks for those it lacks.
 class FaceWork {
  public:
   FaceWork(const FontBytes& bytes, std::uint32_t index, bool apart = false);
@@ -46,7 +46,7 @@ class FaceWork {
   bool hinted() const { return hinted_; }
   bool apart() const { return apart_; }
   // Whether a load of the glyph, at the face's default, stays within the budget. Measured here for
-  // a face measured in place; apart, none while the worker has not measured it, and the glyph is
+  // a face measured in place; apart, none while its checks have not measured it, and the glyph is
   // asked for (`take_asked`).
   std::optional<bool> allows(std::uint32_t gid);
   // Whether every glyph stays within the budget at these design coordinates (16.16, one per axis);
@@ -56,11 +56,11 @@ class FaceWork {
   // Apart, under the fonts' lock: the glyphs asked for since the last call.
   bool has_asked() const { return !asked_.empty(); }
   std::vector<std::uint32_t> take_asked() { return std::exchange(asked_, {}); }
-  // Apart, on the worker: whether the glyph stays within the budget, kept with `keep` under the
+  // Apart, in a check: whether the glyph stays within the budget, kept with `keep` under the
   // fonts' lock.
   bool within(std::uint32_t gid);
   void keep(std::uint32_t gid, bool within);
-  // Apart, on the worker before the face is handed over: the glyphs in order, as many as a face walk
+  // Apart, in its check before the face is handed over: the glyphs in order, as many as a face walk
   // reads, so that the common ones of most faces are known before they are first drawn.
   void measure_ahead();
   // A glyph to load first: one of the face's letters within the budget, or any glyph within it; on
@@ -91,7 +91,7 @@ struct Scratch {
 };
 
 // Draws a glyph not in the atlas yet and puts it there; none when it cannot be drawn, or not yet:
-// `waiting` when the worker has yet to measure it (it is asked for, see FaceWork::take_asked).
+// `waiting` when its checks have yet to measure it (it is asked for, see FaceWork::take_asked).
 std::optional<AtlasGlyph> rasterise(text_detail::FaceInstance& inst, const font_atlas::GlyphKey& key,
                                     font_atlas::Atlas& atlas, Scratch& scratch, bool& waiting);
 

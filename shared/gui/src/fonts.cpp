@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -35,6 +34,7 @@
 #include "gui/text.hpp"
 #include "font_atlas.hpp"
 #include "font_checks.hpp"
+#include "font_faces.hpp"
 #include "font_raster.hpp"
 #include "mapped_guard.hpp"
 #include "text_internal.hpp"
@@ -321,21 +321,17 @@ FaceInstance::~FaceInstance() {
 
 using text_detail::FaceInstance;
 
-struct Fonts::Impl {
+struct Fonts::Impl final : font_checks::Faces {
   mutable std::mutex mutex;
-  mutable std::condition_variable checks_answered;  // with `mutex`
   std::shared_ptr<SharedTextures> textures;
   FT_Library ft = nullptr;
-  // FreeType makes and does the faces of one library one at a time, and the worker makes faces.
+  // FreeType makes and does the faces of one library one at a time, and the checks make faces.
   // Taken after `mutex` where both are held.
   std::mutex library;
-  // Where untrusted faces are checked: the runner given, else the fonts' own worker.
-  FontCheckRunner runner;
-  std::unique_ptr<font_checks::Worker> worker;
-  std::atomic<std::size_t> checks = 0;  // asked, not answered yet
-  // Checks answered: text laid out while one waited is laid out again, the rest stays as it is.
-  std::atomic<std::uint64_t> answers = 0;
-  std::function<void()> waker;
+  // Untrusted faces are measured there, on a queue of the executor the fonts were given. Its ready
+  // generation is the answers' count: text laid out while a check waited is laid out again once it
+  // moved on, the rest stays as it is.
+  std::unique_ptr<font_checks::Checks> checks;
   std::uint64_t next_face_id = 1;
   // Counts what layouts found still being checked (a face, an instance, a glyph): a layout that
   // saw it change drew something by the faces after it, or not at all yet.
@@ -358,28 +354,7 @@ struct Fonts::Impl {
   std::optional<std::uint64_t> laid_out_in;
   std::uint64_t next_serial = 1;
 
-  struct Loaded {
-    std::uint64_t id = 0;  // tells a check's face from a later one of the same name
-    std::shared_ptr<const FontData> data;
-    FT_Face coverage = nullptr;  // no variations: only asked which glyphs exist
-    FT_Face raster = nullptr;    // draws every instance's glyphs, set to its coordinates
-    std::vector<FT_Fixed> raster_coords;
-    hb_face_t* hb_face = nullptr;
-    FT_MM_Var* axes = nullptr;
-    // What its glyph loads may cost, measured from its tables with the first instance.
-    std::shared_ptr<font_raster::FaceWork> work;
-    bool failed = false;
-    // An untrusted face gets its rasteriser and measure from the worker, asked for once; each
-    // instance at coordinates its own rasteriser, first loaded there. Until then it draws nothing.
-    enum class Check : std::uint8_t { InPlace, Unasked, Asked, Ready, Refused };
-    Check check = Check::InPlace;
-    std::set<std::vector<FontVariation>> asked;  // instances the worker is checking
-    std::set<std::vector<FontVariation>> past;   // instances past the budget: default outlines
-    std::map<std::vector<FontVariation>, std::unique_ptr<FaceInstance>> instances;
-    // The instance each asked set of variations came to, so that a layout's lookups neither read
-    // the face's axes again nor allocate.
-    std::map<std::vector<FontVariation>, FaceInstance*> by_request;
-  };
+  using Loaded = font_faces::Face;
   std::map<std::string, Loaded> loaded;
   std::size_t instance_bytes = 0;
   // Untrusted faces the providers' reload let go of, as their checks left them, with the pass they
@@ -396,8 +371,8 @@ struct Fonts::Impl {
   font_raster::Scratch scratch;
 
   ~Impl() {
-    // The worker first: a check it runs reads the faces below.
-    worker.reset();
+    // The checks first: the one running reads the faces below.
+    checks.reset();
     drop_spares();
     for (auto& [name, l] : loaded) drop_face(l);
     loaded.clear();
@@ -412,7 +387,7 @@ struct Fonts::Impl {
     return 2048 + sizeof(FaceInstance) + inst.coords.size() * sizeof(FT_Fixed) * 4 + own;
   }
 
-  FT_Face new_face(const FontData& data) {
+  FT_Face new_face(const FontData& data) override {
     if (!data.bytes) return nullptr;
     FT_Face face = nullptr;
     std::lock_guard lock(library);
@@ -423,144 +398,15 @@ struct Fonts::Impl {
     return face;
   }
 
-  void done_face(FT_Face face) {
+  void done_face(FT_Face face) override {
     if (face == nullptr) return;
     std::lock_guard lock(library);
     FT_Done_Face(face);
   }
 
-  // ---- Checks of untrusted faces: asked under the lock, run without it, answered under it ----
-
-  void ask(font_checks::Task task) {
-    ++checks;
-    if (runner) {
-      runner(std::move(task));
-      return;
-    }
-    if (!worker) worker = std::make_unique<font_checks::Worker>();
-    worker->ask(std::move(task));
-  }
-
-  // As a check ends: `apply` puts what it answered in place under the lock, to be drawn from the
-  // next layout on; the window is woken once the lock is let go, and nothing of the fonts is
-  // touched after that (a woken window may end them). What the check held goes before it counts as
-  // answered: a face unloaded meanwhile gives its bytes back by the time the checks are done.
-  template <class Apply, class... Held>
-  void answer(Apply&& apply, Held&... held) {
-    std::function<void()> wake;
-    {
-      std::lock_guard lock(mutex);
-      apply();
-      (held.reset(), ...);
-      ++answers;
-      --checks;
-      checks_answered.notify_all();
-      wake = waker;
-    }
-    if (wake) wake();
-  }
-
-  Loaded* same(const std::string& name, std::uint64_t id) {
+  Loaded* same(const std::string& name, std::uint64_t id) override {
     const auto it = loaded.find(name);
     return it == loaded.end() || it->second.id != id ? nullptr : &it->second;
-  }
-
-  void ask_face(const std::string& name, Loaded& l) {
-    l.check = Loaded::Check::Asked;
-    ask([this, name, id = l.id, data = l.data]() mutable {
-      bool wanted = false;
-      {
-        std::lock_guard lock(mutex);
-        wanted = same(name, id) != nullptr;
-      }
-      std::shared_ptr<font_raster::FaceWork> work;
-      FT_Face raster = nullptr;
-      if (wanted) {
-        work = std::make_shared<font_raster::FaceWork>(*data->bytes, data->index, true);
-        work->measure_ahead();
-        raster = new_face(*data);
-        if (raster != nullptr) font_raster::first_load(raster, *work);
-      }
-      answer(
-          [&] {
-            Loaded* l = same(name, id);
-            if (l == nullptr || l->check != Loaded::Check::Asked) {
-              done_face(raster);
-            } else if (raster == nullptr) {
-              l->check = Loaded::Check::Refused;
-              FONTS_LOG.warn("font \"{}\" cannot be drawn; its characters fall back to other faces", name);
-            } else {
-              l->raster = raster;
-              l->work = std::move(work);
-              l->check = Loaded::Check::Ready;
-              if (!l->work->hinted()) warn_unhinted(name);
-            }
-          },
-          work, data);
-    });
-  }
-
-  void ask_instance(const std::string& name, Loaded& l, const std::vector<FontVariation>& applied,
-                    std::vector<FT_Fixed> coords) {
-    ask([this, name, id = l.id, data = l.data, work = l.work, applied, coords = std::move(coords)]() mutable {
-      bool wanted = false;
-      {
-        std::lock_guard lock(mutex);
-        const Loaded* l = same(name, id);
-        wanted = l != nullptr && l->asked.contains(applied);
-      }
-      FT_Face face = nullptr;
-      if (wanted && work->allows_instance(coords) && (face = new_face(*data)) != nullptr) {
-        if (FT_Set_Var_Design_Coordinates(face, static_cast<FT_UInt>(coords.size()), coords.data()) == 0) {
-          font_raster::first_load(face, *work);
-        } else {
-          done_face(face);
-          face = nullptr;
-        }
-      }
-      answer(
-          [&] {
-            Loaded* l = same(name, id);
-            if (l == nullptr || l->asked.erase(applied) == 0) {
-              done_face(face);
-            } else if (face != nullptr) {
-              add_instance(*l, applied, face);
-            } else {
-              l->past.insert(applied);
-              warn_default_outlines(name);
-            }
-          },
-          work, data);
-    });
-  }
-
-  // The face's bytes go with the task: the work reads them in place, and the face may be unloaded
-  // while the task waits.
-  void ask_glyphs(const FaceInstance& inst) {
-    ask([this, work = inst.work, data = inst.data, gids = inst.work->take_asked()]() mutable {
-      std::vector<bool> within;
-      within.reserve(gids.size());
-      for (const std::uint32_t gid : gids) within.push_back(work->within(gid));
-      answer(
-          [&] {
-            for (std::size_t i = 0; i < gids.size(); ++i) work->keep(gids[i], within[i]);
-          },
-          work, data);
-    });
-  }
-
-  static void warn_unhinted(const std::string& name) {
-    FONTS_LOG.warn(
-        "font \"{}\" has glyphs whose loads are past the glyph work budget: it is drawn unhinted, and those glyphs "
-        "as missing",
-        name);
-  }
-
-  static void warn_default_outlines(const std::string& name) {
-    FONTS_LOG.warn(
-        "font \"{}\" is drawn from its default outlines: its glyphs are past the glyph work budget at the variations "
-        "asked",
-        name);
   }
 
   void drop_face(Loaded& l) {
@@ -698,18 +544,18 @@ struct Fonts::Impl {
   }
 
   // What every instance of the face shares, made with the first one; false until it can be. An
-  // untrusted face's rasteriser and measure come from the worker.
+  // untrusted face's rasteriser and measure come from its checks.
   bool share_tables(const std::string& name, Loaded* l) {
     if (l->hb_face != nullptr) return true;
     switch (l->check) {
-      case Loaded::Check::Unasked: ask_face(name, *l); [[fallthrough]];
+      case Loaded::Check::Unasked: checks->ask_face(name, *l); [[fallthrough]];
       case Loaded::Check::Asked: ++waits; return false;
       case Loaded::Check::Refused: return false;
       case Loaded::Check::Ready: break;
       case Loaded::Check::InPlace:
         if (l->raster == nullptr && (l->raster = new_face(*l->data)) == nullptr) return false;
         l->work = std::make_shared<font_raster::FaceWork>(*l->data->bytes, l->data->index);
-        if (!l->work->hinted()) warn_unhinted(name);
+        if (!l->work->hinted()) font_checks::warn_unhinted(name);
         break;
     }
     const auto& bytes = *l->data->bytes;
@@ -758,19 +604,19 @@ struct Fonts::Impl {
     }
     std::sort(applied.begin(), applied.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
     if (!applied.empty() && l->check != Loaded::Check::InPlace) {
-      // Measured, and given a rasteriser first loaded at these coordinates, on the worker.
+      // Measured, and given a rasteriser first loaded at these coordinates, by its checks.
       if (l->past.contains(applied)) {
         applied.clear();
       } else if (auto found = l->instances.find(applied); found != l->instances.end()) {
         return found->second.get();
       } else {
-        if (l->asked.insert(applied).second) ask_instance(name, *l, applied, coords_of(*mm, applied));
+        if (l->asked.insert(applied).second) checks->ask_instance(name, *l, applied, coords_of(*mm, applied));
         ++waits;
         return nullptr;
       }
     } else if (!applied.empty() && !l->work->allows_instance(coords_of(*mm, applied))) {
       // An instance at which glyph loads would cost seconds is drawn from the default outlines.
-      warn_default_outlines(name);
+      font_checks::warn_default_outlines(name);
       applied.clear();
     }
     if (auto found = l->instances.find(applied); found != l->instances.end()) return found->second.get();
@@ -778,7 +624,7 @@ struct Fonts::Impl {
   }
 
   // `own`: a rasteriser of its own, set to the instance's coordinates; else the face's.
-  FaceInstance* add_instance(Loaded& l, std::vector<FontVariation> applied, FT_Face own) {
+  FaceInstance* add_instance(Loaded& l, std::vector<FontVariation> applied, FT_Face own) override {
     auto inst = std::make_unique<FaceInstance>();
     inst->data = l.data;
     inst->tweak = l.data->tweak;
@@ -910,9 +756,9 @@ struct Fonts::Impl {
       bool waiting = false;
       auto made = font_raster::rasterise(*inst, key, atlas, scratch, waiting);
       scratch.release_large();
-      // Glyphs of an untrusted face it had no verdict for are measured on the worker.
+      // Glyphs of an untrusted face it had no verdict for are measured by its checks.
       if (waiting) ++waits;
-      if (inst->work && inst->work->has_asked()) ask_glyphs(*inst);
+      if (inst->work && inst->work->has_asked()) checks->ask_glyphs(*inst);
       return made;
     } catch (const std::bad_alloc&) {
       scratch.raster.clear();
@@ -926,10 +772,11 @@ struct Fonts::Impl {
   }
 };
 
-Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side, FontCheckRunner checks)
+Fonts::Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side,
+             std::shared_ptr<work::Executor> executor)
     : impl_(std::make_unique<Impl>()) {
   impl_->textures = std::move(textures);
-  impl_->runner = std::move(checks);
+  impl_->checks = std::make_unique<font_checks::Checks>(*impl_, impl_->mutex, std::move(executor));
   if (FT_Init_FreeType(&impl_->ft) != 0) tovrin_log::fatal("gui::fonts", "FreeType cannot start");
   auto& atlas = impl_->atlas;
   atlas.textures = impl_->textures;
@@ -1046,7 +893,7 @@ float Fonts::row_height(const FontId& font, float pixels_per_point) const {
 
 std::uint64_t Fonts::generation() const { return impl_->generation.load(std::memory_order_acquire); }
 
-std::uint64_t Fonts::checks_answered() const { return impl_->answers.load(std::memory_order_acquire); }
+std::uint64_t Fonts::checks_answered() const { return impl_->checks->answered(); }
 
 bool Fonts::outdated(const Galley& galley) const { return galley.waiting && galley.answered != checks_answered(); }
 
@@ -1115,16 +962,11 @@ std::size_t Fonts::instance_count() const {
   return n;
 }
 
-std::size_t Fonts::checks_waiting() const { return impl_->checks.load(); }
+std::size_t Fonts::checks_waiting() const { return impl_->checks->waiting(); }
 
 bool Fonts::wait_for_checks(std::chrono::milliseconds limit) const {
   std::unique_lock lock(impl_->mutex);
-  return impl_->checks_answered.wait_for(lock, limit, [&] { return impl_->checks.load() == 0; });
-}
-
-void Fonts::set_waker(std::function<void()> wake) {
-  std::lock_guard lock(impl_->mutex);
-  impl_->waker = std::move(wake);
+  return impl_->checks->wait(lock, limit);
 }
 
 TextureId Fonts::atlas_texture() const { return impl_->atlas.id; }
@@ -1175,7 +1017,7 @@ std::optional<TextureId> Access::color_atlas_id() const { return impl.atlas.colo
 void Access::upload() { impl.atlas.upload(); }
 std::uint64_t Access::generation() const { return impl.generation; }
 std::uint64_t Access::waits() const { return impl.waits; }
-std::uint64_t Access::answers() const { return impl.answers.load(std::memory_order_acquire); }
+std::uint64_t Access::answers() const { return impl.checks->answered(); }
 
 RowMetrics row_metrics(const Fonts& fonts, const FontId& font, const std::vector<FontVariation>& vars, float ppp) {
   Access a(const_cast<Fonts&>(fonts));

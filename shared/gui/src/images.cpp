@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "gui/png.hpp"
+#include "gui/work.hpp"
 #include "tovrin_svg/draw.hpp"
 #include "tovrin_svg/parse.hpp"
 
@@ -278,6 +279,9 @@ struct Store {
   std::map<std::string, Header, std::less<>> headers;
   std::uint64_t max_pixels = DEFAULT_MAX_PIXELS;
   std::uint64_t decodes = 0;
+  // Where pictures from elsewhere decode: a queue of the context's executor, taken with the first.
+  std::shared_ptr<work::Executor> executor;
+  std::optional<work::Queue> queue;
 };
 struct StoreSlot {
   std::shared_ptr<Store> store = std::make_shared<Store>();
@@ -420,7 +424,7 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
 }
 
 std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
-    const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target, const Worker& worker) {
+    const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target) {
   if (!uri.starts_with(BYTES_SCHEME)) return std::unexpected(fmt::format("{}: only bytes:// images are loaded", uri));
   auto s = store_of(ctx);
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
@@ -468,8 +472,22 @@ std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_co
       s->loaded.insert_or_assign(key, result);
     return result;
   }
-  worker([store = std::weak_ptr<Store>(s), woken = WeakContext(ctx), viewport = ctx.viewport_id(), bytes,
-          name = std::string(uri), key = key, jpeg = header->jpeg.has_value(), divisor, max_pixels] {
+  // The queue is made once, and stays as long as the store.
+  const work::Queue* queue = nullptr;
+  std::shared_ptr<work::Executor> executor;
+  {
+    auto given = work::executor(ctx);
+    std::lock_guard lock(s->mutex);
+    if (!s->queue) {
+      s->executor = std::move(given);
+      // What was asked last is what the window shows: it decodes first.
+      s->queue.emplace(s->executor->queue({.name = "pictures", .limit = 2, .order = work::Order::NewestFirst}));
+    }
+    queue = &*s->queue;
+    executor = s->executor;
+  }
+  const bool taken = queue->submit([store = std::weak_ptr<Store>(s), executor, bytes, name = std::string(uri),
+                                    key = key, jpeg = header->jpeg.has_value(), divisor, max_pixels] {
     Decoded done{bytes, std::unexpected(std::string())};
     ColorImage img;
     std::string error;
@@ -490,8 +508,14 @@ std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_co
       if (b != kept->bytes.end() && b->second == bytes && o != kept->off_frame.end() && !o->second)
         o->second = std::move(done);
     }
-    if (auto c = woken.lock()) c->request_repaint_of(viewport);
+    executor->post();
   });
+  // A queue that takes no more (the context is going) leaves the name undecoded: asked anew, it is
+  // handed over anew.
+  if (!taken) {
+    std::lock_guard lock(s->mutex);
+    if (auto o = s->off_frame.find(key); o != s->off_frame.end() && !o->second) s->off_frame.erase(o);
+  }
   return std::nullopt;
 }
 

@@ -22,6 +22,7 @@
 #include "gui/input_state.hpp"
 #include "gui/plugin.hpp"
 #include "gui/style.hpp"
+#include "gui/work.hpp"
 #include "text_internal.hpp"
 
 namespace gui {
@@ -922,17 +923,15 @@ std::uint64_t hash_job(const Lookup& l) {
 
 class FontsPlugin final : public Plugin {
  public:
-  explicit FontsPlugin(std::shared_ptr<SharedTextures> textures) : fonts_(std::make_shared<Fonts>(std::move(textures))) {}
+  // Untrusted faces are checked on the context's executor, which wakes the window with each answer.
+  explicit FontsPlugin(const Context& ctx)
+      : fonts_(std::make_shared<Fonts>(ctx.tex_manager(), 8192, work::executor(ctx))) {}
   std::string_view debug_name() const override { return "gui::fonts"; }
 
   // Usually made mid-pass by the first text, after the begin-pass step would have run.
   void setup(const Context& ctx) override {
     fonts_->set_max_texture_side(ctx.input([](const InputState& in) { return in.raw.max_texture_side; }));
     fonts_->set_alpha_from_coverage(style(ctx)->visuals.text_alpha_from_coverage);
-    // A face the worker checked is drawn from the next pass on.
-    fonts_->set_waker([weak = WeakContext(ctx)] {
-      if (const auto c = weak.lock()) c->request_repaint_of(ViewportId::ROOT);
-    });
   }
 
   void on_begin_pass(const Context& ctx) override {
@@ -1109,7 +1108,7 @@ class FontsPlugin final : public Plugin {
 
 std::shared_ptr<FontsPlugin> plugin_of(const Context& ctx) {
   if (auto p = ctx.plugin<FontsPlugin>()) return p;
-  ctx.add_plugin(std::make_shared<FontsPlugin>(ctx.tex_manager()));
+  ctx.add_plugin(std::make_shared<FontsPlugin>(ctx));
   return ctx.plugin<FontsPlugin>();
 }
 

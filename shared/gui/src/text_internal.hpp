@@ -30,7 +30,7 @@ namespace gui::text_detail {
 // shaper's face, and one rasteriser face set to an instance's coordinates when it draws a glyph.
 //
 // An instance of a face measured apart has a rasteriser of its own, made and first loaded at its
-// coordinates on the fonts' worker.
+// coordinates by the fonts' checks.
 struct FaceInstance {
   std::shared_ptr<const FontData> data;
   FontTweak tweak{};

@@ -17,6 +17,7 @@
 
 #include "gui/images.hpp"
 #include "gui/png.hpp"
+#include "gui/work.hpp"
 #include "tovrin_test_support/bounded.hpp"
 #include "tovrin_test_support/picture_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -223,17 +224,33 @@ TEST(GuiImages, JpegsDecodeAtTheLeastScaleThatCoversTheTarget) {
   EXPECT_FALSE(gui::images::load_covering(ctx, "bytes://shots/c.jpg", {8, 5}).has_value());
 }
 
-// Off the frame, every picture is handed to the worker as one job however often it is asked for,
-// whatever its size or kind: a small JPEG, a progressive one with restart markers, a PNG. Its
-// texture comes with the first ask after the job. A name forgotten while its job runs takes nothing
-// of it: asked anew, it is decoded anew.
+// An executor whose lanes are held until the test runs them.
+struct Lanes {
+  Lanes() = default;
+  Lanes(const Lanes&) = delete;
+  Lanes& operator=(const Lanes&) = delete;
+
+  std::vector<gui::work::Lane> held;
+  std::size_t wakes = 0;
+  std::shared_ptr<gui::work::Executor> executor = std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
+      .spawn = [this](std::string_view, gui::work::Lane lane) { held.push_back(std::move(lane)); },
+      .waker = [this] { ++wakes; },
+  });
+  void run() {
+    for (auto& lane : std::exchange(held, {})) lane();
+  }
+};
+
+// Off the frame, every picture is handed to the context's executor as one task however often it is
+// asked for, whatever its size or kind: a small JPEG, a progressive one with restart markers, a PNG.
+// Its texture comes with the first ask after the task, which woke the window. A name forgotten while
+// its task runs takes nothing of it: asked anew, it is decoded anew.
 TEST(GuiImages, PicturesOffTheFrameAreDecodedByAJobOnce) {
-  std::vector<std::move_only_function<void()>> jobs;
-  const gui::images::Worker worker = [&](std::move_only_function<void()> job) { jobs.push_back(std::move(job)); };
-  const auto run_jobs = [&] {
-    for (auto& job : std::exchange(jobs, {})) job();
-  };
   gui::Context ctx;
+  Lanes lanes;
+  gui::work::set_executor(ctx, lanes.executor);
+  auto& jobs = lanes.held;
+  const auto run_jobs = [&] { lanes.run(); };
   struct Case {
     const char* name;
     Bytes bytes;
@@ -252,44 +269,50 @@ TEST(GuiImages, PicturesOffTheFrameAreDecodedByAJobOnce) {
     const auto bytes = shared(c.bytes);
     gui::images::include_bytes(ctx, c.name, bytes);
     const std::uint64_t decodes = gui::images::decode_count(ctx);
-    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
-    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target));
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target));
     EXPECT_EQ(jobs.size(), 1U);
     EXPECT_EQ(gui::images::decode_count(ctx), decodes) << "nothing decoded on the caller's thread";
+    const std::size_t woken = lanes.wakes;
+    const std::uint64_t ready = lanes.executor->ready();
     run_jobs();
     EXPECT_EQ(gui::images::decode_count(ctx), decodes + 1);
-    const auto decoded = gui::images::load_covering_off_frame(ctx, c.name, c.target, worker);
+    EXPECT_EQ(lanes.wakes, woken + 1) << "the decode woke the window";
+    EXPECT_GT(lanes.executor->ready(), ready);
+    const auto decoded = gui::images::load_covering_off_frame(ctx, c.name, c.target);
     ASSERT_TRUE(decoded && *decoded) << (decoded ? decoded->error() : "none");
     EXPECT_EQ((**decoded)->size, c.size);
     EXPECT_TRUE(jobs.empty());
 
     gui::images::forget(ctx, c.name);
     gui::images::include_bytes(ctx, c.name, bytes);
-    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target));
     gui::images::forget(ctx, c.name);
     run_jobs();
     gui::images::include_bytes(ctx, c.name, bytes);
-    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target, worker));
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, c.name, c.target));
     EXPECT_EQ(jobs.size(), 1U) << "asked anew after the forget";
     run_jobs();
-    const auto again = gui::images::load_covering_off_frame(ctx, c.name, c.target, worker);
+    const auto again = gui::images::load_covering_off_frame(ctx, c.name, c.target);
     EXPECT_TRUE(again && *again);
   }
   // A name nobody registered, or one of no bytes at all, is refused at once.
   for (const char* name : {"bytes://none.jpg", "https://tovrin.example/a.jpg"}) {
-    const auto refused = gui::images::load_covering_off_frame(ctx, name, {8, 8}, worker);
+    const auto refused = gui::images::load_covering_off_frame(ctx, name, {8, 8});
     ASSERT_TRUE(refused && !*refused) << name;
     EXPECT_TRUE(refused->error().starts_with(name)) << refused->error();
   }
   EXPECT_TRUE(jobs.empty());
 }
 
-// The decoded picture of `name`, asked for off the frame at `target` with its job run at once.
+// The decoded picture of `name`, asked for off the frame at `target` with its task run at once, on
+// this thread.
 std::expected<std::shared_ptr<const gui::images::Loaded>, std::string> decoded_off_frame(
     const gui::Context& ctx, const std::string& name, std::array<std::uint32_t, 2> target) {
-  const gui::images::Worker worker = [](std::move_only_function<void()> job) { job(); };
-  if (auto at_once = gui::images::load_covering_off_frame(ctx, name, target, worker)) return *at_once;
-  return *gui::images::load_covering_off_frame(ctx, name, target, worker);
+  gui::work::set_executor(ctx, std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
+                                   .spawn = [](std::string_view, gui::work::Lane lane) { lane(); }}));
+  if (auto at_once = gui::images::load_covering_off_frame(ctx, name, target)) return *at_once;
+  return *gui::images::load_covering_off_frame(ctx, name, target);
 }
 
 // The processor time this thread has used, in seconds.

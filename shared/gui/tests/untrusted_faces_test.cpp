@@ -1,7 +1,7 @@
-// Untrusted faces (the user's files, the network's) are measured and first loaded on the fonts'
-// worker: until its verdict a face, or an instance of it, is drawn by the family's next face, and
-// from the verdict on as the verdict says, with the window woken to draw again. The faces are the
-// font script's hostile ones.
+// Untrusted faces (the user's files, the network's) are measured and first loaded by the fonts'
+// checks, on their executor: until a check's verdict a face, or an instance of it, is drawn by the
+// family's next face, and from the verdict on as the verdict says, with the window woken to draw
+// again. The faces are the font script's hostile ones.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "gui/fonts.hpp"
 #include "gui/painter.hpp"
 #include "gui/text.hpp"
+#include "gui/work.hpp"
 #include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "widgets_harness.hpp"
@@ -63,17 +64,30 @@ Drawn drawn(const gui::Galley& g) {
   return {g.rows[0].glyphs[0].advance, !g.rows[0].visuals.vertices.empty()};
 }
 
-// Checks the fonts hand over, held until the test runs them.
+// An executor whose lanes are held until the test runs them on its own thread, and which counts
+// its wakes. The fonts' checks run one at a time: a lane held is a check asked.
 struct Held {
-  std::vector<std::move_only_function<void()>> tasks;
-  gui::FontCheckRunner runner() {
-    return [this](std::move_only_function<void()> task) { tasks.push_back(std::move(task)); };
-  }
-  // Runs what is held, and what those ask for in turn; how many ran.
+  Held() = default;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+  std::vector<gui::work::Lane> lanes;
+  std::size_t wakes = 0;
+  // Called as a lane's check has ended, before the lane goes on with the next.
+  std::function<void()> on_wake;
+  std::shared_ptr<gui::work::Executor> executor = std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
+      .spawn = [this](std::string_view, gui::work::Lane lane) { lanes.push_back(std::move(lane)); },
+      .waker =
+          [this] {
+            ++wakes;
+            if (on_wake) on_wake();
+          },
+  });
+  // Runs the lanes held, each with every check due after its own; how many ran.
   std::size_t run() {
-    auto now = std::move(tasks);
-    tasks.clear();
-    for (auto& t : now) t();
+    auto now = std::move(lanes);
+    lanes.clear();
+    for (auto& lane : now) lane();
     return now.size();
   }
 };
@@ -125,25 +139,24 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + (c.variations.empty() ? "" : " at an instance"));
     Held held;
-    gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.runner());
-    std::size_t wakes = 0;
-    fonts.set_waker([&] { ++wakes; });
+    gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.executor);
     fonts.set_definitions(untrusted_then_dejavu(c.file));
     std::size_t rounds = 0;
     for (; rounds <= c.waiting.size(); ++rounds) {
       const auto galley = fonts.layout(one_letter(c.variations, c.letter), 1.0F);
       const Drawn now = drawn(*galley);
-      if (held.tasks.empty()) break;
+      if (held.lanes.empty()) break;
       ASSERT_LT(rounds, c.waiting.size());
       EXPECT_FLOAT_EQ(now.advance, c.waiting[rounds].advance) << "round " << rounds;
       EXPECT_EQ(now.inked, c.waiting[rounds].inked) << "round " << rounds;
       EXPECT_TRUE(galley->waiting);
-      EXPECT_EQ(fonts.checks_waiting(), held.tasks.size());
-      const std::size_t woken = wakes;
+      EXPECT_EQ(fonts.checks_waiting(), held.lanes.size()) << "every check asked has its lane";
+      const std::size_t woken = held.wakes;
       EXPECT_FALSE(fonts.outdated(*galley));
       EXPECT_EQ(held.run(), 1U) << "round " << rounds;
+      EXPECT_EQ(fonts.checks_waiting(), 0U) << "round " << rounds;
       EXPECT_TRUE(fonts.outdated(*galley)) << "a verdict has the text that waited laid out again";
-      EXPECT_GT(wakes, woken) << "and wakes the window";
+      EXPECT_GT(held.wakes, woken) << "and wakes the window";
     }
     EXPECT_EQ(rounds, c.waiting.size());
     EXPECT_EQ(fonts.checks_waiting(), 0U);
@@ -153,25 +166,29 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
   }
 }
 
-// A face replaced while its check is held: the check's answer is for a face that is gone, and
-// changes nothing; the new face is checked on its own.
+// A face replaced while its check is held: the check, run once the new face of the same name is
+// asked about, answers for a face that is gone and changes nothing; the new face is checked on its
+// own.
 TEST(UntrustedFaces, AVerdictForAFaceReplacedMeanwhileIsDropped) {
   tovrin_test_support::TempDir dir;
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-styles"));
   Held held;
-  gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.runner());
+  gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.executor);
   const std::string path = (dir / "many-styles.ttf").string();
   fonts.set_definitions(untrusted_then_dejavu(path));
   (void)fonts.layout(one_letter({}), 1.0F);
-  ASSERT_EQ(held.tasks.size(), 1U);
-  auto old = std::move(held.tasks);
-  held.tasks.clear();
+  ASSERT_EQ(held.lanes.size(), 1U);
   fonts.set_definitions(untrusted_then_dejavu(path));
   EXPECT_LT(drawn(*fonts.layout(one_letter({}), 1.0F)).advance, SIZE);
-  ASSERT_EQ(held.tasks.size(), 1U) << "the new face's own check";
-  for (auto& t : old) t();
-  EXPECT_LT(drawn(*fonts.layout(one_letter({}), 1.0F)).advance, SIZE) << "the new face waits for its own check";
+  EXPECT_EQ(fonts.checks_waiting(), 2U) << "the new face's own check waits behind the old one";
+  // The old check runs first, on the lane it was handed to; as it ends, the new face still waits.
+  std::vector<float> between;
+  held.on_wake = [&] { between.push_back(drawn(*fonts.layout(one_letter({}), 1.0F)).advance); };
   EXPECT_EQ(held.run(), 1U);
+  ASSERT_EQ(between.size(), 2U) << "each check wakes the window as it ends";
+  EXPECT_LT(between[0], SIZE) << "the new face waits for its own check";
+  EXPECT_FLOAT_EQ(between[1], SIZE);
+  held.on_wake = {};
   EXPECT_FLOAT_EQ(drawn(*fonts.layout(one_letter({}), 1.0F)).advance, SIZE);
   EXPECT_EQ(fonts.checks_waiting(), 0U);
 }
@@ -198,7 +215,7 @@ TEST(UntrustedFaces, AFaceServedAgainAfterAReloadKeepsItsVerdicts) {
   ASSERT_TRUE(face);
   face->untrusted = true;
   Held held;
-  gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.runner());
+  gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.executor);
   fonts.set_definitions(untrusted_then_dejavu(DEJAVU));
   const auto serve = [&](const gui::FontData& data) { fonts.set_providers({std::make_shared<Serving>(data)}); };
   const auto at = std::vector{gui::FontVariation::make("wght", 300)};
@@ -209,18 +226,19 @@ TEST(UntrustedFaces, AFaceServedAgainAfterAReloadKeepsItsVerdicts) {
 
   serve(*face);
   EXPECT_FLOAT_EQ(drawn(*fonts.layout(one_letter(at), 1.0F)).advance, SIZE) << "drawn at once";
-  EXPECT_TRUE(held.tasks.empty()) << "nothing checked again";
+  EXPECT_TRUE(held.lanes.empty()) << "nothing checked again";
   EXPECT_EQ(fonts.instance_count(), instances);
 
   auto other = *face;
   other.variations = {gui::FontVariation::make("wght", 800)};
   serve(other);
   EXPECT_LT(drawn(*fonts.layout(one_letter({}), 1.0F)).advance, SIZE) << "another face is checked first";
-  EXPECT_EQ(held.tasks.size(), 1U);
+  EXPECT_EQ(held.lanes.size(), 1U);
 }
 
-// In a window's context the checks run on the fonts' own thread: the first frame draws DejaVu, the
-// worker's verdict wakes the window, and the next frame draws the instance of the face.
+// In a window's context the checks run on the context's executor, on a thread of their own: the
+// first frame draws DejaVu, each verdict wakes the window, and the next frame draws the instance of
+// the face.
 TEST(UntrustedFaces, TheWorkerWakesTheWindowAndTheNextFrameDrawsTheFace) {
   tovrin_test_support::TempDir dir;
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-styles"));

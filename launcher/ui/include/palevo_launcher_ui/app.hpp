@@ -20,6 +20,9 @@ class Context;
 struct RawInput;
 class Ui;
 struct FontDefinitions;
+namespace work {
+class Queue;
+}
 }  // namespace gui
 
 namespace palevo_launcher_ui::theme {
@@ -58,8 +61,9 @@ struct Seams {
   std::function<gui::FontDefinitions()> toolkit_fonts;
   // Where the desktop's fonts (the toolkit's faces and the chosen language's script font) are looked
   // up, at start and whenever the language chosen needs another script font. The system's font service may take minutes
-  // to answer, so without one the look-up runs on a thread of its own and the window draws with its built-in faces
-  // meanwhile; a test may run it in place.
+  // to answer, so without one the look-up runs on the executor of the context the window object is made with (its
+  // "font-look-up" queue, off the window's thread) and the window draws with its built-in faces meanwhile; a test may
+  // run it in place.
   std::function<void(std::function<void()>)> font_lookup;
   // The dialogs' bodies; the launcher's own when none.
   const DialogBodies* dialog_bodies = nullptr;
@@ -203,6 +207,8 @@ class LauncherUi : public WindowState {
   void install_desktop_fonts(const gui::Context& ctx);
   std::shared_ptr<font_lookup::FontLookup> font_lookup_;
   std::shared_ptr<const font_lookup::DesktopFonts> desktop_fonts_;
+  // Where the look-ups run without a seam: the newest first, one at a time.
+  std::shared_ptr<gui::work::Queue> font_lookups_;
   // The language the last look-up was asked about, when it needs a script font.
   std::optional<i18n::lang::Lang> wanted_script_;
   // An event of this frame changed what the update notification reads.

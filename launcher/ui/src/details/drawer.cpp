@@ -21,7 +21,6 @@
 #include <gui/widgets.hpp>
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_core/platform.hpp>
-#include <tovrin_host/services.hpp>
 
 #include "app_actions/strip.hpp"
 #include "artwork/icons.hpp"
@@ -134,12 +133,8 @@ Drawer::Painted Drawer::paint_picture(const gui::Ui& ui, std::string_view uri, g
   const float ppp = ui.ctx().pixels_per_point();
   const std::array<std::uint32_t, 2> target{static_cast<std::uint32_t>(std::ceil(std::max(rect.width(), 1.0F) * ppp)),
                                             static_cast<std::uint32_t>(std::ceil(std::max(rect.height(), 1.0F) * ppp))};
-  // A pointer's capture: the worker is made each call without a heap allocation.
-  const auto loaded =
-      gui::images::load_covering_off_frame(ui.ctx(), uri, target, [this](std::move_only_function<void()> job) {
-        if (!jobs) jobs = std::make_shared<tovrin_host::ThreadJobs>();
-        jobs->spawn("drawer-picture", std::move(job));
-      });
+  // Decoded on the window's executor, never on this thread.
+  const auto loaded = gui::images::load_covering_off_frame(ui.ctx(), uri, target);
   if (!loaded) return Painted::Decoding;
   if (!*loaded) {
     // The toolkit's words follow the picture's name, which the reader has no use for.

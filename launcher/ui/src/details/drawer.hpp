@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,10 +28,6 @@ struct Palette;
 
 namespace palevo_launcher_core::details {
 struct AppDetails;
-}
-
-namespace tovrin_host {
-class Jobs;
 }
 
 namespace palevo_launcher_ui::details {
@@ -62,9 +57,6 @@ class Drawer {
   bool lightbox_open = false;
   // How far the sheet has slid in, from 0 (away) to 1 (in place), as the last frame drew it.
   float slid = 0.0F;
-  // Where every picture is decoded, its placeholder showing meanwhile: none is decoded on the
-  // window's thread. A thread of its own for each when none is given.
-  std::shared_ptr<tovrin_host::Jobs> jobs;
 
  private:
   // What the drawer's body hands the hero: the records it reads, what its controls change, and the

@@ -6,16 +6,19 @@ namespace palevo_launcher_ui::font_lookup {
 
 std::shared_ptr<FontLookup> FontLookup::start(std::function<DesktopFonts()> look_up, const Runner& run) {
   auto lookup = std::make_shared<FontLookup>();
-  run([lookup, look_up = std::move(look_up)] {
+  run([weak = std::weak_ptr<FontLookup>(lookup), look_up = std::move(look_up)] {
+    if (weak.expired()) return;
     DesktopFonts found = look_up();
-    std::optional<gui::Context> woken;
+    const auto kept = weak.lock();
+    if (!kept) return;
+    std::shared_ptr<gui::work::Executor> woken;
     {
-      const std::lock_guard lock(lookup->mutex_);
-      lookup->found_ = std::move(found);
-      lookup->ended_ = true;
-      woken = lookup->woken_.lock();
+      const std::lock_guard lock(kept->mutex_);
+      kept->found_ = std::move(found);
+      kept->ended_ = true;
+      woken = kept->woken_.lock();
     }
-    if (woken) woken->request_repaint();
+    if (woken) woken->post();
   });
   return lookup;
 }
@@ -26,13 +29,14 @@ std::optional<DesktopFonts> FontLookup::take() {
 }
 
 void FontLookup::wake(const gui::Context& ctx) {
+  const auto executor = gui::work::executor(ctx);
   bool ended = false;
   {
     const std::lock_guard lock(mutex_);
-    woken_ = gui::WeakContext(ctx);
+    woken_ = executor;
     ended = ended_;
   }
-  if (ended) ctx.request_repaint();
+  if (ended) executor->post();
 }
 
 }  // namespace palevo_launcher_ui::font_lookup

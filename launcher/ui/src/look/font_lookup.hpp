@@ -8,6 +8,7 @@
 
 #include <gui/context.hpp>
 #include <gui/fonts.hpp>
+#include <gui/work.hpp>
 
 namespace palevo_launcher_ui::font_lookup {
 
@@ -21,23 +22,24 @@ struct DesktopFonts {
 
 // A look-up of the desktop's fonts. The system's font service reads every font folder it has no
 // cache of before it answers, minutes for a font it is slow to read, so the look-up runs where
-// `run` puts it (a thread of its own) and the window draws with its built-in faces until the
-// answer is taken.
+// `run` puts it (a queue of an executor, off the window's thread) and the window draws with its
+// built-in faces until the answer is taken. A look-up let go of before it starts is not made.
 class FontLookup {
  public:
   using Runner = std::function<void(std::function<void()>)>;
   static std::shared_ptr<FontLookup> start(std::function<DesktopFonts()> look_up, const Runner& run);
   // The answer, once the look-up has ended; none before and after it was taken.
   std::optional<DesktopFonts> take();
-  // Asks `ctx` to repaint when the look-up ends (at once when it has), in place of any context
-  // asked before.
+  // Posts the answer to `ctx`'s executor when the look-up ends (at once when it has), in place of
+  // any context asked before: the window hears of it as of all its work off the frame. The window
+  // the look-up started for may not be the one drawn when it ends.
   void wake(const gui::Context& ctx);
 
  private:
   std::mutex mutex_;
   std::optional<DesktopFonts> found_;
   bool ended_ = false;
-  gui::WeakContext woken_;
+  std::weak_ptr<gui::work::Executor> woken_;
 };
 
 }  // namespace palevo_launcher_ui::font_lookup

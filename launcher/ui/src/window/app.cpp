@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -24,6 +23,7 @@
 #include <gui/text.hpp>
 #include <gui/ui.hpp>
 #include <gui/widgets.hpp>
+#include <gui/work.hpp>
 #include <tovrin_font_manager/catalogs.hpp>
 #include <tovrin_host/services.hpp>
 #include <tovrin_theme/id.hpp>
@@ -107,6 +107,8 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
       rooms_(std::make_unique<Rooms>(seams_.fonts_tab ? seams_.fonts_tab() : fonts::FontsTab::for_user())),
       backend_(std::move(given)) {
   reports().backend = BackendView(backend_.get());
+  font_lookups_ = std::make_shared<gui::work::Queue>(
+      gui::work::executor(ctx)->queue({.name = "font-look-up", .order = gui::work::Order::NewestFirst}));
   system_lang = std::move(seams_.system_lang);
   if (!system_lang) system_lang = [] { return i18n::detect::system_lang(); };
   has_script_font = std::move(seams_.has_script_font);
@@ -180,9 +182,11 @@ void LauncherUi::choose_language(i18n::lang::Lang system) {
     }
     return found;
   };
-  const auto on_a_thread = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
+  const auto on_the_executor = [queue = font_lookups_](std::function<void()> work) {
+    (void)queue->submit(std::move(work));
+  };
   font_lookup_ =
-      font_lookup::FontLookup::start(std::move(look_up), seams_.font_lookup ? seams_.font_lookup : on_a_thread);
+      font_lookup::FontLookup::start(std::move(look_up), seams_.font_lookup ? seams_.font_lookup : on_the_executor);
 }
 
 bool LauncherUi::take_desktop_fonts() {

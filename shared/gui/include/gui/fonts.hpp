@@ -24,6 +24,10 @@ namespace gui {
 
 class Context;
 
+namespace work {
+class Executor;
+}
+
 // How a glyph's coverage becomes its alpha. Thin light-on-dark text reads better a little bolder.
 struct AlphaFromCoverage {
   enum class Kind : std::uint8_t { Linear, Gamma, TwoCoverageMinusCoverageSq };
@@ -105,8 +109,8 @@ struct FontData {
   std::vector<FontVariation> variations{};
   FontTweak tweak{};
   // A file nothing vouches for (the user's, the network's): what its glyph loads cost is measured,
-  // and its first glyphs loaded, on the fonts' worker, while the family's next face draws in its
-  // place. The interface's own faces are measured where they are first drawn.
+  // and its first glyphs loaded, by the fonts' checks off the frame, while the family's next face
+  // draws in its place. The interface's own faces are measured where they are first drawn.
   bool untrusted = false;
 
   static FontData from_owned(std::vector<std::uint8_t> bytes);
@@ -218,17 +222,14 @@ struct Access;
 class GalleyBuilder;
 }
 
-// Runs a check of an untrusted face, now or later, on any thread; every check it is given must
-// run, or be dropped, before the fonts go.
-using FontCheckRunner = std::function<void(std::move_only_function<void()>)>;
-
 // Everything text needs of one context. Thread-safe; layouts run under its lock.
 class Fonts {
  public:
   // `max_texture_side`: the renderer's largest texture side, which bounds the glyph atlas.
-  // `checks`: where untrusted faces are measured; on the fonts' own thread when none.
+  // `executor`: where untrusted faces are measured, and what wakes the window when one is (the
+  // context's, for a context's fonts); an executor of their own, waking nothing, when none.
   explicit Fonts(std::shared_ptr<SharedTextures> textures, std::size_t max_texture_side = 8192,
-                 FontCheckRunner checks = {});
+                 std::shared_ptr<work::Executor> executor = {});
   ~Fonts();
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
@@ -301,13 +302,11 @@ class Fonts {
   std::size_t checks_waiting() const;
   // Waits until no check is waiting, at most `limit`; whether none is.
   bool wait_for_checks(std::chrono::milliseconds limit) const;
-  // Checks answered so far. An answer changes no generation: of the text laid out before it, only
-  // what waited for a check draws differently laid out again, and is out of date.
+  // The executor's ready generation, which moves on with every check answered (and with every
+  // other result of work off the frame). An answer changes no generation: of the text laid out
+  // before it, only what waited for a check draws differently laid out again, and is out of date.
   std::uint64_t checks_answered() const;
   bool outdated(const Galley& galley) const;
-  // Called with no lock held, from wherever a check ran, when its answer changed what text draws:
-  // a window drawn from these fonts draws again.
-  void set_waker(std::function<void()> wake);
 
  private:
   friend struct text_detail::Access;

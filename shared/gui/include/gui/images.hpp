@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,16 +62,14 @@ std::uint32_t jpeg_divisor(std::array<std::uint32_t, 2> source, std::array<std::
 // applies to the decoded size.
 std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Context& ctx, std::string_view uri,
                                                                         std::array<std::uint32_t, 2> target);
-// Starts a job on a thread other than the caller's.
-using Worker = std::function<void(std::move_only_function<void()>)>;
 // As `load_covering`, but nothing is decoded on the caller's thread, for pictures from elsewhere: any
 // size of them may hold a decode for longer than a frame (a JPEG's work follows its scans and its
-// coefficients, not its pixels). The first call hands a job to `worker`, which asks the calling
-// viewport for a repaint when it is done; none while it decodes. The caller reads only the JPEG's
-// header, once a name, for its size. The texture is made on the caller's thread, by the first call
-// after the job.
+// coefficients, not its pixels). The first call hands the decode to the "pictures" queue of the
+// context's executor (gui/work.hpp, newest first), which wakes the window when it is done; none
+// while it decodes. The caller reads only the JPEG's header, once a name, for its size. The texture
+// is made on the caller's thread, by the first call after the decode.
 std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
-    const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target, const Worker& worker);
+    const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target);
 // How many times bytes were decoded, for checking the cache.
 std::uint64_t decode_count(const Context& ctx);
 

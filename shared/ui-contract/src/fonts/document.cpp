@@ -7,13 +7,29 @@
 #include <tuple>
 
 #include "fonts/reader.hpp"
-#include "tovrin_ui_contract/runtime/env/host.hpp"
-#include "tovrin_ui_contract/runtime/journal.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/work.hpp"
 
 namespace tovrin_ui_contract::fonts::document {
+
+namespace document_local {
+
+// The queue's lanes, each one job, run as tasks of the context's executor; once the registry has
+// let go of the executor's queue, a lane is dropped, and gives its place back.
+class OnExecutor final : public tovrin_host::Jobs {
+ public:
+  explicit OnExecutor(std::weak_ptr<gui::work::Queue> queue) : queue_(std::move(queue)) {}
+  void spawn(std::string, tovrin_host::Job job) override {
+    if (const auto queue = queue_.lock()) (void)queue->submit(std::move(job));
+  }
+
+ private:
+  std::weak_ptr<gui::work::Queue> queue_;
+};
+
+}  // namespace document_local
 
 namespace {
 
@@ -125,16 +141,15 @@ std::size_t lane_limit(unsigned processors) {
 std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry) {
   if (!registry.queue) {
     const std::size_t lanes = lane_limit(std::thread::hardware_concurrency());
+    const auto executor = runtime::toolkit::work::executor(ctx);
     tovrin_host::queue::Options options;
     options.name = std::string(QUEUE_NAME);
-    options.jobs = runtime::env::jobs_of(ctx);
-    // A finished job leaves the pass unsettled and asks for the pass that takes its result.
-    options.waker = [weak = gui::WeakContext(ctx)] {
-      if (auto live = weak.lock()) {
-        tovrin_ui_contract::runtime::journal::note_unsettled(*live);
-        runtime::toolkit::repaint::request(*live);
-      }
-    };
+    registry.lanes =
+        std::make_shared<gui::work::Queue>(executor->queue({.name = std::string(QUEUE_NAME), .limit = lanes}));
+    options.jobs = std::make_shared<document_local::OnExecutor>(registry.lanes);
+    // A finished job is posted: the executor's waker leaves the pass unsettled and asks for the pass
+    // that takes its result.
+    options.waker = [executor] { executor->post(); };
     options.lane_limit = lanes;
     options.oldest_first = false;
     registry.queue.emplace(std::make_shared<tovrin_host::queue::JobQueue<std::string, Result>>(std::move(options)), lanes);

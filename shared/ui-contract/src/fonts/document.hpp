@@ -1,8 +1,9 @@
 #pragma once
 // Document faces: fonts the UI draws samples with that are not part of its own stack. Each face is
-// known by a text key ("face:{id}"); a caller's job produces its bytes on the host job queue
-// "tovrin-document-faces", and the begin-of-pass step serves what arrived under a named family
-// whose name is the key. Keys not asked for during a frame are forgotten and their jobs dropped or
+// known by a text key ("face:{id}"); a caller's job produces its bytes on the job queue
+// "tovrin-document-faces", whose lanes are tasks of the context's executor (runtime/toolkit/work.hpp)
+// and whose results the executor posts, and the begin-of-pass step serves what arrived under a
+// named family whose name is the key. Keys not asked for during a frame are forgotten and their jobs dropped or
 // cancelled; faces not drawn recently are unloaded when their bytes pass the budget, when more of them
 // are kept than the bound, and once no frame has drawn them for a while.
 //
@@ -22,6 +23,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 
+#include <gui/work.hpp>
 #include <tovrin_host/queue.hpp>
 
 #include "tovrin_ui_contract/fonts/document_faces.hpp"
@@ -58,6 +60,9 @@ struct Registry {
   absl::flat_hash_map<std::string, std::uint64_t> pending{};
   // The queue's owner handle and its lane limit, made on first use.
   std::optional<std::pair<std::shared_ptr<tovrin_host::queue::JobQueue<std::string, Result>>, std::size_t>> queue{};
+  // Where its lanes run: a queue of the context's executor, kept here and not by the lanes waiting
+  // in it, so that it closes with the context.
+  std::shared_ptr<gui::work::Queue> lanes{};
   std::uint64_t budget = BUDGET;
   // The context's cumulative frame number at the last begin pass.
   std::uint64_t frame = 0;

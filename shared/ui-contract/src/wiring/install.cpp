@@ -18,6 +18,7 @@
 #include "runtime/env/system.hpp"
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "runtime/toolkit/clipboard.hpp"
+#include "runtime/toolkit/work.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/plugin.hpp"
 #include "tovrin_ui_contract/runtime/type_id.hpp"
@@ -77,6 +78,8 @@ std::expected<void, InstallError> install(const gui::Context& ctx, InstallSpec s
   // Without a job service of the host's, the thread jobs every context starts with stay: none
   // would leave background queues nothing to run on.
   if (spec.jobs) runtime::env::install_jobs(ctx, std::move(spec.jobs));
+  // The one executor for work off the frame, on those jobs, before the fonts or anything else takes it.
+  runtime::toolkit::work::install(ctx);
   runtime::toolkit::clipboard::install(ctx, std::move(spec.clipboard));
 
   runtime::windows::Installation windows_in{.app_id = std::move(spec.app_id),

@@ -6,6 +6,7 @@
 
 #include <gui/fonts.hpp>
 #include <gui/text.hpp>
+#include <gui/work.hpp>
 
 #include <tovrin_ui_testing/harness.hpp>
 
@@ -231,7 +232,8 @@ TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
   DocumentFaces::submit(ctx, "face:kept", gives(face_of(dejavu())));
   f.frame({"face:big", "face:kept"});
   f.jobs->run_all();
-  // A document's faces are drawn once the fonts' worker has checked them.
+  // A document's faces are drawn once the fonts have checked them, on the same executor, whose lanes
+  // this test's job service holds.
   const auto sample = [&](bool drawn) {
     f.h.frame([&](const gui::Context& c) {
       for (const std::string key : {"face:big", "face:kept"}) {
@@ -248,6 +250,7 @@ TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
     });
   };
   sample(false);
+  f.jobs->run_all();
   ASSERT_TRUE(gui::fonts(ctx)->wait_for_checks(std::chrono::seconds(60))) << gui::fonts(ctx)->checks_waiting();
   sample(true);
   const std::weak_ptr<const gui::FontBytes> watched =
@@ -262,6 +265,43 @@ TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
   EXPECT_TRUE(watched.expired()) << "the toolkit still holds the bytes of an unloaded face";
   EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "face:big"));
   EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::named("face:kept"), U'Ж'));
+}
+
+// A document's face and the fonts' check of it run on the context's one executor, on the job
+// service installed: the face's job, then the check, each on a lane named for its queue, and each
+// moving on the one ready generation that the text laid out while it waited reads.
+TEST(DocumentFaces, AFaceAndTheFontsCheckOfItRunOnTheContextsOneExecutor) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  const auto executor = gui::work::executor(ctx);
+  f.frame({});
+  DocumentFaces::submit(ctx, "face:good", gives(face_of(dejavu())));
+  f.frame({"face:good"});
+  const std::uint64_t before = executor->ready();
+  ASSERT_EQ(f.jobs->names(), std::vector<std::string>{std::string(QUEUE_NAME)});
+  f.jobs->run_all();
+  EXPECT_EQ(executor->ready(), before + 1) << "the face's job posted its result";
+  std::shared_ptr<const gui::Galley> galley;
+  const auto sample = [&] {
+    f.h.frame([&](const gui::Context& c) {
+      if (DocumentFaces::known(c, "face:good") != FaceState::Ready) return;
+      gui::TextFormat format;
+      format.font_id = gui::FontId{18.0F, *DocumentFaces::ready(c, "face:good")};
+      gui::LayoutJob job;
+      job.append("Sample", 0.0F, format);
+      galley = gui::layout(c, job);
+    });
+  };
+  for (int i = 0; i < 4 && !galley; ++i) sample();
+  ASSERT_TRUE(galley);
+  EXPECT_TRUE(galley->waiting) << "the face waits for the fonts' check";
+  EXPECT_EQ(f.jobs->names().back(), "font-checks");
+  EXPECT_EQ(gui::fonts(ctx)->checks_waiting(), 1U);
+  f.jobs->run_all();
+  EXPECT_EQ(gui::fonts(ctx)->checks_waiting(), 0U);
+  EXPECT_EQ(executor->ready(), before + 2) << "the check posted its answer";
+  EXPECT_EQ(gui::fonts(ctx)->checks_answered(), executor->ready());
+  EXPECT_TRUE(DocumentFaces::outdated(ctx, *galley)) << "the text that waited is laid out again";
 }
 
 // A list scrolled past 600 families, eight in view at a time, each drawn in a face of its own: the
