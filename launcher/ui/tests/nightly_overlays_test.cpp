@@ -111,7 +111,7 @@ struct Overlays {
   void open_consent(bool from_settings) {
     open_from_the_opener(Dialog{Dialog::DeveloperConsent{.from_settings = from_settings}});
   }
-  bool consent_open() const {
+  bool consent_shown() const {
     return w.ui.dialog && std::holds_alternative<Dialog::DeveloperConsent>(w.ui.dialog->value);
   }
   void click(std::string_view label) {
@@ -157,7 +157,7 @@ TEST(NightlyConsent, AnswersAsAStateTable) {
       case Answer::Accept: o.click("Enable developer builds"); break;
     }
     const int at = static_cast<int>(&c - cases);
-    EXPECT_FALSE(o.consent_open()) << at;
+    EXPECT_FALSE(o.consent_shown()) << at;
     EXPECT_EQ(o.w.ui.settings.nightly_enabled, c.enabled) << at;
     EXPECT_EQ(o.w.ui.dialog, c.settings_back ? std::optional(Dialog{Dialog::Settings{}}) : std::nullopt) << at;
     EXPECT_EQ(o.w.ui.nightly.channel, c.enabled) << at;
@@ -179,7 +179,7 @@ TEST(NightlyConsent, ReturnOnTheFocusedCancelAnswersCancel) {
   o.w.frames.key(gui::Key::Enter);
   o.frame();
   o.frame();
-  EXPECT_FALSE(o.consent_open());
+  EXPECT_FALSE(o.consent_shown());
   EXPECT_FALSE(o.w.ui.settings.nightly_enabled);
   EXPECT_FALSE(o.w.ui.dialog);
 }

@@ -427,7 +427,7 @@ TEST_F(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     // The consent opens with Cancel focused; Return answers Cancel and brings back nothing.
     ASSERT_TRUE(page.wait_for("focus", "Cancel")) << page.tail();
     page.key("Return");
-    ASSERT_TRUE(page.latest_is("state", [](const json& s) { return s["consent_open"] == false; })) << page.tail();
+    ASSERT_TRUE(page.latest_is("state", [](const json& s) { return s["consent_shown"] == false; })) << page.tail();
     EXPECT_EQ(state()->at("state").at("nightly_enabled"), false);
     EXPECT_FALSE(state()->at("state").at("dialog"));
 

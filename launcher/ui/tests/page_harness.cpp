@@ -639,7 +639,7 @@ class NightlyHarness final : public gui_sdl::App {
     const json state{
         {"nightly_enabled", window_->settings.nightly_enabled},
         {"channel", n.channel},
-        {"consent_open", window_->dialog && std::holds_alternative<palevo_launcher_ui::app::Dialog::DeveloperConsent>(
+        {"consent_shown", window_->dialog && std::holds_alternative<palevo_launcher_ui::app::Dialog::DeveloperConsent>(
                                                 window_->dialog->value)},
         {"dialog", window_->dialog.has_value()}};
     if (state != last_state_) {
