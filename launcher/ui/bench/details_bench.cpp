@@ -12,6 +12,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,7 +24,7 @@
 #include <palevo_launcher_core/details.hpp>
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
-#include <tovrin_host/services.hpp>
+#include <gui/work.hpp>
 
 #include "artwork/icons.hpp"
 #include "layouts/notes.hpp"
@@ -125,17 +127,30 @@ Bytes bench_jpeg(int w, int h) {
   return bytes;
 }
 
-// Runs each job where it is handed over: the drawer's decodes are counted in the frame that asks.
-class InlineJobs final : public tovrin_host::Jobs {
- public:
-  void spawn(std::string, tovrin_host::Job job) override { job(); }
+// The window's work held, and run between two frames: the drawer's decodes are counted in the
+// opening they were asked for.
+struct HeldWork {
+  explicit HeldWork(const gui::Context& ctx)
+      : held(std::make_shared<std::vector<gui::work::Lane>>()),
+        executor(std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
+            .spawn = [held = held](std::string_view, gui::work::Lane lane) { held->push_back(std::move(lane)); },
+        })) {
+    gui::work::set_executor(ctx, executor);
+  }
+  void run_all() {
+    while (!held->empty()) {
+      for (auto& lane : std::exchange(*held, {})) lane();
+    }
+  }
+  std::shared_ptr<std::vector<gui::work::Lane>> held;
+  std::shared_ptr<gui::work::Executor> executor;
 };
 
-// Opening Lumetto's drawer with its four pictures ready, until its textures exist (decoded on its
-// jobs, here run as they are handed over); then closing it, which lets them go again.
+// Opening Lumetto's drawer with its four pictures ready, until its textures exist (decoded on the
+// window's work, here run between the two frames); then closing it, which lets them go again.
 void BM_DrawerOpenWithFourPictures(benchmark::State& state) {
   Bench b;
-  b.ui->rooms().details.jobs = std::make_shared<InlineJobs>();
+  HeldWork work(b.ctx);
   const auto jpg = std::make_shared<const Bytes>(bench_jpeg(1920, 1200));
   for (const auto& shot : palevo_launcher_core::details::AppDetails::by_id("lumetto")->shots) {
     b.ui->rooms().details.pictures[{"lumetto", std::string(shot.key)}] = palevo_launcher_ui::model::Picture{jpg};
@@ -145,6 +160,7 @@ void BM_DrawerOpenWithFourPictures(benchmark::State& state) {
   for (auto _ : state) {
     b.ui->details_app = "lumetto";
     b.frame();
+    work.run_all();
     b.frame();
     state.PauseTiming();
     b.ui->details_app.reset();

@@ -14,9 +14,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tovrin_ui_testing/harness.hpp>
@@ -116,11 +118,37 @@ std::span<const std::uint8_t> system_face(const std::string& family, const std::
   return kept.back()->span();
 }
 
-// Lanes run at once on the asking thread, so that a few frames show every sample.
-class InlineJobs final : public tovrin_host::Jobs {
+// Lanes are held, and run on the gallery's thread between frames, so that a few frames show every
+// sample: a lane run where it is handed over would run under the lock of whoever asked (the fonts'
+// checks of a document face are asked for under the fonts' own).
+class HeldJobs final : public tovrin_host::Jobs {
  public:
-  void spawn(std::string /*name*/, tovrin_host::Job job) override { job(); }
+  void spawn(std::string /*name*/, tovrin_host::Job job) override {
+    const std::lock_guard lock(mutex_);
+    held_.push_back(std::move(job));
+  }
+  // Runs what is held, and what those start, until nothing is; whether anything ran.
+  bool run_all() {
+    bool ran = false;
+    for (;;) {
+      std::vector<tovrin_host::Job> now;
+      {
+        const std::lock_guard lock(mutex_);
+        now.swap(held_);
+      }
+      if (now.empty()) return ran;
+      for (auto& job : now) job();
+      ran = true;
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<tovrin_host::Job> held_;
 };
+
+// The scene's jobs, made by its setup.
+std::shared_ptr<HeldJobs> held_jobs;
 
 constexpr std::string_view JPAN[] = {"Jpan"};
 constexpr std::string_view KORE[] = {"Kore"};
@@ -218,7 +246,8 @@ std::vector<Scene> scenes(const std::string& cjk_file) {
   out.push_back({"document-faces",
                  [](const gui::Context& ctx) {
                    fonts::load_with(ctx, fonts::defaults::deflated_default_definitions(), {});
-                   tovrin_ui_contract::runtime::env::install_jobs(ctx, std::make_shared<InlineJobs>());
+                   held_jobs = std::make_shared<HeldJobs>();
+                   tovrin_ui_contract::runtime::env::install_jobs(ctx, held_jobs);
                  },
                  {{"DejaVu Serif sample: Handgloves 1234", {24, gui::FontFamily::named("face:serif")}},
                   {"Cantarell sample: Handgloves 1234", {24, gui::FontFamily::named("face:cantarell")}},
@@ -247,15 +276,19 @@ int fonts_gallery_main(int argc, char** argv) {
     tovrin_ui_testing::Harness h;
     scene.setup(h.ctx());
     gui::ColorImage image;
-    // A few frames: fonts steps run and on-demand faces arrive. Each is drawn, so that the
-    // textures it changed reach the surface.
-    for (int i = 0; i < 4; ++i) {
+    // A few frames: fonts steps run and on-demand faces arrive, and after each frame the jobs it
+    // started, until a frame starts none. Each is drawn, so that the textures it changed reach the
+    // surface.
+    for (int i = 0; i < 32; ++i) {
       const auto output = h.frame([&](const gui::Context& ctx) {
         if (scene.each_frame) scene.each_frame(ctx);
         fonts_gallery::paint(ctx, scene.lines);
       });
       image = surface->render(output, fonts_gallery::PAPER);
+      const bool ran = fonts_gallery::held_jobs && fonts_gallery::held_jobs->run_all();
+      if (i >= 3 && !ran) break;
     }
+    fonts_gallery::held_jobs.reset();
     const auto path = out / (scene.name + ".png");
     if (!gui::png::write_file(path, image)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
