@@ -60,8 +60,15 @@ void hold_resolve_to_libcurl(const std::string& base, const std::string& locatio
       curl_url_set(followed, CURLUPART_URL, location.c_str(), FOLLOW_FLAGS) == CURLUE_OK) {
     if (has_control(base) || has_control(location)) __builtin_trap();
     if (next && curl_url_set(reread, CURLUPART_URL, next->c_str(), TRANSFER_FLAGS) == CURLUE_OK) {
+      // libcurl writes a host as it connects to it only on its second reading ("%35" reads as "5",
+      // and "5" as "0.0.0.5"), and a followed location has been read twice: each is read once more.
+      bool read_again = true;
+      for (CURLU* url : {followed, reread}) {
+        const std::string again = part(url, CURLUPART_URL);
+        read_again = read_again && curl_url_set(url, CURLUPART_URL, again.c_str(), TRANSFER_FLAGS) == CURLUE_OK;
+      }
       for (const CURLUPart which : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT})
-        if (part(followed, which) != part(reread, which)) __builtin_trap();
+        if (read_again && part(followed, which) != part(reread, which)) __builtin_trap();
     }
   }
   if (next && (has_control(base) || has_control(location))) __builtin_trap();
