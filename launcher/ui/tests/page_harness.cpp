@@ -640,7 +640,7 @@ class NightlyHarness final : public gui_sdl::App {
         {"nightly_enabled", window_->settings.nightly_enabled},
         {"channel", n.channel},
         {"consent_shown", window_->dialog && std::holds_alternative<palevo_launcher_ui::app::Dialog::DeveloperConsent>(
-                                                window_->dialog->value)},
+                                                 window_->dialog->value)},
         {"dialog", window_->dialog.has_value()}};
     if (state != last_state_) {
       std::printf("%s\n", json{{"state", state}}.dump().c_str());
