@@ -284,6 +284,22 @@ int x11_tolerant_error(Display* display, XErrorEvent* error) {
   return before != nullptr ? before(display, error) : 0;
 }
 
+// The handler that was current when a connection began to close.
+std::atomic<XErrorHandler> x11_at_close{nullptr};
+
+int x11_closing_error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return x11_tolerant_error(display, error);
+  const XErrorHandler before = x11_at_close.load();
+  return before != nullptr ? before(display, error) : 0;
+}
+
+void drain_before_close(Display* display) {
+  const XErrorHandler current = XSetErrorHandler(x11_closing_error);
+  if (current != x11_closing_error) x11_at_close.store(current);
+  XSync(display, False);
+  XSetErrorHandler(current != x11_closing_error ? current : x11_at_close.load());
+}
+
 std::atomic<Uint32> x11_lost_event{0};
 std::atomic<bool> x11_lost_told{false};
 
@@ -326,4 +342,15 @@ extern "C" __attribute__((visibility("default"))) Display* XOpenDisplay(const ch
   Display* display = real != nullptr ? real(name) : nullptr;
   if (display != nullptr) XSetIOErrorExitHandler(display, gui_sdl::x11::x11_lost_display, nullptr);
   return display;
+}
+
+// SDL puts Xlib's own error handler back before it closes its connections, and Xlib's own ends the
+// process: an error still unread on one (a wakeup sent from another thread to a window destroyed
+// since) would end it at the close. What is left on a connection is read first, letting a gone
+// window pass.
+extern "C" __attribute__((visibility("default"))) int XCloseDisplay(Display* display) {
+  using Close = int (*)(Display*);
+  static const auto real = reinterpret_cast<Close>(::dlsym(RTLD_NEXT, "XCloseDisplay"));
+  if (display != nullptr) gui_sdl::x11::drain_before_close(display);
+  return real != nullptr ? real(display) : 0;
 }

@@ -934,6 +934,13 @@ TEST_F(WindowRun, ASecondRunOnTheSameContextDrawsItsTexturesAgain) {
 // process opens no window after it.
 class LostDisplay : public WindowRun {};
 
+// Xlib's own handler ends the process on any error it reads, and SDL puts it back before it closes
+// its connection for wakeups, where a wakeup sent to a window destroyed since may lie unread.
+TEST_F(LostDisplay, AnErrorUnreadWhenAConnectionClosesLetsTheProcessGoOn) {
+  gui_sdl_test::close_with_a_gone_window_unread(display());
+  SUCCEED() << "the process went on past the close";
+}
+
 TEST_F(LostDisplay, TheRunEndsThroughItsLastSaveAndTheProcessGoesOn) {
   tovrin_test_support::TempDir dir;
   Seen seen;

@@ -164,6 +164,22 @@ bool send_close_request(const std::string& display, unsigned long window) {
   return ok != 0;
 }
 
+void close_with_a_gone_window_unread(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return;
+  const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 8, 8, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = gone;
+  e.xclient.format = 32;
+  const XErrorHandler before = XSetErrorHandler(nullptr);
+  XSendEvent(d, gone, False, NoEventMask, &e);
+  XFlush(d);
+  XCloseDisplay(d);
+  XSetErrorHandler(before);
+}
+
 bool set_resources(const std::string& display, const std::string& text) {
   Display* d = XOpenDisplay(display.c_str());
   if (d == nullptr) return false;

@@ -37,6 +37,10 @@ void stop(pid_t pid);
 
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
 bool send_close_request(const std::string& display, unsigned long window);
+// Closes a connection as SDL closes its own at its end: with Xlib's own error handler put back and
+// the error of a request about a window destroyed since still unread. Returns once closed, with the
+// handler that was current before.
+void close_with_a_gone_window_unread(const std::string& display);
 
 // Sets the server's resource text (RESOURCE_MANAGER on the root window), as xrdb does.
 bool set_resources(const std::string& display, const std::string& text);
