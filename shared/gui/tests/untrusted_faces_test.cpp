@@ -244,14 +244,28 @@ TEST(UntrustedFaces, TheWorkerWakesTheWindowAndTheNextFrameDrawsTheFace) {
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-styles"));
   widgets_test::Frames f;
   gui::set_fonts(f.ctx, untrusted_then_dejavu((dir / "many-styles.ttf").string()));
-  std::mutex mutex;
-  std::condition_variable woken;
-  std::size_t wakes = 0;
-  f.ctx.set_request_repaint_callback([&](const gui::RepaintRequest&) {
-    std::lock_guard lock(mutex);
-    ++wakes;
-    woken.notify_all();
+  // Shared with the wake, which a lane may still be making as the test ends.
+  struct Woken {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::size_t wakes = 0;
+  };
+  const auto woken = std::make_shared<Woken>();
+  f.ctx.set_request_repaint_callback([woken](const gui::RepaintRequest&) {
+    const std::lock_guard lock(woken->mutex);
+    ++woken->wakes;
+    woken->cv.notify_all();
   });
+  // The wakes counted as a frame began: a check answered during the frame woke the window for the
+  // next as well.
+  std::size_t before_frame = 0;
+  const auto frame = [&](const auto& draw) {
+    {
+      const std::lock_guard lock(woken->mutex);
+      before_frame = woken->wakes;
+    }
+    f.frame_ctx(draw);
+  };
   const auto variations = std::vector{gui::FontVariation::make("wght", 700)};
   std::shared_ptr<const gui::Galley> galley;
   std::shared_ptr<const gui::Galley> other;
@@ -263,19 +277,20 @@ TEST(UntrustedFaces, TheWorkerWakesTheWindowAndTheNextFrameDrawsTheFace) {
     p.galley({10, 60}, other, gui::BLACK);
   };
   const auto fonts = gui::fonts(f.ctx);
-  f.frame_ctx(page);
+  frame(page);
   EXPECT_LT(drawn(*galley).advance, SIZE) << "DejaVu while the face is checked";
   // Text that waited for nothing is not laid out again when a check is answered.
   const auto laid = other;
   // Each check answered wakes the window; its frame asks for the next (the face's, then the
   // instance's), until none is left.
-  for (int frame = 0; frame < 8 && drawn(*galley).advance != SIZE; ++frame) {
-    std::unique_lock lock(mutex);
-    const bool answered = woken.wait_for(lock, std::chrono::seconds(60), [&] { return fonts->checks_waiting() == 0; });
-    ASSERT_TRUE(answered) << fonts->checks_waiting() << " checks still waiting after " << wakes << " wakes";
-    ASSERT_GT(wakes, 0U);
+  for (int n = 0; n < 8 && drawn(*galley).advance != SIZE; ++n) {
+    std::unique_lock lock(woken->mutex);
+    const bool answered = woken->cv.wait_for(
+        lock, std::chrono::seconds(60), [&] { return fonts->checks_waiting() == 0 && woken->wakes > before_frame; });
+    ASSERT_TRUE(answered) << fonts->checks_waiting() << " checks still waiting, " << woken->wakes - before_frame
+                          << " wakes since the last frame began";
     lock.unlock();
-    f.frame_ctx(page);
+    frame(page);
   }
   EXPECT_FLOAT_EQ(drawn(*galley).advance, SIZE) << "the face's own instance";
   EXPECT_TRUE(drawn(*galley).inked);
