@@ -30,10 +30,14 @@ AtspiAccessible* row_of(AtspiAccessible* app, const std::string& family) {
   });
 }
 
-// A label in `root` whose name passes `named`, once it carries a text: a face loads before it draws.
+// A label in `root` whose name passes `named`, once it carries a text of its own: a face loads
+// before it draws, and until then the label's text is its name.
 AtspiAccessible* label_in(AtspiAccessible* root, const std::function<bool(const std::string&)>& named) {
   const auto match = [&](AtspiAccessible* a) {
-    return ac::role_of(a) == "label" && named(ac::name_of(a)) && !text_of(a).empty();
+    if (ac::role_of(a) != "label") return false;
+    const std::string name = ac::name_of(a);
+    const std::string text = text_of(a);
+    return named(name) && !text.empty() && text != name;
   };
   for (int tries = 0; tries < 100; ++tries) {
     if (AtspiAccessible* found = ac::find(root, match)) return found;
