@@ -174,8 +174,8 @@ void close_with_a_gone_window_unread(const std::string& display) {
   e.xclient.window = gone;
   e.xclient.format = 32;
   const XErrorHandler before = XSetErrorHandler(nullptr);
+  // Left in the connection's buffer: the close sends it, and its error comes back to the close.
   XSendEvent(d, gone, False, NoEventMask, &e);
-  XFlush(d);
   XCloseDisplay(d);
   XSetErrorHandler(before);
 }
