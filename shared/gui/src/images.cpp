@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include <fmt/format.h>
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "gui/png.hpp"
@@ -25,6 +26,8 @@ namespace {
 
 // The renderer's working memory for one picture: its own pixels and room for a few layers.
 constexpr std::uint64_t SVG_MEMORY_FLOOR = 67'108'864;
+// The decoder's own limit on a frame's components.
+constexpr std::size_t JPEG_MAX_COMPONENTS = MAX_COMPONENTS;
 
 std::expected<void, std::string> check_pixels(std::uint64_t w, std::uint64_t h, std::uint64_t max_pixels) {
   if (w == 0 || h == 0) return std::unexpected(std::string("the image has no pixels"));
@@ -34,11 +37,53 @@ std::expected<void, std::string> check_pixels(std::uint64_t w, std::uint64_t h, 
   return {};
 }
 
+// A component of a JPEG's frame: its id and sampling factors.
+struct JpegComponent {
+  std::uint8_t id = 0;
+  std::uint32_t h = 0;
+  std::uint32_t v = 0;
+};
+
 // What a JPEG's markers say before any of its data is decoded.
 struct JpegMarkers {
   std::array<std::uint32_t, 2> size{};
   std::uint64_t scans = 0;
+  // The blocks of coefficients its scans go over, summed over the scans: each scan is a pass of the
+  // decoder over the blocks of the components it holds.
+  std::uint64_t scan_blocks = 0;
 };
+
+// The first frame's components, as the decoder takes them (it refuses more than it has room for).
+struct JpegFrame {
+  std::array<JpegComponent, JPEG_MAX_COMPONENTS> components{};
+  std::size_t count = 0;
+  std::uint32_t h_max = 0;
+  std::uint32_t v_max = 0;
+};
+
+std::uint64_t jpeg_div_up(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+// The blocks the decoder goes over in a scan of these components: one component's own blocks, or
+// the interleaved scan's MCUs of every component's blocks.
+std::uint64_t jpeg_scan_blocks(const JpegFrame& f, std::array<std::uint32_t, 2> size,
+                               std::span<const std::uint8_t> ids) {
+  if (f.h_max == 0 || f.v_max == 0) return 0;
+  std::uint64_t per_mcu = 0;
+  const JpegComponent* one = nullptr;
+  for (const std::uint8_t id : ids) {
+    for (std::size_t c = 0; c < f.count; ++c) {
+      if (f.components[c].id != id) continue;
+      one = &f.components[c];
+      per_mcu += std::uint64_t{one->h} * one->v;
+      break;
+    }
+  }
+  if (ids.size() == 1 && one != nullptr) {
+    return jpeg_div_up(std::uint64_t{size[0]} * one->h, std::uint64_t{f.h_max} * 8) *
+           jpeg_div_up(std::uint64_t{size[1]} * one->v, std::uint64_t{f.v_max} * 8);
+  }
+  return jpeg_div_up(size[0], std::uint64_t{f.h_max} * 8) * jpeg_div_up(size[1], std::uint64_t{f.v_max} * 8) * per_mcu;
+}
 
 std::uint32_t jpeg_be16(std::span<const std::uint8_t> b, std::size_t at) {
   return (std::uint32_t{b[at]} << 8) | b[at + 1];
@@ -69,6 +114,7 @@ std::optional<JpegMarkers> jpeg_markers(std::span<const std::uint8_t> b, bool sc
   const std::size_t n = b.size();
   if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
   JpegMarkers out;
+  JpegFrame frame;
   bool framed = false;
   std::size_t p = 2;
   while (p < n) {
@@ -91,12 +137,29 @@ std::optional<JpegMarkers> jpeg_markers(std::span<const std::uint8_t> b, bool sc
     const std::size_t end = std::min(n, p + length);
     if (jpeg_frame_marker(marker) && length >= 8 && p + 7 <= n) {
       out.size = {jpeg_be16(b, p + 5), jpeg_be16(b, p + 3)};
-      framed = true;
       if (!scans) return out;
+      if (!framed && p + 8 <= end && b[p + 7] <= JPEG_MAX_COMPONENTS) {
+        for (std::size_t c = 0; c < b[p + 7] && p + 11 + c * 3 <= end; ++c) {
+          const std::uint8_t factors = b[p + 9 + c * 3];
+          frame.components[c] = {b[p + 8 + c * 3], std::uint32_t{factors} >> 4, std::uint32_t{factors} & 15U};
+          frame.h_max = std::max(frame.h_max, frame.components[c].h);
+          frame.v_max = std::max(frame.v_max, frame.components[c].v);
+          frame.count = c + 1;
+        }
+      }
+      framed = true;
     } else if (marker == 0xDA) {
       if (!framed) return std::nullopt;
       ++out.scans;
       if (!scans) return out;
+      // Its components' ids, each followed by its tables' byte.
+      if (p + 3 <= end) {
+        std::array<std::uint8_t, JPEG_MAX_COMPONENTS> ids{};
+        std::size_t held = 0;
+        for (std::size_t c = 0; c < b[p + 2] && held < ids.size() && p + 4 + c * 2 <= end; ++c)
+          ids[held++] = b[p + 3 + c * 2];
+        out.scan_blocks += jpeg_scan_blocks(frame, out.size, std::span(ids.data(), held));
+      }
       p = jpeg_after_scan(b, end);
       continue;
     }
@@ -110,11 +173,15 @@ struct JpegError {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // The decoder wanted more memory than it was allowed.
+  bool memory;
 };
 
 void jpeg_fail(j_common_ptr cinfo) {
   auto* e = reinterpret_cast<JpegError*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, e->message);
+  // Past its memory, the decoder asks for a backing store it does not have.
+  e->memory = cinfo->err->msg_code == JERR_NO_BACKING_STORE;
   std::longjmp(e->jump, 1);
 }
 
@@ -141,13 +208,41 @@ std::uint64_t whole_mib(std::uint64_t bytes, bool up) {
   return up ? bytes / MIB + (bytes % MIB != 0 ? 1 : 0) : bytes / MIB;
 }
 
+// The blocks a picture of several scans may have its scans go over: as many passes as allowed over
+// a grey picture of the cap's pixels.
+std::uint64_t jpeg_scan_budget(std::uint64_t max_pixels) {
+  const std::uint64_t blocks = max_pixels / 64;
+  return blocks > UINT64_MAX / MAX_JPEG_PASSES ? UINT64_MAX : blocks * MAX_JPEG_PASSES;
+}
+
+// What the decoder keeps of a picture of several scans: every block of coefficients of every
+// component, each component's rows and columns of blocks rounded up to its sampling factors.
+std::uint64_t jpeg_coefficient_bytes(const jpeg_decompress_struct& cinfo) {
+  std::uint64_t bytes = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const auto up = [](std::uint64_t n, std::uint64_t to) { return to == 0 ? n : (n + to - 1) / to * to; };
+    bytes += up(comp.width_in_blocks, static_cast<std::uint64_t>(comp.h_samp_factor)) *
+             up(comp.height_in_blocks, static_cast<std::uint64_t>(comp.v_samp_factor)) * sizeof(JBLOCK);
+  }
+  return bytes;
+}
+
 // Kept free of objects with destructors between setjmp and the library's calls.
 bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, unsigned divisor, ColorImage& out,
                      std::string& error) {
-  // Counted before anything is decoded: the decoder passes over the whole picture again for each.
-  if (const auto walked = jpeg_markers(bytes, true); walked && walked->scans > MAX_JPEG_SCANS) {
-    error = fmt::format("the picture has {} scans, more than the {} allowed", walked->scans, MAX_JPEG_SCANS);
-    return false;
+  // Counted before anything is decoded: the decoder passes over the whole picture again for each,
+  // over the blocks of the components it holds.
+  if (const auto walked = jpeg_markers(bytes, true)) {
+    if (walked->scans > MAX_JPEG_SCANS) {
+      error = fmt::format("the picture has {} scans, more than the {} allowed", walked->scans, MAX_JPEG_SCANS);
+      return false;
+    }
+    if (const std::uint64_t budget = jpeg_scan_budget(max_pixels); walked->scans > 1 && walked->scan_blocks > budget) {
+      error = fmt::format("the picture's {} scans go over {} blocks, more than the {} allowed", walked->scans,
+                          walked->scan_blocks, budget);
+      return false;
+    }
   }
   const std::uint64_t memory = cap_bytes(max_pixels);
   std::uint64_t coefficients = 0;
@@ -161,7 +256,9 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
   std::vector<std::uint8_t> row;
   if (setjmp(err.jump) != 0) {
     jpeg_destroy_decompress(&cinfo);
-    error = fmt::format("not a readable JPEG image: {}", err.message);
+    error = err.memory ? fmt::format("the picture needs more than the {} MB of memory allowed to decode",
+                                     whole_mib(memory, false))
+                       : fmt::format("not a readable JPEG image: {}", err.message);
     return false;
   }
   jpeg_create_decompress(&cinfo);

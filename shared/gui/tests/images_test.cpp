@@ -36,8 +36,11 @@ Bytes png_of(std::size_t w, std::size_t h, gui::Color32 c) { return gui::png::en
 // A JPEG from the independent encoder of libjpeg-turbo's tools, with its switches.
 Bytes jpeg_of(std::size_t w, std::size_t h, std::array<std::uint8_t, 3> rgb, std::string_view switches = "") {
   tovrin_test_support::TempDir dir;
+  std::string row;
+  for (std::size_t x = 0; x < w; ++x) row.append(reinterpret_cast<const char*>(rgb.data()), 3);
   std::string ppm = fmt::format("P6\n{} {}\n255\n", w, h);
-  for (std::size_t i = 0; i < w * h; ++i) ppm.append(reinterpret_cast<const char*>(rgb.data()), 3);
+  ppm.reserve(ppm.size() + row.size() * h);
+  for (std::size_t y = 0; y < h; ++y) ppm += row;
   dir.write("in.ppm", ppm);
   const auto in = dir.path() / "in.ppm";
   const auto out = dir.path() / "out.jpg";
@@ -346,20 +349,97 @@ TEST(HostilePictures, ManyScansAreRefusedBeforeTheirDecode) {
   EXPECT_EQ(covering.error(), "bytes://shots/many.jpg: " + says);
   std::printf("refused in %.1f ms of processor time\n", refused * 1000.0);
 
-  // A picture of as many scans as allowed still decodes: the decoder's own count agrees.
+  // A picture of as many scans as allowed still decodes, under a cap whose work allows them all:
+  // the decoder's own count agrees. Each of its scans goes over its 65,536 blocks.
   const std::string head = bytes.substr(0, bytes.size() - 2);
   const std::size_t first = head.find("\xFF\xDA", head.find("\xFF\xDA") + 2);
   const std::size_t scan = head.find("\xFF\xDA", first + 2) - first;
   const std::string allowed = head.substr(0, first + scan * (gui::images::MAX_JPEG_SCANS - 1)) + "\xFF\xD9";
-  const auto kept =
-      gui::images::decode(Bytes(allowed.begin(), allowed.end()), "bytes://x", {0, 0}, gui::images::DEFAULT_MAX_PIXELS);
+  const std::uint64_t work = 65'536 * gui::images::MAX_JPEG_SCANS;
+  const std::uint64_t room = work * 64 / gui::images::MAX_JPEG_PASSES;
+  const auto kept = gui::images::decode(Bytes(allowed.begin(), allowed.end()), "bytes://x", {0, 0}, room);
   ASSERT_TRUE(kept.has_value()) << kept.error();
   EXPECT_EQ(kept->size, (std::array<std::size_t, 2>{2048, 2048}));
   const std::string over = head.substr(0, first + scan * gui::images::MAX_JPEG_SCANS) + "\xFF\xD9";
-  const auto refused_over =
-      gui::images::decode(Bytes(over.begin(), over.end()), "bytes://x", {0, 0}, gui::images::DEFAULT_MAX_PIXELS);
+  const auto refused_over = gui::images::decode(Bytes(over.begin(), over.end()), "bytes://x", {0, 0}, room);
   ASSERT_FALSE(refused_over.has_value());
   EXPECT_EQ(refused_over.error(), "the picture has 301 scans, more than the 300 allowed");
+  // A cap of one block's work less refuses the same scans for their work.
+  const auto worked = gui::images::decode(Bytes(allowed.begin(), allowed.end()), "bytes://x", {0, 0}, room - 64);
+  ASSERT_FALSE(worked.has_value());
+  EXPECT_EQ(worked.error(), fmt::format("the picture's 300 scans go over {} blocks, more than the {} allowed", work,
+                                        work - gui::images::MAX_JPEG_PASSES));
+}
+
+// The picture script's progressive grey pictures of 295 narrow scans, within the bounds on the scans
+// and on the decoder's memory: refused from their markers for the blocks their scans go over, in
+// whichever way the drawer and the plain loads ask for them. Decoded, each takes seconds of one core;
+// its refusal's processor time is printed, a person's reading of this build.
+TEST(HostilePictures, ScansOverTooManyBlocksAreRefusedBeforeTheirDecode) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_pictures(dir.path()));
+  struct Case {
+    const char* file;
+    const char* how;
+    std::uint64_t blocks;
+  };
+  const Case cases[] = {
+      {"many-bands.jpg", "drawn", 512ULL * 1020 * 295},
+      {"many-bands.jpg", "thumbnail", 512ULL * 1020 * 295},
+      {"many-bands-square.jpg", "drawn", 512ULL * 512 * 295},
+      {"many-bands-square.jpg", "whole", 512ULL * 512 * 295},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.how);
+    const std::string bytes = tovrin_test_support::read_file(dir.path() / c.file);
+    gui::Context ctx;
+    const std::string name = std::string("bytes://shots/") + c.file;
+    gui::images::include_bytes(ctx, name, shared(bytes));
+    const std::string says =
+        fmt::format("the picture's 295 scans go over {} blocks, more than the 8388608 allowed", c.blocks);
+    const double before = thread_seconds();
+    std::string refused;
+    if (c.how == std::string_view("drawn")) {
+      const auto drawn = decoded_off_frame(ctx, name, {480, 300});
+      refused = drawn ? "decoded" : drawn.error();
+    } else if (c.how == std::string_view("thumbnail")) {
+      const auto small = gui::images::load_covering(ctx, name, {200, 120});
+      refused = small ? "decoded" : small.error();
+    } else {
+      const auto whole = gui::images::load(ctx, name);
+      refused = whole ? "decoded" : whole.error();
+    }
+    const double spent = thread_seconds() - before;
+    EXPECT_EQ(refused, name + ": " + says);
+    std::printf("%s %s: refused in %.1f ms of processor time\n", c.file, c.how, spent * 1000.0);
+  }
+}
+
+// libjpeg's own progression of a colour photo (10 scans, the colours at half the size) at the pixel
+// cap decodes whole: its scans go over 8 times its grey blocks, and its coefficients take 48 MiB.
+TEST(HostilePictures, AProgressivePhotoAtThePixelCapDecodes) {
+  const Bytes photo = jpeg_of(4096, 4096, {30, 160, 90}, "-progressive");
+  ASSERT_FALSE(photo.empty()) << "cjpeg failed";
+  std::size_t scans = 0;
+  for (std::size_t i = 0; i + 1 < photo.size(); ++i) scans += photo[i] == 0xFF && photo[i + 1] == 0xDA ? 1 : 0;
+  EXPECT_EQ(scans, 10U);
+  const auto whole = gui::images::decode(photo, "bytes://x", {0, 0}, gui::images::DEFAULT_MAX_PIXELS);
+  ASSERT_TRUE(whole.has_value()) << whole.error();
+  EXPECT_EQ(whole->size, (std::array<std::size_t, 2>{4096, 4096}));
+  EXPECT_NEAR(whole->pixels[4096 * 2048 + 2048].g, 160, 6);
+}
+
+// A grey progressive header whose coefficients take all the memory the decoder may use at the cap
+// (the picture script's): the decoder runs out of it, and the refusal says it is the memory.
+TEST(HostilePictures, TheDecodersOwnMemoryRefusalSaysSo) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_pictures(dir.path()));
+  gui::Context ctx;
+  gui::images::include_bytes(ctx, "bytes://shots/full.jpg",
+                             shared(tovrin_test_support::read_file(dir.path() / "full-memory.jpg")));
+  const auto drawn = decoded_off_frame(ctx, "bytes://shots/full.jpg", {480, 300});
+  ASSERT_FALSE(drawn.has_value());
+  EXPECT_EQ(drawn.error(), "bytes://shots/full.jpg: the picture needs more than the 64 MB of memory allowed to decode");
 }
 
 // The 149-byte progressive header of 8192 × 8192 CMYK pixels (the picture script's), drawn as the

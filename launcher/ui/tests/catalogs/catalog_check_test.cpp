@@ -99,6 +99,8 @@ void add_picture_words(std::vector<BackEndMessage>& m) {
   gui::Context ctx;
   gui::images::include_bytes(ctx, "bytes://many.jpg", read("many-scans.jpg"));
   gui::images::include_bytes(ctx, "bytes://deep.jpg", read("deep-cmyk.jpg"));
+  gui::images::include_bytes(ctx, "bytes://bands.jpg", read("many-bands.jpg"));
+  gui::images::include_bytes(ctx, "bytes://full.jpg", read("full-memory.jpg"));
   gui::images::include_bytes(ctx, "bytes://broken.jpg", std::make_shared<const Bytes>(Bytes{0xFF, 0xD8, 0xFF, 0x00}));
   m.push_back({"the picture has {scans} scans, more than the {limit} allowed",
                words(gui::images::load_covering(ctx, "bytes://many.jpg", {100, 100}), "bytes://many.jpg"),
@@ -106,6 +108,12 @@ void add_picture_words(std::vector<BackEndMessage>& m) {
   m.push_back({"the picture needs {size} MB of memory to decode, more than the {limit} MB allowed",
                words(gui::images::load_covering(ctx, "bytes://deep.jpg", {100, 100}), "bytes://deep.jpg"),
                {{"size", "512"}, {"limit", "64"}}});
+  m.push_back({"the picture's {scans} scans go over {blocks} blocks, more than the {limit} allowed",
+               words(gui::images::load_covering(ctx, "bytes://bands.jpg", {200, 120}), "bytes://bands.jpg"),
+               {{"scans", "295"}, {"blocks", "154060800"}, {"limit", "8388608"}}});
+  m.push_back({"the picture needs more than the {limit} MB of memory allowed to decode",
+               words(gui::images::load_covering(ctx, "bytes://full.jpg", {200, 120}), "bytes://full.jpg"),
+               {{"limit", "64"}}});
   m.push_back({"the image is {width} × {height} pixels, more than the {limit} pixels allowed",
                words(gui::images::load_covering(ctx, "bytes://deep.jpg", {8192, 8192}), "bytes://deep.jpg"),
                {{"width", "8192"}, {"height", "8192"}, {"limit", "16777216"}}});

@@ -3,10 +3,11 @@
 // first use decodes them (PNG, JPEG, or SVG through the SVG guard and renderer) into a texture that
 // every later use shares. A picture whose pixel count passes the context's cap is refused before
 // it is decoded, so a remote picture cannot exhaust memory; so is a JPEG of more than
-// `MAX_JPEG_SCANS` scans, or one of several scans whose coefficients (width × height × components
-// × 2 bytes, which the decoder keeps for the whole picture) pass the cap's bytes (4 a pixel), and the
-// decoder's own memory is held to those bytes. A JPEG's warning (damaged data) ends its decode.
-// Errors read "{name}: {what is wrong}".
+// `MAX_JPEG_SCANS` scans, one of several scans whose scans go over more blocks than
+// `MAX_JPEG_PASSES` passes over a grey picture at the cap, or one of several scans whose coefficients
+// (2 bytes each, of every component's blocks, which the decoder keeps for the whole picture) pass
+// the cap's bytes (4 a pixel), and the decoder's own memory is held to those bytes. A JPEG's warning
+// (damaged data) ends its decode. Errors read "{name}: {what is wrong}".
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,10 @@ inline constexpr std::uint64_t DEFAULT_MAX_PIXELS = 4096ULL * 4096ULL;
 // A progressive JPEG of the usual encoders has about ten scans; each scan is another pass over the
 // picture's coefficients, so a few hundred of them on a large picture hold a decode for minutes.
 inline constexpr std::uint64_t MAX_JPEG_SCANS = 300;
+// The work of those passes is their product with the blocks each goes over: a few hundred narrow
+// scans over a picture within the cap hold a decode for seconds. libjpeg's own progression of a
+// colour photo at the cap goes over 8 times its grey blocks, of a grey one at the coefficients' cap 12.
+inline constexpr std::uint64_t MAX_JPEG_PASSES = 32;
 inline constexpr std::string_view BYTES_SCHEME = "bytes://";
 
 enum class Format : std::uint8_t { Png, Jpeg, Svg, Unknown };
