@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -277,10 +278,7 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
     return false;
   }
   // A picture of several scans keeps every coefficient of the whole source, whatever the scale.
-  if (jpeg_has_multiple_scans(&cinfo)) {
-    coefficients =
-        std::uint64_t{cinfo.image_width} * cinfo.image_height * static_cast<std::uint64_t>(cinfo.num_components) * 2;
-  }
+  if (jpeg_has_multiple_scans(&cinfo)) coefficients = jpeg_coefficient_bytes(cinfo);
   if (coefficients > memory) {
     jpeg_destroy_decompress(&cinfo);
     error = fmt::format("the picture needs {} MB of memory to decode, more than the {} MB allowed",
@@ -415,6 +413,28 @@ std::expected<std::shared_ptr<const Loaded>, std::string> loaded_of(const Contex
   const Vec2 size{static_cast<float>(image->size[0]), static_cast<float>(image->size[1])};
   auto tex = ctx.load_texture(key, std::make_shared<const ColorImage>(std::move(*image)), {});
   return std::make_shared<const Loaded>(Loaded{std::move(tex), size});
+}
+
+// A job's decode: the picture or its refusal in words, also where the decoding threw, so that
+// nobody waits for it for ever.
+std::expected<ColorImage, std::string> decoded_on_a_job(const std::vector<std::uint8_t>& bytes, const std::string& name,
+                                                        bool jpeg, unsigned divisor, std::uint64_t max_pixels) {
+  try {
+    if (!jpeg) {
+      auto image = decode(bytes, name, {0, 0}, max_pixels);
+      if (!image) return std::unexpected(fmt::format("{}: {}", name, image.error()));
+      return image;
+    }
+    ColorImage img;
+    std::string error;
+    if (!decode_jpeg_raw(bytes, max_pixels, divisor, img, error))
+      return std::unexpected(fmt::format("{}: {}", name, error));
+    return img;
+  } catch (const std::exception& e) {
+    return std::unexpected(fmt::format("{}: the picture could not be decoded: {}", name, e.what()));
+  } catch (...) {
+    return std::unexpected(fmt::format("{}: the picture could not be decoded", name));
+  }
 }
 
 }  // namespace
@@ -585,17 +605,7 @@ std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_co
   }
   const bool taken = queue->submit([store = std::weak_ptr<Store>(s), executor, bytes, name = std::string(uri),
                                     key = key, jpeg = header->jpeg.has_value(), divisor, max_pixels] {
-    Decoded done{bytes, std::unexpected(std::string())};
-    ColorImage img;
-    std::string error;
-    if (!jpeg) {
-      done.image = decode(*bytes, name, {0, 0}, max_pixels);
-      if (!done.image) done.image = std::unexpected(fmt::format("{}: {}", name, done.image.error()));
-    } else if (decode_jpeg_raw(*bytes, max_pixels, divisor, img, error)) {
-      done.image = std::move(img);
-    } else {
-      done.image = std::unexpected(fmt::format("{}: {}", name, error));
-    }
+    Decoded done{bytes, decoded_on_a_job(*bytes, name, jpeg, divisor, max_pixels)};
     if (auto kept = store.lock()) {
       std::lock_guard lock(kept->mutex);
       ++kept->decodes;

@@ -82,8 +82,14 @@ std::expected<StraightImage, std::string> decode_straight(std::span<const std::u
   int width = 0;
   int height = 0;
   int channels = 0;
+  // The decoder keeps its last reason for each thread and fails without a new one on some damage
+  // (a chunk's length that overflows): it must not give an earlier picture's.
+  stbi__g_failure_reason = nullptr;
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-  if (data == nullptr) return std::unexpected(fmt::format("not a readable PNG image: {}", stbi_failure_reason()));
+  if (data == nullptr) {
+    const char* reason = stbi_failure_reason();
+    return std::unexpected(fmt::format("not a readable PNG image: {}", reason != nullptr ? reason : "damaged data"));
+  }
   StraightImage img;
   img.size = {static_cast<std::size_t>(width), static_cast<std::size_t>(height)};
   img.rgba.assign(data, data + img.size[0] * img.size[1] * 4);

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -468,6 +469,55 @@ TEST(HostilePictures, AHeaderOfHugeCoefficientsIsRefusedBeforeItsMemory) {
   ASSERT_FALSE(drawn.has_value());
   EXPECT_EQ(drawn.error(),
             "bytes://shots/deep.jpg: the picture needs 512 MB of memory to decode, more than the 64 MB allowed");
+}
+
+// 43 bytes: a 1 × 1 header and an IDAT that claims 0xFFFFFFFF bytes, which the decoder refuses
+// without a reason of its own.
+Bytes endless_idat_png() {
+  Bytes png = png_of(1, 1, gui::WHITE);
+  png.resize(33);  // the signature and the header's chunk
+  png.insert(png.end(), {0xFF, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T', 0x78, 0x9C});
+  return png;
+}
+
+// A decode that fails without the decoder's reason has words of its own: on a thread that never
+// decoded, after another picture's failure on the same thread, and off the frame on a thread of its
+// own, where the picture is refused in them rather than decoding for ever.
+TEST(GuiImages, AFailureWithoutTheDecodersReasonHasItsOwnWords) {
+  const Bytes png = endless_idat_png();
+  ASSERT_EQ(png.size(), 43U);
+  const std::string says = "not a readable PNG image: damaged data";
+  const auto words = [&](const Bytes& bytes) {
+    try {
+      const auto r = gui::images::decode(bytes, "bytes://x", {0, 0}, 1000);
+      return r ? std::string("decoded") : r.error();
+    } catch (const std::exception& e) {
+      return std::string("threw: ") + e.what();
+    }
+  };
+  std::string fresh;
+  std::string after_another;
+  std::thread([&] {
+    fresh = words(png);
+    Bytes truncated = png_of(4, 4, gui::WHITE);
+    truncated.resize(40);
+    EXPECT_NE(words(truncated).find("not a readable PNG image: "), std::string::npos);
+    after_another = words(png);
+  }).join();
+  EXPECT_EQ(fresh, says);
+  EXPECT_EQ(after_another, says);
+
+  gui::Context ctx;
+  gui::work::set_executor(ctx, std::make_shared<gui::work::Executor>(
+                                   gui::work::Executor::Options{.spawn = [](std::string_view, gui::work::Lane lane) {
+                                     std::thread([lane = std::move(lane)]() mutable { lane(); }).join();
+                                   }}));
+  gui::images::include_bytes(ctx, "bytes://shots/idat.png", shared(png));
+  EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, "bytes://shots/idat.png", {8, 8}));
+  const auto refused = gui::images::load_covering_off_frame(ctx, "bytes://shots/idat.png", {8, 8});
+  ASSERT_TRUE(refused) << "still decoding";
+  ASSERT_FALSE(*refused);
+  EXPECT_EQ(refused->error(), "bytes://shots/idat.png: " + says);
 }
 
 TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {
