@@ -576,7 +576,11 @@ std::expected<void, std::string> check(const Tree& tree, const Transform& transf
 std::expected<Pixmap, std::string> render(const Tree& tree, const Transform& transform, std::uint32_t width,
                                           std::uint32_t height, std::uint64_t base, std::uint64_t limit_bytes) {
   std::uint64_t budget = COST_VISITS;
-  if (filter_cost(tree.root, transform, 0, budget, COST_DEPTH) > MAX_FILTER_COST)
+  const std::uint64_t filters = filter_cost(tree.root, transform, 0, budget, COST_DEPTH);
+  // The walk's visits ran out: uses that repeat what they name have made more of it than is checked.
+  if (filters == U64_MAX && budget <= 1)
+    return std::unexpected(fmt::format("the drawing has more than {} elements to check", COST_VISITS));
+  if (filters > MAX_FILTER_COST)
     return std::unexpected(std::string(
         "the drawing's filters are too costly to render (a large morphology radius, convolution kernel or turbulence "
         "octave count, or patterns nested too deep)"));

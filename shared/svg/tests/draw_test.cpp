@@ -193,10 +193,8 @@ TEST(DrawParse, UseFanOutIsBounded) {
   EXPECT_LT(doc.size(), 2700u);
   auto tree = parsed(doc);
   ASSERT_TRUE(tree) << tree.error().to_string();
-  // The cost pass's visit budget runs out first.
-  EXPECT_EQ(render(*tree, {}, 10, 10, 0, ICON_LIMIT).error(),
-            "the drawing's filters are too costly to render (a large morphology radius, convolution kernel or "
-            "turbulence octave count, or patterns nested too deep)");
+  // The cost pass's visit budget runs out first, and the refusal says so.
+  EXPECT_EQ(render(*tree, {}, 10, 10, 0, ICON_LIMIT).error(), "the drawing has more than 10000000 elements to check");
   EXPECT_EQ(check(*tree, {}, 10, 10, 0, ICON_LIMIT).error(), "the drawing has more than 2000000 elements to check");
 }
 
