@@ -502,6 +502,64 @@ TEST(DetailsPictures, APictureTheDecoderRefusesShowsThePlaceholder) {
   EXPECT_EQ(placeholder_heard(seen.out), "Pictures couldn't be loaded. Reopen this page to try again. " + why);
 }
 
+// Where the text `text` is painted on the layers of `order`: the rectangle of its galley.
+std::optional<gui::Rect> painted_at(const gui::FullOutput& out, std::string_view text, gui::Order order) {
+  for (const auto& layer : out.layers) {
+    if (layer.layer.order != order) continue;
+    for (const auto& s : layer.shapes) {
+      const auto* t = std::get_if<gui::shape::Text>(&s.shape.v);
+      if (t != nullptr && t->galley->text == text)
+        return gui::Rect{t->pos + (t->galley->rect.min - gui::Pos2{}), t->pos + (t->galley->rect.max - gui::Pos2{})};
+    }
+  }
+  return std::nullopt;
+}
+
+std::string shown(const gui::Rect& r) { return fmt::format("({}, {})–({}, {})", r.min.x, r.min.y, r.max.x, r.max.y); }
+
+// The decoder's complaint about pictures cut in their data, and the message above it, wrap inside
+// the picture's box clear of the strip's arrows over it, and inside the lightbox's frame, on a
+// narrow window and a wide one.
+TEST(DetailsPictures, TheDecodersComplaintWrapsInsideThePicturesBox) {
+  Bytes cut = jpeg_of(640, 400, {200, 80, 40});
+  ASSERT_FALSE(cut.empty());
+  cut.resize(cut.size() / 2);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  const std::string message = "Pictures couldn't be loaded. Reopen this page to try again.";
+  const std::string why = "not a readable JPEG image: Corrupt JPEG data: premature end of data segment";
+  for (const gui::Vec2 screen : {gui::Vec2{1120, 760}, gui::Vec2{1600, 1000}}) {
+    SCOPED_TRACE(screen.x);
+    Drawer d(screen);
+    d.w.ui.details_app = "lumetto";  // four pictures
+    d.frame();
+    d.answer("lumetto", {cut, cut, cut, cut});
+    d.settle();
+    for (const bool lightbox : {false, true}) {
+      SCOPED_TRACE(lightbox ? "lightbox" : "strip");
+      d.w.ui.rooms().details.lightbox_open = lightbox;
+      d.settle();
+      const launcher_ui_support::Seen seen = d.seen();
+      const auto* node = seen.out.platform_output.accessibility_update->find(
+          gui::access::node_id(gui::Id::make(lightbox ? "lightbox-placeholder" : "strip-placeholder")));
+      ASSERT_NE(node, nullptr);
+      ASSERT_TRUE(node->bounds);
+      const gui::Rect box = *node->bounds;
+      for (const std::string& text : {message, why}) {
+        const auto at = painted_at(seen.out, text, lightbox ? gui::Order::Tooltip : gui::Order::Foreground);
+        ASSERT_TRUE(at) << text << " in " << testing::PrintToString(seen.texts);
+        EXPECT_TRUE(box.contains(at->min) && box.contains(at->max))
+            << text << " at " << shown(*at) << ", the box " << shown(box);
+        if (lightbox) continue;
+        for (const char* arrow : {"Previous picture (\u2190)", "Next picture (\u2192)"}) {
+          const gui::Rect over = seen.named(arrow).rect.intersect(*at);
+          EXPECT_FALSE(over.width() > 0.0F && over.height() > 0.0F)
+              << text << " at " << shown(*at) << " under " << arrow << " at " << shown(seen.named(arrow).rect);
+        }
+      }
+    }
+  }
+}
+
 // Why the pictures couldn't be loaded is a line of the placeholder's own under its message, in the
 // reader's language as the back end's messages are, and heard with the message: no tooltip over it.
 TEST(DetailsPictures, ThePlaceholderSaysWhyInTheReadersLanguage) {

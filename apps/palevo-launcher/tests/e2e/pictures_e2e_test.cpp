@@ -124,6 +124,22 @@ TEST_F(CostlyPictures, ScreenshotsOfManyScansHoldNeitherTheDrawerNorTheWindow) {
   EXPECT_LT(work.most, MOST_WORK_BETWEEN_FRAMES) << "from " << work.at << " s after the click";
 }
 
+// A damaged screenshot (the picture script's, cut in its data): the drawer shows the decoder's
+// complaint under its message, drawn inside the picture's box; kept for a person to look at.
+TEST_F(CostlyPictures, ADamagedScreenshotsComplaintIsDrawnInsideItsBox) {
+  ASSERT_NO_FATAL_FAILURE(plant_screenshots("cinvara", "cut-data.jpg"));
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  const auto card = controls.settled("Cinvara details");
+  ASSERT_TRUE(card) << controls.log();
+  ASSERT_TRUE(click(*card));
+  const std::string refused =
+      "Pictures couldn't be loaded. Reopen this page to try again. not a readable JPEG image: Corrupt JPEG data: "
+      "premature end of data segment";
+  ASSERT_TRUE(controls.settled(refused, 60s)) << controls.log();
+  screenshot(controls, "damaged-drawer");
+}
+
 }  // namespace
 
 }  // namespace pictures_e2e_test

@@ -60,6 +60,11 @@ const gui::Id STRIP_NEXT_ID = gui::Id::make("strip-next");
 constexpr float HERO_ICON = 112.0F;
 constexpr float HERO_ACTIONS = 300.0F;
 constexpr gui::Color32 LIGHTBOX_TEXT{190, 190, 190, 190};
+// The strip's arrows over the picture: this far in from its sides, and this wide.
+constexpr float STRIP_ARROW_IN = 10.0F;
+constexpr float STRIP_ARROW = 36.0F;
+// The room a placeholder's words keep from its sides, or from the strip's arrows.
+constexpr float PLACEHOLDER_MARGIN = 16.0F;
 
 std::string drawer_picture_uri(std::string_view app, std::string_view key) {
   return fmt::format("bytes://screenshots/{}/{}.jpg", app, key);
@@ -191,6 +196,8 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
   std::optional<std::string> failed = failure(app, shot.key);
   gui::Rect picture{};
   const gui::Vec2 box_size{w, 0.625F * w};
+  // With several pictures the arrows stand over the box's sides: the words keep clear of them.
+  const float side = n > 1 ? STRIP_ARROW_IN + STRIP_ARROW + PLACEHOLDER_MARGIN : PLACEHOLDER_MARGIN;
   if (source) {
     const auto bytes = std::get<1>(pictures.at({app, std::string(shot.key)}).value);
     auto [box, r] = ui.allocate_exact_size(box_size, gui::Sense::hover());
@@ -198,7 +205,7 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
     const gui::Response big = ui.interact(picture, ui.id().with("strip-picture").with(shot.key), gui::Sense::click());
     std::optional<std::string> problem;
     if (paint_picture(ui, *source, picture, problem) != Painted::Shown) {
-      placeholder(ui, box, STRIP_PLACEHOLDER_ID, problem, p.well, p.ink_faint, false);
+      placeholder(ui, box, STRIP_PLACEHOLDER_ID, problem, p.well, p.ink_faint, false, side);
       picture = box;
     } else {
       widgets::support::report(big, gui::access::Role::Image, t("Enlarge picture"));
@@ -208,7 +215,7 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
     }
   } else {
     auto [box, r] = ui.allocate_exact_size(box_size, gui::Sense::hover());
-    placeholder(ui, box, STRIP_PLACEHOLDER_ID, failed, p.well, p.ink_faint, false);
+    placeholder(ui, box, STRIP_PLACEHOLDER_ID, failed, p.well, p.ink_faint, false, side);
     picture = box;
   }
   ui.painter().rect_stroke(picture, {}, {1.0F, p.line}, gui::StrokeKind::Inside);
@@ -217,12 +224,14 @@ void Drawer::gallery(gui::Ui& ui, const AppDetails& d, const theme::Palette& p, 
     return;
   }
   const float cy = picture.center().y;
-  if (arrow_button(ui, gui::Rect::from_min_size({picture.min.x + 10.0F, cy - 18.0F}, {36, 36}), STRIP_PREV_ID, true,
-                   t("Previous picture (\u2190)"), p)) {
+  const gui::Vec2 arrow{STRIP_ARROW, STRIP_ARROW};
+  if (arrow_button(ui, gui::Rect::from_min_size({picture.min.x + STRIP_ARROW_IN, cy - STRIP_ARROW / 2}, arrow),
+                   STRIP_PREV_ID, true, t("Previous picture (\u2190)"), p)) {
     picture_index = step_picture(picture_index, n, -1);
   }
-  if (arrow_button(ui, gui::Rect::from_min_size({picture.max.x - 46.0F, cy - 18.0F}, {36, 36}), STRIP_NEXT_ID, false,
-                   t("Next picture (\u2192)"), p)) {
+  if (arrow_button(
+          ui, gui::Rect::from_min_size({picture.max.x - STRIP_ARROW_IN - STRIP_ARROW, cy - STRIP_ARROW / 2}, arrow),
+          STRIP_NEXT_ID, false, t("Next picture (\u2192)"), p)) {
     picture_index = step_picture(picture_index, n, 1);
   }
   const std::size_t selected = static_cast<std::size_t>(std::min<std::uint64_t>(picture_index, n - 1));
@@ -287,7 +296,8 @@ void Drawer::lightbox(const gui::Context& ctx, const app::Records& records, cons
     bool painted = false;
     if (const auto source = picture_source(ctx, app, shot.key))
       painted = paint_picture(ui, *source, frame, problem) == Painted::Shown;
-    if (!painted) placeholder(ui, frame, gui::Id::make("lightbox-placeholder"), problem, {}, {}, true);
+    if (!painted)
+      placeholder(ui, frame, gui::Id::make("lightbox-placeholder"), problem, {}, {}, true, PLACEHOLDER_MARGIN);
     ui.painter().rect_stroke(frame, {}, {1.0F, {40, 40, 40, 40}}, gui::StrokeKind::Outside);
     const std::string_view caption = translate::tr_ctx(translate::current(), d.id, shot.caption);
     const std::string text = n < 2 ? std::string(caption) : fmt::format("{} · {}/{}", caption, i + 1, n);

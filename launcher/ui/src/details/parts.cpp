@@ -194,7 +194,7 @@ bool arrow_button(gui::Ui& ui, gui::Rect rect, gui::Id id, bool left, std::strin
 }
 
 void placeholder(gui::Ui& ui, gui::Rect rect, gui::Id id, const std::optional<std::string>& failure, gui::Color32 fill,
-                 gui::Color32 text, bool lightbox) {
+                 gui::Color32 text, bool lightbox, float side) {
   const std::string_view message = failure ? translate::t("Pictures couldn't be loaded. Reopen this page to try again.")
                                            : translate::t("Loading pictures\u2026");
   // The reason in the reader's language, a line of its own under the message and heard with it.
@@ -213,21 +213,25 @@ void placeholder(gui::Ui& ui, gui::Rect rect, gui::Id id, const std::optional<st
   const gui::Response r = ui.interact(rect, id, gui::Sense::hover());
   if (ui.is_visible()) {
     ui.painter().rect_filled(rect, {}, fill);
-    const float wrap = std::max(rect.width() - 32.0F, 1.0F);
-    const auto galley = gui::layout(
-        ui.ctx(), gui::LayoutJob::simple(std::string(message), gui::FontId::proportional(13.5F), text, wrap));
+    const float wrap = std::max(rect.width() - 2.0F * side, 1.0F);
+    // Each row in the middle of the box, as the words stand there.
+    const auto centred = [&](std::string_view words, float size) {
+      auto job = gui::LayoutJob::simple(std::string(words), gui::FontId::proportional(size), text, wrap);
+      job.halign = gui::Align::Center;
+      return gui::layout(ui.ctx(), job);
+    };
+    const auto galley = centred(message, 13.5F);
     gui::Vec2 size = galley->rect.size();
     std::shared_ptr<const gui::Galley> why;
     if (!reason.empty()) {
-      why = gui::layout(ui.ctx(),
-                        gui::LayoutJob::simple(std::string(reason), gui::FontId::proportional(12.5F), text, wrap));
+      why = centred(reason, 12.5F);
       size = {std::max(size.x, why->rect.width()), size.y + REASON_GAP + why->rect.height()};
     }
     const float top = rect.center().y - size.y * 0.5F;
-    ui.painter().galley({rect.center().x - galley->rect.width() * 0.5F, top}, galley, text);
+    ui.painter().galley({rect.center().x - galley->rect.center().x, top}, galley, text);
     if (why) {
       const float below = top + galley->rect.height() + REASON_GAP;
-      ui.painter().galley({rect.center().x - why->rect.width() * 0.5F, below}, why, text);
+      ui.painter().galley({rect.center().x - why->rect.center().x, below}, why, text);
     }
   }
   widgets::support::report_label(r, said);

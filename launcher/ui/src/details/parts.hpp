@@ -91,9 +91,10 @@ bool step_button(gui::Ui& ui, bool left, std::string_view label, const theme::Pa
 bool arrow_button(gui::Ui& ui, gui::Rect rect, gui::Id id, bool left, std::string_view label,
                   const theme::Palette& palette);
 // "Loading pictures…", or the failure's sentence with its reason (the message, as the back end's
-// messages are translated) on a line below, both heard as its label. The lightbox style draws in
-// fixed colours over black.
+// messages are translated) on a line below, both heard as its label, wrapped to keep `side` points
+// clear at either side (what is drawn over its edges). The lightbox style draws in fixed colours
+// over black.
 void placeholder(gui::Ui& ui, gui::Rect rect, gui::Id id, const std::optional<std::string>& failure, gui::Color32 fill,
-                 gui::Color32 text, bool lightbox);
+                 gui::Color32 text, bool lightbox, float side);
 
 }  // namespace palevo_launcher_ui::details
