@@ -71,8 +71,9 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
 // size of them may hold a decode for longer than a frame (a JPEG's work follows its scans and its
 // coefficients, not its pixels). The first call hands the decode to the "pictures" queue of the
 // context's executor (gui/work.hpp, newest first), which wakes the window when it is done; none
-// while it decodes. The caller reads only the JPEG's header, once a name, for its size. The texture
-// is made on the caller's thread, by the first call after the decode.
+// while it decodes; a decode that throws ends in a refusal too. The caller reads only the JPEG's
+// header, once a name, for its size. The texture is made on the caller's thread, by the first call
+// after the decode.
 std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
     const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target);
 // How many times bytes were decoded, for checking the cache.
