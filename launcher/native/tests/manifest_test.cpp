@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -290,7 +291,7 @@ struct KilledAtStep final : tovrin_atomic::RealFs {
 
 // A launcher killed at any step of keeping a damaged record aside leaves a record that loads every app
 // it read before: the file holds the damaged text or what was read of it, never neither. The next load
-// finishes the job, with the damaged text kept under one aside name.
+// finishes the job, with the damaged text kept under one aside name and no other file beside it.
 TEST(Manifest, ARecordKilledWhileKeptAsideLoadsEveryAppItReadBefore) {
   const std::string damaged =
       R"({"apps": {"good": {"version": "1.0.0", "kind": "Dmg", "path": "/Applications/Good.app", )"
@@ -325,10 +326,10 @@ TEST(Manifest, ARecordKilledWhileKeptAsideLoadsEveryAppItReadBefore) {
     EXPECT_EQ(loaded, read_before);
     EXPECT_EQ(loaded.damaged_in_place(), fs::path());
     EXPECT_EQ(parse(read_file(file)), read_before);
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-      if (entry.path().filename().string().starts_with("installed.json.")) kept.push_back(entry.path());
-    EXPECT_EQ(kept, std::vector<fs::path>{dir / "installed.json.damaged"});
+    // Nothing else is left: not the copy of the records a kill between its write and its rename left.
+    std::set<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.insert(entry.path());
+    EXPECT_EQ(left, (std::set<fs::path>{file, dir / "installed.json.damaged"}));
     EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged);
   }
   EXPECT_TRUE(finished) << "keeping the record aside took more steps than the test allows";

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "palevo_launcher_native/host/paths.hpp"
+#include "tovrin_atomic/core.hpp"
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
@@ -266,6 +267,8 @@ Manifest Manifest::load(const fs::path& file) {
 }
 
 Manifest Manifest::load(const fs::path& file, tovrin_atomic::AtomicFs& atomic_fs) {
+  // A save killed between its write and its rename leaves a copy of the record beside it.
+  tovrin_atomic::core::remove_left_temps(atomic_fs, file);
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
   // nightly channel's journal writes it up to MAX_BYTES; past that it is damaged.
   auto bytes = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);

@@ -65,7 +65,7 @@ struct Manifest {
   // moment FILE holds the damaged text or those records. A file of which nothing reads is renamed
   // aside. Where no name to keep it aside under can be had, or the records can't be written, the file
   // stays as it is and what is read of it remembers that (`damaged_in_place`), so that no save of it
-  // or of a copy replaces the file.
+  // or of a copy replaces the file. The temporary files saves of it left when killed are removed first.
   static Manifest load(const std::filesystem::path& file);
   // As load, with the flushes, the link and the rename that keep a damaged file aside and put what was
   // read of it in its place made through `fs`.
