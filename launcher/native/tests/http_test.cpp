@@ -383,10 +383,11 @@ TEST(HttpRules, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
   }
 }
 
-// A status line that does not read is no answer, whatever libcurl made of it: every way of asking
-// fails, and a download of the page it carries (its length and digest those the release lists) keeps
-// no file. Straight, over TLS, and through a proxy's tunnel.
-TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
+// A status line that does not read is no answer, whatever libcurl made of it, nor is a head with a line
+// longer than libcurl holds: every way of asking fails, with its words where the client says them, and
+// a download of the page it carries (its length and digest those the release lists) keeps no file.
+// Straight, over TLS, and through a proxy's tunnel.
+TEST(HttpRules, AGarbledStatusLineOrAHeadTooLongIsNoAnswer) {
   NoProxies env;
   http_peers::TestCa ca;
   ASSERT_TRUE(ca.ok);
@@ -396,14 +397,13 @@ TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
   const auto page_sha = tovrin_update::sha256::file(sums.write("page", page));
   ASSERT_TRUE(page_sha);
   for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
-    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
-      const tovrin_loopback_https::BrokenHeadServer server(c.bytes, kind, tls);
+    const auto refused = [&](std::string_view name, std::string_view answer, std::string_view words) {
+      const tovrin_loopback_https::BrokenHeadServer server(answer, kind, tls);
       ASSERT_TRUE(server.server.ok());
       const auto client = client_for(server, ca);
       const std::string origin = server.origin;
-      SCOPED_TRACE(origin + ": " + std::string(c.name));
-      const std::string said = fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin),
-                                           tovrin_transport::UNREADABLE_STATUS);
+      SCOPED_TRACE(origin + ": " + std::string(name));
+      const std::string said = fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin), words);
       const auto text = client.get_text(origin + "/file");
       ASSERT_FALSE(text) << "taken as the text: " << text->value_or("(none)");
       EXPECT_EQ(text.error().text, said);
@@ -420,7 +420,11 @@ TEST(HttpRules, AGarbledStatusLineIsNoAnswer) {
       http::Stop stop;
       EXPECT_FALSE(client.download(origin + "/file", dir / "file", page.size(), *page_sha, stop, {}));
       EXPECT_FALSE(std::filesystem::exists(dir / "file"));
-    }
+    };
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES)
+      refused(c.name, c.bytes, tovrin_transport::UNREADABLE_STATUS);
+    for (const auto& c : tovrin_loopback_https::overlong_heads())
+      refused(c.name, c.bytes, tovrin_transport::HEAD_TOO_LONG);
   }
 }
 
@@ -461,10 +465,10 @@ TEST(HttpRules, ALoopbackHopNeverReachesTheProxy) {
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
-// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
-// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server
-// whichever of the client's agents carries it, and nothing reaches the proxy.
-TEST(HttpRules, NoProxyStarBypassesEveryHost) {
+// A host either bypass variable lists goes straight to its server, whatever the other says: "*" bypasses
+// every host wherever it stands in a list. With https_proxy on an address off loopback, the named server
+// answers whichever of the client's agents carries a request, and nothing reaches the proxy.
+TEST(HttpRules, AHostEitherBypassVariableListsGoesDirect) {
   NoProxies env;
   http_peers::TestCa ca;
   ASSERT_TRUE(ca.ok);
@@ -483,19 +487,19 @@ TEST(HttpRules, NoProxyStarBypassesEveryHost) {
   tovrin_test_support::TempDir sums;
   const auto direct_sha = tovrin_update::sha256::file(sums.write("direct", "direct"));
   ASSERT_TRUE(direct_sha);
-  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
-    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
-      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
-      ScopedEnv no_proxy(variable, spelling);
-      auto o = options(ca.ca_cert);
-      o.sleep = [](std::chrono::milliseconds) {};
-      const auto c = http::Http::create(std::move(o));
-      expect_answered_directly(c, origin);
-      tovrin_test_support::TempDir dir;
-      http::Stop stop;
-      const auto got = c.download(origin + "/x", dir / "x", 6, *direct_sha, stop, {});
-      EXPECT_TRUE(got) << got.error();
-      EXPECT_FALSE(c.get_text("https://files.example.test/x"));
+  for (const auto& c : tovrin_loopback_https::BYPASSES_OF_LOCALHOST) {
+    SCOPED_TRACE(tovrin_loopback_https::describe(c));
+    const tovrin_loopback_https::ScopedBypass bypass(c);
+    auto o = options(ca.ca_cert);
+    o.sleep = [](std::chrono::milliseconds) {};
+    const auto client = http::Http::create(std::move(o));
+    expect_answered_directly(client, origin);
+    tovrin_test_support::TempDir dir;
+    http::Stop stop;
+    const auto got = client.download(origin + "/x", dir / "x", 6, *direct_sha, stop, {});
+    EXPECT_TRUE(got) << got.error();
+    if (c.every_host) {
+      EXPECT_FALSE(client.get_text("https://files.example.test/x"));
     }
   }
   EXPECT_EQ(net.proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";

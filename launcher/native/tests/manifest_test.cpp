@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -290,7 +291,7 @@ struct KilledAtStep final : tovrin_atomic::RealFs {
 
 // A launcher killed at any step of keeping a damaged record aside leaves a record that loads every app
 // it read before: the file holds the damaged text or what was read of it, never neither. The next load
-// finishes the job, with the damaged text kept under one aside name.
+// finishes the job, with the damaged text kept under one aside name and no other file beside it.
 TEST(Manifest, ARecordKilledWhileKeptAsideLoadsEveryAppItReadBefore) {
   const std::string damaged =
       R"({"apps": {"good": {"version": "1.0.0", "kind": "Dmg", "path": "/Applications/Good.app", )"
@@ -325,10 +326,10 @@ TEST(Manifest, ARecordKilledWhileKeptAsideLoadsEveryAppItReadBefore) {
     EXPECT_EQ(loaded, read_before);
     EXPECT_EQ(loaded.damaged_in_place(), fs::path());
     EXPECT_EQ(parse(read_file(file)), read_before);
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-      if (entry.path().filename().string().starts_with("installed.json.")) kept.push_back(entry.path());
-    EXPECT_EQ(kept, std::vector<fs::path>{dir / "installed.json.damaged"});
+    // Nothing else is left: not the copy of the records a kill between its write and its rename left.
+    std::set<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.insert(entry.path());
+    EXPECT_EQ(left, (std::set<fs::path>{file, dir / "installed.json.damaged"}));
     EXPECT_EQ(read_file(dir / "installed.json.damaged"), damaged);
   }
   EXPECT_TRUE(finished) << "keeping the record aside took more steps than the test allows";
@@ -356,6 +357,52 @@ TEST(Manifest, AFileTooLargeToReadWholeIsRefusedQuicklyAndMovedAsideUnread) {
     EXPECT_EQ(left, std::vector<fs::path>{dir / "data/installed.json.damaged"});
     EXPECT_EQ(Manifest::load(file), Manifest{});
   }
+}
+
+// No record is written that the next start would refuse for its length: a damaged record under the
+// reader's limit whose readable part, written out, would pass it stays as it is, flagged, and loads the
+// same at the next start; and a save of records that long fails with its words.
+TEST(Manifest, NoRecordIsWrittenThatTheNextStartRefuses) {
+  TempDir dir;
+  std::string text = R"({"apps": {)";
+  for (int i = 0; i < 130'000; ++i)
+    fmt::format_to(std::back_inserter(text),
+                   R"("a{0:06}": {{"version": "1.0.0", "kind": "Dmg", "path": "/Applications/A{0:06}.app", )"
+                   R"("installed_at": 1700000000}}, )",
+                   i);
+  text += R"("broken": {"version": 1}}})";
+  ASSERT_LT(text.size(), MAX_BYTES);
+  const auto file = dir.write("installed.json", text);
+  const auto planted = inode(file);
+  for (const char* start : {"the first start", "the next start"}) {
+    SCOPED_TRACE(start);
+    const auto loaded = Manifest::load(file);
+    EXPECT_EQ(loaded.apps.size(), 130'000u);
+    EXPECT_EQ(loaded.damaged_in_place(), file);
+    EXPECT_EQ(inode(file), planted);
+    EXPECT_TRUE(read_file(file) == text) << "the damaged record changed";
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{file});
+  }
+
+  // One long text is enough to pass the limit.
+  Manifest sound;
+  sound.apps["long"] = dmg_record();
+  sound.apps["long"].version = std::string(MAX_BYTES, '1');
+  const auto written = to_indented(sound);
+  ASSERT_TRUE(written);
+  const auto kept = dir.write("sound/installed.json", R"({"apps": {}})");
+  const auto saved = sound.save(kept);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().kind, palevo_launcher_native::manifest::ErrorKind::TooLarge);
+  EXPECT_EQ(saved.error().text, fmt::format("{} is not saved: it would take {} bytes, more than the {} a start reads",
+                                            kept.string(), written->size(), MAX_BYTES));
+  EXPECT_EQ(read_file(kept), R"({"apps": {}})");
+  sound.apps["long"].version.resize(MAX_BYTES - (written->size() - MAX_BYTES));
+  ASSERT_TRUE(sound.save(kept)) << "a record of the very length a start reads is saved";
+  EXPECT_EQ(fs::file_size(kept), MAX_BYTES);
+  EXPECT_EQ(Manifest::load(kept), sound);
 }
 
 TEST(Manifest, SaveRefusesPathsThatAreNotText) {

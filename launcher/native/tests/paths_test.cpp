@@ -139,7 +139,7 @@ TEST(WriteAtomic, CreatesTheFolderChainAndLeavesAnOwnerOnlyFile) {
   EXPECT_EQ(mode_of(shared), 0600u);
 
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    EXPECT_NE(entry.path().filename().string().rfind(".tmp", 0), 0u) << "temporary file left: " << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".tovrin_tmp")) << "temporary file left: " << entry.path();
   }
 }
 

@@ -95,13 +95,14 @@ TEST(ProxyPick, EnvironmentFirstThenSystemSettings) {
 
   ScopedEnv https("https_proxy", "http://env.example:3128");
   ScopedEnv all("ALL_PROXY", "not a proxy");
+  // An empty NO_PROXY turns nothing off that no_proxy lists.
   ScopedEnv none("NO_PROXY", "");
-  ScopedEnv lower("no_proxy", "ignored.example");
+  ScopedEnv lower("no_proxy", "lower.example");
   auto env = proxy::pick(tools.paths());
   ASSERT_TRUE(env);
   EXPECT_EQ(env->host, "env.example");
   EXPECT_EQ(env->port, 3128);
-  EXPECT_EQ(env->no_proxy, (std::vector<std::string>{"127.0.0.1", "[::1]"}));
+  EXPECT_EQ(env->no_proxy, (std::vector<std::string>{"lower.example", "127.0.0.1", "[::1]"}));
 }
 
 TEST(ProxyPick, FailingOrMissingScutilMeansDirect) {

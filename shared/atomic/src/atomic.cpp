@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -21,8 +20,6 @@ namespace {
 constexpr std::string_view UNCHANGED = "; the original file was not changed";
 
 std::string_view suffix(bool existed) { return existed ? UNCHANGED : std::string_view{}; }
-
-std::atomic<std::uint64_t> TEMP_COUNTER{0};
 
 IoResult<std::string> read_link(const std::filesystem::path& path) {
   std::vector<char> buf(256);
@@ -72,12 +69,6 @@ IoResult<Split> split(const std::filesystem::path& given, const std::filesystem:
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   return Split{std::move(folder), tovrin_utf8::lossy(name.native())};
-}
-
-std::string temp_name(std::string_view file_name) {
-  const std::size_t cut = tovrin_utf8::boundary_at_or_before(file_name, TEMP_NAME_MAX_BYTES);
-  const auto n = TEMP_COUNTER.fetch_add(1, std::memory_order_relaxed);
-  return fmt::format(".{}.{}-{}.tovrin_tmp", file_name.substr(0, cut), ::getpid(), n);
 }
 
 IoResult<> copy_xattrs(int from_fd, int to_fd) {
@@ -250,7 +241,6 @@ IoResult<> WriteOptions::atomic_write_custom(AtomicFs& fs, std::uint64_t first_r
   request.folder = parts->folder;
   request.target = *target;
   request.create_attempts = TEMP_ATTEMPTS;
-  request.temp_name = [&] { return temp_name(parts->name); };
   request.create = [&](AtomicFs& f, const std::filesystem::path& temp) {
     return f.create_new_keeping(temp, !present && default_permissions, regular ? &existing : nullptr);
   };

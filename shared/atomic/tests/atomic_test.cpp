@@ -1,4 +1,5 @@
 #include "tovrin_atomic/atomic.hpp"
+#include "tovrin_atomic/core.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -262,7 +263,7 @@ TEST(AtomicWrite, EightTakenTemporaryNamesGiveUp) {
 TEST(AtomicWrite, RealTakenNamesAreSkipped) {
   TempDir dir;
   // The next names the counter will make are taken by leftovers of an earlier run.
-  const auto probe = tovrin_atomic::temp_name("fonts.json");
+  const auto probe = tovrin_atomic::core::temp_name("fonts.json");
   const auto counter = std::stoull(probe.substr(probe.rfind('-') + 1));
   for (std::uint64_t i = 1; i <= 3; ++i) {
     dir.write(fmt::format(".fonts.json.{}-{}.tovrin_tmp", ::getpid(), counter + i), "stale");
@@ -322,8 +323,8 @@ TEST(AtomicWrite, AFailedFlushKeepsTheOriginal) {
 TEST(AtomicWrite, TemporaryNamesCarryPidAndAGrowingCounter) {
   const std::regex shape(R"(\.fonts\.json\.(\d+)-(\d+)\.tovrin_tmp)");
   std::smatch a, b;
-  const auto first_name = tovrin_atomic::temp_name("fonts.json");
-  const auto second_name = tovrin_atomic::temp_name("fonts.json");
+  const auto first_name = tovrin_atomic::core::temp_name("fonts.json");
+  const auto second_name = tovrin_atomic::core::temp_name("fonts.json");
   ASSERT_TRUE(std::regex_match(first_name, a, shape)) << first_name;
   ASSERT_TRUE(std::regex_match(second_name, b, shape)) << second_name;
   EXPECT_EQ(a[1], std::to_string(::getpid()));
@@ -332,7 +333,7 @@ TEST(AtomicWrite, TemporaryNamesCarryPidAndAGrowingCounter) {
 
 TEST(AtomicWrite, LongNamesAreCutAtWholeCharacters) {
   const auto cut = [](const std::string& name) {
-    const auto t = tovrin_atomic::temp_name(name);
+    const auto t = tovrin_atomic::core::temp_name(name);
     return t.substr(1, t.rfind('.', t.rfind('-')) - 1);
   };
   EXPECT_EQ(cut(std::string(200, 'f')), std::string(128, 'f'));

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "scripted_fs.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -38,14 +43,12 @@ class AtomicCore : public ::testing::Test {
  protected:
   TempDir dir;
   ScriptedFs fs;
-  int names = 0;
 
   Request request(std::uint32_t attempts = 4) {
     Request r;
     r.folder = dir.path();
     r.target = dir.path() / "state.json";
     r.create_attempts = attempts;
-    r.temp_name = [this] { return ".state.tmp" + std::to_string(names++); };
     return r;
   }
 };
@@ -133,7 +136,9 @@ TEST_F(AtomicCore, TakenNamesMoveOnToTheNextUntilTheAttemptsRunOut) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().stage, Stage::CreateTemp);
   EXPECT_EQ(r.error().error.kind, ErrorKind::AlreadyExists);
-  EXPECT_EQ(r.error().temp, dir / ".state.tmp6") << "the last name tried";
+  EXPECT_EQ(r.error().temp.parent_path(), dir.path());
+  EXPECT_TRUE(r.error().temp.filename().string().starts_with(fmt::format(".state.json.{}-", ::getpid())))
+      << "the last name tried: " << r.error().temp;
   EXPECT_EQ(full.count("create_new"), 4);
 }
 
@@ -223,6 +228,161 @@ TEST_F(AtomicCore, ALeftoverStaysOnlyWhenItsRemovalFails) {
   ASSERT_FALSE(tovrin_atomic::core::replace(fs, request(), bytes("new")));
   EXPECT_EQ(read_file(dir / "state.json"), "old");
   EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+// A save of `target` in a child process, held between its write and its rename: the child tells the
+// temporary file it wrote, then renames it once let go, unless it is killed first.
+class HeldSave {
+ public:
+  HeldSave(const std::filesystem::path& target, std::string_view contents) {
+    int reached[2], go[2];
+    if (::pipe2(reached, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(reached[0]);
+      ::close(go[1]);
+      Holding held(reached[1], go[0]);
+      const Request request{.folder = target.parent_path(), .target = target};
+      ::_exit(tovrin_atomic::core::replace(held, request, bytes(contents)) ? 0 : 1);
+    }
+    ::close(reached[1]);
+    ::close(go[0]);
+    reached_ = reached[0];
+    go_ = go[1];
+    std::string line;
+    char c = 0;
+    while (pid_ > 0 && ::read(reached_, &c, 1) == 1 && c != '\n') line += c;
+    temp_ = line;
+  }
+  HeldSave(const HeldSave&) = delete;
+  HeldSave& operator=(const HeldSave&) = delete;
+  ~HeldSave() {
+    if (pid_ > 0) kill();
+    for (const int fd : {reached_, go_})
+      if (fd >= 0) ::close(fd);
+  }
+
+  const std::filesystem::path& temp() const { return temp_; }
+  pid_t pid() const { return pid_; }
+  // Ends the child before its rename; its process is gone once this returns.
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    reap();
+  }
+  // True when the save went on to replace the target.
+  bool release() {
+    (void)!::write(go_, "g", 1);
+    const int status = reap();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  struct Holding final : tovrin_atomic::RealFs {
+    int reached, go;
+    Holding(int reached_fd, int go_fd) : reached(reached_fd), go(go_fd) {}
+    tovrin_atomic::IoResult<> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+      const std::string line = from.string() + "\n";
+      (void)!::write(reached, line.data(), line.size());
+      char c = 0;
+      while (::read(go, &c, 1) < 0 && errno == EINTR) {
+      }
+      return RealFs::rename(from, to);
+    }
+  };
+  int reap() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
+  }
+
+  pid_t pid_ = -1;
+  int reached_ = -1, go_ = -1;
+  std::filesystem::path temp_;
+};
+
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// What saves killed between their write and their rename left beside a file goes at its next load;
+// nothing else does: not a name of another form, a link or a folder of that name, this process's own
+// file, nor the temporary file of a save another process is making, which then lands.
+TEST(LeftTemporaries, TheLoadOfAFileRemovesWhatKilledSavesLeftAndNothingElse) {
+  TempDir dir;
+  const auto target = dir / "state.json";
+  tovrin_atomic::RealFs real;
+  // Written here first, so that the saves of the children, who share what this process did, remove nothing.
+  ASSERT_TRUE(tovrin_atomic::core::replace(real, Request{.folder = dir.path(), .target = target}, bytes("old")));
+  std::vector<std::string> killed;
+  pid_t ended = 0;
+  for (int n = 0; n < 5; ++n) {
+    HeldSave save(target, "killed");
+    ASSERT_FALSE(save.temp().empty()) << "the save never reached its rename";
+    ended = save.pid();
+    save.kill();
+    ASSERT_TRUE(std::filesystem::is_regular_file(save.temp()));
+    killed.push_back(save.temp().filename().string());
+  }
+  EXPECT_EQ(read_file(target), "old");
+  const auto left_by = [](pid_t pid, std::string_view rest) { return fmt::format(".state.json.{}{}", pid, rest); };
+  const std::vector<std::string> others = {
+      ".state.json.tmpAb12Cd",
+      ".tmpAb12Cd",
+      "state.json." + std::to_string(ended) + "-0.tovrin_tmp",
+      left_by(ended, "-0.tovrin_tmp.bak"),
+      left_by(ended, "-x.tovrin_tmp"),
+      ".state.json.-0.tovrin_tmp",
+      fmt::format(".other.json.{}-0.tovrin_tmp", ended),
+      left_by(::getpid(), "-999999.tovrin_tmp"),
+  };
+  for (const auto& name : others) dir.write(name, "kept");
+  const auto decoy = dir.write("decoy", "decoy");
+  const auto link = left_by(ended, "-100.tovrin_tmp");
+  std::filesystem::create_symlink(decoy, dir / link);
+  const auto folder = left_by(ended, "-101.tovrin_tmp");
+  dir.write(folder + "/inside", "kept");
+  HeldSave live(target, "live");
+  ASSERT_FALSE(live.temp().empty()) << "the save never reached its rename";
+
+  auto expected = names_in(dir.path());
+  for (const auto& name : killed) ASSERT_EQ(expected.erase(name), 1u);
+  tovrin_atomic::core::remove_left_temps(real, target);
+  EXPECT_EQ(names_in(dir.path()), expected);
+  EXPECT_EQ(read_file(decoy), "decoy");
+  EXPECT_EQ(read_file(dir / folder / "inside"), "kept");
+
+  ASSERT_TRUE(live.release());
+  EXPECT_EQ(read_file(target), "live");
+  EXPECT_FALSE(std::filesystem::exists(live.temp()));
+}
+
+// Before this process's first save into a folder, what killed saves of any file left there goes, and
+// only that; later saves look no more.
+TEST(LeftTemporaries, TheFirstSaveIntoAFolderRemovesWhatKilledSavesOfAnyFileLeft) {
+  TempDir dir;
+  pid_t ended = 0;
+  {
+    HeldSave save(dir / "a.json", "killed");
+    ASSERT_FALSE(save.temp().empty()) << "the save never reached its rename";
+    ended = save.pid();
+    save.kill();
+  }
+  const auto of = [ended](std::string_view file) { return fmt::format(".{}.{}-7.tovrin_tmp", file, ended); };
+  dir.write(of("b.json"), "left");
+  dir.write(".b.json.tmpAb12Cd", "kept");
+  const auto before = names_in(dir.path());
+  ASSERT_EQ(before.size(), 3u);
+  tovrin_atomic::RealFs real;
+  ASSERT_TRUE(tovrin_atomic::core::replace(real, Request{.folder = dir.path(), .target = dir / "c.json"}, bytes("c")));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{".b.json.tmpAb12Cd", "c.json"}));
+
+  dir.write(of("d.json"), "left later");
+  ASSERT_TRUE(tovrin_atomic::core::replace(real, Request{.folder = dir.path(), .target = dir / "c.json"}, bytes("c")));
+  EXPECT_TRUE(std::filesystem::exists(dir / of("d.json"))) << "a folder is looked through once a process";
 }
 
 }  // namespace

@@ -61,7 +61,6 @@ tovrin_atomic::IoResult<bool> keep_aside(const fs::path& damaged, const fs::path
   request.folder = folder;
   request.target = aside;
   request.create_attempts = tovrin_atomic::TEMP_ATTEMPTS;
-  request.temp_name = [&] { return tovrin_atomic::temp_name(aside.filename().native()); };
   request.create = [](tovrin_atomic::AtomicFs&, const fs::path& temp) -> tovrin_atomic::IoResult<tovrin_atomic::File> {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());

@@ -327,23 +327,27 @@ TEST(BrokenHead, FailsWithItsStatusOrAsCutShort) {
   }
 }
 
-// A status line that does not read is no answer, whatever libcurl made of it: the request fails with
-// the sentence that says so, and the page it carries is never handed on as the file. From the loopback
-// service, over https, and through a proxy's tunnel.
-TEST(BrokenHead, AGarbledStatusLineIsNoAnswer) {
+// A status line that does not read is no answer, whatever libcurl made of it, nor is a head with a line
+// longer than libcurl holds: the request fails with the sentence that says which, and the page it
+// carries is never handed on as the file. From the loopback service, over https, and through a proxy's
+// tunnel.
+TEST(BrokenHead, AGarbledStatusLineOrAHeadTooLongIsNoAnswer) {
   NoProxies clean;
   TestCa ca;
   ASSERT_TRUE(ca.ok);
   for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
-    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
-      const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
+    const auto refused = [&](std::string_view name, std::string_view bytes, std::string_view words) {
+      const tovrin_loopback_https::BrokenHeadServer at(bytes, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
+      SCOPED_TRACE(at.origin + ": " + std::string(name));
       const auto got = fetch_from(at, kind, ca);
       ASSERT_FALSE(got) << "taken as the file: " << *got;
-      EXPECT_EQ(got.error(),
-                (FetchError{FetchError::Kind::Failed, 0, std::string(tovrin_transport::UNREADABLE_STATUS)}));
-    }
+      EXPECT_EQ(got.error(), (FetchError{FetchError::Kind::Failed, 0, std::string(words)}));
+    };
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES)
+      refused(c.name, c.bytes, tovrin_transport::UNREADABLE_STATUS);
+    for (const auto& c : tovrin_loopback_https::overlong_heads())
+      refused(c.name, c.bytes, tovrin_transport::HEAD_TOO_LONG);
   }
 }
 
@@ -366,10 +370,10 @@ TEST(LoopbackRule, ALoopbackHopNeverReachesTheProxy) {
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
-// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
-// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server
-// and nothing reaches the proxy.
-TEST(LoopbackRule, NoProxyStarBypassesEveryHost) {
+// A host either bypass variable lists goes straight to its server, whatever the other says: "*" bypasses
+// every host wherever it stands in a list. With https_proxy on an address off loopback, the named server
+// answers and nothing reaches the proxy.
+TEST(LoopbackRule, AHostEitherBypassVariableListsGoesDirect) {
   NoProxies clean;
   TestCa ca;
   ASSERT_TRUE(ca.ok);
@@ -379,14 +383,14 @@ TEST(LoopbackRule, NoProxyStarBypassesEveryHost) {
   ASSERT_TRUE(named.ok());
   ScopedEnv https_proxy("https_proxy", net.proxy.origin());
   const std::string url = fmt::format("https://localhost:{}/x", named.port());
-  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
-    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
-      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
-      ScopedEnv no_proxy(variable, spelling);
-      const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
-      const auto got = client.request(url, 100, {}, {}, false);
-      ASSERT_TRUE(got) << got.error().message();
-      EXPECT_EQ(*got, "direct");
+  for (const auto& c : tovrin_loopback_https::BYPASSES_OF_LOCALHOST) {
+    SCOPED_TRACE(tovrin_loopback_https::describe(c));
+    const tovrin_loopback_https::ScopedBypass bypass(c);
+    const auto client = Client::build(5s, 5s, 10s, true, Options{.ca_file = ca.ca_cert, .now_ms = {}});
+    const auto got = client.request(url, 100, {}, {}, false);
+    ASSERT_TRUE(got) << got.error().message();
+    EXPECT_EQ(*got, "direct");
+    if (c.every_host) {
       EXPECT_FALSE(client.request("https://files.example.test/x", 100, {}, {}, false));
     }
   }

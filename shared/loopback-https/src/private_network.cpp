@@ -58,4 +58,23 @@ ProxyOffLoopback::ProxyOffLoopback(RawServer::Answer service, RawServer::Answer 
       v4(std::move(service)),
       proxy(std::move(proxy_answer), RawServer::Kind::Plain, {}, std::string(PrivateNetwork::ADDRESS)) {}
 
+std::string describe(const BypassVariables& variables) {
+  const auto shown = [](std::optional<std::string_view> value) {
+    return value ? fmt::format("\"{}\"", *value) : std::string("unset");
+  };
+  return fmt::format("no_proxy {}, NO_PROXY {}", shown(variables.lower), shown(variables.upper));
+}
+
+namespace private_network_local {
+namespace {
+std::optional<std::string> owned(std::optional<std::string_view> value) {
+  return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+}  // namespace
+}  // namespace private_network_local
+
+ScopedBypass::ScopedBypass(const BypassVariables& variables)
+    : lower_("no_proxy", private_network_local::owned(variables.lower)),
+      upper_("NO_PROXY", private_network_local::owned(variables.upper)) {}
+
 }  // namespace tovrin_loopback_https

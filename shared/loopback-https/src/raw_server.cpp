@@ -102,6 +102,19 @@ struct RawServer::Context {
   ~Context() { SSL_CTX_free(ctx); }
 };
 
+const std::vector<OverlongHead>& overlong_heads() {
+  static const std::vector<OverlongHead> heads = [] {
+    const std::string long_text(120'000, 'R');
+    const std::string page = "Content-Length: 23\r\n\r\n<html>error page</html>";
+    return std::vector<OverlongHead>{
+        {"a reason of 120 KB", "HTTP/1.1 200 " + long_text + "\r\n" + page},
+        {"a reason of 120 KB after a 100", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 404 " + long_text + "\r\n" + page},
+        {"a header of 120 KB", "HTTP/1.1 200 OK\r\nX-Padding: " + long_text + "\r\n" + page},
+    };
+  }();
+  return heads;
+}
+
 std::string_view request_line(std::string_view request) { return request.substr(0, request.find("\r\n")); }
 
 std::string_view request_path(std::string_view request) {

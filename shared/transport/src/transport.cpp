@@ -222,12 +222,8 @@ void split_entries(std::string_view list, std::vector<std::string>& into) {
 
 void set_route(CURL* c, const Route& route) {
   if (std::holds_alternative<EnvironmentProxy>(route)) {
-    // libcurl reads these two itself when no list is set; a set list stands in for them.
-    const char* listed = std::getenv("no_proxy");
-    if (!listed) listed = std::getenv("NO_PROXY");
-    std::vector<std::string> entries;
-    if (listed) split_entries(listed, entries);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy(entries).c_str());
+    // libcurl reads the two itself, the lower-case one first, when no list is set; a set list stands in.
+    curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy(environment_bypass()).c_str());
     return;
   }
   const Proxy* proxy = std::holds_alternative<const Proxy*>(route) ? std::get<const Proxy*>(route) : nullptr;
@@ -266,6 +262,16 @@ std::string no_proxy(std::span<const std::string> entries) {
   std::string out;
   for (const auto& entry : spelled) out += (out.empty() ? "" : ",") + entry;
   return out;
+}
+
+std::vector<std::string> environment_bypass() {
+  std::vector<std::string> pieces;
+  for (const char* name : {"no_proxy", "NO_PROXY"})
+    if (const char* listed = std::getenv(name)) split_entries(listed, pieces);
+  std::vector<std::string> entries;
+  for (auto& piece : pieces)
+    if (std::ranges::find(entries, piece) == entries.end()) entries.push_back(std::move(piece));
+  return entries;
 }
 
 std::optional<std::string> Head::get(std::string_view lower_name) const {
@@ -371,6 +377,14 @@ Outcome perform(const Request& r, Listener& listener) {
   out.failure = x.ended != Failure::None ? x.ended : failure_of(code);
   if (!x.why.empty()) out.words = x.why;
   else if (code != CURLE_OK) out.words = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+  // A head line past what libcurl holds ends the transfer as out of memory, once the request was sent.
+  long sent = 0;
+  curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &sent);
+  if (code == CURLE_OUT_OF_MEMORY && !out.head_seen && x.ended == Failure::None && sent > 0) {
+    out.head.status = 0;
+    out.failure = Failure::Receive;
+    out.words = HEAD_TOO_LONG;
+  }
   // libcurl ends a transfer as done (or short of a length the head stated) when the connection closes
   // inside a head: that is no answer.
   if (!out.head_seen && x.ended == Failure::None && (code == CURLE_OK || code == CURLE_PARTIAL_FILE)) {

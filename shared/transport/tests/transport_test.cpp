@@ -238,33 +238,38 @@ TEST(Transport, AnAnswerCountsOnlyOnceItsFinalHeadIsJudged) {
 }
 
 // A status is believed only once its line reads and libcurl read it the same: a garbled one fails the
-// exchange before any head or body reaches the listener, straight, over TLS, and through a proxy's
-// tunnel.
-TEST(Transport, AStatusLineThatDoesNotReadFailsTheExchange) {
+// exchange before any head or body reaches the listener, and so does a head with a line longer than
+// libcurl holds, each with its words; straight, over TLS, and through a proxy's tunnel.
+TEST(Transport, AStatusLineThatDoesNotReadOrAHeadTooLongFailsTheExchange) {
   tovrin_loopback_https::TestCa ca;
   ASSERT_TRUE(ca.ok);
   const std::filesystem::path trusted = ca.ca_cert;
   for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
-    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
-      const tovrin_loopback_https::BrokenHeadServer at(c.bytes, kind, {ca.cert, ca.key});
+    const auto refused = [&](std::string_view name, std::string_view bytes, std::string_view words) {
+      const tovrin_loopback_https::BrokenHeadServer at(bytes, kind, {ca.cert, ca.key});
       ASSERT_TRUE(at.server.ok());
-      SCOPED_TRACE(at.origin + ": " + std::string(c.name));
+      SCOPED_TRACE(at.origin + ": " + std::string(name));
       Recorder r;
       const auto out = exchange_with(at, kind, trusted, r);
       EXPECT_EQ(out.failure, Failure::Receive);
-      EXPECT_EQ(out.words, tovrin_transport::UNREADABLE_STATUS);
+      EXPECT_EQ(out.words, words);
       EXPECT_FALSE(out.head_seen);
       EXPECT_EQ(out.head.status, 0);
       EXPECT_EQ(r.heads, std::vector<long>{});
       EXPECT_EQ(r.body, "");
       EXPECT_EQ(out.received, 0u);
-    }
+    };
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES)
+      refused(c.name, c.bytes, tovrin_transport::UNREADABLE_STATUS);
+    for (const auto& c : tovrin_loopback_https::overlong_heads())
+      refused(c.name, c.bytes, tovrin_transport::HEAD_TOO_LONG);
   }
 }
 
-// What the reading takes: each version, no reason or an empty one, lines ended by LF alone, the
+// What the reading takes: each version, no reason, an empty one or a long one, lines ended by LF alone, the
 // interim heads libcurl skips, and a redirect libcurl follows to an answer of its own.
 TEST(Transport, EveryStatusLineThatReadsIsJudgedByItsStatus) {
+  const std::string reason_of_64k = "HTTP/1.1 503 " + std::string(64'000, 'R') + "\r\nContent-Length: 4\r\n\r\nbody";
   struct Case {
     std::string_view name;
     std::string_view bytes;
@@ -276,6 +281,7 @@ TEST(Transport, EveryStatusLineThatReadsIsJudgedByItsStatus) {
       {"HTTP/2 with an empty reason", "HTTP/2 204 \r\n\r\n", 204},
       {"a reason of many words", "HTTP/1.1 503 Service  Unavailable, try later\r\nContent-Length: 4\r\n\r\nbody", 503},
       {"the last status there is", "HTTP/1.1 599 Last\r\nContent-Length: 4\r\n\r\nbody", 599},
+      {"a reason of 64 KB, within what libcurl holds", reason_of_64k, 503},
       {"interim heads of every kind libcurl skips",
        "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
        "HTTP/1.1 199 Other\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody",
@@ -378,7 +384,7 @@ TEST(Transport, ALoopbackHopNeverReachesTheProxy) {
 
 // A bypass list that holds "*" bypasses every host, wherever the "*" stands in it: with a proxy off
 // loopback, in the environment and chosen, a name over https and one over plain HTTP go straight to
-// their servers and nothing reaches the proxy.
+// their servers and nothing reaches the proxy. The environment's list is both variables'.
 TEST(Transport, ABypassListHoldingAStarBypassesEveryHost) {
   tovrin_loopback_https::TestCa ca;
   ASSERT_TRUE(ca.ok);
@@ -416,6 +422,30 @@ TEST(Transport, ABypassListHoldingAStarBypassesEveryHost) {
       EXPECT_TRUE(tovrin_transport::perform(clear, in_clear).ok());
       EXPECT_EQ(in_clear.body, "direct");
     }
+  }
+
+  // The environment's list holds what either variable lists, each entry once, so that a host either
+  // lists goes straight to its server, whatever the other says.
+  {
+    ScopedEnv lower("no_proxy", " a.test, b.test\t"), upper("NO_PROXY", "b.test,,c.test *.d.test");
+    EXPECT_EQ(tovrin_transport::environment_bypass(),
+              (std::vector<std::string>{"a.test", "b.test", "c.test", "*.d.test"}));
+  }
+  for (const auto& c : tovrin_loopback_https::BYPASSES_OF_LOCALHOST) {
+    SCOPED_TRACE(tovrin_loopback_https::describe(c));
+    const tovrin_loopback_https::ScopedBypass bypass(c);
+    tovrin_transport::Request secure{.url = fmt::format("https://localhost:{}/x", named.port()),
+                                     .user_agent = "transport-test",
+                                     .route = tovrin_transport::EnvironmentProxy{},
+                                     .ca_file = &trusted};
+    Recorder over_tls;
+    const auto out = tovrin_transport::perform(secure, over_tls);
+    EXPECT_TRUE(out.ok()) << out.words;
+    EXPECT_EQ(over_tls.body, "direct");
+    if (!c.every_host) continue;
+    secure.url = "https://files.example.test/x";
+    Recorder away;
+    EXPECT_FALSE(tovrin_transport::perform(secure, away).ok());
   }
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{}) << "the proxy was asked";
 }

@@ -24,9 +24,8 @@ std::expected<void, Error> write_atomic(const std::filesystem::path& target, std
   tovrin_atomic::core::Request request{
       .folder = folder,
       .target = target,
-      // A clash of random names is retried; anything else at the name is never opened.
+      // A name taken by an earlier process's leftover is stepped over; anything at a name is never opened.
       .create_attempts = 8,
-      .temp_name = tovrin_atomic::core::random_temp_name,
   };
   auto done = tovrin_atomic::core::replace(fs, request, bytes);
   if (done) return {};

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <tovrin_log/log.hpp>
+#include <tovrin_transport/transport.hpp>
 
 #include "text.hpp"
 #include "tovrin_update/process.hpp"
@@ -81,13 +82,11 @@ bool acceptable(const Proxy& p) {
   return true;
 }
 
-std::vector<std::string> bypass_from(std::string_view list) {
+// The environment's bypass list as every client reads it, less the entries this client can't configure.
+std::vector<std::string> environment_bypass() {
   std::vector<std::string> out;
-  for (auto piece : text::split(list, ',')) {
-    const auto trimmed = text::trim(piece);
-    if (trimmed.empty()) continue;
-    if (auto entry = parse_bypass(trimmed)) out.push_back(*entry);
-  }
+  for (const auto& piece : tovrin_transport::environment_bypass())
+    if (auto entry = parse_bypass(piece)) out.push_back(std::move(*entry));
   return out;
 }
 
@@ -248,9 +247,7 @@ std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools, AddressRule
     auto found = parse_address(*value, rules);
     if (!found) continue;
     Proxy rebuilt = *found;
-    auto no_proxy = unicode_env("NO_PROXY");
-    if (!no_proxy) no_proxy = unicode_env("no_proxy");
-    rebuilt.bypass = no_proxy ? bypass_from(*no_proxy) : std::vector<std::string>{};
+    rebuilt.bypass = environment_bypass();
     for (auto l : LOOPBACK_BYPASS) rebuilt.bypass.emplace_back(l);
     const auto& chosen = acceptable(rebuilt) ? rebuilt : *found;
     tovrin_log::info(PROXY_TARGET, "HTTP proxy: {} {}:{} (from environment variables)", display(chosen.protocol), chosen.host,

@@ -822,32 +822,36 @@ TEST(Proxying, ABrokenHeadFailsWithItsStatusOrAsCutShort) {
   }
 }
 
-// A status line that does not read is no answer, whatever libcurl made of it: a text over it fails, and
-// a download of the page it carries (its length and digest those the release lists) keeps no file.
-// Straight, over TLS, and through a proxy's tunnel.
-TEST(Proxying, AGarbledStatusLineIsNoAnswer) {
+// A status line that does not read is no answer, whatever libcurl made of it, nor is a head with a line
+// longer than libcurl holds: a text over it fails with its words, and a download of the page it carries
+// (its length and digest those the release lists) keeps no file. Straight, over TLS, and through a
+// proxy's tunnel.
+TEST(Proxying, AGarbledStatusLineOrAHeadTooLongIsNoAnswer) {
   tovrin_loopback_https::TestCa ca;
   ASSERT_TRUE(ca.ok);
   const std::string page = "<html>error page</html>";
   for (const auto kind : tovrin_loopback_https::RAW_KINDS) {
-    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES) {
-      const tovrin_loopback_https::BrokenHeadServer server(c.bytes, kind, {ca.cert, ca.key});
+    const auto refused = [&](std::string_view name, std::string_view bytes, std::string_view words) {
+      const tovrin_loopback_https::BrokenHeadServer server(bytes, kind, {ca.cert, ca.key});
       ASSERT_TRUE(server.server.ok());
       std::optional<tovrin_update::proxy::Proxy> proxy;
       if (server.proxy) proxy = tovrin_update::proxy::parse_address(*server.proxy);
       const Http http = client_through(proxy, fs::path(ca.ca_cert));
       const std::string origin = server.origin;
-      SCOPED_TRACE(origin + ": " + std::string(c.name));
+      SCOPED_TRACE(origin + ": " + std::string(name));
       const auto text = http.get_text(origin + "/file");
       ASSERT_FALSE(text) << "taken as the text: " << text->value_or("(none)");
-      EXPECT_EQ(text.error().text, fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin),
-                                               tovrin_transport::UNREADABLE_STATUS));
+      EXPECT_EQ(text.error().text, fmt::format("couldn't reach {} ({})", tovrin_transport::url::host(origin), words));
       TempDir dir;
       const auto dest = dir / "file";
       EXPECT_FALSE(http.download(origin + "/file", dest, page.size(), sha_of(page), std::make_shared<Stop>(), {}));
       EXPECT_FALSE(fs::exists(dest));
       EXPECT_FALSE(fs::exists(part_path(dest, page.size())));
-    }
+    };
+    for (const auto& c : tovrin_loopback_https::GARBLED_STATUSES)
+      refused(c.name, c.bytes, tovrin_transport::UNREADABLE_STATUS);
+    for (const auto& c : tovrin_loopback_https::overlong_heads())
+      refused(c.name, c.bytes, tovrin_transport::HEAD_TOO_LONG);
   }
 }
 
@@ -872,10 +876,10 @@ TEST(Proxying, ALoopbackHopNeverReachesTheProxy) {
   EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.example.test:443 HTTP/1.1"});
 }
 
-// "no_proxy=*" bypasses every host, wherever the "*" stands in the list and whichever spelling of the
-// variable holds it: with https_proxy on an address off loopback, a name goes straight to its server,
-// a text and a download alike, and nothing reaches the proxy.
-TEST(Proxying, NoProxyStarBypassesEveryHost) {
+// A host either bypass variable lists goes straight to its server, whatever the other says: "*" bypasses
+// every host wherever it stands in a list. With https_proxy on an address off loopback, a text and a
+// download alike reach the named server, and nothing reaches the proxy.
+TEST(Proxying, AHostEitherBypassVariableListsGoesDirect) {
   tovrin_loopback_https::TestCa ca;
   ASSERT_TRUE(ca.ok);
   tovrin_loopback_https::ProxyOffLoopback net;
@@ -886,21 +890,20 @@ TEST(Proxying, NoProxyStarBypassesEveryHost) {
   std::vector<std::unique_ptr<ScopedEnv>> clean;
   for (const auto name : tovrin_update::proxy::ENV_VARIABLES)
     clean.push_back(std::make_unique<ScopedEnv>(std::string(name), std::nullopt));
-  for (const char* name : {"NO_PROXY", "no_proxy"}) clean.push_back(std::make_unique<ScopedEnv>(name, std::nullopt));
   ScopedEnv https_proxy("https_proxy", net.proxy.origin());
   const std::string url = fmt::format("https://localhost:{}/x", named.port());
-  for (const std::string spelling : {"*", "*,files.internal.test", "files.internal.test, *"}) {
-    for (const char* variable : {"no_proxy", "NO_PROXY"}) {
-      SCOPED_TRACE(fmt::format("{}={}", variable, spelling));
-      ScopedEnv no_proxy(variable, spelling);
-      const Http http{
-          Options{.user_agent = "x", .ca_file = fs::path(ca.ca_cert), .sleep = [](std::chrono::milliseconds) {}}};
-      const auto text = http.get_text(url);
-      ASSERT_TRUE(text) << text.error().text;
-      EXPECT_EQ(*text, "direct");
-      TempDir dir;
-      const auto got = http.download(url, dir / "x", 6, sha_of("direct"), std::make_shared<Stop>(), {});
-      EXPECT_TRUE(got) << got.error().text;
+  for (const auto& c : tovrin_loopback_https::BYPASSES_OF_LOCALHOST) {
+    SCOPED_TRACE(tovrin_loopback_https::describe(c));
+    const tovrin_loopback_https::ScopedBypass bypass(c);
+    const Http http{
+        Options{.user_agent = "x", .ca_file = fs::path(ca.ca_cert), .sleep = [](std::chrono::milliseconds) {}}};
+    const auto text = http.get_text(url);
+    ASSERT_TRUE(text) << text.error().text;
+    EXPECT_EQ(*text, "direct");
+    TempDir dir;
+    const auto got = http.download(url, dir / "x", 6, sha_of("direct"), std::make_shared<Stop>(), {});
+    EXPECT_TRUE(got) << got.error().text;
+    if (c.every_host) {
       EXPECT_FALSE(http.get_text("https://files.example.test/x"));
     }
   }

@@ -128,6 +128,14 @@ TEST(Pick, EnvironmentOrderAndBypassList) {
     ProxyEnv env({{"https_proxy", "corp"}, {"no_proxy", "lower.example"}});
     EXPECT_THAT(pick(tools)->bypass, testing::ElementsAre("lower.example", "127.0.0.1", "[::1]"));
   }
+  {
+    // Where the two spellings disagree, a host either lists is bypassed; one both list, once.
+    ProxyEnv env({{"https_proxy", "corp"},
+                  {"no_proxy", "lower.example both.example"},
+                  {"NO_PROXY", "both.example,upper.example"}});
+    EXPECT_THAT(pick(tools)->bypass,
+                testing::ElementsAre("lower.example", "both.example", "upper.example", "127.0.0.1", "[::1]"));
+  }
 }
 
 TEST(Pick, SystemSettingsThroughScutil) {

@@ -72,12 +72,10 @@ std::optional<std::string> read_whole(const fs::path& p, std::uint64_t limit, in
 tovrin_atomic::IoResult<> replace_copy(tovrin_atomic::AtomicFs& afs, const fs::path& dest,
                                        std::span<const std::byte> contents, bool present) {
   const fs::path folder = dest.parent_path();
-  const std::string name = dest.filename().string();
   tovrin_atomic::core::Request request;
   request.folder = folder;
   request.target = dest;
   request.create_attempts = tovrin_atomic::TEMP_ATTEMPTS;
-  request.temp_name = [&] { return tovrin_atomic::temp_name(name); };
   request.create = [](tovrin_atomic::AtomicFs& f, const fs::path& temp) { return f.create_new(temp, false); };
   request.prepare = [&](tovrin_atomic::File& file) { return afs.set_permissions(file, 0755); };
   auto replaced = tovrin_atomic::core::replace(afs, request, contents);

@@ -158,7 +158,6 @@ std::expected<void, Error> write_through(const fs::path& target, std::span<const
   request.folder = folder;
   request.target = folder / target.filename();
   request.create_attempts = 65536;
-  request.temp_name = tovrin_atomic::core::random_temp_name;
   request.create = [](tovrin_atomic::AtomicFs&, const fs::path& p) -> tovrin_atomic::IoResult<tovrin_atomic::File> {
     int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(tovrin_atomic::IoError::last_os_error());

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "palevo_launcher_native/host/paths.hpp"
+#include "tovrin_atomic/core.hpp"
 #include "tovrin_atomic/io.hpp"
 #include "tovrin_json/json.hpp"
 #include "tovrin_log/log.hpp"
@@ -168,6 +169,11 @@ std::expected<ordered_json, std::string> record_to_json(const Record& record) {
   return out;
 }
 
+// Why a record of `length` bytes is never written: a start reads none longer.
+std::string too_long(std::size_t length) {
+  return fmt::format("would take {} bytes, more than the {} a start reads", length, MAX_BYTES);
+}
+
 std::string dump(const ordered_json& value, int indent) {
   // Texts that are not UTF-8 (a version or tag from a damaged source) are written with
   // replacement characters rather than refused.
@@ -227,17 +233,24 @@ Manifest salvage(std::string_view bytes) {
 
 std::expected<std::string, Error> to_indented(const Manifest& manifest) {
   ordered_json out = ordered_json::object();
+  // Appended as the maps hold them, sorted and each name once: an ordered object's own insert looks
+  // through every member, which costs a record of many apps minutes.
   ordered_json apps = ordered_json::object();
+  auto& app_members = apps.get_ref<ordered_json::object_t&>();
+  app_members.reserve(manifest.apps.size());
   for (const auto& [id, record] : manifest.apps) {
     auto value = record_to_json(record);
     if (!value) return std::unexpected(Error(ErrorKind::UnusualPath, std::move(value.error())));
-    apps[id] = std::move(*value);
+    app_members.emplace_back(id, std::move(*value));
   }
   out["apps"] = std::move(apps);
   if (!manifest.releases.empty()) {
     ordered_json releases = ordered_json::object();
+    auto& release_members = releases.get_ref<ordered_json::object_t&>();
+    release_members.reserve(manifest.releases.size());
     for (const auto& [id, release] : manifest.releases) {
-      releases[id] = ordered_json{{"tag", release.tag}, {"version", release.version}, {"package", release.package}};
+      release_members.emplace_back(
+          id, ordered_json{{"tag", release.tag}, {"version", release.version}, {"package", release.package}});
     }
     out["releases"] = std::move(releases);
   }
@@ -266,6 +279,8 @@ Manifest Manifest::load(const fs::path& file) {
 }
 
 Manifest Manifest::load(const fs::path& file, tovrin_atomic::AtomicFs& atomic_fs) {
+  // A save killed between its write and its rename leaves a copy of the record beside it.
+  tovrin_atomic::core::remove_left_temps(atomic_fs, file);
   // Only a regular file, told by the open file itself: a FIFO put there would hold the read. The
   // nightly channel's journal writes it up to MAX_BYTES; past that it is damaged.
   auto bytes = tovrin_atomic::read_regular(file, MAX_BYTES, tovrin_atomic::Links::Follow);
@@ -290,6 +305,9 @@ Manifest Manifest::load(const fs::path& file, tovrin_atomic::AtomicFs& atomic_fs
     return salvaged;
   };
   auto text = salvaged.apps.empty() && salvaged.releases.empty() ? std::nullopt : std::optional(to_indented(salvaged));
+  // Written out, what reads of it may be longer than the damaged text: the next start would refuse it.
+  if (text && *text && (*text)->size() > MAX_BYTES)
+    return left_in_place("what reads of it " + too_long((*text)->size()));
   if (text && *text) {
     // Linked aside, so that the file's name holds it until the entries replace it; where the file system
     // has no links, renamed aside just before they do.
@@ -331,6 +349,9 @@ std::expected<void, Error> Manifest::save(const fs::path& file) const {
   }
   auto text = to_indented(*this);
   if (!text) return std::unexpected(std::move(text.error()));
+  if (text->size() > MAX_BYTES)
+    return std::unexpected(
+        Error(ErrorKind::TooLarge, fmt::format("{} is not saved: it {}", file.string(), too_long(text->size()))));
   if (auto written = paths::write_atomic(file, std::string_view(*text)); !written)
     return std::unexpected(Error(ErrorKind::Save, std::move(written.error().text)));
   return {};

@@ -19,7 +19,6 @@ namespace tovrin_atomic {
 
 inline constexpr int MAX_LINKS = 39;
 inline constexpr std::uint32_t TEMP_ATTEMPTS = 8;
-inline constexpr std::size_t TEMP_NAME_MAX_BYTES = 128;
 inline constexpr std::size_t XATTR_NAMES_MAX_BYTES = 64 * 1024;
 inline constexpr std::size_t XATTR_MAX_COUNT = 1024;
 inline constexpr std::size_t XATTR_VALUE_MAX_BYTES = 16 * 1024 * 1024;
@@ -51,10 +50,6 @@ struct Split {
 };
 // The resolved target's folder ("." for a bare name) and file name; `given` names it in errors.
 IoResult<Split> split(const std::filesystem::path& given, const std::filesystem::path& target);
-
-// ".<name>.<pid>-<counter>.tovrin_tmp", the name cut to whole characters within 128 bytes; the
-// process-wide counter moves on with every call.
-std::string temp_name(std::string_view file_name);
 
 // Gives `new_file` the extended attributes of the regular file at `target` (its metadata in
 // `existing`).

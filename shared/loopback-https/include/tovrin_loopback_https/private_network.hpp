@@ -4,10 +4,12 @@
 // ADDRESS. Threads started meanwhile (servers, clients' workers) share it; the thread goes back to its
 // own namespace at the end, and the namespace goes with its last socket. Needs root, as tests run.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <tovrin_loopback_https/raw_server.hpp>
+#include <tovrin_test_support/test_support.hpp>
 
 namespace tovrin_loopback_https {
 
@@ -44,6 +46,38 @@ struct ProxyOffLoopback {
   RawServer v6;
   RawServer v4;
   RawServer proxy;
+};
+
+// The environment's two bypass variables, each unset or set, alike and at odds, that between them
+// bypass "localhost": every host where `every_host` says so, else that name and no other.
+struct BypassVariables {
+  std::optional<std::string_view> lower;  // no_proxy
+  std::optional<std::string_view> upper;  // NO_PROXY
+  bool every_host;
+};
+inline constexpr BypassVariables BYPASSES_OF_LOCALHOST[] = {
+    {"*", std::nullopt, true},
+    {std::nullopt, "*", true},
+    {"*,files.internal.test", std::nullopt, true},
+    {std::nullopt, "*,files.internal.test", true},
+    {"files.internal.test, *", std::nullopt, true},
+    {std::nullopt, "files.internal.test, *", true},
+    {"*", "files.internal.test", true},
+    {"files.internal.test", "*", true},
+    {"*", "", true},
+    {"", "*", true},
+    {"localhost", "files.internal.test", false},
+    {"files.internal.test", "localhost", false},
+};
+// The two values, for a test's trace.
+std::string describe(const BypassVariables& variables);
+// A case's two variables, set or unset for the scope.
+class ScopedBypass {
+ public:
+  explicit ScopedBypass(const BypassVariables& variables);
+
+ private:
+  tovrin_test_support::ScopedEnv lower_, upper_;
 };
 
 }  // namespace tovrin_loopback_https

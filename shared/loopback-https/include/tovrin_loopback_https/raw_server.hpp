@@ -78,6 +78,14 @@ inline constexpr GarbledStatus GARBLED_STATUSES[] = {
      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 101 Switching Protocols\r\n\r\n<html>error page</html>"},
 };
 
+// Answers with a line in their head longer than libcurl holds (100 KiB), which it reports as "Out of
+// memory": a status line with a long reason, or a long header. Each comes with a page no client may take.
+struct OverlongHead {
+  std::string name;
+  std::string bytes;
+};
+const std::vector<OverlongHead>& overlong_heads();
+
 class RawServer {
  public:
   enum class Kind { Plain, Tls, TlsProxy };

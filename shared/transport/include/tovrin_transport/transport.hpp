@@ -45,8 +45,8 @@ class Pool {
 
 // Straight to the server, whatever the environment's proxy variables say.
 struct Direct {};
-// As libcurl reads the environment's proxy variables, with the environment's no-proxy list spelt by
-// `no_proxy`.
+// As libcurl reads the environment's proxy variables, with the environment's bypass list
+// (`environment_bypass`) spelt by `no_proxy`.
 struct EnvironmentProxy {};
 struct Proxy {
   std::string url;  // scheme://host:port
@@ -62,6 +62,11 @@ using Route = std::variant<Direct, EnvironmentProxy, const Proxy*>;
 // always, so that a hop libcurl follows itself to loopback does not go through the proxy either. A
 // list that holds "*" bypasses every host: it is spelt "*" alone.
 std::string no_proxy(std::span<const std::string> entries);
+
+// The environment's bypass list, the one reading every client takes: the entries of `no_proxy` and of
+// `NO_PROXY`, separated as libcurl separates them, each once. Where the two disagree, a host either
+// lists goes direct, so that turning the proxy off in one spelling never leaves a client on it.
+std::vector<std::string> environment_bypass();
 
 struct Request {
   std::string url;
@@ -110,7 +115,7 @@ enum class Failure {
   TimedOut,     // Request::whole or connect passed, or the body stalled
   TooLarge,     // over Request::max_body
   Receive,      // the answer broke off (its head included: CUT_SHORT), its status was not believed
-                // (UNREADABLE_STATUS), or it could not be decoded
+                // (UNREADABLE_STATUS), its head was too long (HEAD_TOO_LONG), or it could not be decoded
   Other,
 };
 
@@ -122,6 +127,9 @@ inline constexpr std::string_view CUT_SHORT = "the answer's head was cut short";
 // reason), or that libcurl read otherwise; a final status outside 200-599; or a switch of protocols,
 // which nothing here asks for.
 inline constexpr std::string_view UNREADABLE_STATUS = "the answer's status line is unreadable";
+// The words of an answer with a line in its head longer than libcurl holds (100 KiB), a status line or a
+// header, which libcurl reports as running out of memory.
+inline constexpr std::string_view HEAD_TOO_LONG = "the answer's head is too long";
 
 struct Outcome {
   Failure failure = Failure::None;

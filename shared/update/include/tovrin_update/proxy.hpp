@@ -66,7 +66,8 @@ struct SystemProxy {
 std::optional<SystemProxy> parse_scutil(std::string_view printout);
 
 // The proxy to use, or none for direct connections: the first environment variable that holds a
-// proxy address (read by `rules`), with the no-proxy list, else the system settings. Never fails.
+// proxy address (read by `rules`), with the bypass list every client reads
+// (`tovrin_transport::environment_bypass`), else the system settings. Never fails.
 std::optional<Proxy> pick(const tovrin_tool_paths::ToolPaths& tools = tovrin_tool_paths::ToolPaths::platform_default(),
                           AddressRules rules = UPDATE_CLIENT_RULES);
 

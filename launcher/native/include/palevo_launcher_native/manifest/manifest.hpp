@@ -51,6 +51,7 @@ enum class ErrorKind {
   UnusualPath,     // a recorded path is not UTF-8, so it can't be written
   Save,            // the file could not be written
   DamagedInPlace,  // loaded from a damaged file that stays where it is, which a save would replace
+  TooLarge,        // written out, the records would be longer than MAX_BYTES, which a start refuses
 };
 using Error = tovrin_error::Error<ErrorKind>;
 
@@ -63,15 +64,17 @@ struct Manifest {
   // kept), and the records in it that can still be read take its place: written beside it first, the
   // damaged file then linked under its aside name, and the records renamed over it, so that at every
   // moment FILE holds the damaged text or those records. A file of which nothing reads is renamed
-  // aside. Where no name to keep it aside under can be had, or the records can't be written, the file
-  // stays as it is and what is read of it remembers that (`damaged_in_place`), so that no save of it
-  // or of a copy replaces the file.
+  // aside. Where no name to keep it aside under can be had, or the records can't be written (their
+  // text would pass MAX_BYTES among the causes), the file stays as it is and what is read of it
+  // remembers that (`damaged_in_place`), so that no save of it or of a copy replaces the file. The
+  // temporary files saves of it left when killed are removed first.
   static Manifest load(const std::filesystem::path& file);
   // As load, with the flushes, the link and the rename that keep a damaged file aside and put what was
   // read of it in its place made through `fs`.
   static Manifest load(const std::filesystem::path& file, tovrin_atomic::AtomicFs& fs);
   // Refused with DamagedInPlace for records read from a damaged file left in place: its text would
-  // be nowhere.
+  // be nowhere; and with TooLarge for records whose text passes MAX_BYTES, which the next start would
+  // take for damaged.
   [[nodiscard]] std::expected<void, Error> save(const std::filesystem::path& file) const;
 
   // The damaged file these records were read from, where it stays; empty for any other records.
