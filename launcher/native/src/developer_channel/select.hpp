@@ -1,6 +1,8 @@
 #pragma once
-// Nightly selection: the build and package an install would take, and whether it is offered.
+// The select stage: which developer build an app has — what the signed catalog answers a check
+// with, the build and package an install would take, and whether it is offered.
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -8,9 +10,14 @@
 #include <vector>
 
 #include "backend/app_services.hpp"
-#include "backend/nightly_shared.hpp"
+#include "developer_channel/fetch.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
+
+// What the catalog a check fetched says of the app's build: listed (matching the recorded tag
+// where it can), omitted since a time, or, without either or without a catalog, a failure.
+nightly_lookup::Outcome nightly_catalog_answer(const NightlyCatalog& catalog, const TovrinApp& app,
+                                               const std::optional<std::string>& recorded_tag, std::int64_t now);
 
 // Why no nightly build is selected.
 enum class SelectionErrorKind {
@@ -44,4 +51,8 @@ bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyVi
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
                          const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
 
-}  // namespace palevo_launcher_native::backend
+// The channel's plans, which the reports both channels share read: the download a selection names,
+// and whether a ready offer installs.
+const ChannelPlans& nightly_plans();
+
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,17 +1,19 @@
 #pragma once
-// The nightly check: which lookups are due, and the worker that makes them.
+// The check, asked for or automatic: the driver that carries one check through its stages — the
+// schedule on the command's thread, then on a worker of its own the fetch of the signed catalog, and
+// for each due app the select and publish stages and the reports after.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/shared.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
-// The check worker holds a lease on the services it reads, as the main channel's does (jobs.hpp):
+// The check worker holds a lease on the services it reads, as the main channel's jobs do (backend/jobs.hpp):
 // the lookup, the catalog pacing, the releases, copies and records, and the jobs service and the
 // events it publishes through.
 
@@ -45,4 +47,4 @@ struct NightlyCheckTask {
 void check_nightly_at(const CheckLease& services, bool manual, std::int64_t now);
 void run_nightly_check(NightlyCheckTask task);
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,15 +1,24 @@
 #pragma once
-// Publishing one nightly lookup's result.
+// The publish stage: one lookup's result made the back end's — recorded in the lookup state and the
+// listings, and told to the window — unless it is no longer wanted.
 
 #include <cstdint>
 #include <optional>
 
 #include "backend/app_services.hpp"
-#include "backend/nightly_shared.hpp"
 #include "backend/event_queue.hpp"
+#include "backend/lookup.hpp"
 #include "backend/running_jobs.hpp"
+#include "nightly/lookup.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
+
+// One lookup's outcome and the lookup generation it was made under.
+struct NightlyResult {
+  nightly_lookup::Outcome outcome;
+  std::uint64_t generation = 0;
+  bool from_maker_api = false;  // else from the code host
+};
 
 // Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
 // published.
@@ -18,4 +27,4 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
                             const AppServices& services, RunningJobs& jobs, EventQueue& events,
                             const paths::Paths& paths);
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,18 +1,15 @@
-// The nightly status of each app, its replay, the channel's app list and its cached
-// signed catalog.
+#include "developer_channel/status.hpp"
 
-#include <iterator>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include <tovrin_atomic/io.hpp>
+#include "developer_channel/apps.hpp"
+#include "developer_channel/times.hpp"
 
-#include "backend/release_catalog.hpp"
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_status.hpp"
-#include "documents/hosted_catalog.hpp"
-#include "palevo_launcher_native/nightly/nightly_profile.hpp"
-#include "palevo_launcher_native/host/paths.hpp"
-
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 namespace {
 
@@ -20,16 +17,6 @@ constexpr std::int64_t EMPTY_WINDOW = 7200;
 constexpr std::int64_t TAGGED_WINDOW = 21600;
 
 }  // namespace
-
-std::vector<TovrinApp> nightly_apps_on(Os os) {
-  std::vector<TovrinApp> apps;
-  for (const TovrinApp& app : TovrinApp::all()) {
-    if (app.community || app.id == palevo_launcher_core::catalog::LAUNCHER_APP_ID) continue;
-    if (!app.offered_on(os)) continue;
-    apps.push_back(app);
-  }
-  return apps;
-}
 
 protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
                                                   bool enabled, std::int64_t now) {
@@ -88,15 +75,4 @@ void replay_nightly_status(const NightlyLookup& lookup, Platform platform, const
   });
 }
 
-std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
-    const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
-  if (!nightly_profile::validate_paths(channel)) return std::nullopt;
-  const std::filesystem::path file = channel.cache / hosted_catalog::FEED_CACHE_FILE;
-  if (!nightly_profile::validate_file(file)) return std::nullopt;
-  // Checked again on the open file: a link or a FIFO swapped in since the look is never read.
-  auto text = tovrin_atomic::read_regular(file, paths::CACHE_CAP, tovrin_atomic::Links::Refuse);
-  if (!text) return std::nullopt;
-  return verified_feed_cache(*text, key);
-}
-
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

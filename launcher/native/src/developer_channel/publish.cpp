@@ -1,16 +1,17 @@
 // Publication of one nightly lookup's outcome: the lookup state, the listings and caches,
 // and the window's events change together, or not at all when the result is no longer wanted.
 
+#include "developer_channel/publish.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_publish.hpp"
-#include "backend/nightly_select.hpp"
-#include "backend/nightly_status.hpp"
+#include "developer_channel/select.hpp"
+#include "developer_channel/status.hpp"
+#include "developer_channel/times.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 namespace {
 
@@ -112,4 +113,4 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
   return published;
 }
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

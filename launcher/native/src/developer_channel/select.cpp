@@ -1,13 +1,18 @@
-// Which nightly build an install would take, and whether the window may offer one.
+// What the catalog answers a check with, which nightly build an install would take, and whether
+// the window may offer one.
+
+#include "developer_channel/select.hpp"
+
+#include <algorithm>
 
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_platform_names/formats.hpp>
 
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_select.hpp"
+#include "backend/plan.hpp"
+#include "developer_channel/times.hpp"
 #include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 namespace {
 
@@ -24,6 +29,9 @@ constexpr std::string_view RETRY_PENDING =
 constexpr std::string_view NO_KIND =
     "The catalog has no compatible separate-profile package for this system. Refresh before installing.";
 constexpr std::string_view NO_PACKAGE = "The selected catalog package is unavailable. Refresh before installing.";
+constexpr std::string_view NO_CANDIDATE =
+    "The signed Developer Builds catalog is unavailable or has no current candidate. Refresh before installing; "
+    "retained copies can still be opened.";
 
 bool listing_current(const nightly_lookup::Listing& listing, std::int64_t now) {
   const std::int64_t age = saturating_sub(now, listing.listed_at);
@@ -49,6 +57,17 @@ std::unexpected<SelectionError> refused(SelectionErrorKind kind, std::string_vie
 }
 
 }  // namespace
+
+nightly_lookup::Outcome nightly_catalog_answer(const NightlyCatalog& catalog, const TovrinApp& app,
+                                               const std::optional<std::string>& recorded_tag, std::int64_t now) {
+  if (catalog.feed) {
+    if (auto listing = nightly_lookup::catalog_listing(*catalog.feed, app, recorded_tag))
+      return nightly_lookup::outcome::Verified{std::move(*listing)};
+    if (auto since = nightly_lookup::catalog_omission_time(*catalog.feed, app, now))
+      return nightly_lookup::outcome::Absent{*since};
+  }
+  return nightly_lookup::outcome::Failed{std::nullopt, std::string(NO_CANDIDATE)};
+}
 
 std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_nightly_package(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
@@ -128,4 +147,44 @@ bool nightly_installable(const TovrinApp& app, const AppServices& services, std:
   return copy && copy->version && palevo_launcher_core::version::is_update(*version, *copy->version);
 }
 
-}  // namespace palevo_launcher_native::backend
+namespace {
+
+// The channel downloads exactly the build its selection names.
+std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
+  const Platform platform = services.settings.platform;
+  const std::expected<NightlySelection, SelectionError> selection = services.lookup.read([&](const NightlyView& view) {
+    return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
+  });
+  const paths::Paths& folders = services.settings.paths;
+  if (!selection || !nightly_profile::validate_download(folders, selection->asset)) return std::nullopt;
+  return PlannedDownload{folders.download(selection->asset.name), selection->kind, selection->asset.size};
+}
+
+std::optional<Event> nightly_installable_event(const TovrinApp& app, const AppServices& services,
+                                               const std::optional<SystemKinds>& kinds) {
+  const Platform platform = services.settings.platform;
+  const SystemKinds k = kinds ? *kinds : services.kinds.last();
+  const bool installable = services.lookup.read([&](const NightlyView& view) {
+    const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, services.now());
+    return nightly_installable(app, services, platform.os, platform.arch, view, k, ready);
+  });
+  return protocol::events::Installable{std::string(app.id), installable};
+}
+
+}  // namespace
+
+const ChannelPlans& nightly_plans() {
+  static const ChannelPlans plans{
+      .planned_download = [](const TovrinApp& app, const AppServices& services,
+                             const BackendOptions&) { return planned_nightly_download(app, services); },
+      .installable_event = nightly_installable_event,
+      .kinds_for_every_app = true,
+      .kinds_on_detection = false,
+      .job_key_prefix = NIGHTLY_KEY_PREFIX,
+      .counts_job_revisions = true,
+      .nightly_channel = true,
+  };
+  return plans;
+}
+
+}  // namespace palevo_launcher_native::backend::developer_channel
