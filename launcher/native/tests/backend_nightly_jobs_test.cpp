@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "developer_channel/install.hpp"
-#include "developer_channel/select.hpp"
+#include "developer_channel/view.hpp"
 #include "backend_fixture.hpp"
 #include "nightly_bundle.hpp"
 #include "nightly_channel.hpp"

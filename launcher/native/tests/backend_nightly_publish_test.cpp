@@ -6,7 +6,7 @@
 #include "backend_fixture.hpp"
 #include "nightly_channel.hpp"
 #include "developer_channel/publish.hpp"
-#include "developer_channel/select.hpp"
+#include "developer_channel/view.hpp"
 
 namespace backend_nightly_publish_test {
 

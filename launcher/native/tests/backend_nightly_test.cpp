@@ -7,8 +7,7 @@
 
 #include "backend/jobs.hpp"
 #include "developer_channel/check.hpp"
-#include "developer_channel/select.hpp"
-#include "developer_channel/status.hpp"
+#include "developer_channel/view.hpp"
 #include "backend_fixture.hpp"
 
 namespace backend_nightly_test {

@@ -37,6 +37,10 @@ struct NightlyView {
   bool enabled = false;
   std::vector<PackageKind> preferred_kinds;
 
+  // Whether work begun at lookup generation `generation` is still wanted: nightly builds are on and
+  // nothing invalidated the lookups since.
+  bool current(std::uint64_t generation) const { return enabled && lookup.invalidations == generation; }
+
   std::optional<nightly_lookup::Listing> listing(std::string_view app) const {
     const auto it = listings.listings.find(std::string(app));
     if (it == listings.listings.end()) return std::nullopt;
@@ -70,6 +74,9 @@ class NightlyLookup {
   }
   bool enabled() const {
     return read([](const NightlyView& view) { return view.enabled; });
+  }
+  bool current(std::uint64_t generation) const {
+    return read([&](const NightlyView& view) { return view.current(generation); });
   }
 
  private:

@@ -1,6 +1,7 @@
-// A check, stage by stage: the schedule decides and records which lookups are due; the worker
-// fetches the signed catalog once, then for each due app selects what the catalog says of its build
-// and publishes it, and ends with the put-back lookups saved and the check's end told.
+// A check, stage by stage: the schedule decides and records which lookups are due and the status
+// stage tells every app's status; the worker fetches the signed catalog once, then for each due app
+// selects what the catalog says of its build and publishes it, and ends with the put-back lookups
+// saved and the check's end told.
 
 #include "developer_channel/check.hpp"
 
@@ -16,6 +17,7 @@
 #include "developer_channel/schedule.hpp"
 #include "developer_channel/select.hpp"
 #include "developer_channel/status.hpp"
+#include "developer_channel/view.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -33,53 +35,21 @@ struct Looked {
   bool put_back = false;
 };
 
-// The due apps, in start order: each one's answer selected from the catalog and published, then
-// its download report. Stops once the check is no longer wanted.
+// The due apps, in start order: each one's build selected from the catalog and published, then its
+// download reported. Stops once the check is no longer wanted.
 Looked look_up_due(const NightlyCheckTask& task, const NightlyCatalog& catalog) {
   const CheckServices& s = *task.services;
-  const AppServices& services = s.apps;
   const Platform platform = task.platform;
   Looked looked;
   for (const std::string& key : task.due) {
-    const auto app = std::find_if(task.apps.begin(), task.apps.end(), [&](const TovrinApp& a) {
-      return nightly_lookup::key(a, platform.os, platform.arch) == key;
-    });
-    if (app == task.apps.end()) continue;
-    if (!check_current(services.lookup, task.generation)) break;
-    if (!task.client) {
-      services.lookup.write([&](NightlyView& view) { view.lookup.defer(key); });
-      continue;
-    }
-    const std::optional<std::string> recorded =
-        services.lookup.write([&](NightlyView& view) { return view.lookup.record(key).tag; });
-    nightly_lookup::Outcome outcome = nightly_catalog_answer(catalog, *app, recorded, s.now());
-    const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
-    if (!failed) looked.answered = true;
-    enum class Step : std::uint8_t { Stale, Deferred, Publish };
-    const Step step = services.lookup.write([&](NightlyView& view) {
-      nightly_lookup::State& lookup = view.lookup;
-      if (!view.enabled || lookup.invalidations != task.generation) return Step::Stale;
-      if (catalog.held && failed) {
-        // Held back by the pacing: the key keeps its earlier state and waits for the next check.
-        lookup.defer(key);
-        return Step::Deferred;
-      }
-      if (!catalog.held && lookup.cycle.contains(key)) {
-        nightly_lookup::Record& record = lookup.records[key];
-        record.attempted_at = task.now;
-        record.complete = false;
-      }
-      return Step::Publish;
-    });
-    if (step == Step::Stale) break;
-    if (step == Step::Deferred) {
-      looked.put_back = true;
-      continue;
-    }
-    if (publish_nightly_result(*app, platform.os, platform.arch,
-                               NightlyResult{std::move(outcome), task.generation, false}, std::nullopt,
-                               Stop::State::Running, services, s.jobs, s.events, task.paths))
-      report_partial(*app, services, s.jobs, s.events);
+    NightlySelected selected = select_nightly_build(task, catalog, key);
+    if (selected.answered) looked.answered = true;
+    if (selected.step == NightlySelected::Step::Stop) break;
+    if (selected.step == NightlySelected::Step::PutBack) looked.put_back = true;
+    if (selected.step != NightlySelected::Step::Publish) continue;
+    if (publish_nightly_result(*selected.app, platform.os, platform.arch, std::move(selected.result), std::nullopt,
+                               Stop::State::Running, s.apps, s.jobs, s.events, task.paths))
+      report_partial(*selected.app, s.apps, s.jobs, s.events);
   }
   return looked;
 }
@@ -92,7 +62,7 @@ void save_put_back(const NightlyCheckTask& task) {
   const Platform platform = task.platform;
   const bool reported = s.jobs.publishing([&] {
     return services.lookup.write([&](NightlyView& view) {
-      if (!view.enabled || view.lookup.invalidations != task.generation) return false;
+      if (!view.current(task.generation)) return false;
       auto saved = view.lookup.save_schedule(task.paths);
       if (!saved) {
         s.events.append(ev::DeveloperBuildProblem{
@@ -151,7 +121,7 @@ void check_nightly_at(const CheckLease& lease, bool manual, std::int64_t now) {
   const CheckServices& s = *lease;
   const Settings& settings = s.apps.settings;
   const Platform platform = settings.platform;
-  Schedule schedule = schedule_nightly_check(s, manual, now);
+  Schedule schedule = schedule_nightly_check(lease, manual, now);
   const auto replay = [&s, platform] {
     replay_nightly_status(s.apps.lookup, platform, s.apps.settings.clock, s.events);
     s.wake();
@@ -161,15 +131,13 @@ void check_nightly_at(const CheckLease& lease, bool manual, std::int64_t now) {
     case Scheduled::Idle: replay(); return;
     case Scheduled::Refused:
       replay();
-      for (const TovrinApp& app : schedule.apps) report_installable(app, s.apps, s.jobs, s.events);
+      for (const TovrinApp& app : schedule.task.apps) report_installable(app, s.apps, s.jobs, s.events);
       return;
     case Scheduled::Started: break;
   }
   s.runs.check_running.exchange(true);
   replay();
-  auto task = std::make_shared<NightlyCheckTask>(
-      NightlyCheckTask{settings.paths, settings.client, lease, std::move(schedule.notice_app), schedule.generation, now,
-                       platform, std::move(schedule.apps), std::move(schedule.due)});
+  auto task = std::make_shared<NightlyCheckTask>(std::move(schedule.task));
   s.spawn([task] { run_nightly_check(std::move(*task)); });
 }
 
@@ -177,12 +145,11 @@ void run_nightly_check(NightlyCheckTask task) {
   NightlyCheckLease lease(task.services);
   const CheckServices& s = *task.services;
   s.emit(ev::CheckStarted{});
-  const NightlyCatalog catalog =
-      fetch_nightly_catalog(s, task.paths, task.client ? &*task.client : nullptr, task.generation);
-  if (!task.client && check_current(s.apps.lookup, task.generation))
+  const NightlyCatalog catalog = fetch_nightly_catalog(task);
+  if (!task.client && s.apps.lookup.current(task.generation))
     s.emit(ev::Notify{protocol::Tone::Error, std::string(NO_SECURE_NIGHTLY), task.notice_app});
   const Looked looked = look_up_due(task, catalog);
-  if ((!task.client || looked.put_back) && check_current(s.apps.lookup, task.generation)) save_put_back(task);
+  if ((!task.client || looked.put_back) && s.apps.lookup.current(task.generation)) save_put_back(task);
   lease.release();
   finish_check(s, looked.answered);
 }

@@ -1,15 +1,13 @@
 #pragma once
 // The check, asked for or automatic: the driver that carries one check through its stages — the
-// schedule on the command's thread, then on a worker of its own the fetch of the signed catalog, and
-// for each due app the select and publish stages and the reports after.
+// schedule and the status on the command's thread, then on a worker of its own the fetch of the
+// signed catalog, and for each due app the select and publish stages and the reports after.
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "backend/shared.hpp"
+#include "developer_channel/task.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -28,19 +26,6 @@ class NightlyCheckLease {
 
  private:
   CheckLease services_;
-};
-
-// What the check hands to its worker.
-struct NightlyCheckTask {
-  paths::Paths paths;
-  std::optional<http::Http> client;
-  CheckLease services;
-  std::string notice_app;
-  std::uint64_t generation = 0;
-  std::int64_t now = 0;
-  Platform platform;
-  std::vector<TovrinApp> apps;
-  std::vector<std::string> due;
 };
 
 // Decides which lookups are due and starts the worker on them; never makes a request itself.

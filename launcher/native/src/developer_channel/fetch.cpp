@@ -36,19 +36,18 @@ std::optional<std::uint64_t> retry_seconds(std::optional<std::int64_t> seconds) 
 
 }  // namespace
 
-bool check_current(const NightlyLookup& lookup, std::uint64_t generation) {
-  return lookup.read([&](const NightlyView& view) { return view.enabled && view.lookup.invalidations == generation; });
-}
-
-NightlyCatalog fetch_nightly_catalog(const CheckServices& s, const paths::Paths& channel, const http::Http* client,
-                                     std::uint64_t generation) {
+NightlyCatalog fetch_nightly_catalog(const NightlyCheckTask& task) {
+  const CheckServices& s = *task.services;
+  const paths::Paths& channel = task.paths;
+  const http::Http* client = task.client ? &*task.client : nullptr;
+  const std::uint64_t generation = task.generation;
   const Settings& settings = s.apps.settings;
   const NightlyLookup& lookup = s.apps.lookup;
   NightlyCatalog catalog;
   bool fell_back = false;
   std::optional<std::pair<std::int64_t, std::int64_t>> next_allowed;  // (computed at, allowed at)
   const std::filesystem::path cache_file = channel.cache / hosted_catalog::FEED_CACHE_FILE;
-  if (client && check_current(lookup, generation) && nightly_profile::validate_paths(channel) &&
+  if (client && lookup.current(generation) && nightly_profile::validate_paths(channel) &&
       nightly_profile::validate_file(cache_file)) {
     const std::uint64_t wait = s.catalog_pacing.wait(s.now());
     if (wait > LONGEST_SLEEP) {
@@ -63,7 +62,7 @@ NightlyCatalog fetch_nightly_catalog(const CheckServices& s, const paths::Paths&
       const FetchFn nightly_catalog_fetch =
           [&](const std::string& url,
               std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
-        if (!check_current(lookup, generation))
+        if (!lookup.current(generation))
           return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
         s.apps.lookup.write([](NightlyView& view) {
           if (view.lookup.cycle_open) view.lookup.recheck_all = false;

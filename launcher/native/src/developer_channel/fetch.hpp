@@ -15,16 +15,12 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
-#include "backend/shared.hpp"
+#include "developer_channel/task.hpp"
 #include "nightly/lookup.hpp"
 #include "palevo_launcher_native/net/http.hpp"
 #include "palevo_launcher_native/source/github_api.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
-
-// Whether the check begun at lookup generation `generation` is still wanted: nightly builds are on
-// and nothing invalidated the lookups since.
-bool check_current(const NightlyLookup& lookup, std::uint64_t generation);
 
 // The signed catalog a check answers from.
 struct NightlyCatalog {
@@ -33,11 +29,10 @@ struct NightlyCatalog {
   // The pacing allowed no request, so lookups the cached copy does not answer wait for a later check.
   bool held = false;
 };
-// Fetches the signed catalog, paced by the catalog pacing, or falls back to the cached copy, and
-// records in the lookup state until when automatic checks hold off. No client, or a check no longer
-// current, fetches nothing.
-NightlyCatalog fetch_nightly_catalog(const CheckServices& services, const paths::Paths& channel,
-                                     const http::Http* client, std::uint64_t generation);
+// Fetches the signed catalog the check answers from, paced by the catalog pacing, or falls back to
+// the cached copy, and records in the lookup state until when automatic checks hold off. No client,
+// or a check no longer current, fetches nothing.
+NightlyCatalog fetch_nightly_catalog(const NightlyCheckTask& task);
 // The channel's cached signed catalog, verified again; nothing when anything is amiss.
 std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
     const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);

@@ -19,7 +19,7 @@
 #include "developer_channel/fetch.hpp"
 #include "developer_channel/jobs.hpp"
 #include "developer_channel/publish.hpp"
-#include "developer_channel/select.hpp"
+#include "developer_channel/view.hpp"
 #include "install/install_nightly.hpp"
 #include "nightly/lookup.hpp"
 
@@ -185,7 +185,7 @@ JobOutcome run_nightly_install_job(Job& job) {
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     // Committing under the lookup's lock: turning nightly builds off waits for it, or wins.
     auto published = services.lookup.read([&](const NightlyView& view) -> nightly_profile::Result<manifest::Manifest> {
-      if (!view.enabled || view.lookup.invalidations != generation)
+      if (!view.current(generation))
         return nightly_profile::failed(NightlyKind::Unavailable,
                                        "Developer builds were turned off; the pending install was not committed.");
       return lease->publish(plan->record, next);

@@ -7,9 +7,8 @@
 
 #include <algorithm>
 
-#include "developer_channel/select.hpp"
-#include "developer_channel/status.hpp"
 #include "developer_channel/times.hpp"
+#include "developer_channel/view.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -26,7 +25,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
                     const AppServices& services, EventQueue& events, const paths::Paths& paths,
                     const SystemKinds& kinds, NightlyView& view) {
   nightly_lookup::State& lookup = view.lookup;
-  if (!view.enabled || result.generation != lookup.invalidations) return false;
+  if (!view.current(result.generation)) return false;
 
   nightly_lookup::Outcome found = std::move(result.outcome);
   if (selection) {

@@ -9,16 +9,9 @@
 #include "backend/event_queue.hpp"
 #include "backend/lookup.hpp"
 #include "backend/running_jobs.hpp"
-#include "nightly/lookup.hpp"
+#include "developer_channel/select.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
-
-// One lookup's outcome and the lookup generation it was made under.
-struct NightlyResult {
-  nightly_lookup::Outcome outcome;
-  std::uint64_t generation = 0;
-  bool from_maker_api = false;  // else from the code host
-};
 
 // Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
 // published.

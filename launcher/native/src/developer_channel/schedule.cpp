@@ -11,9 +11,8 @@
 #include <fmt/format.h>
 
 #include "developer_channel/apps.hpp"
-#include "developer_channel/select.hpp"
-#include "developer_channel/status.hpp"
 #include "developer_channel/times.hpp"
+#include "developer_channel/view.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -60,17 +59,22 @@ void push_installable(const std::vector<TovrinApp>& apps, const AppServices& ser
 
 }  // namespace
 
-Schedule schedule_nightly_check(const CheckServices& s, bool manual, std::int64_t now) {
+Schedule schedule_nightly_check(const CheckLease& lease, bool manual, std::int64_t now) {
+  const CheckServices& s = *lease;
   const Settings& settings = s.apps.settings;
   const Platform platform = settings.platform;
   const paths::Paths& channel = settings.paths;
   Schedule schedule;
-  const std::vector<TovrinApp>& apps = schedule.apps = nightly_apps_on(platform.os);
-  std::vector<std::string>& keys = schedule.keys;
+  NightlyCheckTask& task = schedule.task;
+  const std::vector<TovrinApp>& apps = task.apps = nightly_apps_on(platform.os);
+  std::vector<std::string> keys;
   keys.reserve(apps.size());
   for (const TovrinApp& app : apps) keys.push_back(nightly_lookup::key(app, platform.os, platform.arch));
-  const std::string& notice = schedule.notice_app =
+  const std::string& notice = task.notice_app =
       apps.empty() ? std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID) : std::string(apps.front().id);
+  task.paths = channel;
+  task.platform = platform;
+  task.now = now;
   std::set<std::string> installed;
   {
     const manifest::Manifest records = s.apps.records.copy();
@@ -162,8 +166,10 @@ Schedule schedule_nightly_check(const CheckServices& s, bool manual, std::int64_
           notice, fmt::format("Could not persist Nightly scheduling metadata: {}", saved.error().message())});
       return Scheduled::Refused;
     }
-    schedule.due = std::move(chosen);
-    schedule.generation = state.invalidations;
+    task.due = std::move(chosen);
+    task.generation = state.invalidations;
+    task.client = settings.client;
+    task.services = lease;
     return Scheduled::Started;
   };
   schedule.scheduled = s.jobs.publishing([&] { return s.apps.lookup.write(decide); });

@@ -3,10 +3,9 @@
 // that it began. It never makes a request itself.
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "backend/shared.hpp"
+#include "developer_channel/task.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -20,19 +19,15 @@ enum class Scheduled : std::uint8_t {
 
 struct Schedule {
   Scheduled scheduled = Scheduled::Off;
-  // The channel's apps, each one's lookup key in the same order, and the app the check's notices name.
-  std::vector<TovrinApp> apps;
-  std::vector<std::string> keys;
-  std::string notice_app;
-  // Started: the due keys in start order, and the lookup generation they were begun under.
-  std::vector<std::string> due;
-  std::uint64_t generation = 0;
+  // What the worker is handed: the check's apps, folders, time and services, the app its notices
+  // name, and once started the due keys and the lookup generation they were begun under.
+  NightlyCheckTask task;
 };
 
 // Under the job lock and the lookup's lock: repairs a lookup state that could not be read or saved
 // before, then picks the due lookups (at most 64), marks them begun and saves. A manual check waits
 // 60 s since an app's last lookup, an automatic one its interval and the pacing's hold-off; neither
 // overrides a server's retry time. Events are queued; the caller wakes the window.
-Schedule schedule_nightly_check(const CheckServices& services, bool manual, std::int64_t now);
+Schedule schedule_nightly_check(const CheckLease& services, bool manual, std::int64_t now);
 
 }  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,58 +1,38 @@
 #pragma once
-// The select stage: which developer build an app has — what the signed catalog answers a check
-// with, the build and package an install would take, and whether it is offered.
+// The select stage: for one due lookup of a check, the build the fetched catalog lists for the app
+// — or that it no longer lists it, or neither — with the lookup marked as attempted now. While the
+// pacing holds the check, a lookup the cached catalog can't answer is put back as it was instead.
 
 #include <cstdint>
-#include <expected>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "backend/app_services.hpp"
 #include "developer_channel/fetch.hpp"
+#include "developer_channel/task.hpp"
+#include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
-// What the catalog a check fetched says of the app's build: listed (matching the recorded tag
-// where it can), omitted since a time, or, without either or without a catalog, a failure.
-nightly_lookup::Outcome nightly_catalog_answer(const NightlyCatalog& catalog, const TovrinApp& app,
-                                               const std::optional<std::string>& recorded_tag, std::int64_t now);
-
-// Why no nightly build is selected.
-enum class SelectionErrorKind {
-  NoProfile,     // the app has no nightly profile on this system
-  NotTheMakers,  // the build isn't signed by the suite's maker
-  SwitchedOff,   // nightly installs are off
-  Stale,         // the last check is too old, or didn't verify a build
-  NoListing,     // the signed catalog lists no current build
-  TagDiffers,    // the checked build isn't the listed one
-  RetryPending,  // its verification waits for the server's retry deadline
-  NoPackage,     // no package of the build fits this system
+// One lookup's outcome and the lookup generation it was made under.
+struct NightlyResult {
+  nightly_lookup::Outcome outcome;
+  std::uint64_t generation = 0;
+  bool from_maker_api = false;  // else from the code host
 };
-using SelectionError = tovrin_error::Error<SelectionErrorKind>;
 
-// The package of a listed build for this system, pointing into `release`.
-[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_nightly_package(
-    const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
-    const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
-// Reads the view the caller holds under the lookup's lock.
-[[nodiscard]] std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
-                                                                                     const AppServices& services, Os os,
-                                                                                     Arch arch, const NightlyView& view,
-                                                                                     bool retry_check);
-// Takes the lookup's lock itself.
-[[nodiscard]]
-std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
-                                                                 Os os, Arch arch);
-// Reads the view the caller holds under the lookup's lock.
-bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now);
-// Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
-bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
-                         const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
-
-// The channel's plans, which the reports both channels share read: the download a selection names,
-// and whether a ready offer installs.
-const ChannelPlans& nightly_plans();
+struct NightlySelected {
+  enum class Step : std::uint8_t {
+    Stop,     // the check is no longer wanted
+    Skip,     // nothing to publish: the key names no app of the check, or there is no client
+    PutBack,  // held by the pacing: the lookup waits for a later check
+    Publish,
+  };
+  Step step = Step::Skip;
+  const TovrinApp* app = nullptr;  // one of the task's
+  NightlyResult result;
+  // The catalog listed the app's build or said since when it omits it.
+  bool answered = false;
+};
+NightlySelected select_nightly_build(const NightlyCheckTask& task, const NightlyCatalog& catalog,
+                                     const std::string& key);
 
 }  // namespace palevo_launcher_native::backend::developer_channel

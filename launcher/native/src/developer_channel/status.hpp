@@ -1,6 +1,7 @@
 #pragma once
-// The status stage: what the window is told of each app's developer build — when it was looked up
-// and verified, until when that holds, and whether it must be refreshed before an install.
+// The status stage: every app's developer-build status told to the window in one batch — when it
+// was looked up and verified, until when that holds, and whether it must be refreshed before an
+// install — as a check begins and as the back end starts.
 
 #include <cstdint>
 #include <functional>
@@ -10,9 +11,6 @@
 
 namespace palevo_launcher_native::backend::developer_channel {
 
-// Reads the view the caller holds under the lookup's lock; `enabled` stands for the view's switch.
-protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
-                                                  bool enabled, std::int64_t now);
 // Queues every nightly app's status in one batch; the caller wakes the window.
 void replay_nightly_status(const NightlyLookup& lookup, Platform platform, const std::function<std::int64_t()>& clock,
                            EventQueue& events);

@@ -1,0 +1,58 @@
+#pragma once
+// What the channel's view (its lookup state, the listings and the options, under the lookup's lock)
+// says of an app: its status as the window is told it, whether its build is offered and installable,
+// and which build and package an install would take. The stages read it, each at its own moment;
+// nothing here changes the view.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/app_services.hpp"
+
+namespace palevo_launcher_native::backend::developer_channel {
+
+// Reads the view the caller holds under the lookup's lock; `enabled` stands for the view's switch.
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
+                                                  bool enabled, std::int64_t now);
+
+// Why no nightly build is selected.
+enum class SelectionErrorKind {
+  NoProfile,     // the app has no nightly profile on this system
+  NotTheMakers,  // the build isn't signed by the suite's maker
+  SwitchedOff,   // nightly installs are off
+  Stale,         // the last check is too old, or didn't verify a build
+  NoListing,     // the signed catalog lists no current build
+  TagDiffers,    // the checked build isn't the listed one
+  RetryPending,  // its verification waits for the server's retry deadline
+  NoPackage,     // no package of the build fits this system
+};
+using SelectionError = tovrin_error::Error<SelectionErrorKind>;
+
+// The package of a listed build for this system, pointing into `release`.
+[[nodiscard]] std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_nightly_package(
+    const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
+    const std::optional<Installed>& copy, const std::optional<manifest::Record>& record, const SystemKinds& kinds);
+// Reads the view the caller holds under the lookup's lock.
+[[nodiscard]] std::expected<NightlySelection, SelectionError> nightly_selection_impl(const TovrinApp& app,
+                                                                                     const AppServices& services, Os os,
+                                                                                     Arch arch, const NightlyView& view,
+                                                                                     bool retry_check);
+// Takes the lookup's lock itself.
+[[nodiscard]]
+std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
+                                                                 Os os, Arch arch);
+// Reads the view the caller holds under the lookup's lock.
+bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now);
+// Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
+bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
+                         const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
+
+// The channel's plans, which the reports both channels share read: the download a selection names,
+// and whether a ready offer installs.
+const ChannelPlans& nightly_plans();
+
+}  // namespace palevo_launcher_native::backend::developer_channel
