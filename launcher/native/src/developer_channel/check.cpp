@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <variant>
 
 #include <fmt/format.h>
 

@@ -1,13 +1,10 @@
 #pragma once
-// The times every stage of the developer channel reckons with: how long a listing counts as fresh,
-// and sums and differences of Unix times that stop at the limits instead of wrapping.
+// Sums and differences of Unix times that stop at the limits instead of wrapping, as every stage of
+// the developer channel reckons them.
 
 #include <cstdint>
 
 namespace palevo_launcher_native::backend::developer_channel {
-
-// How long, in seconds, a nightly build's listing counts as fresh.
-inline constexpr std::int64_t LISTING_FRESH = 7200;
 
 inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   std::int64_t r = 0;

@@ -15,7 +15,10 @@ namespace palevo_launcher_native::backend::developer_channel {
 
 namespace {
 
+// How long, in seconds, a listing and a verified lookup count as fresh.
+constexpr std::int64_t LISTING_FRESH = 7200;
 constexpr std::int64_t RECORD_FRESH = 21600;
+// How long a status counts as recent: after a lookup that found nothing, and after one that verified a build.
 constexpr std::int64_t EMPTY_WINDOW = 7200;
 constexpr std::int64_t TAGGED_WINDOW = 21600;
 constexpr std::string_view SWITCHED_OFF = "Developer build installs and updates are off. Retained copies and data are kept.";
