@@ -20,6 +20,7 @@
 #include "developer_channel/jobs.hpp"
 #include "developer_channel/publish.hpp"
 #include "developer_channel/view.hpp"
+#include "install/install_job.hpp"
 #include "install/install_nightly.hpp"
 #include "nightly/lookup.hpp"
 

@@ -56,6 +56,13 @@ nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const TovrinA
   return NightlyWorkerRecord{std::move(*lease), std::move(*record), *os, arch};
 }
 
+nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const Job& job) {
+  const JobServices& s = job.guard.services();
+  const Settings& settings = s.apps.settings;
+  return nightly_worker_record(*job.app, s.jobs, s.apps.records, settings.paths, settings.platform.os,
+                               settings.platform.arch);
+}
+
 std::optional<Installed> nightly_owned_copy(const TovrinApp& app, const Settings& settings,
                                             const manifest::Manifest& manifest) {
   const auto it = manifest.apps.find(std::string(app.id));

@@ -29,6 +29,8 @@ struct NightlyWorkerRecord {
                                                                                  InstallRecords& records,
                                                                                  const paths::Paths& channel,
                                                                                  std::optional<Os> os, Arch arch);
+// The job's app's, on the back end's folders and platform.
+[[nodiscard]] nightly_profile::Result<NightlyWorkerRecord> nightly_worker_record(const Job& job);
 
 // The back end's install records follow the last manifest read or written under a lease.
 void store_nightly_manifest(RunningJobs& jobs, InstallRecords& records, manifest::Manifest manifest);

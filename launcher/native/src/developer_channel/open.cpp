@@ -15,14 +15,12 @@
 namespace palevo_launcher_native::backend::developer_channel {
 
 JobOutcome run_nightly_open_job(Job& job) {
-  const JobServices& s = job.guard.services();
-  const Settings& settings = s.apps.settings;
+  const Settings& settings = job.guard.services().apps.settings;
   const TovrinApp& app = *job.app;
-  const Platform platform = settings.platform;
   const paths::Paths& channel = settings.paths;
   const auto* open = std::get_if<work::Open>(&job.work.value);
   const std::vector<std::string> extra = open ? open->args : std::vector<std::string>();
-  auto worker = nightly_worker_record(app, s.jobs, s.apps.records, channel, platform.os, platform.arch);
+  auto worker = nightly_worker_record(job);
   if (!worker) return job_failed(worker.error().text);
   const manifest::Record& record = worker->record;
   if (auto stopped = job.stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));

@@ -49,10 +49,9 @@ JobOutcome run_nightly_remove_job(Job& job) {
   const JobServices& s = job.guard.services();
   const Settings& settings = s.apps.settings;
   const TovrinApp& app = *job.app;
-  const Platform platform = settings.platform;
   const paths::Paths& channel = settings.paths;
   s.emit(protocol::events::Progress{protocol::JobPhase{protocol::JobPhase::Removing{}}, std::string(app.id)});
-  auto worker = nightly_worker_record(app, s.jobs, s.apps.records, channel, platform.os, platform.arch);
+  auto worker = nightly_worker_record(job);
   if (!worker) return job_failed(worker.error().text);
   const manifest::Record& record = worker->record;
 
