@@ -5,7 +5,8 @@
 # included by its path there ("list/row_place.hpp"), in its family's folder as the public ones. ALLOW names reaches above that are known and kept for now, each as
 # "<file relative to the library>:<included header>"; one that no longer happens fails too, so
 # the list only shrinks.
-# With TOP=<family>, the files at the top of the include folder are that family's instead. With
+# With TOP=<family>, the files at the top of the include folder are that family's instead, and src/
+# holds only the family folders: a file beside them belongs to no family. With
 # ORDER_FROM=<a README> and SECTION=<a heading of it>, the order is the README's: the folders the items
 # of the list under "## <SECTION>" name first, as `src/<family>/`, so the check holds the order the
 # README gives and no other.
@@ -64,6 +65,10 @@ set(used)
 foreach(file IN LISTS files)
   string(REGEX REPLACE "^(include/${PREFIX}|src)/" "" inner "${file}")
   family_of("${inner}" family own)
+  if(TOP AND NOT FLAT AND file MATCHES "^src/[^/]+$")
+    list(APPEND faults "${file}: src/ holds only the family folders, and this lies in none of them")
+    continue()
+  endif()
   if(own EQUAL -1)
     list(APPEND faults "${file}: ${family}/ is no family of the layer order")
     continue()

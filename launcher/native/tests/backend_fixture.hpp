@@ -30,11 +30,15 @@ struct TestProbe {
   static const CatalogPacing& catalog_pacing(const Shared& s) { return s.catalog_pacing; }
 };
 
+namespace developer_channel {}
+
 }  // namespace palevo_launcher_native::backend
 
 namespace backend_fixture {
 
 namespace be = palevo_launcher_native::backend;
+// The developer channel's stages and drivers.
+namespace dc = be::developer_channel;
 namespace proto = palevo_launcher_core::protocol;
 namespace ev = proto::events;
 using palevo_launcher_core::release::Release;

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../../core/tests/nightly_fixture.hpp"
-#include "backend/nightly_jobs.hpp"
+#include "developer_channel/install.hpp"
 #include "backend_fixture.hpp"
 #include "nightly_bundle.hpp"
 #include "nightly_channel.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/nightly_fetch.hpp"
+#include "developer_channel/fetch.hpp"
 #include "http_peers.hpp"
 #include "palevo_launcher_native/source/github_api.hpp"
 
@@ -16,7 +16,7 @@ namespace backend_nightly_fetch_test {
 
 namespace {
 
-namespace be = palevo_launcher_native::backend;
+namespace dc = palevo_launcher_native::backend::developer_channel;
 namespace http = palevo_launcher_native::http;
 namespace gb = palevo_launcher_native::github_budget;
 namespace github_api = palevo_launcher_native::github_api;
@@ -143,15 +143,15 @@ struct NightlyFetch : ::testing::Test {
         gb::GitHubBudget(std::nullopt, budget_limit));
   }
 
-  static std::expected<std::optional<std::string>, be::NightlyFetchFailure> get(const github_api::Api& c,
+  static std::expected<std::optional<std::string>, dc::NightlyFetchFailure> get(const github_api::Api& c,
                                                                                 const std::string& url,
                                                                                 std::uint64_t cap = CAP,
                                                                                 std::chrono::nanoseconds limit = 10s) {
-    return be::nightly_get(c, url, cap, limit, [] { return NOW; });
+    return dc::nightly_get(c, url, cap, limit, [] { return NOW; });
   }
 };
 
-std::string message(const std::expected<std::optional<std::string>, be::NightlyFetchFailure>& got) {
+std::string message(const std::expected<std::optional<std::string>, dc::NightlyFetchFailure>& got) {
   return got ? std::string("(fetched)") : got.error().message;
 }
 
@@ -318,7 +318,7 @@ TEST_F(NightlyFetch, TheTimeOutCoversTheWholeFetch) {
 
 // The verification's own fetch keeps the budget's verdict, so that nothing is published for it.
 TEST_F(NightlyFetch, TheVerificationFetchCarriesTheBudgetVerdict) {
-  const auto fetch = be::nightly_fetch(client(std::nullopt, 0), [] { return NOW; });
+  const auto fetch = dc::nightly_fetch(client(std::nullopt, 0), [] { return NOW; });
   auto got = fetch(api.url("/repos/build"), CAP, 30);
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().budget_spent);

@@ -5,7 +5,8 @@
 
 #include <deque>
 
-#include "backend/nightly_jobs.hpp"
+#include "developer_channel/install.hpp"
+#include "developer_channel/view.hpp"
 #include "backend_fixture.hpp"
 #include "nightly_bundle.hpp"
 #include "nightly_channel.hpp"
@@ -242,12 +243,12 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   be::Shared& shared = *be::TestProbe::shared(dev);
   const TovrinApp& app = *TovrinApp::by_id(APP);
   auto plan = [&](be::Shared& s, palevo_launcher_native::nightly::VerifiedRelease v) {
-    auto p = be::nightly_verified_install_plan(app, s.app_services(), channel, Os::MacOs, Arch::Arm64, std::move(v));
+    auto p = dc::nightly_verified_install_plan(app, s.app_services(), channel, Os::MacOs, Arch::Arm64, std::move(v));
     return p ? std::string("planned") : p.error().text;
   };
   using Kind = palevo_launcher_native::nightly_profile::ErrorKind;
   auto kind_of = [&](be::Shared& s, palevo_launcher_native::nightly::VerifiedRelease v) {
-    auto p = be::nightly_verified_install_plan(app, s.app_services(), channel, Os::MacOs, Arch::Arm64, std::move(v));
+    auto p = dc::nightly_verified_install_plan(app, s.app_services(), channel, Os::MacOs, Arch::Arm64, std::move(v));
     return p ? std::optional<Kind>() : std::optional(p.error().kind);
   };
   EXPECT_EQ(kind_of(shared, verified_build("1.2.0-nightly.8")), Kind::Unavailable);
@@ -264,7 +265,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
       "The retained nightly is already at this version or newer; manual downgrades are not available.";
   EXPECT_EQ(plan(shared, verified_build(nightly_bundle::VERSION)), no_downgrade);
   EXPECT_EQ(plan(shared, verified_build("1.2.0-nightly.6")), no_downgrade);
-  auto update = be::nightly_verified_install_plan(app, shared.app_services(), channel, Os::MacOs, Arch::Arm64,
+  auto update = dc::nightly_verified_install_plan(app, shared.app_services(), channel, Os::MacOs, Arch::Arm64,
                                                   verified_build("1.2.0-nightly.8"));
   ASSERT_TRUE(update) << update.error();
   EXPECT_EQ(update->record, installed);
@@ -275,7 +276,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   be::Settings s = settings();
   s.paths = channel;
   // A bare state, not a back end: a back end would load the record this one must not know.
-  be::Shared forgetful(std::move(s), true, nullptr);
+  be::Shared forgetful(std::move(s), dc::nightly_plans(), nullptr);
   switch_nightly_builds(forgetful, true);
   EXPECT_EQ(plan(forgetful, verified_build("1.2.0-nightly.8")),
             "The private program folder already exists without an owned nightly record; it was left unchanged.");

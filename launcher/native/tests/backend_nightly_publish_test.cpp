@@ -5,9 +5,8 @@
 
 #include "backend_fixture.hpp"
 #include "nightly_channel.hpp"
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_publish.hpp"
-#include "backend/nightly_select.hpp"
+#include "developer_channel/publish.hpp"
+#include "developer_channel/view.hpp"
 
 namespace backend_nightly_publish_test {
 
@@ -66,7 +65,7 @@ struct Publication : ::testing::Test {
     if (!generation) {
       g = be::TestProbe::lookup(*shared).read([](const be::NightlyView& view) { return view.lookup.invalidations; });
     }
-    return be::publish_nightly_result(app, Os::MacOs, Arch::Arm64, be::NightlyResult{std::move(outcome), g, false},
+    return dc::publish_nightly_result(app, Os::MacOs, Arch::Arm64, dc::NightlyResult{std::move(outcome), g, false},
                                       selection, stop, shared->app_services(), shared->jobs, shared->events, channel);
   }
   std::vector<proto::Event> events() { return shared->events.take(); }
@@ -77,7 +76,7 @@ struct Publication : ::testing::Test {
   be::NightlySelection listed() {
     EXPECT_TRUE(publish(nl::outcome::Verified{nl::Listing{listed_build(), NOW - 60}}));
     events();
-    auto selection = be::selected_nightly(app, shared->app_services(), Os::MacOs, Arch::Arm64);
+    auto selection = dc::selected_nightly(app, shared->app_services(), Os::MacOs, Arch::Arm64);
     EXPECT_TRUE(selection) << selection.error();
     return selection.value_or(be::NightlySelection{});
   }

@@ -6,9 +6,8 @@
 #include <thread>
 
 #include "backend/jobs.hpp"
-#include "backend/nightly_check.hpp"
-#include "backend/nightly_select.hpp"
-#include "backend/nightly_status.hpp"
+#include "developer_channel/check.hpp"
+#include "developer_channel/view.hpp"
 #include "backend_fixture.hpp"
 
 namespace backend_nightly_test {
@@ -266,7 +265,7 @@ struct Developer {
       return view.lookup.cycle_open;
     });
     if (!open) return {};
-    be::NightlyCheckLease(be::check_lease(be::TestProbe::shared(dev()))).release();
+    dc::NightlyCheckLease(be::check_lease(be::TestProbe::shared(dev()))).release();
     return keys;
   }
   // What the lookup holds now, copied.
@@ -278,7 +277,7 @@ struct Developer {
     be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) { f(view.lookup); });
   }
   void check_at(bool manual, std::int64_t now) {
-    be::check_nightly_at(be::check_lease(be::TestProbe::shared(dev())), manual, now);
+    dc::check_nightly_at(be::check_lease(be::TestProbe::shared(dev())), manual, now);
   }
   void attempted_all_at(std::int64_t t) {
     be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) {
@@ -329,23 +328,23 @@ struct DeveloperState {
   }
   proto::NightlyStatus status(bool on = true) {
     return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
-      return be::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, v, on, now);
+      return dc::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, v, on, now);
     });
   }
   std::string refusal(bool retry_check = true) {
     auto r = be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
-      return be::nightly_selection_impl(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, retry_check);
+      return dc::nightly_selection_impl(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, retry_check);
     });
     return r ? std::string("selected") : r.error().text;
   }
   bool ready() {
     return be::TestProbe::lookup(*shared).read(
-        [&](const be::NightlyView& v) { return be::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now); });
+        [&](const be::NightlyView& v) { return dc::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now); });
   }
   bool installable() {
     const bool offer = ready();
     return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
-      return be::nightly_installable(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, {}, offer);
+      return dc::nightly_installable(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, {}, offer);
     });
   }
 };
@@ -389,7 +388,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
     st.listed(lumetto_nightly(), st.now - 7200);
   };
   current();
-  auto chosen = be::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  auto chosen = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(chosen->asset.name, lumetto_nightly().assets[1].name);
   EXPECT_EQ(chosen->kind, PackageKind::PortableZip);
@@ -447,10 +446,10 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   st.shared->records.replace(recorded);
   EXPECT_FALSE(st.installable());
   st.shared->records.replace({});
-  const auto before = be::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  const auto before = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
   st.view().lookup.invalidate();
   current();
-  const auto after = be::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  const auto after = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(before && after);
   EXPECT_NE(*before, *after);
 }

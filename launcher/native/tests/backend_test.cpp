@@ -6,9 +6,9 @@
 #include <set>
 #include <thread>
 
-#include "backend/channel.hpp"
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
+#include "channels/channel.hpp"
 #include "backend_fixture.hpp"
 #include "tovrin_log/log.hpp"
 #include "tovrin_test_support/log_capture.hpp"
@@ -107,7 +107,7 @@ TEST(BackendShared, TheDeveloperLookupFollowsTheOptions) {
 
 TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
   Harness h;
-  Shared s(h.settings(nullptr), false, nullptr);
+  Shared s(h.settings(nullptr), be::main_plans(), nullptr);
   auto size = [&](const std::string& app) {
     return be::TestProbe::releases(s).size_of(app).value();
   };
@@ -133,7 +133,7 @@ TEST(BackendShared, DownloadSizesFollowTheirInvalidations) {
 
 TEST(BackendShared, SystemKindsAreProbedAtMostOnceAMinute) {
   Harness h;
-  Shared s(h.settings(nullptr), false, nullptr);
+  Shared s(h.settings(nullptr), be::main_plans(), nullptr);
   EXPECT_TRUE(s.last_system_kinds().kinds.empty());
   EXPECT_EQ(s.system_kinds().kinds, std::vector{PackageKind::Dmg});
   const auto stamp = *be::TestProbe::kinds(s).probed_at();

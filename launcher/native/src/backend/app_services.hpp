@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "backend/detected_copies.hpp"
-#include "backend/nightly_lookup.hpp"
 #include "backend/install_records.hpp"
 #include "backend/lock_rank.hpp"
+#include "backend/lookup.hpp"
 #include "backend/options.hpp"
 #include "backend/releases.hpp"
 #include "backend/system_kinds.hpp"
@@ -31,9 +31,11 @@ struct ChannelPlans {
   std::string_view job_key_prefix;
   // Nightly jobs count revisions, so a late discard can tell a job touched the app since.
   bool counts_job_revisions = false;
+  // The developer channel's state, which keeps its install records itself.
+  bool nightly_channel = false;
 };
+// The main channel's plans; the developer channel brings its own.
 const ChannelPlans& main_plans();
-const ChannelPlans& nightly_plans();
 
 // Each member is a service with its own lock (the settings are fixed); the bundle only names them.
 struct AppServices {

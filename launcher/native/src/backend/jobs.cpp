@@ -10,7 +10,6 @@
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_log/log.hpp>
 
-#include "backend/nightly_shared.hpp"
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"

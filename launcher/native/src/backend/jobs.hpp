@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "backend/nightly_shared.hpp"
+#include "backend/lookup.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/install/downloads.hpp"
 #include "palevo_launcher_native/net/http.hpp"

@@ -8,13 +8,10 @@
 #include <palevo_launcher_core/release.hpp>
 #include <palevo_launcher_core/version.hpp>
 
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_select.hpp"
 #include "backend/plan.hpp"
 #include "install/format.hpp"
 #include "install/hints.hpp"
 #include "palevo_launcher_native/install/install_destination.hpp"
-#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -29,17 +26,6 @@ bool fits_track(const Release& r, const VersionTrack& track, bool prereleases) {
   if (release::is_nightly(r)) return false;
   if (prereleases) return !r.version || !release::nightly_version(*r.version);
   return r.version && r.version->pre.empty() && !r.prerelease;
-}
-
-// The nightly channel downloads exactly the build its selection names.
-std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
-  const Platform platform = services.settings.platform;
-  const std::expected<NightlySelection, SelectionError> selection = services.lookup.read([&](const NightlyView& view) {
-    return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
-  });
-  const paths::Paths& folders = services.settings.paths;
-  if (!selection || !nightly_profile::validate_download(folders, selection->asset)) return std::nullopt;
-  return PlannedDownload{folders.download(selection->asset.name), selection->kind, selection->asset.size};
 }
 
 }  // namespace
@@ -126,18 +112,6 @@ std::optional<PlannedDownload> planned_main_download(const TovrinApp& app, const
                          asset->first.size};
 }
 
-std::optional<Event> nightly_installable_event(const TovrinApp& app, const AppServices& services,
-                                              const std::optional<SystemKinds>& kinds) {
-  const Platform platform = services.settings.platform;
-  const SystemKinds k = kinds ? *kinds : services.kinds.last();
-  const bool installable = services.lookup.read([&](const NightlyView& view) {
-    const bool ready =
-        view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, services.now());
-    return nightly_installable(app, services, platform.os, platform.arch, view, k, ready);
-  });
-  return protocol::events::Installable{std::string(app.id), installable};
-}
-
 std::optional<Event> main_installable_event(const TovrinApp& app, const AppServices& services,
                                             const std::optional<SystemKinds>& kinds) {
   const auto copy = services.detected.copy_of(app.id);
@@ -161,19 +135,6 @@ const ChannelPlans& main_plans() {
       .kinds_on_detection = true,
       .job_key_prefix = "",
       .counts_job_revisions = false,
-  };
-  return plans;
-}
-
-const ChannelPlans& nightly_plans() {
-  static const ChannelPlans plans{
-      .planned_download = [](const TovrinApp& app, const AppServices& services,
-                             const BackendOptions&) { return planned_nightly_download(app, services); },
-      .installable_event = nightly_installable_event,
-      .kinds_for_every_app = true,
-      .kinds_on_detection = false,
-      .job_key_prefix = NIGHTLY_KEY_PREFIX,
-      .counts_job_revisions = true,
   };
   return plans;
 }

@@ -17,10 +17,10 @@ std::int64_t steady_seconds() {
 
 }  // namespace
 
-Shared::Shared(Settings s, bool dev, std::shared_ptr<ProcessLifecycle> life)
+Shared::Shared(Settings s, const ChannelPlans& channel_plans, std::shared_ptr<ProcessLifecycle> life)
     : settings(std::move(s)),
-      nightly_channel(dev),
-      plans(dev ? &nightly_plans() : &main_plans()),
+      nightly_channel(channel_plans.nightly_channel),
+      plans(&channel_plans),
       lifecycle(life ? std::move(life) : std::make_shared<ProcessLifecycle>()),
       jobs(lifecycle, plans->job_key_prefix, plans->counts_job_revisions),
       catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",

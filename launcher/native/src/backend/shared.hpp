@@ -25,11 +25,11 @@
 #include "backend/app_services.hpp"
 #include "backend/asked_apps.hpp"
 #include "backend/detected_copies.hpp"
-#include "backend/nightly_lookup.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
 #include "backend/launcher_release.hpp"
 #include "backend/lock_rank.hpp"
+#include "backend/lookup.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
 #include "backend/picture_fetches.hpp"
@@ -106,7 +106,8 @@ using CheckLease = std::shared_ptr<const CheckServices>;
 // The shared state owns the services; each part is handed the ones it reads, and each worker a
 // lease on them.
 struct Shared {
-  Shared(Settings settings, bool nightly_channel, std::shared_ptr<ProcessLifecycle> lifecycle);
+  // `plans` are those of the channel that makes the state.
+  Shared(Settings settings, const ChannelPlans& plans, std::shared_ptr<ProcessLifecycle> lifecycle);
   // `workers` refers to the members beside it.
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;

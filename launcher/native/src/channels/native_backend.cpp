@@ -3,7 +3,7 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/channel.hpp"
+#include "channels/channel.hpp"
 
 namespace palevo_launcher_native::backend {
 

@@ -1,17 +1,26 @@
-// Which nightly build an install would take, and whether the window may offer one.
+// An app's status, its offer and the build an install would take, as the channel's view says them.
+
+#include "developer_channel/view.hpp"
+
+#include <algorithm>
 
 #include <palevo_launcher_core/version.hpp>
 #include <tovrin_platform_names/formats.hpp>
 
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_select.hpp"
+#include "backend/plan.hpp"
+#include "developer_channel/times.hpp"
 #include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 namespace {
 
+// How long, in seconds, a listing and a verified lookup count as fresh.
+constexpr std::int64_t LISTING_FRESH = 7200;
 constexpr std::int64_t RECORD_FRESH = 21600;
+// How long a status counts as recent: after a lookup that found nothing, and after one that verified a build.
+constexpr std::int64_t EMPTY_WINDOW = 7200;
+constexpr std::int64_t TAGGED_WINDOW = 21600;
 constexpr std::string_view SWITCHED_OFF = "Developer build installs and updates are off. Retained copies and data are kept.";
 constexpr std::string_view STALE =
     "The Developer Builds catalog selection is stale or unavailable. Refresh before installing.";
@@ -49,6 +58,42 @@ std::unexpected<SelectionError> refused(SelectionErrorKind kind, std::string_vie
 }
 
 }  // namespace
+
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
+                                                  bool enabled, std::int64_t now) {
+  const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, os, arch));
+  const std::optional<nightly_lookup::Listing> listing = view.listing(app.id);
+  bool fresh = false;
+  if (listing) {
+    const std::int64_t age = saturating_sub(now, listing->listed_at);
+    fresh = record.tag && *record.tag == listing->release.tag && age >= 0 && age <= LISTING_FRESH;
+  } else {
+    // The last complete lookup found nothing.
+    fresh = record.complete && !record.retry_at && !record.tag && !record.message;
+  }
+  const std::int64_t window = record.tag ? TAGGED_WINDOW : EMPTY_WINDOW;
+  const bool recent = record.complete && record.verified_at && now >= *record.verified_at &&
+                      saturating_sub(now, *record.verified_at) < window;
+
+  protocol::NightlyStatus status;
+  status.last_attempt = record.attempted_at;
+  status.last_verified = record.verified_at;
+  status.retry_at = record.retry_at;
+  if (record.verification && record.tag && record.verification->tag == *record.tag)
+    status.failed_until = record.verification->until;
+  if (listing) status.outdated_before = listing->listed_at;
+  std::optional<std::int64_t> verified_until;
+  if (record.verified_at) verified_until = saturating_add(saturating_add(*record.verified_at, window), -1);
+  if (listing) {
+    const std::int64_t listed_until = saturating_add(listing->listed_at, LISTING_FRESH);
+    status.outdated_after = verified_until ? std::min(listed_until, *verified_until) : listed_until;
+  } else {
+    status.outdated_after = verified_until;
+  }
+  status.problem = record.message;
+  status.outdated = !(enabled && fresh && recent);
+  return status;
+}
 
 std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_nightly_package(
     const TovrinApp& app, const Release& release, Os os, Arch arch, const std::vector<PackageKind>& preferred,
@@ -128,4 +173,44 @@ bool nightly_installable(const TovrinApp& app, const AppServices& services, std:
   return copy && copy->version && palevo_launcher_core::version::is_update(*version, *copy->version);
 }
 
-}  // namespace palevo_launcher_native::backend
+namespace {
+
+// The channel downloads exactly the build its selection names.
+std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
+  const Platform platform = services.settings.platform;
+  const std::expected<NightlySelection, SelectionError> selection = services.lookup.read([&](const NightlyView& view) {
+    return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
+  });
+  const paths::Paths& folders = services.settings.paths;
+  if (!selection || !nightly_profile::validate_download(folders, selection->asset)) return std::nullopt;
+  return PlannedDownload{folders.download(selection->asset.name), selection->kind, selection->asset.size};
+}
+
+std::optional<Event> nightly_installable_event(const TovrinApp& app, const AppServices& services,
+                                               const std::optional<SystemKinds>& kinds) {
+  const Platform platform = services.settings.platform;
+  const SystemKinds k = kinds ? *kinds : services.kinds.last();
+  const bool installable = services.lookup.read([&](const NightlyView& view) {
+    const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, services.now());
+    return nightly_installable(app, services, platform.os, platform.arch, view, k, ready);
+  });
+  return protocol::events::Installable{std::string(app.id), installable};
+}
+
+}  // namespace
+
+const ChannelPlans& nightly_plans() {
+  static const ChannelPlans plans{
+      .planned_download = [](const TovrinApp& app, const AppServices& services,
+                             const BackendOptions&) { return planned_nightly_download(app, services); },
+      .installable_event = nightly_installable_event,
+      .kinds_for_every_app = true,
+      .kinds_on_detection = false,
+      .job_key_prefix = NIGHTLY_KEY_PREFIX,
+      .counts_job_revisions = true,
+      .nightly_channel = true,
+  };
+  return plans;
+}
+
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,15 +1,17 @@
 #pragma once
-// Publishing one nightly lookup's result.
+// The publish stage: one lookup's result made the back end's — recorded in the lookup state and the
+// listings, and told to the window — unless it is no longer wanted.
 
 #include <cstdint>
 #include <optional>
 
 #include "backend/app_services.hpp"
-#include "backend/nightly_shared.hpp"
 #include "backend/event_queue.hpp"
+#include "backend/lookup.hpp"
 #include "backend/running_jobs.hpp"
+#include "developer_channel/select.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 // Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
 // published.
@@ -18,4 +20,4 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
                             const AppServices& services, RunningJobs& jobs, EventQueue& events,
                             const paths::Paths& paths);
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

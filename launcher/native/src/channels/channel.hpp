@@ -36,8 +36,9 @@ class Channel {
   virtual void detect_all() = 0;
 
  protected:
-  // `lifecycle` is the process's, shared with its other back end; none makes one of its own.
-  Channel(Settings settings, bool nightly_channel, std::shared_ptr<ProcessLifecycle> lifecycle);
+  // `plans` are the channel's own; `lifecycle` is the process's, shared with its other back end, and
+  // none makes one of its own.
+  Channel(Settings settings, const ChannelPlans& plans, std::shared_ptr<ProcessLifecycle> lifecycle);
 
   // Alike in both channels.
   void on(const cmd::Check& c) { check(c.forced); }

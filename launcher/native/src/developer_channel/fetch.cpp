@@ -1,22 +1,117 @@
-// The nightly verification's downloads. Redirects are followed here, hop by hop, so that
-// every hop is checked and the token never travels past the code host's API.
+// The check's signed catalog, and the verification's downloads. Redirects of the latter are
+// followed here, hop by hop, so that every hop is checked and the token never travels past the code
+// host's API.
 
-#include "backend/nightly_fetch.hpp"
-
-#include "net/http.hpp"
-#include "backend/nightly_shared.hpp"
-#include "backend/shared.hpp"
+#include "developer_channel/fetch.hpp"
 
 #include <algorithm>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_transport/url.hpp>
 
-namespace palevo_launcher_native::backend {
+#include "backend/release_catalog.hpp"
+#include "developer_channel/times.hpp"
+#include "documents/hosted_catalog.hpp"
+#include "net/http.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
+
+namespace palevo_launcher_native::backend::developer_channel {
+
+namespace {
+
+constexpr std::uint64_t LONGEST_SLEEP = 10;
+constexpr std::string_view TURNED_OFF = "Developer build discovery was turned off.";
+constexpr std::string_view UNPINNED = "catalog resources must use the pinned HTTPS website";
+
+std::optional<std::uint64_t> retry_seconds(std::optional<std::int64_t> seconds) {
+  if (!seconds || *seconds < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*seconds);
+}
+
+}  // namespace
+
+NightlyCatalog fetch_nightly_catalog(const NightlyCheckTask& task) {
+  const CheckServices& s = *task.services;
+  const paths::Paths& channel = task.paths;
+  const http::Http* client = task.client ? &*task.client : nullptr;
+  const std::uint64_t generation = task.generation;
+  const Settings& settings = s.apps.settings;
+  const NightlyLookup& lookup = s.apps.lookup;
+  NightlyCatalog catalog;
+  bool fell_back = false;
+  std::optional<std::pair<std::int64_t, std::int64_t>> next_allowed;  // (computed at, allowed at)
+  const std::filesystem::path cache_file = channel.cache / hosted_catalog::FEED_CACHE_FILE;
+  if (client && lookup.current(generation) && nightly_profile::validate_paths(channel) &&
+      nightly_profile::validate_file(cache_file)) {
+    const std::uint64_t wait = s.catalog_pacing.wait(s.now());
+    if (wait > LONGEST_SLEEP) {
+      tovrin_log::info(LOG_TARGET, "holding off the release catalog for {} s", wait);
+      catalog.held = true;
+    } else {
+      if (wait > 0) std::this_thread::sleep_for(std::chrono::seconds(wait));
+      catalog.held = !s.catalog_pacing.begin_request(s.now());
+    }
+    if (!catalog.held) {
+      // The two catalog resources, fetched only while the check is wanted and only from the maker's site.
+      const FetchFn nightly_catalog_fetch =
+          [&](const std::string& url,
+              std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
+        if (!lookup.current(generation))
+          return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
+        s.apps.lookup.write([](NightlyView& view) {
+          if (view.lookup.cycle_open) view.lookup.recheck_all = false;
+        });
+        if (!url.starts_with(settings.catalog_site))
+          return std::unexpected(http::FetchError{std::nullopt, std::string(UNPINNED), false});
+        return http::Http::get_bytes_with(client->feed(), url, cap);
+      };
+      Attempt nightly_catalog = signed_feed(nightly_catalog_fetch, settings.catalog_url, settings.catalog_key);
+      if (auto* ok = std::get_if<Fetched>(&nightly_catalog))
+        nightly_catalog = keep_fetched(channel.cache, std::move(*ok), settings.catalog_key);
+      if (auto* ok = std::get_if<Fetched>(&nightly_catalog)) {
+        s.catalog_pacing.finished(feed_throttle::Success{}, s.now(), 0.0);
+        catalog.feed = std::move(ok->feed);
+      } else {
+        feed_throttle::Outcome outcome;
+        if (auto* failed = std::get_if<AttemptFailed>(&nightly_catalog)) {
+          if (failed->stale) tovrin_log::warn(LOG_TARGET, "{}", failed->message);
+          else tovrin_log::info(LOG_TARGET, "signed release catalog unavailable (try {}): {}", 1, failed->message);
+          outcome = feed_throttle::Failure{retry_seconds(failed->retry_after)};
+        } else {
+          tovrin_log::warn(LOG_TARGET, "the signed release catalog asked us to slow down (HTTP 429); holding off");
+          outcome = feed_throttle::Throttled{retry_seconds(std::get<AttemptRefused>(nightly_catalog).retry_after)};
+        }
+        s.catalog_pacing.finished(outcome, s.now(), feed_throttle::jitter());
+        fell_back = true;
+      }
+    } else {
+      fell_back = true;
+    }
+    if (fell_back) {
+      const std::int64_t t = s.now();
+      const std::uint64_t w = s.catalog_pacing.wait(t);
+      const std::int64_t wait_seconds =
+          w > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(w);
+      next_allowed = std::pair{t, saturating_add(t, wait_seconds)};
+      catalog.feed = load_signed_nightly_feed(channel, settings.catalog_key);
+    }
+  }
+
+  s.apps.lookup.write([&](NightlyView& view) {
+    nightly_lookup::State& state = view.lookup;
+    if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
+      state.not_before = next_allowed->second;
+    else if (catalog.feed && !catalog.held) state.not_before.reset();
+    if (catalog.feed && !catalog.held && state.cycle_open) state.recheck_all = false;
+  });
+  return catalog;
+}
 
 namespace {
 
@@ -178,4 +273,15 @@ nightly_lookup::Fetch nightly_fetch(github_api::Api code_host, std::function<std
   };
 }
 
-}  // namespace palevo_launcher_native::backend
+std::optional<palevo_launcher_core::feed::Feed> load_signed_nightly_feed(
+    const paths::Paths& channel, const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key) {
+  if (!nightly_profile::validate_paths(channel)) return std::nullopt;
+  const std::filesystem::path file = channel.cache / hosted_catalog::FEED_CACHE_FILE;
+  if (!nightly_profile::validate_file(file)) return std::nullopt;
+  // Checked again on the open file: a link or a FIFO swapped in since the look is never read.
+  auto text = tovrin_atomic::read_regular(file, paths::CACHE_CAP, tovrin_atomic::Links::Refuse);
+  if (!text) return std::nullopt;
+  return verified_feed_cache(*text, key);
+}
+
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,10 +1,13 @@
 #pragma once
-// The nightly channel's view of the signed catalog: its lookup schedule, what the catalog last
+// The developer channel's view of the signed catalog: its lookup schedule, what the catalog last
 // listed and verified, and the two options that decide what the channel offers. One lock guards them
 // together, so a check, a publication and a switch of nightly builds see each other whole. The
 // closures run with that lock held and may take only the leaf locks (install records, releases,
-// detected copies, system kinds, events); they never reach this service again.
+// detected copies, system kinds, events); they never reach this service again. Both channels' state
+// holds it, and the jobs both run carry the build it selects; only the developer channel's back end
+// loads it (src/developer_channel/).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,12 +20,26 @@
 
 namespace palevo_launcher_native::backend {
 
+// The one nightly build an install would take: equal selections name the same build, package
+// and lookup generation, so a selection made before an invalidation never matches a later one.
+struct NightlySelection {
+  Release release;
+  Asset asset;
+  std::uint64_t generation = 0;
+  PackageKind kind = PackageKind::Dmg;
+  bool operator==(const NightlySelection&) const = default;
+};
+
 struct NightlyView {
   nightly_lookup::State lookup;
   NightlyListings listings;
   // Nightly builds are looked up and offered.
   bool enabled = false;
   std::vector<PackageKind> preferred_kinds;
+
+  // Whether work begun at lookup generation `generation` is still wanted: nightly builds are on and
+  // nothing invalidated the lookups since.
+  bool current(std::uint64_t generation) const { return enabled && lookup.invalidations == generation; }
 
   std::optional<nightly_lookup::Listing> listing(std::string_view app) const {
     const auto it = listings.listings.find(std::string(app));
@@ -57,6 +74,9 @@ class NightlyLookup {
   }
   bool enabled() const {
     return read([](const NightlyView& view) { return view.enabled; });
+  }
+  bool current(std::uint64_t generation) const {
+    return read([&](const NightlyView& view) { return view.current(generation); });
   }
 
  private:

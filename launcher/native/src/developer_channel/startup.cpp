@@ -1,22 +1,24 @@
-// The nightly channel's install records at start and after jobs, and the replay of its cached
-// signed catalog.
+// The developer back end's start: the replay of its cached signed catalog, and its install records
+// read and its owned copies detected, at start and after jobs.
+
+#include "developer_channel/startup.hpp"
 
 #include <system_error>
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/release_catalog.hpp"
 #include "backend/jobs.hpp"
-#include "backend/nightly_detection.hpp"
-#include "backend/nightly_select.hpp"
-#include "backend/nightly_status.hpp"
 #include "backend/plan.hpp"
-#include "palevo_launcher_native/net/http.hpp"
-#include "palevo_launcher_native/nightly/nightly_profile.hpp"
+#include "developer_channel/apps.hpp"
+#include "developer_channel/fetch.hpp"
+#include "developer_channel/view.hpp"
+#include "nightly/nightly.hpp"
 #include "nightly/transaction.hpp"
 #include "nightly/unix.hpp"
+#include "palevo_launcher_native/net/http.hpp"
+#include "palevo_launcher_native/nightly/nightly_profile.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 namespace ev = protocol::events;
 
@@ -207,4 +209,4 @@ void replay_nightly(const JobServices& s) {
   }
 }
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,15 +1,15 @@
 #pragma once
-// Nightly detection: the owned copies found, and the cached listing replayed at start.
+// The developer back end's start: what the cached signed catalog lists, replayed without a
+// request, and the owned copies detected.
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "backend/shared.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 struct NightlyDetectionSnapshot {
   std::optional<manifest::Record> record;
@@ -29,4 +29,4 @@ void detect_nightly_records(const JobServices& services);
 // What the cached signed catalog lists, replayed at start without a request.
 void replay_nightly(const JobServices& services);
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -9,9 +9,9 @@
 #include <tovrin_log/log.hpp>
 
 #include "backend/agents_work.hpp"
-#include "backend/channel.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
+#include "channels/channel.hpp"
 #include "palevo_launcher_native/install/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
@@ -128,7 +128,7 @@ ReleaseQuery release_query(const TovrinApp& app, const std::optional<palevo_laun
 class MainChannel final : public Channel {
  public:
   MainChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
-      : Channel(std::move(settings), false, std::move(lifecycle)) {}
+      : Channel(std::move(settings), main_plans(), std::move(lifecycle)) {}
 
   std::unique_ptr<protocol::Backend> nightly_context() override {
     return make_nightly_context(shared_->settings, shared_->lifecycle);

@@ -1,6 +1,6 @@
 // The commands both channels answer alike, and the dispatch to each command's handler.
 
-#include "backend/channel.hpp"
+#include "channels/channel.hpp"
 #include "backend/plan.hpp"
 #include "backend/sweep.hpp"
 
@@ -72,8 +72,8 @@ std::string_view reveal_label(Os os) {
   }
 }
 
-Channel::Channel(Settings settings, bool nightly_channel, std::shared_ptr<ProcessLifecycle> lifecycle)
-    : shared_(std::make_shared<Shared>(std::move(settings), nightly_channel, std::move(lifecycle))) {}
+Channel::Channel(Settings settings, const ChannelPlans& plans, std::shared_ptr<ProcessLifecycle> lifecycle)
+    : shared_(std::make_shared<Shared>(std::move(settings), plans, std::move(lifecycle))) {}
 
 void Channel::handle(Command command) {
   std::visit([this](const auto& c) { on(c); }, command);

@@ -1,17 +1,17 @@
 #pragma once
-// The nightly check: which lookups are due, and the worker that makes them.
+// The check, asked for or automatic: the driver that carries one check through its stages — the
+// schedule and the status on the command's thread, then on a worker of its own the fetch of the
+// signed catalog, and for each due app the select and publish stages and the reports after.
 
 #include <cstdint>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
+#include <utility>
 
 #include "backend/shared.hpp"
+#include "developer_channel/task.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
-// The check worker holds a lease on the services it reads, as the main channel's does (jobs.hpp):
+// The check worker holds a lease on the services it reads, as the main channel's jobs do (backend/jobs.hpp):
 // the lookup, the catalog pacing, the releases, copies and records, and the jobs service and the
 // events it publishes through.
 
@@ -28,21 +28,8 @@ class NightlyCheckLease {
   CheckLease services_;
 };
 
-// What the check hands to its worker.
-struct NightlyCheckTask {
-  paths::Paths paths;
-  std::optional<http::Http> client;
-  CheckLease services;
-  std::string notice_app;
-  std::uint64_t generation = 0;
-  std::int64_t now = 0;
-  Platform platform;
-  std::vector<TovrinApp> apps;
-  std::vector<std::string> due;
-};
-
 // Decides which lookups are due and starts the worker on them; never makes a request itself.
 void check_nightly_at(const CheckLease& services, bool manual, std::int64_t now);
 void run_nightly_check(NightlyCheckTask task);
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,16 +1,16 @@
 // Publication of one nightly lookup's outcome: the lookup state, the listings and caches,
 // and the window's events change together, or not at all when the result is no longer wanted.
 
+#include "developer_channel/publish.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_publish.hpp"
-#include "backend/nightly_select.hpp"
-#include "backend/nightly_status.hpp"
+#include "developer_channel/times.hpp"
+#include "developer_channel/view.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 namespace {
 
@@ -25,7 +25,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
                     const AppServices& services, EventQueue& events, const paths::Paths& paths,
                     const SystemKinds& kinds, NightlyView& view) {
   nightly_lookup::State& lookup = view.lookup;
-  if (!view.enabled || result.generation != lookup.invalidations) return false;
+  if (!view.current(result.generation)) return false;
 
   nightly_lookup::Outcome found = std::move(result.outcome);
   if (selection) {
@@ -112,4 +112,4 @@ bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResul
   return published;
 }
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,4 +1,5 @@
-// The nightly channel: a second back end on the channel's own folders.
+// The developer channel: a second back end on the channel's own folders, whose commands start the
+// drivers of src/developer_channel/.
 
 #include <fmt/format.h>
 
@@ -6,29 +7,24 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/channel.hpp"
-#include "backend/nightly_shared.hpp"
-#include "backend/nightly_check.hpp"
-#include "backend/nightly_detection.hpp"
-#include "backend/nightly_jobs.hpp"
-#include "backend/nightly_select.hpp"
-#include "backend/nightly_status.hpp"
-#include "agents/agents.hpp"
-#include "palevo_launcher_native/source/github_budget.hpp"
+#include "channels/channel.hpp"
+#include "developer_channel/check.hpp"
+#include "developer_channel/install.hpp"
+#include "developer_channel/jobs.hpp"
+#include "developer_channel/open.hpp"
+#include "developer_channel/removal.hpp"
+#include "developer_channel/startup.hpp"
+#include "developer_channel/status.hpp"
+#include "developer_channel/view.hpp"
 #include "palevo_launcher_native/net/http.hpp"
-#include "palevo_launcher_native/source/github_api.hpp"
 #include "palevo_launcher_native/nightly/nightly_profile.hpp"
-#include "palevo_launcher_native/host/process.hpp"
+#include "palevo_launcher_native/source/github_api.hpp"
+#include "palevo_launcher_native/source/github_budget.hpp"
 
 namespace palevo_launcher_native::backend {
 
 namespace ev = protocol::events;
-
-std::vector<std::string> nightly_app_ids(Os os) {
-  std::vector<std::string> ids;
-  for (const TovrinApp& app : nightly_apps_on(os)) ids.emplace_back(app.id);
-  return ids;
-}
+namespace dc = developer_channel;
 
 RefusedNightlyBackend::RefusedNightlyBackend(std::string message, std::function<void()> wake, Platform platform,
                                              std::function<std::int64_t()> clock)
@@ -134,7 +130,7 @@ void discard_idle_download(const JobServices& s, std::string app, std::filesyste
 // The nightly channel's refusals before a job is reserved; true when the request may go on.
 bool nightly_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   auto refuse = [&](std::string reason) {
-    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), nightly_action(work)});
+    s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), dc::nightly_action(work)});
     return false;
   };
   const TovrinApp* app = TovrinApp::by_id(app_id);
@@ -156,17 +152,38 @@ bool nightly_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   return true;
 }
 
+// Which driver runs each of the channel's jobs, and the events that end or refuse them.
+const JobSteps& nightly_job_steps() {
+  static const JobSteps steps{
+      .run =
+          [](Job& job) {
+            if (std::holds_alternative<work::Open>(job.work.value)) return dc::run_nightly_open_job(job);
+            if (std::holds_alternative<work::Uninstall>(job.work.value)) return dc::run_nightly_remove_job(job);
+            return dc::run_nightly_install_job(job);
+          },
+      .found = dc::nightly_owned_copy,
+      .final_event = [](JobOutcome outcome, std::string app, const Work& work) -> Event {
+        return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app), dc::nightly_action(work)};
+      },
+      .final_with_release = true,
+      .refused = [](std::string app, std::string reason, const Work& work) -> Event {
+        return protocol::events::DeveloperBuildRefused{std::move(app), std::move(reason), dc::nightly_action(work)};
+      },
+  };
+  return steps;
+}
+
 class NightlyBackendChannel final : public Channel {
  public:
   NightlyBackendChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
-      : Channel(std::move(settings), true, std::move(lifecycle)) {}
+      : Channel(std::move(settings), dc::nightly_plans(), std::move(lifecycle)) {}
 
   // Reads the channel's lookup schedule from its folders.
   void load_lookup() { shared_->lookup.load(shared_->settings.paths); }
   // The nightly builds' status as last looked up, then a wake.
   void replay_status() {
     Shared& s = *shared_;
-    replay_nightly_status(s.lookup, s.settings.platform, s.settings.clock, s.events);
+    dc::replay_nightly_status(s.lookup, s.settings.platform, s.settings.clock, s.events);
     s.wake();
   }
 
@@ -183,9 +200,9 @@ class NightlyBackendChannel final : public Channel {
     c.desktop_shortcuts = false;
     return c;
   }
-  void replay_cache() override { replay_nightly(shared_->workers); }
-  void check(bool manual) override { check_nightly_at(check_lease(shared_), manual, shared_->now()); }
-  void detect_all() override { start_detection(check_lease(shared_), detect_nightly_records); }
+  void replay_cache() override { dc::replay_nightly(shared_->workers); }
+  void check(bool manual) override { dc::check_nightly_at(check_lease(shared_), manual, shared_->now()); }
+  void detect_all() override { start_detection(check_lease(shared_), dc::detect_nightly_records); }
 
  protected:
   using Channel::on;
@@ -240,7 +257,7 @@ class NightlyBackendChannel final : public Channel {
     std::optional<NightlySelection> selection;
     if (std::holds_alternative<work::Install>(work.value)) {
       const Platform p = s.settings.platform;
-      auto selected = selected_nightly(*TovrinApp::by_id(app_id), s.app_services(), p.os, p.arch);
+      auto selected = dc::selected_nightly(*TovrinApp::by_id(app_id), s.app_services(), p.os, p.arch);
       std::optional<std::string> refusal;
       if (!selected)
         refusal = std::move(selected.error().text);

@@ -1,6 +1,10 @@
 #pragma once
-// Nightly selection: the build and package an install would take, and whether it is offered.
+// What the channel's view (its lookup state, the listings and the options, under the lookup's lock)
+// says of an app: its status as the window is told it, whether its build is offered and installable,
+// and which build and package an install would take. The stages read it, each at its own moment;
+// nothing here changes the view.
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -8,9 +12,12 @@
 #include <vector>
 
 #include "backend/app_services.hpp"
-#include "backend/nightly_shared.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
+
+// Reads the view the caller holds under the lookup's lock; `enabled` stands for the view's switch.
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
+                                                  bool enabled, std::int64_t now);
 
 // Why no nightly build is selected.
 enum class SelectionErrorKind {
@@ -44,4 +51,8 @@ bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyVi
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
                          const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
 
-}  // namespace palevo_launcher_native::backend
+// The channel's plans, which the reports both channels share read: the download a selection names,
+// and whether a ready offer installs.
+const ChannelPlans& nightly_plans();
+
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,0 +1,27 @@
+#pragma once
+// What a check's schedule hands its worker, and each of the worker's stages reads.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/shared.hpp"
+
+namespace palevo_launcher_native::backend::developer_channel {
+
+struct NightlyCheckTask {
+  paths::Paths paths;
+  std::optional<http::Http> client;
+  CheckLease services;
+  std::string notice_app;
+  // The lookup generation the due lookups were begun under, and when.
+  std::uint64_t generation = 0;
+  std::int64_t now = 0;
+  Platform platform;
+  std::vector<TovrinApp> apps;
+  // At most 64 keys, in start order.
+  std::vector<std::string> due;
+};
+
+}  // namespace palevo_launcher_native::backend::developer_channel

@@ -1,0 +1,1 @@
+// Planted beside the folders of src/, where the layers check finds no folder it belongs to.
