@@ -98,8 +98,9 @@ std::vector<Request> Launcher::tick(const gui::Context& frame_ctx) {
       }
     }
 
-    const auto updates = static_cast<std::uint64_t>(std::ranges::count_if(
-        ui.entries, [&](const auto& entry) { return ui.in_filter(entry, palevo_launcher_ui::settings::Filter::Updates); }));
+    const auto updates = static_cast<std::uint64_t>(std::ranges::count_if(ui.entries, [&](const auto& entry) {
+      return ui.in_filter(entry, ui.settings, palevo_launcher_ui::settings::Filter::Updates);
+    }));
     const auto lang = shell_translate::current();
     if (lang->code != tray->lang_code) {
       for (const auto& item : tray->items) tray->icon->set_label(item.id, tray_label(item.english));

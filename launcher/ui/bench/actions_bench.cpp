@@ -76,7 +76,7 @@ void actions_frame(benchmark::State& state, bool picker) {
       for (const auto& e : window->entries) {
         const auto status = e.status(window->os, window->arch, window->installs());
         if (picker) {
-          versions::version_combo(ui, *window, *window, *window, e.app->id, *e.app, caption, 200);
+          versions::version_combo(ui, *window, window->settings, *window, *window, e.app->id, *e.app, caption, 200);
         } else {
           app_actions::primary_button(ui, window->records(), e, e.app->id, status, 260,
                                       palevo_launcher_ui::views::ActionsPlace::TableRow);

@@ -50,7 +50,8 @@ void BM_FontsSettingsPageFrame(benchmark::State& state) {
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("fonts-page")}, gui::Id::make("fonts-page"),
                  std::move(b));
-      palevo_launcher_ui::settings_dialog::settings_fonts(ui, window, window, window, window.rooms().fonts.tab);
+      palevo_launcher_ui::settings_dialog::settings_fonts(ui, window.settings, window, window,
+                                                          window.rooms().fonts.tab);
     });
   };
   // The panel is built and the glyphs reach the atlas in the first frames.

@@ -76,7 +76,7 @@ void BM_DeveloperPageFrame(benchmark::State& state) {
       gui::UiBuilder b;
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      window->rooms().nightly_page.ui(ui, *window, *window, window->nightly);
+      window->rooms().nightly_page.ui(ui, *window, window->settings, *window, window->nightly);
     });
   };
   // Glyphs reach the atlas in the first frames.

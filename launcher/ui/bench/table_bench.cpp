@@ -72,7 +72,8 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
   palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
   palevo_launcher_ui::icons::install(ctx);
   auto window = table_window(ctx, apps);
-  const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window->apps(), window->view());
+  const std::vector<std::string> ids =
+      palevo_launcher_ui::app::visible_ids(window->apps(), window->settings, window->view());
   std::optional<gui::headless::Surface> surface;
   gui::ColorImage image;  // read back into the same pixels each frame
   if (render) {

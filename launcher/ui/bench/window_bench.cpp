@@ -63,7 +63,8 @@ void BM_VisibleIds1000(benchmark::State& state) {
   gui::Context ctx;
   auto ui = window_with(ctx, 1000);
   ui->settings.sort = static_cast<SortKey>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(palevo_launcher_ui::app::visible_ids(ui->apps(), ui->view()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(palevo_launcher_ui::app::visible_ids(ui->apps(), ui->settings, ui->view()));
 }
 BENCHMARK(BM_VisibleIds1000)->DenseRange(0, 6)->ArgName("sort_key");
 
@@ -74,9 +75,11 @@ void BM_ConfigureUnchanged(benchmark::State& state) {
     ui->settings.pin_app(e.app->id);
     ui->settings.versions[std::string(e.app->id)] = core::protocol::Pinned{"v1.0.0"};
   }
-  palevo_launcher_ui::app::configure(ui->apps(), ui->view(), ui->reports(), ui->backend());  // the first frame sends
+  palevo_launcher_ui::app::configure(ui->apps(), ui->settings, ui->view(), ui->reports(),
+                                     ui->backend());  // the first frame sends
   const std::size_t before = tovrin_test_support::allocations::count();
-  for (auto _ : state) palevo_launcher_ui::app::configure(ui->apps(), ui->view(), ui->reports(), ui->backend());
+  for (auto _ : state)
+    palevo_launcher_ui::app::configure(ui->apps(), ui->settings, ui->view(), ui->reports(), ui->backend());
   state.counters["allocations"] =
       benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - before), benchmark::Counter::kAvgIterations);
 }

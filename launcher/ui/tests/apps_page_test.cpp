@@ -457,7 +457,8 @@ TEST(AppCard, LongNamesAndTaglinesAreCutInsideTheCard) {
 struct Bar : Page {
   explicit Bar(float w) : Page(w, 200) {}
   gui::FullOutput toolbar() {
-    return frame([&](gui::Ui& page) { palevo_launcher_ui::apps_page::toolbar(page, ui, ui, ui, ui, false); });
+    return frame(
+        [&](gui::Ui& page) { palevo_launcher_ui::apps_page::toolbar(page, ui, ui.settings, ui, ui, ui, false); });
   }
   std::vector<Node> seen() {
     toolbar();

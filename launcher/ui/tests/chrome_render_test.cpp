@@ -79,9 +79,9 @@ gui::ColorImage shoot(const Shot& shot) {
         gui::UiBuilder b;
         b.max_rect = gui::Rect{{20, 0}, {shot.size.x - 12, shot.size.y}};
         gui::Ui band = ui.new_child(std::move(b));
-        window.rooms().footer.ui(band, window, window, window, window.nightly);
+        window.rooms().footer.ui(band, window, window.settings, window, window, window.nightly);
       } else {
-        window.rooms().header.ui(ui, window, window, window, window, window.nightly, host);
+        window.rooms().header.ui(ui, window.settings, window, window, window, window.nightly, host);
       }
     });
     image = surface->render(out, theme::palette(frames.ctx).canvas);

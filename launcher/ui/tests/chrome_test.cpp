@@ -136,7 +136,7 @@ struct Chrome {
 
   gui::FullOutput header_frame() {
     return w.frames.page(
-        [&](gui::Ui& ui) { w.ui.rooms().header.ui(ui, w.ui, w.ui, w.ui, w.ui, w.ui.nightly, w.host); });
+        [&](gui::Ui& ui) { w.ui.rooms().header.ui(ui, w.ui.settings, w.ui, w.ui, w.ui, w.ui.nightly, w.host); });
   }
   gui::FullOutput footer_frame() {
     return w.frames.page([&](gui::Ui& ui) {
@@ -144,7 +144,7 @@ struct Chrome {
       const gui::Rect s = w.frames.screen();
       b.max_rect = gui::Rect{{s.min.x, s.max.y - 34}, s.max};
       gui::Ui bottom = ui.new_child(std::move(b));
-      trigger = w.ui.rooms().footer.ui(bottom, w.ui, w.ui, w.ui, w.ui.nightly);
+      trigger = w.ui.rooms().footer.ui(bottom, w.ui, w.ui.settings, w.ui, w.ui, w.ui.nightly);
     });
   }
 };
@@ -275,7 +275,7 @@ TEST(Header, ModalBlocksSettingsAndTheBellButNotTheWindowButtons) {
       gui::UiBuilder b;
       b.max_rect = c.w.frames.screen();
       gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      c.w.ui.rooms().header.ui(ui, c.w.ui, c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
+      c.w.ui.rooms().header.ui(ui, c.w.ui.settings, c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
       c.w.ui.dialogs(ctx, c.w.host, app::DialogBodies{[](gui::Ui& ui, bool&, app::LauncherUi&, app::Dialog&, app::Host&) {
         ui.label("Release notes");
       }});
@@ -346,7 +346,7 @@ struct DragFrames {
       gui::UiBuilder b;
       b.max_rect = in.screen_rect;
       gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      c.w.ui.rooms().header.ui(ui, c.w.ui, c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
+      c.w.ui.rooms().header.ui(ui, c.w.ui.settings, c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
     });
   }
   static gui::Event move(gui::Pos2 p) { return gui::event::PointerMoved{p}; }
@@ -704,7 +704,7 @@ struct BellFrames {
   gui::FullOutput frame() {
     return c.w.frames.page([&](gui::Ui& ui) {
       ui.with_layout(gui::Layout::right_to_left(gui::Align::Min),
-                     [&](gui::Ui& row) { c.w.ui.rooms().header.bell.ui(row, c.w.ui, c.w.ui, c.w.ui, 48.0F); });
+                     [&](gui::Ui& row) { c.w.ui.rooms().header.bell.ui(row, c.w.ui.settings, c.w.ui, c.w.ui, 48.0F); });
     });
   }
   gui::Pos2 bell_at() {

@@ -745,7 +745,8 @@ TEST(VersionDialog, InstallButtonStates) {
     d.w.ui.settings.versions["lumetto"] = proto::Nightly{};
     d.w.ui.check_running = checking;
     d.open_version();
-    if (versions::chosen_tag(d.w.ui, d.w.entry("lumetto"))) GTEST_SKIP() << "the nightly track picked a release";
+    if (versions::chosen_tag(d.w.ui, d.w.ui.settings, d.w.entry("lumetto")))
+      GTEST_SKIP() << "the nightly track picked a release";
     EXPECT_EQ(d.button("Checking…"), checking);
     if (checking) {
       EXPECT_FALSE(d.enabled("Checking…"));
@@ -900,7 +901,7 @@ struct Pages : Dialogs {
     out = w.frames.page([&](gui::Ui& ui) { page(ui); });
   }
   void install_page() {
-    draw([&](gui::Ui& ui) { settings_dialog::settings_install(ui, w.ui, w.host); });
+    draw([&](gui::Ui& ui) { settings_dialog::settings_install(ui, w.ui, w.ui.settings, w.host); });
   }
   // Clicks a control of the install page and draws the page that sees it.
   void press(std::string_view label) {
@@ -917,7 +918,7 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   d.keep({"lumetto", "pigmora"});
   d.w.host.folders = {{PackageKind::Msi, "C:\\Program Files"}, {PackageKind::PortableZip, "C:\\Users\\u\\Apps"}};
   // No latest release known yet.
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), std::nullopt);
   d.install_page();
   EXPECT_TRUE(d.shows("System default"));
 
@@ -927,13 +928,13 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   };
   d.w.entry("lumetto").latest = windows_latest("lumetto", "_1.0.0_x64_en-US.msi");
   d.w.entry("pigmora").latest = windows_latest("pigmora", "_1.0.0_x64_en-US.msi");
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), "C:\\Program Files");
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), "C:\\Program Files");
   d.install_page();
   EXPECT_TRUE(d.shows("C:\\Program Files"));
   EXPECT_FALSE(d.shows("On Linux, custom folders use AppImage format."));
 
   d.w.entry("pigmora").latest = windows_latest("pigmora", "-1.0.0-windows-x64-portable.zip");
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), std::nullopt);
   d.install_page();
   EXPECT_TRUE(d.shows("System default"));
   EXPECT_FALSE(d.shows("C:\\Program Files"));
@@ -941,7 +942,7 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   // A kind the host has no folder for leaves no default.
   d.w.host.folders.erase(PackageKind::PortableZip);
   d.w.host.default_folder.clear();
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), std::nullopt);
 }
 
 TEST(InstallPages, FolderWritesBackEveryFrame) {
@@ -976,7 +977,7 @@ TEST(InstallPages, KindsPagesWriteBack) {
     auto& s = d.w.ui.settings;
     s.preferred_kinds = {PackageKind::Dmg};
     s.preferred_kinds_explicit = std::nullopt;
-    d.draw([&](gui::Ui& ui) { settings_dialog::windows_kinds(ui, d.w.ui); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::windows_kinds(ui, d.w.ui.settings); });
     EXPECT_TRUE(d.shows("Installer (.msi)"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::Msi});
     EXPECT_EQ(s.preferred_kinds_explicit, std::nullopt);
@@ -986,12 +987,12 @@ TEST(InstallPages, KindsPagesWriteBack) {
     auto& s = d.w.ui.settings;
     s.preferred_kinds = {PackageKind::Deb};
     s.preferred_kinds_explicit = false;
-    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui.settings); });
     EXPECT_TRUE(d.shows("Auto"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::Deb});
     s.preferred_kinds = {PackageKind::TarGz};
     s.preferred_kinds_explicit = true;
-    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui.settings); });
     EXPECT_TRUE(d.shows("Tarball (.tar.gz)"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::TarGz});
   }
@@ -1002,7 +1003,7 @@ TEST(InstallPages, PickingAKindWritesOnlyAChange) {
   auto& s = d.w.ui.settings;
   s.preferred_kinds = {PackageKind::Deb};
   s.preferred_kinds_explicit = false;
-  const auto linux_page = [&] { d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui); }); };
+  const auto linux_page = [&] { d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui.settings); }); };
   const auto pick = [&](std::string_view face, std::string_view entry) {
     linux_page();
     EXPECT_TRUE(d.shows(face));
@@ -1047,9 +1048,9 @@ TEST(InstallPages, KindChoicesInTheirOrder) {
     const auto page = [&] {
       d.draw([&](gui::Ui& ui) {
         if (c.os == Os::Windows) {
-          settings_dialog::windows_kinds(ui, d.w.ui);
+          settings_dialog::windows_kinds(ui, d.w.ui.settings);
         } else {
-          settings_dialog::linux_kinds(ui, d.w.ui);
+          settings_dialog::linux_kinds(ui, d.w.ui.settings);
         }
       });
     };

@@ -60,7 +60,8 @@ void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload
       } else {
         window.settings.versions[version->app] = *s.track;
       }
-      palevo_launcher_ui::app::configure(window.apps(), window.view(), window.reports(), window.backend());
+      palevo_launcher_ui::app::configure(window.apps(), window.settings, window.view(), window.reports(),
+                                         window.backend());
     }
   }
   if (s.clear_track_before) window.rooms().version.track_before.reset();
@@ -144,7 +145,7 @@ TEST_F(Dispatch, EscapeClosesAPopupFirst) {
 
 TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
   const std::size_t sent = w.script->sent.size();
   w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
   w.ui.rooms().version.track_before = {"lumetto", core::protocol::Pinned{"v1.0.0"}};
@@ -166,7 +167,7 @@ TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
 
 TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
   const auto open_versions = [&] {
     w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
     w.ui.rooms().version.track_before = {"lumetto", w.ui.settings.versions.contains("lumetto")

@@ -146,7 +146,7 @@ std::vector<look_scenes::Scene> developer_scenes() {
     footer.painter().rect_filled(footer.max_rect(), {}, palevo_launcher_ui::theme::palette(ui.ctx()).well);
     const gui::Response trigger = palevo_launcher_ui::nightly::check_details_trigger(footer);
     gui::popup::open(ui.ctx(), gui::Id::make("palevo-launcher-nightly-check-details"));
-    w.rooms().nightly_overlays.check_details_popup(ui.ctx(), w, w, w, w.nightly, &trigger,
+    w.rooms().nightly_overlays.check_details_popup(ui.ctx(), w.settings, w, w, w.nightly, &trigger,
                                                    w.rooms().header.bell.panel_open);
   };
   return {

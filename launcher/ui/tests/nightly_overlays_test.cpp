@@ -92,8 +92,9 @@ struct Overlays {
       ui.add_space(trigger_y - ui.cursor().min.y);
       trigger.reset();
       if (show_trigger) trigger = palevo_launcher_ui::nightly::check_details_trigger(ui);
-      w.ui.rooms().nightly_overlays.check_details_popup(
-          c, w.ui, w.ui, w.ui, w.ui.nightly, trigger ? &*trigger : nullptr, w.ui.rooms().header.bell.panel_open);
+      w.ui.rooms().nightly_overlays.check_details_popup(c, w.ui.settings, w.ui, w.ui, w.ui.nightly,
+                                                        trigger ? &*trigger : nullptr,
+                                                        w.ui.rooms().header.bell.panel_open);
       w.ui.flush_actions();
       w.ui.dialogs(c, w.host);
       w.ui.flush_actions();

@@ -91,7 +91,7 @@ struct DevWindow {
     w.ui.begin_actions_frame(++w.frame_nr);
     auto out = w.frames.page([&](gui::Ui& ui) {
       ui.set_max_width(width);
-      w.ui.rooms().nightly_page.ui(ui, w.ui, w.ui, w.ui.nightly);
+      w.ui.rooms().nightly_page.ui(ui, w.ui, w.ui.settings, w.ui, w.ui.nightly);
     });
     w.ui.flush_actions();
     return out;
@@ -349,7 +349,8 @@ TEST(NightlyPage, OffAndUnavailablePanelsAndTheMissingBackEndLine) {
     // No nightly back end: the line, and a clock of 0 that no status can be fresh at.
     Window w{DevWindow::on()};
     w.ui.nightly.channel = true;
-    const auto out = w.frames.page([&](gui::Ui& ui) { w.ui.rooms().nightly_page.ui(ui, w.ui, w.ui, w.ui.nightly); });
+    const auto out =
+        w.frames.page([&](gui::Ui& ui) { w.ui.rooms().nightly_page.ui(ui, w.ui, w.ui.settings, w.ui, w.ui.nightly); });
     EXPECT_TRUE(shows_text(out, "Developer build installation is unavailable on this platform."));
   }
 }

@@ -386,7 +386,8 @@ class Harness final : public gui_sdl::App {
   // The table in its frame, as the apps page draws it.
   void table(gui::Ui& ui) {
     const auto p = palevo_launcher_ui::theme::palette(ui.ctx());
-    const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window_->apps(), window_->view());
+    const std::vector<std::string> ids =
+        palevo_launcher_ui::app::visible_ids(window_->apps(), window_->settings, window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
@@ -459,7 +460,8 @@ class Harness final : public gui_sdl::App {
   // The toolbar and the page as the window's central area draws them.
   void page(gui::Ui& ui) {
     window_->central_area(ui, false);
-    const std::vector<std::string> ids = palevo_launcher_ui::app::visible_ids(window_->apps(), window_->view());
+    const std::vector<std::string> ids =
+        palevo_launcher_ui::app::visible_ids(window_->apps(), window_->settings, window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
@@ -482,7 +484,7 @@ class Harness final : public gui_sdl::App {
         row.add_space(16);
         row.allocate_ui_with_layout({130, 34}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& name) {
           name.label(std::string(e.app->name));
-          versions::version_lock(name, *window_, *window_, e.app->id);
+          versions::version_lock(name, window_->settings, *window_, e.app->id);
         });
         const auto status = e.status(window_->os, window_->arch, window_->installs());
         app_actions::primary_button(row, window_->records(), e, e.app->id, status, STRIP_WIDTH,
@@ -495,7 +497,7 @@ class Harness final : public gui_sdl::App {
         ui.horizontal([&](gui::Ui& row) {
           row.add_space(16);
           const gui::Id caption = row.label("VERSION").id();
-          versions::version_combo(row, *window_, *window_, *window_, picker_, *record, caption, 440);
+          versions::version_combo(row, *window_, window_->settings, *window_, *window_, picker_, *record, caption, 440);
         });
       }
     }
@@ -617,7 +619,7 @@ class NightlyHarness final : public gui_sdl::App {
     gui::UiBuilder body_builder;
     body_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.min.y + 52}, {screen.max.x - 20, screen.max.y - 40}};
     gui::Ui body = ui.new_child(std::move(body_builder));
-    if (n.channel) window_->rooms().nightly_page.ui(body, *window_, *window_, window_->nightly);
+    if (n.channel) window_->rooms().nightly_page.ui(body, *window_, window_->settings, *window_, window_->nightly);
     gui::UiBuilder footer_builder;
     footer_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.max.y - 34}, screen.max};
     footer_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
@@ -625,7 +627,7 @@ class NightlyHarness final : public gui_sdl::App {
     std::optional<gui::Response> trigger;
     const bool attention = std::any_of(n.statuses.begin(), n.statuses.end(), [](const auto& s) { return s.second.problem.has_value(); });
     if (n.channel && attention) trigger = palevo_launcher_ui::nightly::check_details_trigger(footer);
-    window_->rooms().nightly_overlays.check_details_popup(ctx, *window_, *window_, *window_, window_->nightly,
+    window_->rooms().nightly_overlays.check_details_popup(ctx, window_->settings, *window_, *window_, window_->nightly,
                                                           trigger ? &*trigger : nullptr,
                                                           window_->rooms().header.bell.panel_open);
     // As the window's frame does: a dialog the page opened shows in this pass, and a pass that
@@ -729,13 +731,14 @@ class ChromeHarness final : public gui_sdl::App {
     gui::Frame band;
     band.fill = p.canvas;
     gui::Panel::top("palevo-header").exact_size(48).with_frame(band).show(ctx, [&](gui::Ui& ui) {
-      window_->rooms().header.ui(ui, *window_, *window_, *window_, *window_, window_->nightly, host_);
+      window_->rooms().header.ui(ui, window_->settings, *window_, *window_, *window_, window_->nightly, host_);
     });
     gui::Panel::bottom("palevo-footer")
         .exact_size(34)
         .with_frame(band.with_inner_margin(gui::Margin{20, 12, 0, 0}))
-        .show(ctx,
-              [&](gui::Ui& ui) { window_->rooms().footer.ui(ui, *window_, *window_, *window_, window_->nightly); });
+        .show(ctx, [&](gui::Ui& ui) {
+          window_->rooms().footer.ui(ui, *window_, window_->settings, *window_, *window_, window_->nightly);
+        });
     gui::Frame body;
     body.fill = p.well;
     gui::CentralPanel().with_frame(body).show(ctx, [](gui::Ui&) {});

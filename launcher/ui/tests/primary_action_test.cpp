@@ -227,7 +227,7 @@ TEST(PrimaryAction, Matrix) {
     e.detected = true;
     row.setup(w, e);
     const auto status = e.status(w.ui.os, w.ui.arch, w.ui.installs());
-    EXPECT_EQ(app_actions::primary_action(w.ui, e, status), row.expected) << row.name;
+    EXPECT_EQ(app_actions::primary_action(w.ui, w.ui.settings, e, status), row.expected) << row.name;
   }
 }
 

@@ -289,7 +289,7 @@ TEST(SettingsDialog, NightlyConsentTakesItsPlaceAndRemembersWhereItCameFrom) {
   Sheet alone;
   alone.w.ui.dialog.reset();
   const auto nightly = [&](gui::Ui& ui) {
-    settings_dialog::settings_nightly(ui, alone.w.ui, alone.w.ui, alone.w.ui, alone.w.ui.nightly);
+    settings_dialog::settings_nightly(ui, alone.w.ui.settings, alone.w.ui, alone.w.ui, alone.w.ui.nightly);
   };
   alone.page(nightly);
   alone.page(nightly);
@@ -300,7 +300,7 @@ TEST(SettingsDialog, NightlyConsentTakesItsPlaceAndRemembersWhereItCameFrom) {
   Sheet off;
   off.w.ui.settings.nightly_enabled = true;
   const auto off_page = [&](gui::Ui& ui) {
-    settings_dialog::settings_nightly(ui, off.w.ui, off.w.ui, off.w.ui, off.w.ui.nightly);
+    settings_dialog::settings_nightly(ui, off.w.ui.settings, off.w.ui, off.w.ui, off.w.ui.nightly);
   };
   off.page(off_page);
   off.page(off_page);
@@ -478,7 +478,7 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
   // Japanese needs its script font: stored, and the interface stays English until a frame of the
   // window has installed the font (WindowFrame.AScriptLanguageChosenInTheSettingsShowsOnceItsFontIsInstalled).
   const auto pick = [&](std::string code) {
-    s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, s.w.ui, s.w.ui, code); });
+    s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, s.w.ui.settings, s.w.ui, code); });
   };
   pick("ja");
   EXPECT_EQ(s.w.ui.settings.language, "ja");
@@ -506,7 +506,7 @@ TEST(LanguagePage, AStoredScriptLanguageShowsAfterARestart) {
   stored.language = "ja";
   w.ui.restore_settings(stored);
   EXPECT_EQ(w.ui.font_lang, lang::Lang::from_code("ja"));
-  EXPECT_EQ(app::interface_lang(w.ui.apps(), w.ui.look()), *lang::Lang::from_code("ja"));
+  EXPECT_EQ(app::interface_lang(w.ui.settings, w.ui.look()), *lang::Lang::from_code("ja"));
 }
 
 TEST(LanguagePage, MissingScriptFontIsNotedInWarn) {

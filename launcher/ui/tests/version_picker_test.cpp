@@ -91,8 +91,8 @@ struct Picker {
       ui.add_space(20);
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
-        versions::version_combo(row, w.ui, w.ui, w.ui, app, record, CAPTION, 440);
-        versions::version_lock(row, w.ui, w.ui, app);
+        versions::version_combo(row, w.ui, w.ui.settings, w.ui, w.ui, app, record, CAPTION, 440);
+        versions::version_lock(row, w.ui.settings, w.ui, app);
       });
     });
     w.ui.flush_actions();

@@ -61,10 +61,14 @@ struct Scene {
 
 using Query = std::function<std::optional<std::string>(const LauncherUi&, const AppEntry&)>;
 
-const Query CHOSEN = [](const LauncherUi& ui, const AppEntry& e) { return versions::chosen_tag(ui, e); };
+const Query CHOSEN = [](const LauncherUi& ui, const AppEntry& e) { return versions::chosen_tag(ui, ui.settings, e); };
 const Query LISTED = [](const LauncherUi& ui, const AppEntry& e) { return versions::listed_latest(ui, *e.app); };
-const Query OUT_OF_REACH = [](const LauncherUi& ui, const AppEntry& e) { return versions::out_of_reach(ui, e); };
-const Query BEHIND = [](const LauncherUi& ui, const AppEntry& e) { return versions::behind_latest(ui, e); };
+const Query OUT_OF_REACH = [](const LauncherUi& ui, const AppEntry& e) {
+  return versions::out_of_reach(ui, ui.settings, e);
+};
+const Query BEHIND = [](const LauncherUi& ui, const AppEntry& e) {
+  return versions::behind_latest(ui, ui.settings, e);
+};
 Query refusal(std::string tag) {
   return [tag](const LauncherUi& ui, const AppEntry& e) { return versions::version_refusal(ui, e, tag); };
 }
@@ -256,14 +260,14 @@ TEST(VersionRules, EveryCaseOfTheTable) {
 
 TEST(VersionRules, PinnedVersionReadsTheLaunchersOwnTrackForItsId) {
   Scene s;
-  EXPECT_EQ(versions::pinned_version(s.w.ui, "lumetto"), std::nullopt);
+  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "lumetto"), std::nullopt);
   s.pin("v1.2.0");
   s.w.ui.settings.versions.insert_or_assign("palevo-launcher", Pinned{"v9.9.9"});
   s.w.ui.settings.launcher_version = Pinned{"v3.0.0"};
-  EXPECT_EQ(versions::pinned_version(s.w.ui, "lumetto"), "v1.2.0");
-  EXPECT_EQ(versions::pinned_version(s.w.ui, "palevo-launcher"), "v3.0.0");
+  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "lumetto"), "v1.2.0");
+  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "palevo-launcher"), "v3.0.0");
   s.w.ui.settings.versions.insert_or_assign("lumetto", Nightly{});
-  EXPECT_EQ(versions::pinned_version(s.w.ui, "lumetto"), std::nullopt);
+  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "lumetto"), std::nullopt);
 }
 
 TEST(VersionRules, DownloadCheckMatchesFormerIdsAndKeepsDiskImagesWithoutATeam) {
@@ -402,19 +406,19 @@ TEST(FreshPackage, KindAndTheAssetNamesArchitecture) {
   Scene s;
   using Result = std::optional<std::pair<PackageKind, std::optional<Arch>>>;
   // Nothing listed yet: the first fresh kind.
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
   s.lum().latest = latest_of(lumetto("1.0.0"));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::Dmg, Arch::Arm64}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::Dmg, Arch::Arm64}}));
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-macos-universal.dmg"}}));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-windows-x64.msi"}}));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), std::nullopt);
 
   // On macOS an app without a signing team has no fresh kinds, yet its releases are listed.
   AppEntry& postiva = s.w.entry("postiva");
   const Release image = release_of("v1.0.0", {{mac_dmg("postiva", "1.0.0")}});
   postiva.latest = latest_of(image);
-  EXPECT_EQ(versions::fresh_package(s.w.ui, postiva), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, postiva), std::nullopt);
   EXPECT_TRUE(versions::has_version_download(s.w.ui.os, s.w.ui.arch, *postiva.app, image));
 
   s.w.ui.os = Os::Windows;
@@ -422,13 +426,14 @@ TEST(FreshPackage, KindAndTheAssetNamesArchitecture) {
   s.w.ui.settings.preferred_kinds = {PackageKind::PortableZip};
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-windows-x64.msi"},
                                                    {"lumetto-1.0.0-windows-x64-portable.zip"}}));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::PortableZip, Arch::X64}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::PortableZip, Arch::X64}}));
   s.lum().latest.reset();
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), (Result{{PackageKind::PortableZip, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()),
+            (Result{{PackageKind::PortableZip, std::nullopt}}));
   s.w.ui.os = Os::Linux;
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), std::nullopt);
   s.w.ui.os.reset();
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), std::nullopt);
 }
 
 }  // namespace

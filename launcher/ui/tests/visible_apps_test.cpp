@@ -103,7 +103,7 @@ TEST(VisibleApps, FilterSortAndPins) {
     s.pinned = c.pinned;
     s.hidden = {c.hidden.begin(), c.hidden.end()};
     s.hide_community_apps = c.hide_community;
-    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), c.expected) << c.name;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), c.expected) << c.name;
   }
 }
 
@@ -135,14 +135,15 @@ TEST(VisibleApps, SearchLowerCasesBothSidesInFull) {
   };
   for (const auto& c : cases) {
     w.ui.search = std::string(c.query);
-    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), c.expected) << c.query;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), c.expected) << c.query;
   }
   // Equal names keep the entries' order in both directions.
   w.ui.search = "twin";
   w.ui.settings.sort = SortKey::Name;
   for (bool descending : {false, true}) {
     w.ui.settings.sort_descending = descending;
-    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), (Ids{"twin-a", "twin-b"})) << descending;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), (Ids{"twin-a", "twin-b"}))
+        << descending;
   }
 }
 
@@ -150,14 +151,14 @@ TEST(VisibleApps, UnknownIdsChangeNothing) {
   Window w;
   five_apps(w);
   w.ui.settings.view = ViewMode::Table;
-  const Ids before = palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view());
+  const Ids before = palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view());
   w.ui.settings.pinned = {"no-such-app", "cinvara"};
   w.ui.settings.hidden = {"no-such-app"};
   w.ui.settings.launches["no-such-app"] = 9;
-  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()),
+  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()),
             (Ids{"cinvara", "lumetto", "nodric", "brontel"}));
   w.ui.settings.pinned.clear();
-  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.view()), before);
+  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), before);
 }
 
 TEST(PinDropTarget, InsertsBeforeOrAfterByHalves) {

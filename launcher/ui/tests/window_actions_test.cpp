@@ -161,7 +161,7 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
 
 TEST(FlushActions, TheBackEndHearsWhatThePassChangedBeforeWhatItAsked) {
   Window w;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
   const std::size_t before = w.script->sent.size();
   // As the unlock dialog does: the pin goes, then a check is asked for.
   w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
@@ -300,17 +300,18 @@ TEST(Installing, DialogForNewAppsCommandForUpdates) {
   Window w;
   w.ui.settings.install_locations.per_app["nodric"] = "/Volumes/Work/Apps";
   report(w.entry("nodric"), std::nullopt, latest_mac("nodric", "2.0.0"));
-  app::install_app(w.ui.apps(), w.ui.queues(), "nodric");
+  app::install_app(w.ui.apps(), w.ui.settings, w.ui.queues(), "nodric");
   pass(w, 1, {});
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"nodric", "/Volumes/Work/Apps"}}));
-  app::install_app(w.ui.apps(), w.ui.queues(), "cinvara");  // replaces the open dialog, with its own (empty) folder
+  app::install_app(w.ui.apps(), w.ui.settings, w.ui.queues(),
+                   "cinvara");  // replaces the open dialog, with its own (empty) folder
   pass(w, 2, {});
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"cinvara", ""}}));
   EXPECT_EQ(w.script->count<cmd::Install>(), 0u);
 
   report(w.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.2.0"));
   w.ui.dialog.reset();
-  app::install_app(w.ui.apps(), w.ui.queues(), "lumetto");
+  app::install_app(w.ui.apps(), w.ui.settings, w.ui.queues(), "lumetto");
   EXPECT_EQ(w.ui.actions, (std::vector<UiAction>{send(cmd::Install{"lumetto"})}));
   pass(w, 3, {});
   EXPECT_FALSE(w.ui.dialog);
@@ -319,12 +320,12 @@ TEST(Installing, DialogForNewAppsCommandForUpdates) {
   auto remote = std::make_shared<Script>();
   remote->capabilities.installs = false;
   Window elsewhere({}, remote);
-  app::install_app(elsewhere.ui.apps(), elsewhere.ui.queues(), "nodric");
+  app::install_app(elsewhere.ui.apps(), elsewhere.ui.settings, elsewhere.ui.queues(), "nodric");
   EXPECT_EQ(elsewhere.ui.actions, (std::vector<UiAction>{send(cmd::Install{"nodric"})}));
   auto bsd = std::make_shared<Script>();
   bsd->platform = core::platform::Platform{core::platform::Os::FreeBsd, core::platform::Arch::X64};
   Window freebsd({}, bsd);
-  app::install_app(freebsd.ui.apps(), freebsd.ui.queues(), "nodric");
+  app::install_app(freebsd.ui.apps(), freebsd.ui.settings, freebsd.ui.queues(), "nodric");
   EXPECT_EQ(freebsd.ui.actions, (std::vector<UiAction>{send(cmd::Install{"nodric"})}));
 
   // A chosen release is kept as the request its outcome answers, the later one in place of the earlier.

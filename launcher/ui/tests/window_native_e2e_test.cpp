@@ -167,12 +167,12 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
   stored.launch_flags["lumetto"] = "--open 'two words' \"and more\"";
   palevo_launcher_ui::app::LauncherUi ui(ctx, std::move(counted), stored, seams);
 
-  palevo_launcher_ui::app::configure(ui.apps(), ui.view(), ui.reports(), ui.backend());
-  palevo_launcher_ui::app::configure(ui.apps(), ui.view(), ui.reports(), ui.backend());
+  palevo_launcher_ui::app::configure(ui.apps(), ui.settings, ui.view(), ui.reports(), ui.backend());
+  palevo_launcher_ui::app::configure(ui.apps(), ui.settings, ui.view(), ui.reports(), ui.backend());
   ASSERT_EQ(backend.sent_of<cmd::Configure>().size(), 1U);
   ASSERT_EQ(backend.sent_of<cmd::SetDownloadOrder>().size(), 1U);
   EXPECT_EQ(backend.sent_of<cmd::SetDownloadOrder>()[0].apps,
-            palevo_launcher_ui::app::visible_ids(ui.apps(), ui.view()));
+            palevo_launcher_ui::app::visible_ids(ui.apps(), ui.settings, ui.view()));
   // The back end took the options.
   EXPECT_EQ(backend.inner().options(), palevo_launcher_ui::app::backend_options(ui.settings));
 

@@ -1,7 +1,7 @@
 #pragma once
-// The records the window's rooms share, each handed alone: the apps and the settings, the open
-// dialog, the queues of what a pass asks, the main back end's reports, the view and the look; and
-// the operations that reach across them.
+// The records the window's rooms share, each handed alone: the apps, the open dialog, the queues of
+// what a pass asks, the main back end's reports, the view and the look; and the operations that
+// reach across them and the settings record.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,18 +61,16 @@ struct PinDrag {
   bool operator==(const PinDrag&) const = default;
 };
 
-// The apps and the settings: the entries the window lists, the release lists asked for, and what
-// this machine and its back end can do.
+// The apps: the entries the window lists, the release lists asked for, and what this machine and
+// its back end can do.
 struct Apps {
-  explicit Apps(settings::Settings settings) : settings(std::move(settings)) {}
-
   model::AppEntry* entry(std::string_view app);
   const model::AppEntry* entry(std::string_view app) const;
   bool installs() const { return capabilities.installs; }
   bool is_installed(std::string_view app) const;
-  bool in_filter(const model::AppEntry& entry, settings::Filter filter) const;
+  // Whether the filter shows the entry; an app the settings hide shows under `Filter::Hidden` alone.
+  bool in_filter(const model::AppEntry& entry, const settings::Settings& settings, settings::Filter filter) const;
 
-  settings::Settings settings;
   std::vector<model::AppEntry> entries;
   std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
   Capabilities capabilities;
@@ -106,9 +104,10 @@ struct Queues {
 class AppOrder {
  public:
   // The entries' indexes the page lists, in display order; valid until the next call.
-  const std::vector<std::size_t>& indexes(const Apps& apps, std::string_view search);
+  const std::vector<std::size_t>& indexes(const Apps& apps, const settings::Settings& settings,
+                                          std::string_view search);
   // Their ids; valid until the next call of `ids`, whatever `indexes` is asked in between.
-  const std::vector<std::string>& ids(const Apps& apps, std::string_view search);
+  const std::vector<std::string>& ids(const Apps& apps, const settings::Settings& settings, std::string_view search);
 
  private:
   // What the order compares of one entry, worked out once per call.
@@ -127,7 +126,7 @@ class AppOrder {
 // only when it changed.
 class BackendTold {
  public:
-  void configure(const Apps& apps, std::string_view search, Backend& backend);
+  void configure(const Apps& apps, const settings::Settings& settings, std::string_view search, Backend& backend);
 
  private:
   bool options_match(const settings::Settings& settings) const;
@@ -190,6 +189,7 @@ struct Look {
 // view); the frame builds it once a pass.
 struct Records {
   const Apps& apps;
+  const settings::Settings& settings;
   const OpenDialog& open;
   const Reports& reports;
   const View& view;
@@ -200,26 +200,28 @@ struct Records {
 };
 
 // The language the interface shows: a script's language only once its font is installed.
-i18n::lang::Lang interface_lang(const Apps& apps, const Look& look);
+i18n::lang::Lang interface_lang(const settings::Settings& settings, const Look& look);
 
 // Sends the back end its options and the apps page's order when they changed.
-void configure(const Apps& apps, const View& view, Reports& reports, Backend& backend);
+void configure(const Apps& apps, const settings::Settings& settings, const View& view, Reports& reports,
+               Backend& backend);
 // The apps the page lists, in display order.
-std::vector<std::string> visible_ids(const Apps& apps, const View& view);
+std::vector<std::string> visible_ids(const Apps& apps, const settings::Settings& settings, const View& view);
 // Asks for an app's release list once, until its answer is dropped: the request is recorded while
 // the list is neither kept nor asked for.
 void request_versions(const Apps& apps, const Reports& reports, Queues& queues, std::string_view app);
 // New releases of apps and of the launcher, each version tried once; ends with the developer
 // builds' own trigger, sent to `nightly_backend` (none without one). A developer build whose
 // removal the open dialog asks to confirm is not updated meanwhile.
-void trigger_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
-                          const nightly::NightlyState& nightly, Backend& backend, Backend* nightly_backend);
-void trigger_nightly_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
-                                  const nightly::NightlyState& nightly, Backend* nightly_backend);
+void trigger_auto_updates(const Apps& apps, const settings::Settings& settings, const OpenDialog& open,
+                          Reports& reports, const nightly::NightlyState& nightly, Backend& backend,
+                          Backend* nightly_backend);
+void trigger_nightly_auto_updates(const Apps& apps, const settings::Settings& settings, const OpenDialog& open,
+                                  Reports& reports, const nightly::NightlyState& nightly, Backend* nightly_backend);
 
 // Installs an app: where a fresh install may go to a chosen folder, the install dialog that asks
 // for it is opened; else the install command is sent.
-void install_app(const Apps& apps, Queues& queues, std::string_view app);
+void install_app(const Apps& apps, const settings::Settings& settings, Queues& queues, std::string_view app);
 
 // The launcher's own app id, which has a record of its own outside the app table.
 inline constexpr std::string_view LAUNCHER_ID = palevo_launcher_core::catalog::LAUNCHER_APP_ID;

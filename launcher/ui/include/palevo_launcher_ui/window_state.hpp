@@ -1,6 +1,7 @@
 #pragma once
-// What every room of the launcher's window shares: its records (records.hpp), with the developer
-// channel and the agents beside them. `LauncherUi` is this state with the frame loop and its rooms.
+// What every room of the launcher's window shares: its records (records.hpp), with the settings, the
+// developer channel and the agents beside them. `LauncherUi` is this state with the frame loop and its
+// rooms.
 
 #include <utility>
 
@@ -13,10 +14,11 @@ namespace palevo_launcher_ui::app {
 
 // The state the window's rooms share. A room keeps what only it reads; everything two rooms or the
 // frame loop read lies here, in records of their own that a room is handed alone: the apps, the open
-// dialog, the queues, the back end's reports, the view and the look, with the developer channel and
-// the agents beside them. The back ends are not in it: the frame holds them, the records only views.
+// dialog, the queues, the back end's reports, the view and the look, with the settings, the developer
+// channel and the agents beside them. The back ends are not in it: the frame holds them, the records
+// only views.
 struct WindowState : Apps, OpenDialog, Queues, Reports, View, Look {
-  explicit WindowState(settings::Settings settings) : Apps(std::move(settings)) {}
+  explicit WindowState(settings::Settings stored) : settings(std::move(stored)) {}
   WindowState(const WindowState&) = delete;
   WindowState& operator=(const WindowState&) = delete;
   WindowState(WindowState&&) noexcept = default;
@@ -37,9 +39,12 @@ struct WindowState : Apps, OpenDialog, Queues, Reports, View, Look {
   Look& look() { return *this; }
   const Look& look() const { return *this; }
   // Every record to read, and the queue.
-  Records records() { return {*this, *this, *this, *this, *this, nightly, agents, *this}; }
+  Records records() { return {*this, settings, *this, *this, *this, *this, nightly, agents, *this}; }
 
-  // The developer channel and the agents, records of their own that their rooms are handed as they are.
+  // The settings, the developer channel and the agents, records of their own that their rooms are
+  // handed as they are: the settings, the user's choices, `settings::Settings&` to the rooms the
+  // library's README names as those that change them, and `const` to every other.
+  settings::Settings settings;
   nightly::NightlyState nightly;
   McpAgents agents;
 };

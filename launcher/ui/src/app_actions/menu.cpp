@@ -86,7 +86,7 @@ void menu_pin(gui::Ui& ui, const app::Records& records, settings::Settings& sett
     return;
   }
   if (!reorder) return;
-  const std::vector<std::string> shown = app::visible_ids(records.apps, records.view);
+  const std::vector<std::string> shown = app::visible_ids(records.apps, settings, records.view);
   const auto keep = [&](std::string_view id) { return std::ranges::find(shown, id) != shown.end(); };
   const auto up = settings.pinned_neighbor(app, -1, keep);
   const auto down = settings.pinned_neighbor(app, 1, keep);
@@ -117,14 +117,14 @@ void menu(gui::Ui& ui, const app::Records& records, settings::Settings& settings
         (status == AppStatus::Available || status == AppStatus::UpdateAvailable) &&
         menu_entry(m, t("Download again"))) {
       queues.actions.push_back({UiAction::Send{cmd::Cancel{app}}});
-      app::install_app(apps, queues, app);
+      app::install_app(apps, settings, queues, app);
     }
     if (apps.installs() && menu_installed(status)) {
       if (menu_entry(m, t("Open"))) queues.launch_app(app);
       if (menu_entry(m, t("Launch options…"))) {
-        const auto flags = apps.settings.launch_flags.find(app);
-        queues.open(Dialog{
-            Dialog::LaunchFlags{app, flags == apps.settings.launch_flags.end() ? std::string() : flags->second}});
+        const auto flags = settings.launch_flags.find(app);
+        queues.open(
+            Dialog{Dialog::LaunchFlags{app, flags == settings.launch_flags.end() ? std::string() : flags->second}});
       }
       if (menu_entry(m, t(apps.capabilities.reveal_label)))
         queues.actions.push_back({UiAction::Send{cmd::Reveal{app}}});
@@ -134,7 +134,7 @@ void menu(gui::Ui& ui, const app::Records& records, settings::Settings& settings
       const bool download =
           entry.installed && entry.downloadable ? *entry.downloadable : entry.has_download(apps.os, apps.arch);
       if (status == AppStatus::UpToDate && download && menu_entry(m, t("Reinstall")))
-        app::install_app(apps, queues, app);
+        app::install_app(apps, settings, queues, app);
       m.separator();
       const theme::Palette p = theme::palette(m.ctx());
       if (menu_item(m, gui::RichText(std::string(t("Uninstall…"))).with_color(p.bad))) {

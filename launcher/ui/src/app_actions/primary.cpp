@@ -68,7 +68,8 @@ std::pair<gui::Response, gui::Response> primary_split(gui::Ui& ui, const widgets
 
 }  // namespace
 
-Primary primary_action(const app::Apps& apps, const model::AppEntry& entry, AppStatus status) {
+Primary primary_action(const app::Apps& apps, const settings::Settings& settings, const model::AppEntry& entry,
+                       AppStatus status) {
   const auto t = translate::t;
   if (entry.is_nightly_only(apps.os, apps.arch, apps.installs())) return {Primary::Note{t("Nightly only")}};
 
@@ -86,8 +87,8 @@ Primary primary_action(const app::Apps& apps, const model::AppEntry& entry, AppS
     return {Primary::Note{t("Not available")}};
   }
 
-  if (const auto track = apps.settings.versions.find(std::string(entry.app->id));
-      track != apps.settings.versions.end() && track->second.pinned() != nullptr) {
+  if (const auto track = settings.versions.find(std::string(entry.app->id));
+      track != settings.versions.end() && track->second.pinned() != nullptr) {
     const std::string& tag = track->second.pinned()->version;
     const auto pinned = palevo_launcher_core::version::parse(tag);
     const auto& have = entry.installed ? entry.installed->version : std::nullopt;
@@ -130,16 +131,17 @@ void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEn
                     AppStatus status, float width, views::ActionsPlace place) {
   const auto t = translate::t;
   const app::Apps& apps = records.apps;
+  const settings::Settings& settings = records.settings;
   const app::Reports& reports = records.reports;
   app::Queues& queues = records.queues;
-  const Primary primary = primary_action(apps, entry, status);
+  const Primary primary = primary_action(apps, settings, entry, status);
   std::visit(
       [&](const auto& action) {
         using A = std::decay_t<decltype(action)>;
         if constexpr (std::is_same_v<A, Primary::Install>) {
           const auto r = primary_single(ui, t("Install"), t("Install"), width, ButtonTone::Solid, true);
           versions::size_hint(apps, reports, r, entry);
-          if (r.clicked()) app::install_app(apps, queues, app);
+          if (r.clicked()) app::install_app(apps, settings, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::Update> || std::is_same_v<A, Primary::Retry>) {
           const auto labels = *views::UpdateLabels::of(primary);
           const auto open = views::open_labels(entry, status);
@@ -152,14 +154,14 @@ void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEn
             if (labels.hint) primary_hover(update_r, *labels.hint);
             versions::size_hint(apps, reports, update_r, entry);
             if (open_r.clicked()) queues.launch_app(app);
-            if (update_r.clicked()) app::install_app(apps, queues, app);
+            if (update_r.clicked()) app::install_app(apps, settings, queues, app);
             return;
           }
           const std::string_view shown = views::fitted(ui.ctx(), labels.label, labels.shorter, width);
           const auto r = primary_single(ui, shown, labels.label, width, ButtonTone::Solid, true);
           if (labels.hint) primary_hover(r, *labels.hint);
           versions::size_hint(apps, reports, r, entry);
-          if (r.clicked()) app::install_app(apps, queues, app);
+          if (r.clicked()) app::install_app(apps, settings, queues, app);
         } else if constexpr (std::is_same_v<A, Primary::PinnedVersion>) {
           const std::string install = translate::fmt(t("Install version {version}"), {{"version", action.tag}});
           const auto refusal = versions::version_refusal(apps, entry, action.tag);
@@ -167,7 +169,7 @@ void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEn
             const auto r = primary_single(ui, install, install, width, ButtonTone::Solid, action.ready);
             primary_disabled_hover(r, refusal);
             if (action.ready) versions::size_hint(apps, reports, r, entry);
-            if (r.clicked()) app::install_app(apps, queues, app);
+            if (r.clicked()) app::install_app(apps, settings, queues, app);
             return;
           }
           const auto installed = entry.installed_label();
@@ -182,7 +184,7 @@ void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEn
             primary_disabled_hover(install_r, refusal);
             if (action.ready) versions::size_hint(apps, reports, install_r, entry);
             if (open_r.clicked()) queues.launch_app(app);
-            if (install_r.clicked()) app::install_app(apps, queues, app);
+            if (install_r.clicked()) app::install_app(apps, settings, queues, app);
             return;
           }
           const std::array<std::string_view, 1> install_short{t("Install")};
@@ -191,7 +193,7 @@ void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEn
             const auto r = primary_single(ui, views::fitted(ui.ctx(), install, install_short, width), install, width,
                                           ButtonTone::Solid, true);
             versions::size_hint(apps, reports, r, entry);
-            if (r.clicked()) app::install_app(apps, queues, app);
+            if (r.clicked()) app::install_app(apps, settings, queues, app);
           } else {
             const auto r = primary_single(ui, views::fitted(ui.ctx(), open, open_short, width), open, width,
                                           ButtonTone::Outline, true);

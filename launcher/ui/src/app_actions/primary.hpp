@@ -14,7 +14,8 @@ class Ui;
 
 namespace palevo_launcher_ui::app_actions {
 
-views::Primary primary_action(const app::Apps& apps, const model::AppEntry& entry, model::AppStatus status);
+views::Primary primary_action(const app::Apps& apps, const settings::Settings& settings, const model::AppEntry& entry,
+                              model::AppStatus status);
 // `width`: the least width of a single button and the room for a split one.
 void primary_button(gui::Ui& ui, const app::Records& records, const model::AppEntry& entry, std::string_view app,
                     model::AppStatus status, float width, views::ActionsPlace place);

@@ -210,7 +210,7 @@ void actions_in(gui::Ui& ui, const app::Records& records, settings::Settings& se
       if (const auto sent = records.reports.install_requests.find(id); sent != records.reports.install_requests.end()) {
         queues.actions.push_back({UiAction::Send{sent->second}});
       } else {
-        app::install_app(records.apps, queues, id);
+        app::install_app(records.apps, settings, queues, id);
       }
     }
     if (widgets::glyph_button(ui, widgets::Glyph::Close, t("Discard download")).clicked()) {

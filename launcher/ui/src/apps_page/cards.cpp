@@ -227,7 +227,7 @@ void card(gui::Ui& ui, const app::Records& records, settings::Settings& settings
     add_span(translate::frame_text(*latest_version), true);
   } else if (installed_version) {
     add_span(translate::frame_text().append("v").append(*installed_version), true);
-    if (const auto behind = versions::behind_latest(apps, e)) {
+    if (const auto behind = versions::behind_latest(apps, settings, e)) {
       std::string& text = translate::frame_text();
       text.append(" \u00b7 ").append(translate::fmt_frame(t("latest {version}"), {{"version", *behind}}));
       add_span(text, false);
@@ -253,7 +253,7 @@ void card(gui::Ui& ui, const app::Records& records, settings::Settings& settings
   if (!spans.empty()) {
     const float link =
         widgets::caps(ctx, link_text, theme::MONO, p.ink_muted, CARD_CAPS_SIZE, CARD_CAPS_SPACING)->rect.width();
-    const float lock = versions::pinned_version(apps, app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
+    const float lock = versions::pinned_version(settings, app) ? CARD_LOCK_WIDTH + band.spacing().item_spacing.x : 0.0F;
     const float max_width = std::max(0.0F, band.available_width() - link - CARD_LINK_GAP - lock);
     std::array<widgets::HudSpan, 2> hud{};
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -261,10 +261,10 @@ void card(gui::Ui& ui, const app::Records& records, settings::Settings& settings
     }
     const gui::Response versions =
         widgets::hud_elided_spans(band, std::span<const widgets::HudSpan>(hud.data(), spans.size()), max_width);
-    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(apps, e)))
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(apps, settings, e)))
       widgets::support::tooltip(versions, *tip);
   }
-  versions::version_lock(band, apps, records.queues, app);
+  versions::version_lock(band, settings, records.queues, app);
   band.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     widgets::hud_link(
         right, t("GitHub"),
@@ -363,7 +363,7 @@ void card(gui::Ui& ui, const app::Records& records, settings::Settings& settings
   }
 
   if (!e.job && !e.paused) {
-    const views::Primary primary = app_actions::primary_action(apps, e, status);
+    const views::Primary primary = app_actions::primary_action(apps, settings, e, status);
     const bool fetches = std::holds_alternative<views::Primary::Install>(primary.value) ||
                          std::holds_alternative<views::Primary::Update>(primary.value) ||
                          std::holds_alternative<views::Primary::Download>(primary.value);

@@ -42,7 +42,7 @@ float page_line(const gui::Context& ctx, gui::FontId font) {
 
 void AppsPage::ui(gui::Ui& ui, const app::Records& records, settings::Settings& settings, app::View& view) {
   const theme::Palette p = theme::palette(ui.ctx());
-  const std::vector<std::string>& ids = view.order.ids(records.apps, view.search);
+  const std::vector<std::string>& ids = view.order.ids(records.apps, settings, view.search);
   const bool table_view = settings.view == ViewMode::Table;
   auto area = table_view ? gui::ScrollArea::both() : gui::ScrollArea::vertical();
   area.id_salt("apps-page").auto_shrink(false, false);

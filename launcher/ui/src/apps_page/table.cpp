@@ -172,8 +172,8 @@ struct TableVersion {
   gui::Color32 suffix_color;
 };
 
-TableVersion table_version(const app::Apps& apps, const model::AppEntry& e, AppStatus status,
-                           const theme::Palette& palette) {
+TableVersion table_version(const app::Apps& apps, const settings::Settings& settings, const model::AppEntry& e,
+                           AppStatus status, const theme::Palette& palette) {
   const auto installed = e.installed_label();
   const Release* latest = e.latest_release();
   const std::optional<std::string> listed = latest != nullptr ? std::optional(latest->version_label()) : std::nullopt;
@@ -186,7 +186,7 @@ TableVersion table_version(const app::Apps& apps, const model::AppEntry& e, AppS
   } else if (installed) {
     v.main = *installed;
     v.main_color = palette.ink;
-    if (const auto behind = versions::behind_latest(apps, e)) {
+    if (const auto behind = versions::behind_latest(apps, settings, e)) {
       v.suffix = " · " + translate::fmt(translate::t("latest {version}"), {{"version", *behind}});
     }
   } else if (listed) {
@@ -210,14 +210,14 @@ void table_app_cell(gui::Ui& ui, const RowContext& row, bool installed) {
 
 void table_version_cell(gui::Ui& ui, const RowContext& row) {
   const model::AppEntry& e = row.entry;
-  const TableVersion v = table_version(row.records.apps, e, row.status, row.palette);
+  const TableVersion v = table_version(row.records.apps, row.records.settings, e, row.status, row.palette);
   const gui::FontId body = ui.style().text_styles.at(gui::TextStyle::body());
   gui::LayoutJob job;
   job.append(v.main, 0.0F, {.font_id = body, .color = v.main_color});
   if (!v.suffix.empty()) job.append(v.suffix, 0.0F, {.font_id = body, .color = v.suffix_color});
   const float spacing = ui.spacing().item_spacing.x;
   job.wrap.max_rows = 1;
-  if (versions::pinned_version(row.records.apps, row.app)) {
+  if (versions::pinned_version(row.records.settings, row.app)) {
     job.wrap.break_anywhere = true;
     job.wrap.max_width = std::max(0.0F, ui.available_width() - 20.0F - spacing);
   } else {
@@ -225,11 +225,11 @@ void table_version_cell(gui::Ui& ui, const RowContext& row) {
   }
   ui.horizontal_wrapped([&](gui::Ui& line) {
     const gui::Response text = table_galley(line, job);
-    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(row.records.apps, e))) {
+    if (const auto tip = views::out_of_reach_tip(versions::out_of_reach(row.records.apps, row.records.settings, e))) {
       widgets::support::tooltip(text, *tip);
       widgets::support::describe(text, *tip);
     }
-    versions::version_lock(line, row.records.apps, row.records.queues, row.app);
+    versions::version_lock(line, row.records.settings, row.records.queues, row.app);
   });
 }
 
@@ -331,9 +331,10 @@ AppStatus table_status(const app::Apps& apps, const model::AppEntry& entry) {
   return entry.status(apps.os, apps.arch, apps.installs());
 }
 
-float table_row_height(const gui::Context& ctx, const app::Apps& apps, const model::AppEntry& entry, AppStatus status) {
+float table_row_height(const gui::Context& ctx, const app::Apps& apps, const settings::Settings& settings,
+                       const model::AppEntry& entry, AppStatus status) {
   if (entry.job || (entry.paused && apps.installs())) return TABLE_ROW_HEIGHT;
-  const views::Primary primary = app_actions::primary_action(apps, entry, status);
+  const views::Primary primary = app_actions::primary_action(apps, settings, entry, status);
   const auto labels = views::UpdateLabels::of(primary);
   if (!labels) return TABLE_ROW_HEIGHT;
   const auto open = views::open_labels(entry, status);
@@ -362,7 +363,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, const app::Records& records, setti
     if (e == nullptr) continue;
     listed.push_back(e);
     statuses.push_back(table_status(apps, *e));
-    heights.push_back(table_row_height(ui.ctx(), apps, *e, statuses.back()));
+    heights.push_back(table_row_height(ui.ctx(), apps, settings, *e, statuses.back()));
   }
 
   const std::array<TableColumn, 6> columns{{{t("App"), SortKey::Name},
@@ -371,7 +372,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, const app::Records& records, setti
                                             {column_title(TR_CTX("column", "Released")), SortKey::Released},
                                             {column_title(TR_CTX("column", "Author")), std::nullopt},
                                             {{}, std::nullopt}}};
-  measure(ui, apps, palette);
+  measure(ui, apps, settings, palette);
   std::array<float, 5> titles{};
   for (std::size_t i = 0; i < titles.size(); ++i)
     titles[i] = table_title_width(ui.ctx(), columns[i].title, columns[i].key.has_value());
@@ -394,7 +395,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, const app::Records& records, setti
         const SortKey key = *column.key;
         const gui::Rect cell = c.max_rect();
         const gui::Response r = c.interact(cell, c.id().with("sort"), gui::Sense::click());
-        const bool current = apps.settings.sort == key;
+        const bool current = settings.sort == key;
         widgets::support::report_button(r, column.title);
         widgets::support::tooltip(r, t(current ? "Click to reverse the order" : "Click to sort by this column"));
         r.on_hover_cursor(gui::CursorIcon::PointingHand);
@@ -407,7 +408,7 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, const app::Records& records, setti
           std::optional<bool> descending;
           gui::Color32 arrow = palette.ink_faint;
           if (current) {
-            descending = apps.settings.sort_descending;
+            descending = settings.sort_descending;
             arrow = palette.accent_text;
           } else if (r.hovered()) {
             descending = views::sorts_descending_by_nature(key);
@@ -460,7 +461,8 @@ std::optional<SortKey> Table::ui(gui::Ui& ui, const app::Records& records, setti
   return clicked;
 }
 
-void Table::measure(const gui::Ui& ui, const app::Apps& apps, const theme::Palette& palette) {
+void Table::measure(const gui::Ui& ui, const app::Apps& apps, const settings::Settings& settings,
+                    const theme::Palette& palette) {
   auto& [listed, statuses, heights, focus_app, needs, needs_stamp] = kept;
   // What the columns hold changes with the language, the fonts and the rows' own facts: only a
   // new stamp measures them again.
@@ -488,8 +490,8 @@ void Table::measure(const gui::Ui& ui, const app::Apps& apps, const theme::Palet
       if (latest->version) write_version(*latest->version);
       h.write_u64(static_cast<std::uint64_t>(latest->published_at.value_or(-1)));
     }
-    h.write_u32(versions::pinned_version(apps, e.app->id) ? 1 : 0);
-    if (const auto behind = versions::behind_latest(apps, e)) h.write(*behind);
+    h.write_u32(versions::pinned_version(settings, e.app->id) ? 1 : 0);
+    if (const auto behind = versions::behind_latest(apps, settings, e)) h.write(*behind);
   }
   const std::uint64_t stamp = h.finish();
   if (stamp == needs_stamp && needs[NEED_APP] > 0.0F) return;
@@ -521,9 +523,9 @@ void Table::measure(const gui::Ui& ui, const app::Apps& apps, const theme::Palet
   const float spacing = ui.spacing().item_spacing.x;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const model::AppEntry& e = *listed[i];
-    const TableVersion v = table_version(apps, e, statuses[i], palette);
+    const TableVersion v = table_version(apps, settings, e, statuses[i], palette);
     float version = table_text_width(ui, v.main + v.suffix);
-    if (versions::pinned_version(apps, e.app->id)) version += TABLE_LOCK_ROOM + spacing;
+    if (versions::pinned_version(settings, e.app->id)) version += TABLE_LOCK_ROOM + spacing;
     needs[NEED_VERSION] = std::max(needs[NEED_VERSION], version);
     const Release* latest = e.latest_release();
     const std::string date =

@@ -79,12 +79,13 @@ class Table {
   };
   Rows kept;
   // Measures what the columns hold (`kept.needs`) for the listed rows.
-  void measure(const gui::Ui& ui, const app::Apps& apps, const theme::Palette& palette);
+  void measure(const gui::Ui& ui, const app::Apps& apps, const settings::Settings& settings,
+               const theme::Palette& palette);
 };
 
 // 83 points for a row whose update and open buttons stack, else 62.
-float table_row_height(const gui::Context& ctx, const app::Apps& apps, const model::AppEntry& entry,
-                       model::AppStatus status);
+float table_row_height(const gui::Context& ctx, const app::Apps& apps, const settings::Settings& settings,
+                       const model::AppEntry& entry, model::AppStatus status);
 // The status the table shows: checking until the first detection.
 model::AppStatus table_status(const app::Apps& apps, const model::AppEntry& entry);
 

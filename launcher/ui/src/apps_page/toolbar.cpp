@@ -200,9 +200,9 @@ void bar_sort_label(gui::Ui& ui, const theme::Palette& p, bool always) {
   widgets::hud(ui, text, p.ink_faint);
 }
 
-std::size_t update_count(const app::Apps& apps) {
+std::size_t update_count(const app::Apps& apps, const settings::Settings& settings) {
   return static_cast<std::size_t>(std::ranges::count_if(
-      apps.entries, [&](const model::AppEntry& e) { return apps.in_filter(e, Filter::Updates); }));
+      apps.entries, [&](const model::AppEntry& e) { return apps.in_filter(e, settings, Filter::Updates); }));
 }
 
 void sort_picker(gui::Ui& ui, settings::Settings& s) {
@@ -228,15 +228,16 @@ void sort_picker(gui::Ui& ui, settings::Settings& s) {
   s.sort_descending = bar::SORT_ENTRIES[*chosen].descending;
 }
 
-gui::Response update_all_button(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::size_t count) {
+gui::Response update_all_button(gui::Ui& ui, const app::Apps& apps, const settings::Settings& settings,
+                                app::Queues& queues, std::size_t count) {
   const std::string_view label = bar::update_all_label(count);
   gui::Response r = widgets::labelled_button(ui, label, label, 0.0F, widgets::ButtonTone::Solid);
   if (!r.clicked()) return r;
   std::vector<std::string> ids;
   for (const model::AppEntry& e : apps.entries) {
-    if (apps.in_filter(e, Filter::Updates) && !e.job) ids.emplace_back(e.app->id);
+    if (apps.in_filter(e, settings, Filter::Updates) && !e.job) ids.emplace_back(e.app->id);
   }
-  if (apps.settings.batch_updates) {
+  if (settings.batch_updates) {
     queues.actions.push_back({UiAction::Send{cmd::UpdateApps{std::move(ids)}}});
   } else {
     for (std::string& id : ids) queues.actions.push_back({UiAction::Send{cmd::Install{std::move(id)}}});
@@ -244,8 +245,8 @@ gui::Response update_all_button(gui::Ui& ui, const app::Apps& apps, app::Queues&
   return r;
 }
 
-void toolbar_row(gui::Ui& ui, app::Apps& apps, app::View& view, app::Queues& queues, const app::Reports& reports,
-                 const theme::Palette& p, bool& narrow, std::size_t updates) {
+void toolbar_row(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::View& view, app::Queues& queues,
+                 const app::Reports& reports, const theme::Palette& p, bool& narrow, std::size_t updates) {
   const auto t = translate::t;
   const std::array<widgets::ChoiceCell<Page>, 2> pages{{
       {Page::Apps, t("Apps"), t("Tovrin App Suite")},
@@ -254,48 +255,48 @@ void toolbar_row(gui::Ui& ui, app::Apps& apps, app::View& view, app::Queues& que
   widgets::cells_apart<Page>(ui, pages, view.page, 0.0F);
   if (view.page != Page::Apps) return;
   bar_check_button(ui, reports, queues, p);
-  if (!apps.settings.hidden.empty()) bar_hidden_toggle(ui, apps.settings);
+  if (!settings.hidden.empty()) bar_hidden_toggle(ui, settings);
   narrow = ui.available_width() < BAR_NARROW;
   const std::size_t stops = ui.ctx().focus_interest_count();
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
     const std::array<bar::ViewEntry, 2> views{
         {{ViewMode::Grid, t("Show apps as cards")}, {ViewMode::Table, t("Show apps as a table")}}};
-    bar::view_toggle(right, apps.settings.view, views, p);
+    bar::view_toggle(right, settings.view, views, p);
     right.add_space(4.0F);
     bar_search(right, view.search);
-    if (apps.settings.view == ViewMode::Grid && !narrow) {
-      sort_picker(right, apps.settings);
+    if (settings.view == ViewMode::Grid && !narrow) {
+      sort_picker(right, settings);
       bar_sort_label(right, p, false);
     }
-    if (!narrow && apps.installs() && updates > 0) update_all_button(right, apps, queues, updates);
+    if (!narrow && apps.installs() && updates > 0) update_all_button(right, apps, settings, queues, updates);
     widgets::stops_left_to_right(right, stops);
   });
 }
 
-void toolbar_compact_row(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const theme::Palette& p,
-                         std::size_t updates) {
-  if (apps.settings.view == ViewMode::Grid) {
+void toolbar_compact_row(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::Queues& queues,
+                         const theme::Palette& p, std::size_t updates) {
+  if (settings.view == ViewMode::Grid) {
     bar_sort_label(ui, p, true);
-    sort_picker(ui, apps.settings);
+    sort_picker(ui, settings);
   }
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& right) {
-    if (updates > 0 && apps.installs()) update_all_button(right, apps, queues, updates);
+    if (updates > 0 && apps.installs()) update_all_button(right, apps, settings, queues, updates);
   });
 }
 
 }  // namespace
 
-void toolbar(gui::Ui& ui, app::Apps& apps, app::View& view, app::Queues& queues, const app::Reports& reports,
-             bool banner) {
-  if (apps.settings.filter == Filter::Hidden && apps.settings.hidden.empty()) apps.settings.filter = Filter::All;
+void toolbar(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::View& view, app::Queues& queues,
+             const app::Reports& reports, bool banner) {
+  if (settings.filter == Filter::Hidden && settings.hidden.empty()) settings.filter = Filter::All;
   if (banner) ui.add_space(BAR_BANNER_GAP);
-  const std::size_t updates = update_count(apps);
+  const std::size_t updates = update_count(apps, settings);
   const theme::Palette p = theme::palette(ui.ctx());
   bool narrow = false;
-  ui.horizontal([&](gui::Ui& row) { toolbar_row(row, apps, view, queues, reports, p, narrow, updates); });
+  ui.horizontal([&](gui::Ui& row) { toolbar_row(row, apps, settings, view, queues, reports, p, narrow, updates); });
   if (!narrow) return;
   ui.add_space(BAR_COMPACT_GAP);
-  ui.horizontal([&](gui::Ui& row) { toolbar_compact_row(row, apps, queues, p, updates); });
+  ui.horizontal([&](gui::Ui& row) { toolbar_compact_row(row, apps, settings, queues, p, updates); });
 }
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -57,7 +57,7 @@ std::string_view update_all_label(std::size_t count);
 namespace palevo_launcher_ui::apps_page {
 
 // The toolbar's rows; `banner`: the launcher's update banner stands above.
-void toolbar(gui::Ui& ui, app::Apps& apps, app::View& view, app::Queues& queues, const app::Reports& reports,
-             bool banner);
+void toolbar(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::View& view, app::Queues& queues,
+             const app::Reports& reports, bool banner);
 
 }  // namespace palevo_launcher_ui::apps_page

@@ -184,12 +184,13 @@ std::optional<std::string> panel(gui::Ui& ui, std::span<const Notice> list,
   return dismissed;
 }
 
-void Bell::ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const app::Look& look, float size) {
+void Bell::ui(gui::Ui& ui, settings::Settings& settings, const app::Reports& reports, const app::Look& look,
+              float size) {
   namespace tr = i18n::translate;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
   const std::int64_t now = reports.backend.now();
-  std::size_t unread = bell::unread_count(reports.notices, apps.settings, now);
+  std::size_t unread = bell::unread_count(reports.notices, settings, now);
   const std::uint64_t frame_nr = ctx.cumulative_frame_nr_for(ctx.viewport_id());
   // A dialog over the window covers the panel, which then closes: opened without a click outside
   // the panel (a screen reader's press, the keyboard), the dialog left it open beneath it, where it
@@ -221,7 +222,7 @@ void Bell::ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const a
   if (button.clicked()) {
     panel_open = !panel_open;
     if (panel_open) {
-      unread_marks = bell::unread_snapshot(reports.notices, apps.settings, now);
+      unread_marks = bell::unread_snapshot(reports.notices, settings, now);
       opening = true;
       auto replaced = ctx.data_mut([&](gui::IdTypeMap& d) {
         return d.insert_temp(bell::BELL_OPENING_ID, bell::BellOpening{frame_nr, unread});
@@ -233,15 +234,14 @@ void Bell::ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const a
   if (panel_open) {
     const std::int64_t again = reports.backend.now();
     for (const Notice& n : reports.notices)
-      if (bell::listed(n, again) && !apps.settings.dismissed_notices.contains(n.id))
-        apps.settings.read_notices.insert(n.id);
+      if (bell::listed(n, again) && !settings.dismissed_notices.contains(n.id)) settings.read_notices.insert(n.id);
   }
 
   bool open = panel_open;
   bool escaped = false;
   std::optional<std::string> dismissed;
   if (open) {
-    const std::vector<Notice> list = bell::shown(reports.notices, apps.settings, now);
+    const std::vector<Notice> list = bell::shown(reports.notices, settings, now);
     const gui::Rect screen = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
     const gui::Rect at = button.rect();
     // Right edges aligned, else left edges aligned when that leaves the window on the left.
@@ -270,7 +270,7 @@ void Bell::ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const a
     }
   }
   panel_open = open;
-  if (dismissed) apps.settings.dismissed_notices.insert(std::move(*dismissed));
+  if (dismissed) settings.dismissed_notices.insert(std::move(*dismissed));
   if (was_open && !panel_open && escaped) button.request_focus();
 
   gui::access::with_node(ctx, button.id(), [&](gui::access::Node& node) {

@@ -30,7 +30,7 @@ using palevo_launcher_core::notices::Notice;
 class Bell {
  public:
   // The announcements button `size` points square with its badge, and its panel while open.
-  void ui(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, const app::Look& look, float size);
+  void ui(gui::Ui& ui, settings::Settings& settings, const app::Reports& reports, const app::Look& look, float size);
 
   bool panel_open = false;
   // The ids unread as the panel opened: they stay marked while it stays open.

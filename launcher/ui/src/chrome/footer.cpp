@@ -188,8 +188,9 @@ const std::vector<widgets::IconLink>& footer_links_for(std::string_view communit
 
 }  // namespace
 
-std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::Apps& apps, const app::Reports& reports,
-                                        const app::Look& look, const nightly::NightlyState& channel) {
+std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::Apps& apps, const settings::Settings& settings,
+                                        const app::Reports& reports, const app::Look& look,
+                                        const nightly::NightlyState& channel) {
   namespace ft = palevo_launcher_ui::footer;
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
@@ -204,7 +205,7 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::Apps& apps, cons
       row.allocate_ui_with_layout(
           {status_width, row.available_height()}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& status) {
             status.set_min_width(status_width);
-            const ft::NightlyStatusLine line = ft::nightly_status_line(channel, apps.settings.nightly_enabled, p);
+            const ft::NightlyStatusLine line = ft::nightly_status_line(channel, settings.nightly_enabled, p);
             if (line.attention) trigger = nightly::check_details_trigger(status);
             if (line.text.empty()) return;
             const gui::Response text =
@@ -218,7 +219,7 @@ std::optional<gui::Response> Footer::ui(gui::Ui& ui, const app::Apps& apps, cons
   }
 
   const std::int64_t now = reports.backend.now();
-  const std::string_view status = ft::update_status(reports.check_running, apps.settings.last_check, apps.entries, now);
+  const std::string_view status = ft::update_status(reports.check_running, settings.last_check, apps.entries, now);
   const auto note = ft::next_check_note(reports.next_check, now);
   const std::size_t stops = ctx.focus_interest_count();
   ui.with_layout(gui::Layout::right_to_left(gui::Align::Center), [&](gui::Ui& row) {

@@ -27,8 +27,9 @@ namespace palevo_launcher_ui::footer {
 
 struct Footer {
   // The "Check details" button's response when it was drawn.
-  std::optional<gui::Response> ui(gui::Ui& ui, const app::Apps& apps, const app::Reports& reports,
-                                  const app::Look& look, const nightly::NightlyState& channel);
+  std::optional<gui::Response> ui(gui::Ui& ui, const app::Apps& apps, const settings::Settings& settings,
+                                  const app::Reports& reports, const app::Look& look,
+                                  const nightly::NightlyState& channel);
 };
 
 inline constexpr float LINK_ICON = 13.0F;

@@ -108,8 +108,8 @@ bool compact(app::TitleBar bar, std::optional<float> switch_width, float availab
 
 bool caption_fits(float available, float caption_width) { return available >= caption_width + CAPTION_ROOM; }
 
-void Header::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports, const app::Look& look,
-                nightly::NightlyState& channel, app::Host& host) {
+void Header::ui(gui::Ui& ui, settings::Settings& settings, app::Queues& queues, const app::Reports& reports,
+                const app::Look& look, nightly::NightlyState& channel, app::Host& host) {
   namespace tr = i18n::translate;
   namespace hd = palevo_launcher_ui::header;
   const gui::Context& ctx = ui.ctx();
@@ -118,7 +118,7 @@ void Header::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Re
   const gui::Rect whole = ui.available_rect_before_wrap();
 
   const bool switch_shown =
-      (apps.settings.nightly_enabled && channel.available) ||
+      (settings.nightly_enabled && channel.available) ||
       std::ranges::any_of(channel.entries, [](const model::AppEntry& e) { return e.installed.has_value(); });
   const std::string_view stable = tr::t("Stable");
   const std::string_view developer = tr::t("Developer Builds");
@@ -151,7 +151,7 @@ void Header::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Re
           if (widgets::nav_icon(end, icons::SETTINGS_ICON, settings_label, hd::HEIGHT).clicked()) {
             queues.open(Dialog{Dialog::Settings{}});
           }
-          bell.ui(end, apps, reports, look, hd::HEIGHT);
+          bell.ui(end, settings, reports, look, hd::HEIGHT);
           if (switch_width) {
             end.add_space(hd::SWITCH_GAP);
             end.allocate_ui_with_layout(

@@ -17,9 +17,9 @@ namespace palevo_launcher_ui::header {
 
 class Header {
  public:
-  // The bell changes the announcements' settings in `apps`, the switch the developer channel's page.
-  void ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports, const app::Look& look,
-          nightly::NightlyState& channel, app::Host& host);
+  // The bell changes the announcements' settings, the switch the developer channel's page.
+  void ui(gui::Ui& ui, settings::Settings& settings, app::Queues& queues, const app::Reports& reports,
+          const app::Look& look, nightly::NightlyState& channel, app::Host& host);
 
   // The announcements bell, which the header draws among its controls.
   bell::Bell bell;

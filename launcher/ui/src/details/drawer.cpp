@@ -434,7 +434,7 @@ void Drawer::hero_identity(gui::Ui& ui, const HeroContext& hero, float width) {
       if (!notes::trim(line).empty()) {
         col.horizontal([&](gui::Ui& v) {
           widgets::support::heard_label(v, gui::RichText(line).with_size(12.5F).with_color(p.ink_muted), false);
-          versions::version_lock(v, apps, hero.records.queues, app.id);
+          versions::version_lock(v, hero.records.settings, hero.records.queues, app.id);
         });
       }
     });
@@ -572,7 +572,7 @@ void Drawer::show(const gui::Context& ctx, const app::Records& records, settings
 
   const gui::Rect sheet = sheet_rect(content, t);
   const bool wide = sheet.width() >= WIDE_SHEET;
-  const std::vector<std::string> listed = app::visible_ids(apps, view);
+  const std::vector<std::string> listed = app::visible_ids(apps, settings, view);
   const Neighbours around = neighbours(listed, *details_shown, apps.os);
   const TovrinApp& record = *shown.app;
   const gui::Color32 app_color = model::app_color(record);

@@ -27,21 +27,21 @@ constexpr float ALERT_TITLE_SIZE = 18.0F;
 
 }  // namespace
 
-const Notice* current_alert(const app::Apps& apps, const app::Reports& reports, std::int64_t now) {
+const Notice* current_alert(const settings::Settings& settings, const app::Reports& reports, std::int64_t now) {
   if (reports.record_alert) return &*reports.record_alert;
   for (const Notice& alert : reports.alerts) {
     if (alert.expires && *alert.expires <= now) continue;
-    if (apps.settings.dismissed_notices.contains(alert.id)) continue;
+    if (settings.dismissed_notices.contains(alert.id)) continue;
     return &alert;
   }
   return nullptr;
 }
 
-void AlertDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, const app::Reports& reports, app::Queues& queues,
-                     const app::Dialog::Alert& payload, bool& focus_first) {
+void AlertDialog::ui(gui::Ui& ui, bool& close, const settings::Settings& settings, const app::Reports& reports,
+                     app::Queues& queues, const app::Dialog::Alert& payload, bool& focus_first) {
   namespace tr = i18n::translate;
   const gui::Context& ctx = ui.ctx();
-  const Notice* current = current_alert(apps, reports, reports.backend.now());
+  const Notice* current = current_alert(settings, reports, reports.backend.now());
   if (current == nullptr) {
     close = true;
     return;

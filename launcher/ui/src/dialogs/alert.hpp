@@ -18,7 +18,7 @@ inline constexpr std::string_view RECORD_ALERT_ID = "launcher:install-record";
 
 // The back end's own alert, else the first announcements' alert that is unexpired at `now` and not
 // dismissed; none when there is none.
-const app::Notice* current_alert(const app::Apps& apps, const app::Reports& reports, std::int64_t now);
+const app::Notice* current_alert(const settings::Settings& settings, const app::Reports& reports, std::int64_t now);
 
 struct AlertDialog {
   // The alert of `payload` while it is the current one: gone (expired, cleared), it closes; another
@@ -26,8 +26,8 @@ struct AlertDialog {
   // (`focus_first`, cleared once given). The back end's own alert is shown in the interface's
   // language, and "OK" drops it without marking it dismissed: it shows again at the next start
   // while it holds.
-  void ui(gui::Ui& ui, bool& close, const app::Apps& apps, const app::Reports& reports, app::Queues& queues,
-          const app::Dialog::Alert& payload, bool& focus_first);
+  void ui(gui::Ui& ui, bool& close, const settings::Settings& settings, const app::Reports& reports,
+          app::Queues& queues, const app::Dialog::Alert& payload, bool& focus_first);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

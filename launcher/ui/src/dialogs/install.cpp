@@ -43,8 +43,8 @@ using widgets::ButtonTone;
 
 }  // namespace
 
-void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, Dialog::Install& payload,
-                       Host& host) {
+void InstallDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, settings::Settings& settings,
+                       app::Queues& queues, Dialog::Install& payload, Host& host) {
   const model::AppEntry* e = apps.entry(payload.app);
   if (e == nullptr) {
     close = true;
@@ -52,9 +52,9 @@ void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
   }
   dialog_kit::set_width(ui, dialog_sizes::capped(dialog_kit::window_size(ui.ctx()).x, dialog_sizes::INSTALL));
   dialog_kit::title(ui, nullptr, e->app->name, tr::t("Install folder"));
-  std::optional<std::string> shown_default = apps.settings.install_locations.root;
+  std::optional<std::string> shown_default = settings.install_locations.root;
   if (!shown_default) {
-    if (const auto fresh = versions::fresh_package(apps, *e)) {
+    if (const auto fresh = versions::fresh_package(apps, settings, *e)) {
       if (std::string folder = host.default_install_folder(fresh->first); !folder.empty())
         shown_default = std::move(folder);
     }
@@ -64,7 +64,7 @@ void InstallDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
     dialog_kit::line(ui, tr::t("Custom folders use AppImage on Linux."));
   ui.add_space(14);
   if (!dialog_kit::cancel_and(ui, close, tr::t("Install"), 100, ButtonTone::Solid)) return;
-  auto& per_app = apps.settings.install_locations.per_app;
+  auto& per_app = settings.install_locations.per_app;
   if (payload.folder.empty()) {
     per_app.erase(payload.app);
   } else {

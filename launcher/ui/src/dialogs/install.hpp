@@ -14,8 +14,8 @@ namespace palevo_launcher_ui::dialogs {
 // Where a fresh install of the app goes: `payload.folder` is edited, kept for the app when confirmed
 // and sent before the install.
 struct InstallDialog {
-  void ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, app::Dialog::Install& payload,
-          app::Host& host);
+  void ui(gui::Ui& ui, bool& close, const app::Apps& apps, settings::Settings& settings, app::Queues& queues,
+          app::Dialog::Install& payload, app::Host& host);
 };
 
 // "Replace what's there?": the install goes on over what its path holds, or not at all.

@@ -50,7 +50,8 @@ constexpr std::string_view FLAGS_HINT = "--flag \"…\"";
 
 }  // namespace
 
-void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, Dialog::LaunchFlags& payload) {
+void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, settings::Settings& settings,
+                           Dialog::LaunchFlags& payload) {
   const std::string_view app = payload.app;
   std::string& options = payload.options;
   namespace tr = i18n::translate;
@@ -85,9 +86,9 @@ void LaunchFlagsDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, Dialog::La
   if (!dialog_kit::cancel_and(ui, close, tr::t("Save"), 90, widgets::ButtonTone::Solid, valid)) return;
   const std::string_view kept = launch_flags_trimmed(options);
   if (kept.empty()) {
-    apps.settings.launch_flags.erase(std::string(app));
+    settings.launch_flags.erase(std::string(app));
   } else {
-    apps.settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
+    settings.launch_flags.insert_or_assign(std::string(app), std::string(kept));
   }
   close = true;
 }

@@ -12,7 +12,8 @@ namespace palevo_launcher_ui::dialogs {
 
 struct LaunchFlagsDialog {
   // `payload.options` is the text being edited.
-  void ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Dialog::LaunchFlags& payload);
+  void ui(gui::Ui& ui, bool& close, const app::Apps& apps, settings::Settings& settings,
+          app::Dialog::LaunchFlags& payload);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

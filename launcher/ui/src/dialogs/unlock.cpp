@@ -24,7 +24,7 @@ using app::VersionTrack;
 
 }  // namespace
 
-void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues,
+void UnlockDialog::ui(gui::Ui& ui, bool& close, settings::Settings& settings, app::Queues& queues,
                       const Dialog::UnlockVersion& payload) {
   namespace tr = i18n::translate;
   const bool own = payload.app == LAUNCHER_ID;
@@ -43,11 +43,11 @@ void UnlockDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& qu
   if (!dialog_kit::cancel_and(ui, close, tr::t("Unlock"), 100, widgets::ButtonTone::Solid)) return;
   close = true;
   // The pin may have changed while the dialog was open; then this answer no longer applies.
-  if (versions::pinned_version(apps, payload.app) != std::optional<std::string_view>(payload.version)) return;
+  if (versions::pinned_version(settings, payload.app) != std::optional<std::string_view>(payload.version)) return;
   if (own) {
-    apps.settings.launcher_version = VersionTrack{};
+    settings.launcher_version = VersionTrack{};
   } else {
-    apps.settings.versions.erase(payload.app);
+    settings.versions.erase(payload.app);
   }
   queues.actions.push_back({UiAction::CheckNow{}});
 }

@@ -12,7 +12,8 @@ namespace palevo_launcher_ui::dialogs {
 
 struct UnlockDialog {
   // Closes at once when the app is unknown; the answer applies only to the pin it was asked about.
-  void ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const app::Dialog::UnlockVersion& payload);
+  void ui(gui::Ui& ui, bool& close, settings::Settings& settings, app::Queues& queues,
+          const app::Dialog::UnlockVersion& payload);
 };
 
 }  // namespace palevo_launcher_ui::dialogs

@@ -39,8 +39,8 @@ std::string version_dialog_text(std::string_view tag) {
 
 }  // namespace
 
-void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const app::Reports& reports,
-                       std::string_view app) {
+void VersionDialog::ui(gui::Ui& ui, bool& close, const app::Apps& apps, settings::Settings& settings,
+                       app::Queues& queues, const app::Reports& reports, std::string_view app) {
   const TovrinApp* record = app == LAUNCHER_ID ? &app::launcher_record() : TovrinApp::by_id(app);
   if (record == nullptr) {
     close = true;
@@ -55,7 +55,7 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
   widgets::support::report_label(caption, caption_text);
   // As wide as the sentences under it, and as tall, however few its entries: its open list covers
   // them whole, never cutting one at its edge. Their height is the last pass's.
-  versions::version_combo(ui, apps, reports, queues, app, *record, caption.id(), ui.available_width(),
+  versions::version_combo(ui, apps, settings, reports, queues, app, *record, caption.id(), ui.available_width(),
                           sentences_height);
   const float combo_bottom = ui.min_rect().max.y;
   ui.add_space(10);
@@ -78,10 +78,10 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
       },
       [&](gui::Ui& row) {
         if (!apps.installs() || e == nullptr || e->job) return;
-        tag = versions::chosen_tag(apps, *e);
+        tag = versions::chosen_tag(apps, settings, *e);
         if (!tag) {
-          const auto track = apps.settings.versions.find(std::string(app));
-          if (track != apps.settings.versions.end() && track->second.is_nightly() && reports.check_running) {
+          const auto track = settings.versions.find(std::string(app));
+          if (track != settings.versions.end() && track->second.is_nightly() && reports.check_running) {
             dialog_kit::button(row, tr::t("Checking…"), 220, ButtonTone::Solid, false);
           }
           return;
@@ -106,32 +106,32 @@ void VersionDialog::ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& q
   // The new track stays: closing no longer puts the old one back.
   track_before.reset();
   const std::string id(app);
-  const auto track = apps.settings.versions.find(id);
+  const auto track = settings.versions.find(id);
   const auto parsed = version::parse(*tag);
-  if (track != apps.settings.versions.end() && track->second.pinned() != nullptr) {
-    app::install_app(apps, queues, id);
+  if (track != settings.versions.end() && track->second.pinned() != nullptr) {
+    app::install_app(apps, settings, queues, id);
   } else if (e->installed && e->installed->version && parsed && version::is_newer(*e->installed->version, *parsed)) {
     queues.actions.push_back({UiAction::InstallChosen{id, *tag, std::nullopt}});
   } else {
-    app::install_app(apps, queues, id);
+    app::install_app(apps, settings, queues, id);
   }
   close = true;
 }
 
-void VersionDialog::opened(const app::Apps& apps, std::string_view app) {
-  const auto track = apps.settings.versions.find(std::string(app));
-  track_before = {std::string(app), track == apps.settings.versions.end() ? VersionTrack{} : track->second};
+void VersionDialog::opened(const settings::Settings& settings, std::string_view app) {
+  const auto track = settings.versions.find(std::string(app));
+  track_before = {std::string(app), track == settings.versions.end() ? VersionTrack{} : track->second};
 }
 
-void VersionDialog::closed(app::Apps& apps, app::Queues& queues) {
+void VersionDialog::closed(settings::Settings& settings, app::Queues& queues) {
   if (auto before = std::exchange(track_before, std::nullopt)) {
-    const auto current = apps.settings.versions.find(before->first);
-    const VersionTrack now = current == apps.settings.versions.end() ? VersionTrack{} : current->second;
+    const auto current = settings.versions.find(before->first);
+    const VersionTrack now = current == settings.versions.end() ? VersionTrack{} : current->second;
     if (!(now == before->second)) {
       if (before->second.is_stable()) {
-        apps.settings.versions.erase(before->first);
+        settings.versions.erase(before->first);
       } else {
-        apps.settings.versions.insert_or_assign(before->first, before->second);
+        settings.versions.insert_or_assign(before->first, before->second);
       }
       queues.actions.push_back({UiAction::CheckNow{}});
     }

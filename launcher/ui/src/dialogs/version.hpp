@@ -18,13 +18,13 @@ namespace palevo_launcher_ui::dialogs {
 class VersionDialog {
  public:
   // The picker of `app` (the launcher's own for its id) and the install of the chosen version.
-  void ui(gui::Ui& ui, bool& close, app::Apps& apps, app::Queues& queues, const app::Reports& reports,
-          std::string_view app);
+  void ui(gui::Ui& ui, bool& close, const app::Apps& apps, settings::Settings& settings, app::Queues& queues,
+          const app::Reports& reports, std::string_view app);
   // The dialog opened: the app's track is noted as `track_before`.
-  void opened(const app::Apps& apps, std::string_view app);
+  void opened(const settings::Settings& settings, std::string_view app);
   // The dialog closed without an install: a track changed since `track_before` was noted goes back
   // to it, sent and checked at once.
-  void closed(app::Apps& apps, app::Queues& queues);
+  void closed(settings::Settings& settings, app::Queues& queues);
 
   // The app and the track it followed before the dialog changed it; an install keeps the new one.
   std::optional<std::pair<std::string, app::VersionTrack>> track_before;

@@ -15,11 +15,11 @@
 
 namespace palevo_launcher_ui::fonts {
 
-void FontsPage::ui(gui::Ui& ui, app::Apps& apps, const app::Look& look) {
+void FontsPage::ui(gui::Ui& ui, settings::Settings& settings, const app::Look& look) {
   tab.watch_catalog(ui.ctx());
   const bool first_visit = !std::exchange(tab.defaults_applied, true);
-  FontsPanel& panel = tab.panel_mut(*look.framework.host->sections, apps.settings.fonts);
-  if (first_visit) panel.use_default_filters(app::interface_lang(apps, look)->code);
+  FontsPanel& panel = tab.panel_mut(*look.framework.host->sections, settings.fonts);
+  if (first_visit) panel.use_default_filters(app::interface_lang(settings, look)->code);
   // The panel's dialogs (a family's details, the download question) stand on the page between the
   // window's header and footer: the window's own buttons above stay clear of them.
   using tovrin_ui_contract::widget::Env;
@@ -32,7 +32,7 @@ void FontsPage::ui(gui::Ui& ui, app::Apps& apps, const app::Look& look) {
   } else {
     (void)tovrin_font_manager::panel::app::FontsPanelView(panel).show(ui);
   }
-  (void)write_back(panel.options(), apps.settings.fonts);
+  (void)write_back(panel.options(), settings.fonts);
 }
 
 }  // namespace palevo_launcher_ui::fonts

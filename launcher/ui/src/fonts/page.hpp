@@ -18,7 +18,7 @@ class FontsPage {
   explicit FontsPage(FontsTab tab) : tab(std::move(tab)) {}
 
   // On its first visit the panel's filters follow the interface language.
-  void ui(gui::Ui& ui, app::Apps& apps, const app::Look& look);
+  void ui(gui::Ui& ui, settings::Settings& settings, const app::Look& look);
 
   // The font manager, which the settings dialog's Fonts page edits too.
   FontsTab tab;

@@ -200,17 +200,17 @@ gui::Response check_details_trigger(gui::Ui& ui) {
   return response;
 }
 
-void Overlays::check_details_popup(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& opened,
-                                   const app::View& view, const nightly::NightlyState& channel,
-                                   const gui::Response* trigger, bool bell_open) {
+void Overlays::check_details_popup(const gui::Context& ctx, const settings::Settings& settings,
+                                   const app::OpenDialog& opened, const app::View& view,
+                                   const nightly::NightlyState& channel, const gui::Response* trigger, bool bell_open) {
   if (trigger == nullptr) {
     gui::popup::close(ctx, DETAILS_POPUP_ID);
     return;
   }
   const gui::Rect content = ctx.input([](const gui::InputState& in) { return in.screen_rect; });
   const auto place = nightly::details_popup_place(content, trigger->rect());
-  const bool may_stay = place && channel.channel && apps.settings.nightly_enabled && channel.available &&
-                        !opened.dialog && !view.details_app && !bell_open;
+  const bool may_stay = place && channel.channel && settings.nightly_enabled && channel.available && !opened.dialog &&
+                        !view.details_app && !bell_open;
   if (may_stay && gui::popup::is_open(ctx, DETAILS_POPUP_ID) && consume_plain_key(ctx, gui::Key::Escape)) {
     gui::popup::close(ctx, DETAILS_POPUP_ID);
     trigger->request_focus();

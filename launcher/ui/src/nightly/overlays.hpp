@@ -19,7 +19,7 @@ namespace palevo_launcher_ui::nightly {
 struct Overlays {
   // The popup above `trigger` (the footer's button, none when it is not drawn); a dialog, the details
   // sheet and the open bell close it, as does Escape.
-  void check_details_popup(const gui::Context& ctx, const app::Apps& apps, const app::OpenDialog& opened,
+  void check_details_popup(const gui::Context& ctx, const settings::Settings& settings, const app::OpenDialog& opened,
                            const app::View& view, const nightly::NightlyState& channel, const gui::Response* trigger,
                            bool bell_open);
 };

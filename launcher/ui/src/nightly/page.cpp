@@ -138,9 +138,10 @@ void page_actions(gui::Ui& ui, app::Queues& queues, const nightly::NightlyState&
 }
 
 // The heading block, beside the page actions when both fit, else above them.
-void page_heading(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel) {
+void page_heading(gui::Ui& ui, const settings::Settings& settings, app::Queues& queues,
+                  const nightly::NightlyState& channel) {
   const theme::Palette p = theme::palette(ui.ctx());
-  if (!(apps.settings.nightly_enabled && channel.available)) {
+  if (!(settings.nightly_enabled && channel.available)) {
     page_heading_block(ui, p);
     return;
   }
@@ -178,19 +179,20 @@ void page_heading(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const
 
 }  // namespace
 
-void Page::ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel) {
+void Page::ui(gui::Ui& ui, const app::Apps& apps, const settings::Settings& settings, app::Queues& queues,
+              const nightly::NightlyState& channel) {
   ui.add_space(PAGE_TOP_GAP);
   const theme::Palette p = theme::palette(ui.ctx());
-  page_heading(ui, apps, queues, channel);
+  page_heading(ui, settings, queues, channel);
   ui.add_space(PAGE_HEADING_GAP);
 
-  if (apps.settings.nightly_enabled && !channel.available) {
+  if (settings.nightly_enabled && !channel.available) {
     if (page_panel(ui, p, tr::t("Developer builds aren't available on this platform yet."),
                    tr::t("Separate installs, settings and data. Turning this off keeps installed copies and their data."),
                    tr::t("Turn off developer builds"))) {
       queues.actions.push_back({UiAction::SetNightly{false}});
     }
-  } else if (!apps.settings.nightly_enabled) {
+  } else if (!settings.nightly_enabled) {
     if (page_panel(ui, p, tr::t("Developer builds are off."),
                    tr::t("Installed copies and their data are kept. To discover new builds, enable developer builds "
                          "in Settings."),
@@ -203,7 +205,7 @@ void Page::ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nig
     widgets::support::report_label(ui.label(std::string(line)), line);
   }
   const std::int64_t now = channel.now();
-  const bool active = apps.settings.nightly_enabled && channel.available;
+  const bool active = settings.nightly_enabled && channel.available;
   const std::vector<std::size_t> cards = nightly::card_indices(channel, active);
 
   const float spacing_before = ui.spacing().item_spacing.y;

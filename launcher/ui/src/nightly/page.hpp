@@ -26,7 +26,8 @@ struct Palette;
 namespace palevo_launcher_ui::nightly {
 
 struct Page {
-  void ui(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const nightly::NightlyState& channel);
+  void ui(gui::Ui& ui, const app::Apps& apps, const settings::Settings& settings, app::Queues& queues,
+          const nightly::NightlyState& channel);
 };
 
 // The notices about the channel's storage, each once; `skip_reported`: leave out a notice whose app's

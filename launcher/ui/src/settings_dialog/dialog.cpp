@@ -90,7 +90,8 @@ bool pages_check(gui::Ui& ui, bool& value, std::string_view text) {
 // The pages in one column, or in two.
 // What the settings dialog is handed, for its pages.
 struct PagesRecords {
-  app::Apps& apps;
+  const app::Apps& apps;
+  settings::Settings& settings;
   app::Queues& queues;
   const app::Reports& reports;
   const app::OpenDialog& open;
@@ -102,7 +103,8 @@ struct PagesRecords {
 };
 
 void contents(gui::Ui& ui, SettingsDialog& dialog, const PagesRecords& handed, bool two_columns) {
-  app::Apps& apps = handed.apps;
+  const app::Apps& apps = handed.apps;
+  settings::Settings& settings = handed.settings;
   app::Queues& queues = handed.queues;
   const app::Look& look = handed.look;
   Host& host = handed.host;
@@ -110,16 +112,17 @@ void contents(gui::Ui& ui, SettingsDialog& dialog, const PagesRecords& handed, b
   const auto first = [&](gui::Ui& col) {
     std::optional<std::string> picked;
     sheet::panel_with_heading(col, tr::t("Language"), [&](gui::Ui& page, gui::Id heading) {
-      picked = settings_language(page, apps, look, heading);
+      picked = settings_language(page, settings, look, heading);
     });
-    settings_language_after(col, apps, look, picked);
+    settings_language_after(col, settings, look, picked);
     app::request_versions(apps, handed.reports, queues, LAUNCHER_ID);
-    sheet::panel(col, tr::t("Updates"), [&](gui::Ui& page) { settings_updates(page, apps, queues, handed.reports); });
-    theme::ThemeChoice theme_copy = apps.settings.theme;
-    sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, apps, theme_copy); });
-    apps.settings.theme = theme_copy;
+    sheet::panel(col, tr::t("Updates"),
+                 [&](gui::Ui& page) { settings_updates(page, apps, settings, queues, handed.reports); });
+    theme::ThemeChoice theme_copy = settings.theme;
+    sheet::panel(col, tr::t("Appearance"), [&](gui::Ui& page) { settings_appearance(page, settings, theme_copy); });
+    settings.theme = theme_copy;
     sheet::panel(col, tr::t("Nightly builds"),
-                 [&](gui::Ui& page) { settings_nightly(page, apps, handed.open, queues, handed.channel); });
+                 [&](gui::Ui& page) { settings_nightly(page, settings, handed.open, queues, handed.channel); });
     sheet::panel(col, tr::t("Community"), [&](gui::Ui& page) { settings_community(page, look, host); });
     if (apps.installs() && handed.agents.feature_on) {
       sheet::panel(col, tr::t("AI agents"), [&](gui::Ui& page) {
@@ -129,18 +132,19 @@ void contents(gui::Ui& ui, SettingsDialog& dialog, const PagesRecords& handed, b
   };
   const auto second = [&](gui::Ui& col) {
     if (apps.installs()) {
-      sheet::panel(col, tr::t("Default install folder"), [&](gui::Ui& page) { settings_install(page, apps, host); });
+      sheet::panel(col, tr::t("Default install folder"),
+                   [&](gui::Ui& page) { settings_install(page, apps, settings, host); });
       const auto kinds = apps.os ? install_target::kinds_page(*apps.os) : install_target::KindsPage::None;
       if (kinds == install_target::KindsPage::OneKind)
-        sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page, apps); });
+        sheet::panel(col, tr::t("Installing on Windows"), [&](gui::Ui& page) { windows_kinds(page, settings); });
       if (kinds == install_target::KindsPage::SystemPick)
-        sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, apps); });
+        sheet::panel(col, tr::t("Installing on Linux"), [&](gui::Ui& page) { linux_kinds(page, settings); });
     }
-    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page, apps, queues, look, fonts); });
+    sheet::panel(col, tr::t("Fonts"), [&](gui::Ui& page) { settings_fonts(page, settings, queues, look, fonts); });
     if (!apps.installs()) return;
     if (host.has_tray() || host.has_desktops() || host.login_item_known()) {
       sheet::panel(col, tr::t("Running in the background"),
-                   [&](gui::Ui& page) { settings_background(page, apps, queues, host); });
+                   [&](gui::Ui& page) { settings_background(page, settings, queues, host); });
     }
   };
   if (two_columns) {
@@ -171,9 +175,10 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
   return f;
 }
 
-bool SettingsDialog::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports,
-                        const app::OpenDialog& open, const app::Look& look, const nightly::NightlyState& channel,
-                        const app::McpAgents& agents, Host& host, fonts::FontsTab& fonts) {
+bool SettingsDialog::ui(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::Queues& queues,
+                        const app::Reports& reports, const app::OpenDialog& open, const app::Look& look,
+                        const nightly::NightlyState& channel, const app::McpAgents& agents, Host& host,
+                        fonts::FontsTab& fonts) {
   const gui::Context& ctx = ui.ctx();
   const theme::Palette p = theme::palette(ctx);
   const SettingsGeometry geometry = settings_geometry(dialog_kit::window_size(ctx), apps.installs());
@@ -199,7 +204,7 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const
         frame.inner_margin = gui::Margin::same(PAGES_BODY_MARGIN);
         frame.show(area, [&](gui::Ui& inner) {
           inner.set_min_width(inner.available_width());
-          contents(inner, *this, {apps, queues, reports, open, look, channel, agents, host, fonts},
+          contents(inner, *this, {apps, settings, queues, reports, open, look, channel, agents, host, fonts},
                    geometry.two_columns);
         });
       });
@@ -236,9 +241,10 @@ bool SettingsDialog::ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const
 
 // ---- Language and appearance ----
 
-std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& apps, const app::Look& look, gui::Id heading) {
+std::optional<std::string> settings_language(gui::Ui& ui, const settings::Settings& settings, const app::Look& look,
+                                             gui::Id heading) {
   std::optional<std::string> picked;
-  const std::string& current = apps.settings.language;
+  const std::string& current = settings.language;
   const std::string face = settings::language_label(current, look.font_lang);
   const auto out = gui::ComboBox::from_id_salt("language")
                        .selected_text(face)
@@ -256,14 +262,14 @@ std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& apps, const
   return picked;
 }
 
-void settings_language_after(gui::Ui& ui, app::Apps& apps, const app::Look& look,
+void settings_language_after(gui::Ui& ui, settings::Settings& settings, const app::Look& look,
                              const std::optional<std::string>& picked) {
-  if (picked && *picked != apps.settings.language) {
-    apps.settings.language = *picked;
-    i18n::translate::set_current(app::interface_lang(apps, look));
+  if (picked && *picked != settings.language) {
+    settings.language = *picked;
+    i18n::translate::set_current(app::interface_lang(settings, look));
     ui.ctx().request_repaint();
   }
-  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(apps.settings.language);
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
   const i18n::lang::Lang lang = named ? *named : look.system_lang();
   // Said once the window's look-up of the language's script font has found none.
   if (lang->script && look.no_font_lang == lang) {
@@ -275,7 +281,7 @@ void settings_language_after(gui::Ui& ui, app::Apps& apps, const app::Look& look
   }
 }
 
-void settings_appearance(gui::Ui& ui, app::Apps& apps, theme::ThemeChoice& choice) {
+void settings_appearance(gui::Ui& ui, settings::Settings& settings, theme::ThemeChoice& choice) {
   using theme::ThemeChoice;
   const std::array<widgets::ChoiceCell<ThemeChoice>, 3> cells{{
       {ThemeChoice::System, tr::t("Match system"), tr::t("Match system")},
@@ -285,15 +291,16 @@ void settings_appearance(gui::Ui& ui, app::Apps& apps, theme::ThemeChoice& choic
   ui.allocate_ui_with_layout({ui.available_width(), ui.spacing().interact_size.y},
                              gui::Layout::left_to_right(gui::Align::Center),
                              [&](gui::Ui& row) { widgets::cells_apart<ThemeChoice>(row, cells, choice, 0.0F); });
-  pages_check(ui, apps.settings.hide_community_apps, tr::t("Hide community apps"));
+  pages_check(ui, settings.hide_community_apps, tr::t("Hide community apps"));
 }
 
 // ---- Updates and nightly builds ----
 
-void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports) {
+void settings_updates(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::Queues& queues,
+                      const app::Reports& reports) {
   using settings::CheckEvery;
   widgets::setting_row(ui, tr::t("Check for updates"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    CheckEvery& every = apps.settings.check_every;
+    CheckEvery& every = settings.check_every;
     const std::string shown(tr::t(settings::label(every)));
     const auto out = gui::ComboBox::from_id_salt("every")
                          .selected_text(shown)
@@ -306,12 +313,12 @@ void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const a
   });
 
   if (apps.installs()) {
-    if (pages_check(ui, apps.settings.auto_update, tr::t("Automatically download and install updates")) &&
-        apps.settings.auto_update) {
+    if (pages_check(ui, settings.auto_update, tr::t("Automatically download and install updates")) &&
+        settings.auto_update) {
       queues.actions.push_back({UiAction::TriggerAutoUpdates{}});
     }
-    pages_check(ui, apps.settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
-    std::uint8_t& at_once = apps.settings.simultaneous_downloads;
+    pages_check(ui, settings.batch_updates, tr::t("Ask for permission once when updating all apps"));
+    std::uint8_t& at_once = settings.simultaneous_downloads;
     at_once = std::min<std::uint8_t>(at_once, 4);
     const auto face = [](std::uint8_t n) { return n == 0 ? std::string(tr::t("No limit")) : std::to_string(n); };
     widgets::setting_row(ui, tr::t("Simultaneous downloads"), PAGES_COMBO_WIDTH, [&](gui::Ui& box, gui::Id label) {
@@ -329,14 +336,14 @@ void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const a
     widgets::setting_note(ui, tr::t("Downloads running together share your connection, so each one is slower."));
   }
 
-  pages_check(ui, apps.settings.notify, tr::t("Notify me when an installed app has an update"));
-  pages_check(ui, apps.settings.prereleases, tr::t("Include pre-releases (betas and release candidates)"));
+  pages_check(ui, settings.notify, tr::t("Notify me when an installed app has an update"));
+  pages_check(ui, settings.prereleases, tr::t("Include pre-releases (betas and release candidates)"));
   widgets::setting_note(ui, tr::t("Betas and release candidates can replace your stable installation."));
 
   widgets::setting_row(ui, tr::t("Launcher version"), PAGES_VERSION_WIDTH, [&](gui::Ui& box, gui::Id label) {
-    versions::version_combo(box, apps, reports, queues, LAUNCHER_ID, app::launcher_record(), label,
+    versions::version_combo(box, apps, settings, reports, queues, LAUNCHER_ID, app::launcher_record(), label,
                             PAGES_VERSION_WIDTH);
-    versions::version_lock(box, apps, queues, LAUNCHER_ID);
+    versions::version_lock(box, settings, queues, LAUNCHER_ID);
   });
 
   const theme::Palette p = theme::palette(ui.ctx());
@@ -344,7 +351,7 @@ void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const a
     const gui::Response r = ui.add(gui::Label(gui::RichText(std::string(text)).with_color(p.ink_muted)).wrap());
     widgets::support::report_label(r, text);
   };
-  if (const auto* pinned = apps.settings.launcher_version.pinned()) {
+  if (const auto* pinned = settings.launcher_version.pinned()) {
     if (const Release* release = pinned_launcher_release(apps, pinned->version)) {
       const std::string_view link_text = tr::t("Download selected version");
       // Link-styled, but opened through the launcher's own gate.
@@ -360,7 +367,7 @@ void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const a
       }
     }
     muted_body(tr::t("Older launcher versions require a manual reinstall."));
-  } else if (apps.settings.launcher_version.is_nightly()) {
+  } else if (settings.launcher_version.is_nightly()) {
     muted_body(tr::t("Enable automatic installs in Settings to follow new nightly builds."));
   }
 }
@@ -375,9 +382,9 @@ const Release* pinned_launcher_release(const app::Apps& apps, std::string_view t
   return nullptr;
 }
 
-void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog& open, app::Queues& queues,
+void settings_nightly(gui::Ui& ui, const settings::Settings& settings, const app::OpenDialog& open, app::Queues& queues,
                       const nightly::NightlyState& channel) {
-  bool on = apps.settings.nightly_enabled;
+  bool on = settings.nightly_enabled;
   const bool available = channel.available;
   const gui::Response box =
       widgets::setting_check(ui, on, tr::t("Discover nightly builds (Developer Builds page)"), on || available);
@@ -417,17 +424,17 @@ void settings_community(gui::Ui& ui, const app::Look& look, Host&) {
   });
 }
 
-void settings_background(gui::Ui& ui, app::Apps& apps, app::Queues& queues, Host& host) {
+void settings_background(gui::Ui& ui, settings::Settings& settings, app::Queues& queues, Host& host) {
   const bool tray = host.has_tray();
-  if (tray) pages_check(ui, apps.settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
+  if (tray) pages_check(ui, settings.close_to_tray, tr::t("Keep running in the tray when the window is closed"));
   if (host.has_desktops()) {
     const std::string_view text = tr::t("Show the window on the current desktop");
-    const gui::Response r = widgets::setting_check(ui, apps.settings.show_on_current_desktop, text);
+    const gui::Response r = widgets::setting_check(ui, settings.show_on_current_desktop, text);
     widgets::support::tooltip(r, tr::t("When on, opening the launcher from the menu bar brings its window to the desktop "
                                        "you're on. When off, macOS switches you to the desktop the window was on."));
-    widgets::setting_check(ui, apps.settings.hide_from_dock_when_hidden,
+    widgets::setting_check(ui, settings.hide_from_dock_when_hidden,
                            tr::t("Hide Palevo Launcher from the Dock while in the background"),
-                           tray && apps.settings.close_to_tray);
+                           tray && settings.close_to_tray);
   }
   if (!host.login_item_known()) return;
   bool login = host.login_item();
@@ -441,14 +448,14 @@ void settings_background(gui::Ui& ui, app::Apps& apps, app::Queues& queues, Host
 
 // ---- Fonts ----
 
-void settings_fonts(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Look& look,
+void settings_fonts(gui::Ui& ui, const settings::Settings& settings, app::Queues& queues, const app::Look& look,
                     fonts::FontsTab& fonts) {
   if (auto failed = fonts.downloads_ui(ui))
     queues.actions.push_back({UiAction::QueueToast{ToastKind::Error, std::move(*failed)}});
   fonts.preview_settings_ui(ui);
   widgets::hud(ui, tr::t("Sources"), theme::palette(ui.ctx()).ink_faint);
   ui.add_space(2.0F);
-  fonts::FontsPanel& panel = fonts.panel_mut(*look.framework.host->sections, apps.settings.fonts);
+  fonts::FontsPanel& panel = fonts.panel_mut(*look.framework.host->sections, settings.fonts);
   (void)tovrin_font_manager::panel::sources::FontSources::show(panel, ui, look.framework.host.get());
 }
 

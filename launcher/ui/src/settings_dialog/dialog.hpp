@@ -49,12 +49,12 @@ SettingsFooter settings_footer(float dialog_width, bool installs, float done_lab
 
 class SettingsDialog {
  public:
-  // The hero, the pages and the footer; whether "Done" was clicked. The pages change the settings in
-  // `apps` and record in `queues` what they ask of the others (the developer builds' consent among
-  // them); the Fonts page edits the font manager's shared settings through `fonts`.
-  bool ui(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports, const app::OpenDialog& open,
-          const app::Look& look, const nightly::NightlyState& channel, const app::McpAgents& agents, app::Host& host,
-          fonts::FontsTab& fonts);
+  // The hero, the pages and the footer; whether "Done" was clicked. The pages change `settings` and
+  // record in `queues` what they ask of the others (the developer builds' consent among them); the
+  // Fonts page edits the font manager's shared settings through `fonts`.
+  bool ui(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::Queues& queues,
+          const app::Reports& reports, const app::OpenDialog& open, const app::Look& look,
+          const nightly::NightlyState& channel, const app::McpAgents& agents, app::Host& host, fonts::FontsTab& fonts);
 
   // The AI agents page: the switch, one row per known client and the snippets for any other.
   void settings_agents(gui::Ui& ui, const app::McpAgents& agents, app::Queues& queues, const theme::Palette& palette);
@@ -70,29 +70,32 @@ class SettingsDialog {
 
 // ---- the pages ----
 // The language picked this pass, if any; applied after the page by `settings_language_after`.
-std::optional<std::string> settings_language(gui::Ui& ui, app::Apps& apps, const app::Look& look, gui::Id heading);
-void settings_language_after(gui::Ui& ui, app::Apps& apps, const app::Look& look,
+std::optional<std::string> settings_language(gui::Ui& ui, const settings::Settings& settings, const app::Look& look,
+                                             gui::Id heading);
+void settings_language_after(gui::Ui& ui, settings::Settings& settings, const app::Look& look,
                              const std::optional<std::string>& picked);
-void settings_appearance(gui::Ui& ui, app::Apps& apps, theme::ThemeChoice& choice);
-void settings_updates(gui::Ui& ui, app::Apps& apps, app::Queues& queues, const app::Reports& reports);
+void settings_appearance(gui::Ui& ui, settings::Settings& settings, theme::ThemeChoice& choice);
+void settings_updates(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::Queues& queues,
+                      const app::Reports& reports);
 // The launcher's published release with this tag and a download here.
 const app::Release* pinned_launcher_release(const app::Apps& apps, std::string_view tag);
 // Switched on, it asks for the developer builds' consent, which the settings dialog gives way to and
 // comes back after when it is declined.
-void settings_nightly(gui::Ui& ui, const app::Apps& apps, const app::OpenDialog& open, app::Queues& queues,
+void settings_nightly(gui::Ui& ui, const settings::Settings& settings, const app::OpenDialog& open, app::Queues& queues,
                       const nightly::NightlyState& channel);
 void settings_community(gui::Ui& ui, const app::Look& look, app::Host& host);
-void settings_background(gui::Ui& ui, app::Apps& apps, app::Queues& queues, app::Host& host);
+void settings_background(gui::Ui& ui, settings::Settings& settings, app::Queues& queues, app::Host& host);
 // The font manager's shared settings: downloads, previews and the index sources.
-void settings_fonts(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, const app::Look& look,
+void settings_fonts(gui::Ui& ui, const settings::Settings& settings, app::Queues& queues, const app::Look& look,
                     fonts::FontsTab& fonts);
 
 // ---- the install pages (install_page.cpp) ----
-void settings_install(gui::Ui& ui, app::Apps& apps, app::Host& host);
-void windows_kinds(gui::Ui& ui, app::Apps& apps);
-void linux_kinds(gui::Ui& ui, app::Apps& apps);
+void settings_install(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, app::Host& host);
+void windows_kinds(gui::Ui& ui, settings::Settings& settings);
+void linux_kinds(gui::Ui& ui, settings::Settings& settings);
 // The folder every listed app's fresh install would go to by default; none when apps disagree,
 // the host has no answer, or no app's latest release is known.
-std::optional<std::string> system_install_folder(const app::Apps& apps, app::Host& host);
+std::optional<std::string> system_install_folder(const app::Apps& apps, const settings::Settings& settings,
+                                                 app::Host& host);
 
 }  // namespace palevo_launcher_ui::settings_dialog

@@ -76,11 +76,12 @@ OfferedKinds offered_kinds(Os os, bool automatic) {
 
 }  // namespace
 
-std::optional<std::string> system_install_folder(const app::Apps& apps, Host& host) {
+std::optional<std::string> system_install_folder(const app::Apps& apps, const settings::Settings& settings,
+                                                 Host& host) {
   std::optional<std::string> candidate;
   for (const model::AppEntry& e : apps.entries) {
     if (e.latest_release() == nullptr) continue;
-    const auto fresh = versions::fresh_package(apps, e);
+    const auto fresh = versions::fresh_package(apps, settings, e);
     if (!fresh) continue;
     std::string folder = host.default_install_folder(fresh->first);
     // The host has no default for this kind: nothing can be said for all apps.
@@ -94,14 +95,14 @@ std::optional<std::string> system_install_folder(const app::Apps& apps, Host& ho
   return candidate;
 }
 
-void settings_install(gui::Ui& ui, app::Apps& apps, Host& host) {
+void settings_install(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, Host& host) {
   if (!apps.installs() || (apps.os && !install_target::chosen_folder(*apps.os))) {
     dialog_kit::line(ui, tr::t("The system manages install locations here."));
     return;
   }
-  auto& root = apps.settings.install_locations.root;
+  auto& root = settings.install_locations.root;
   std::string folder = root.value_or(std::string());
-  dialog_kit::folder_field(ui, folder, system_install_folder(apps, host), host);
+  dialog_kit::folder_field(ui, folder, system_install_folder(apps, settings, host), host);
   // Sent as typed: the back end decides whether the folder can be used.
   if (folder.empty()) {
     root.reset();
@@ -113,8 +114,8 @@ void settings_install(gui::Ui& ui, app::Apps& apps, Host& host) {
     widgets::setting_note(ui, tr::t("On Linux, custom folders use AppImage format."));
 }
 
-void windows_kinds(gui::Ui& ui, app::Apps& apps) {
-  auto& kinds = apps.settings.preferred_kinds;
+void windows_kinds(gui::Ui& ui, settings::Settings& settings) {
+  auto& kinds = settings.preferred_kinds;
   const std::span<const PackageKind> choices = install_target::choice_kinds(Os::Windows);
   if (choices.empty()) return;
   PackageKind shown = choices.front();
@@ -129,19 +130,19 @@ void windows_kinds(gui::Ui& ui, app::Apps& apps) {
   widgets::setting_note(ui, tr::t("Updates always use the format an app was installed with."));
 }
 
-void linux_kinds(gui::Ui& ui, app::Apps& apps) {
-  auto& kinds = apps.settings.preferred_kinds;
+void linux_kinds(gui::Ui& ui, settings::Settings& settings) {
+  auto& kinds = settings.preferred_kinds;
   std::optional<PackageKind> shown;
-  if (!kinds.empty() && apps.settings.preferred_kinds_explicit != false) shown = kinds.front();
+  if (!kinds.empty() && settings.preferred_kinds_explicit != false) shown = kinds.front();
   const OfferedKinds offered = offered_kinds(Os::Linux, true);
   widgets::setting_row(ui, tr::t("Install new apps as"), KINDS_CONTROL_WIDTH, [&](gui::Ui& box, gui::Id label) {
     const auto picked = install_kinds_combo(box, "kind", label, shown, offered.view());
     if (!picked || *picked == shown) return;
     if (!*picked) {
-      apps.settings.preferred_kinds_explicit = false;
+      settings.preferred_kinds_explicit = false;
       kinds.clear();
     } else {
-      apps.settings.preferred_kinds_explicit = true;
+      settings.preferred_kinds_explicit = true;
       kinds.assign(1, **picked);
     }
   });

@@ -69,7 +69,7 @@ std::optional<int> missing_last(const T* a, const T* b, Cmp cmp, bool descending
 
 }  // namespace
 
-bool Apps::in_filter(const model::AppEntry& e, Filter filter) const {
+bool Apps::in_filter(const model::AppEntry& e, const settings::Settings& settings, Filter filter) const {
   if (settings.hidden.contains(std::string(e.app->id))) return filter == Filter::Hidden;
   if (e.is_nightly_only(os, arch, installs())) return false;
   const Status s = e.status(os, arch, installs());
@@ -83,8 +83,8 @@ bool Apps::in_filter(const model::AppEntry& e, Filter filter) const {
   return false;
 }
 
-const std::vector<std::size_t>& AppOrder::indexes(const Apps& apps, std::string_view search) {
-  const settings::Settings& settings = apps.settings;
+const std::vector<std::size_t>& AppOrder::indexes(const Apps& apps, const settings::Settings& settings,
+                                                  std::string_view search) {
   const std::vector<model::AppEntry>& entries = apps.entries;
   const std::optional<Os>& os = apps.os;
   const std::optional<Arch>& arch = apps.arch;
@@ -96,7 +96,7 @@ const std::vector<std::size_t>& AppOrder::indexes(const Apps& apps, std::string_
   const std::string query = trimmed.empty() ? std::string() : tovrin_i18n::utf8::lower(trimmed);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const model::AppEntry& e = entries[i];
-    if (!apps.in_filter(e, settings.filter)) continue;
+    if (!apps.in_filter(e, settings, settings.filter)) continue;
     if (settings.hide_community_apps && e.app->community) continue;
     if (!e.app->offered_on(os)) continue;
     if (!query.empty() && tovrin_i18n::utf8::lower(e.app->name).find(query) == std::string::npos &&
@@ -170,16 +170,17 @@ const std::vector<std::size_t>& AppOrder::indexes(const Apps& apps, std::string_
   return out;
 }
 
-const std::vector<std::string>& AppOrder::ids(const Apps& apps, std::string_view search) {
-  const std::vector<std::size_t>& order = indexes(apps, search);
+const std::vector<std::string>& AppOrder::ids(const Apps& apps, const settings::Settings& settings,
+                                              std::string_view search) {
+  const std::vector<std::size_t>& order = indexes(apps, settings, search);
   ids_.resize(order.size());
   for (std::size_t k = 0; k < order.size(); ++k) ids_[k].assign(apps.entries[order[k]].app->id);
   return ids_;
 }
 
-std::vector<std::string> visible_ids(const Apps& apps, const View& view) {
+std::vector<std::string> visible_ids(const Apps& apps, const settings::Settings& settings, const View& view) {
   AppOrder order;
-  return order.ids(apps, view.search);
+  return order.ids(apps, settings, view.search);
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -31,16 +31,17 @@ bool attempted(const std::set<std::pair<std::string, std::string>>& attempts, st
 
 }  // namespace
 
-void trigger_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
-                          const nightly::NightlyState& nightly, Backend& backend, Backend* nightly_backend) {
-  if (!apps.capabilities.installs || !apps.settings.auto_update) return;
+void trigger_auto_updates(const Apps& apps, const settings::Settings& settings, const OpenDialog& open,
+                          Reports& reports, const nightly::NightlyState& nightly, Backend& backend,
+                          Backend* nightly_backend) {
+  if (!apps.capabilities.installs || !settings.auto_update) return;
   const std::vector<model::AppEntry>& entries = apps.entries;
   auto& attempts = reports.auto_attempts;
   // Empty in a steady frame, whose candidates were all tried: it then allocates nothing.
   std::vector<std::pair<std::size_t, std::string>> candidates;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const model::AppEntry& e = entries[i];
-    if (!apps.in_filter(e, settings::Filter::Updates) || e.job || e.failed) continue;
+    if (!apps.in_filter(e, settings, settings::Filter::Updates) || e.job || e.failed) continue;
     const auto* release = e.latest_release();
     if (release == nullptr) continue;
     std::string label = release->version_label();
@@ -48,7 +49,7 @@ void trigger_auto_updates(const Apps& apps, const OpenDialog& open, Reports& rep
     candidates.emplace_back(i, std::move(label));
   }
 
-  if (apps.settings.batch_updates && !candidates.empty()) {
+  if (settings.batch_updates && !candidates.empty()) {
     AUTO_UPDATE_LOG.info("auto-update: queuing {} updates together behind one prompt", candidates.size());
     cmd::UpdateApps batch;
     for (auto& [i, label] : candidates) {
@@ -74,13 +75,13 @@ void trigger_auto_updates(const Apps& apps, const OpenDialog& open, Reports& rep
     }
   }
 
-  trigger_nightly_auto_updates(apps, open, reports, nightly, nightly_backend);
+  trigger_nightly_auto_updates(apps, settings, open, reports, nightly, nightly_backend);
 }
 
-void trigger_nightly_auto_updates(const Apps& apps, const OpenDialog& open, Reports& reports,
-                                  const nightly::NightlyState& nightly, Backend* nightly_backend) {
-  if (!apps.capabilities.installs || !apps.settings.auto_update) return;
-  const bool active = apps.settings.nightly_enabled && nightly.available;
+void trigger_nightly_auto_updates(const Apps& apps, const settings::Settings& settings, const OpenDialog& open,
+                                  Reports& reports, const nightly::NightlyState& nightly, Backend* nightly_backend) {
+  if (!apps.capabilities.installs || !settings.auto_update) return;
+  const bool active = settings.nightly_enabled && nightly.available;
   if (nightly_backend == nullptr || !active) return;
   const std::int64_t now = nightly_backend->now();
   const auto* removal = open.dialog ? std::get_if<Dialog::DeveloperUninstall>(&open.dialog->value) : nullptr;

@@ -39,13 +39,14 @@ bool BackendTold::options_match(const settings::Settings& settings) const {
   return same;
 }
 
-void BackendTold::configure(const Apps& apps, std::string_view search, Backend& backend) {
-  if (!options_ || !options_match(apps.settings)) {
-    BackendOptions options = backend_options(apps.settings);
+void BackendTold::configure(const Apps& apps, const settings::Settings& settings, std::string_view search,
+                            Backend& backend) {
+  if (!options_ || !options_match(settings)) {
+    BackendOptions options = backend_options(settings);
     backend.send(cmd::Configure{options});
     options_ = std::move(options);
   }
-  const std::vector<std::size_t>& order = scratch_.indexes(apps, search);
+  const std::vector<std::size_t>& order = scratch_.indexes(apps, settings, search);
   const bool same = order.size() == order_.size() &&
                     std::equal(order.begin(), order.end(), order_.begin(),
                                [&](std::size_t i, const std::string& id) { return apps.entries[i].app->id == id; });
@@ -55,8 +56,9 @@ void BackendTold::configure(const Apps& apps, std::string_view search, Backend& 
   backend.send(cmd::SetDownloadOrder{order_});
 }
 
-void configure(const Apps& apps, const View& view, Reports& reports, Backend& backend) {
-  reports.told.configure(apps, view.search, backend);
+void configure(const Apps& apps, const settings::Settings& settings, const View& view, Reports& reports,
+               Backend& backend) {
+  reports.told.configure(apps, settings, view.search, backend);
 }
 
 model::AppEntry* Apps::entry(std::string_view app) {
@@ -96,13 +98,13 @@ void Queues::launch_app(std::string_view app) { actions.push_back({UiAction::Lau
 
 void Queues::open(Dialog dialog) { actions.push_back({UiAction::Open{std::move(dialog)}}); }
 
-void install_app(const Apps& apps, Queues& queues, std::string_view app) {
+void install_app(const Apps& apps, const settings::Settings& settings, Queues& queues, std::string_view app) {
   const model::AppEntry* e = apps.entry(app);
   const bool acts_here = apps.installs() && apps.os.has_value() && install_target::chosen_folder(*apps.os);
   if (acts_here && (e == nullptr || !e->installed)) {
-    const auto folder = apps.settings.install_locations.per_app.find(std::string(app));
+    const auto folder = settings.install_locations.per_app.find(std::string(app));
     queues.open(Dialog{Dialog::Install{
-        std::string(app), folder == apps.settings.install_locations.per_app.end() ? std::string() : folder->second}});
+        std::string(app), folder == settings.install_locations.per_app.end() ? std::string() : folder->second}});
     return;
   }
   queues.actions.push_back({UiAction::Send{cmd::Install{std::string(app)}}});
@@ -119,8 +121,8 @@ bool Apps::is_installed(std::string_view app) const {
   return palevo_launcher_core::status::is_installed(e->status(os, arch, installs()));
 }
 
-i18n::lang::Lang interface_lang(const Apps& apps, const Look& look) {
-  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(apps.settings.language);
+i18n::lang::Lang interface_lang(const settings::Settings& settings, const Look& look) {
+  const std::optional<i18n::lang::Lang> named = i18n::lang::Lang::from_code(settings.language);
   const i18n::lang::Lang lang = named ? *named : look.system_lang();
   // A script's language shows once its font is installed: English until then, and while none is found.
   if (lang->script && look.font_lang != lang) return {};

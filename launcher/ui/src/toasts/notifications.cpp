@@ -9,23 +9,23 @@
 
 namespace palevo_launcher_ui::toasts {
 
-void Notifications::notify_updates(app::Apps& apps, app::Host& host) {
+void Notifications::notify_updates(const app::Apps& apps, settings::Settings& settings, app::Host& host) {
   namespace tr = i18n::translate;
   scratch_.clear();
   for (std::size_t i = 0; i < apps.entries.size(); ++i) {
     const model::AppEntry& e = apps.entries[i];
-    if (!apps.in_filter(e, settings::Filter::Updates)) continue;
+    if (!apps.in_filter(e, settings, settings::Filter::Updates)) continue;
     const auto* release = e.latest_release();
     if (release == nullptr) continue;
     std::string label = release->version_label();
     if (label.empty()) continue;
-    const auto told = apps.settings.notified.find(std::string(e.app->id));
-    if (told != apps.settings.notified.end() && told->second == label) continue;
+    const auto told = settings.notified.find(std::string(e.app->id));
+    if (told != settings.notified.end() && told->second == label) continue;
     scratch_.emplace_back(i, std::move(label));
   }
   if (scratch_.empty()) return;
 
-  if (apps.settings.notify) {
+  if (settings.notify) {
     if (scratch_.size() == 1) {
       const auto& [i, label] = scratch_.front();
       host.notify(tr::fmt(tr::t("{name} {v} is available"), {{"name", apps.entries[i].app->name}, {"v", label}}),
@@ -42,7 +42,7 @@ void Notifications::notify_updates(app::Apps& apps, app::Host& host) {
   }
   // Told or not, this version is never announced again.
   for (auto& [i, label] : scratch_)
-    apps.settings.notified.insert_or_assign(std::string(apps.entries[i].app->id), std::move(label));
+    settings.notified.insert_or_assign(std::string(apps.entries[i].app->id), std::move(label));
   scratch_.clear();
 }
 

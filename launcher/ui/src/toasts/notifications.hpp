@@ -15,7 +15,7 @@ class Notifications {
  public:
   // Tells the desktop of the updates not announced yet, one notification for them all, when the
   // settings ask for it; either way each version is marked as announced.
-  void notify_updates(app::Apps& apps, app::Host& host);
+  void notify_updates(const app::Apps& apps, settings::Settings& settings, app::Host& host);
 
  private:
   // (entry index, version label) of this frame's new updates, kept so that a frame takes no memory.

@@ -92,16 +92,17 @@ bool picker_is_nightly_build(const Release& r) {
 
 }  // namespace
 
-void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
-                   const TovrinApp& record, gui::Id label, float width, float reach) {
+void version_combo(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, const app::Reports& reports,
+                   app::Queues& queues, std::string_view app, const TovrinApp& record, gui::Id label, float width,
+                   float reach) {
   const auto t = translate::t;
   const bool own = app == app::LAUNCHER_ID;
   // Developer builds are listed for community apps and the launcher alone.
   const bool nightly_line = own || record.community;
   VersionTrack current;
   if (own) {
-    current = apps.settings.launcher_version;
-  } else if (const auto it = apps.settings.versions.find(std::string(app)); it != apps.settings.versions.end()) {
+    current = settings.launcher_version;
+  } else if (const auto it = settings.versions.find(std::string(app)); it != settings.versions.end()) {
     current = it->second;
   }
   const auto listed = listed_latest(apps, record);
@@ -162,7 +163,7 @@ void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, ap
                                                             t("No release published yet"));
                              return;
                            }
-                           const auto package = version_package(apps, reports, app);
+                           const auto package = version_package(apps, settings, reports, app);
                            for (const Release& r : **list) {
                              if (!nightly_line && picker_is_nightly_build(r)) continue;
                              if (!has_version_download(apps.os, apps.arch, record, r)) continue;
@@ -174,16 +175,17 @@ void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, ap
 
   if (!chosen) return;
   if (own) {
-    apps.settings.launcher_version = std::move(*chosen);
+    settings.launcher_version = std::move(*chosen);
   } else if (chosen->is_stable()) {
-    apps.settings.versions.erase(std::string(app));
+    settings.versions.erase(std::string(app));
   } else {
-    apps.settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
+    settings.versions.insert_or_assign(std::string(app), std::move(*chosen));
   }
   queues.actions.push_back({app::UiAction::CheckNow{}});
 }
 
-VersionPackage version_package(const app::Apps& apps, const app::Reports& reports, std::string_view app) {
+VersionPackage version_package(const app::Apps& apps, const settings::Settings& settings, const app::Reports& reports,
+                               std::string_view app) {
   VersionPackage out;
   if (!apps.os || !apps.arch) return out;
   if (app == app::LAUNCHER_ID) {
@@ -205,7 +207,7 @@ VersionPackage version_package(const app::Apps& apps, const app::Reports& report
   if (from_copy) {
     out.kinds = {*from_copy};
   } else {
-    out.kinds = install_target::fresh_kinds(e->app->mac_team, *apps.os, apps.settings.preferred_kinds);
+    out.kinds = install_target::fresh_kinds(e->app->mac_team, *apps.os, settings.preferred_kinds);
   }
   return out;
 }
@@ -235,8 +237,8 @@ std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& apps, cons
   return VersionTrack{Pinned{r.tag}};
 }
 
-void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::string_view app) {
-  const auto pinned = pinned_version(apps, app);
+void version_lock(gui::Ui& ui, const settings::Settings& settings, app::Queues& queues, std::string_view app) {
+  const auto pinned = pinned_version(settings, app);
   if (!pinned) return;
   const std::string tip = translate::fmt(translate::t("Version pinned to {version}. Click to unlock."), {{"version", *pinned}});
   auto [rect, response] = ui.allocate_exact_size({LOCK_SIDE, LOCK_SIDE}, gui::Sense::click());

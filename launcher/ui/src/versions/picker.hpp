@@ -26,17 +26,19 @@ using app::VersionTrack;
 // back end and checked at once. `label`: the caption widget that names the box for assistive
 // technology. `reach`: how far under the box its open list covers at least (the sentences that
 // follow it), however few its entries.
-void version_combo(gui::Ui& ui, app::Apps& apps, const app::Reports& reports, app::Queues& queues, std::string_view app,
-                   const TovrinApp& record, gui::Id label, float width, float reach = 0.0F);
+void version_combo(gui::Ui& ui, const app::Apps& apps, settings::Settings& settings, const app::Reports& reports,
+                   app::Queues& queues, std::string_view app, const TovrinApp& record, gui::Id label, float width,
+                   float reach = 0.0F);
 // The lock of a pinned app, which asks to unlock it; nothing for an app that follows a line.
-void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::string_view app);
+void version_lock(gui::Ui& ui, const settings::Settings& settings, app::Queues& queues, std::string_view app);
 
 // The names and kinds a release row's size is looked for under.
 struct VersionPackage {
   std::vector<std::string_view> names;
   std::vector<PackageKind> kinds;
 };
-VersionPackage version_package(const app::Apps& apps, const app::Reports& reports, std::string_view app);
+VersionPackage version_package(const app::Apps& apps, const settings::Settings& settings, const app::Reports& reports,
+                               std::string_view app);
 // One release row of the open picker; the track it sets when chosen.
 std::optional<VersionTrack> version_row(gui::Ui& ui, const app::Apps& apps, const Release& release,
                                         const std::optional<std::string>& listed, const VersionTrack& current,

@@ -21,20 +21,21 @@ namespace version = palevo_launcher_core::version;
 
 }  // namespace
 
-std::optional<std::string_view> pinned_version(const app::Apps& apps, std::string_view app) {
+std::optional<std::string_view> pinned_version(const settings::Settings& settings, std::string_view app) {
   const VersionTrack* track = nullptr;
   if (app == app::LAUNCHER_ID) {
-    track = &apps.settings.launcher_version;
-  } else if (const auto it = apps.settings.versions.find(std::string(app)); it != apps.settings.versions.end()) {
+    track = &settings.launcher_version;
+  } else if (const auto it = settings.versions.find(std::string(app)); it != settings.versions.end()) {
     track = &it->second;
   }
   if (track == nullptr || track->pinned() == nullptr) return std::nullopt;
   return std::string_view(track->pinned()->version);
 }
 
-std::optional<std::string> chosen_tag(const app::Apps& apps, const model::AppEntry& entry) {
-  const auto it = apps.settings.versions.find(std::string(entry.app->id));
-  if (it != apps.settings.versions.end()) {
+std::optional<std::string> chosen_tag(const app::Apps& apps, const settings::Settings& settings,
+                                      const model::AppEntry& entry) {
+  const auto it = settings.versions.find(std::string(entry.app->id));
+  if (it != settings.versions.end()) {
     if (const auto* pinned = it->second.pinned()) return pinned->version;
     if (it->second.is_nightly()) {
       const Release* latest = entry.latest_release();
@@ -72,9 +73,10 @@ bool has_version_download(std::optional<Os> os, std::optional<Arch> arch, const 
   });
 }
 
-std::optional<std::string> out_of_reach(const app::Apps& apps, const model::AppEntry& entry) {
-  const auto track = apps.settings.versions.find(std::string(entry.app->id));
-  if (track != apps.settings.versions.end() && !track->second.is_stable()) return std::nullopt;
+std::optional<std::string> out_of_reach(const app::Apps& apps, const settings::Settings& settings,
+                                        const model::AppEntry& entry) {
+  const auto track = settings.versions.find(std::string(entry.app->id));
+  if (track != settings.versions.end() && !track->second.is_stable()) return std::nullopt;
   const Release* latest = entry.latest_release();
   if (!entry.installed || entry.installed->updates_held || latest == nullptr || !latest->version ||
       !entry.installed->version) {
@@ -87,10 +89,11 @@ std::optional<std::string> out_of_reach(const app::Apps& apps, const model::AppE
   return latest->version_label();
 }
 
-std::optional<std::string> behind_latest(const app::Apps& apps, const model::AppEntry& entry) {
-  const auto track = apps.settings.versions.find(std::string(entry.app->id));
+std::optional<std::string> behind_latest(const app::Apps& apps, const settings::Settings& settings,
+                                         const model::AppEntry& entry) {
+  const auto track = settings.versions.find(std::string(entry.app->id));
   const auto list = apps.versions.find(entry.app->id);
-  if (track != apps.settings.versions.end() && track->second.pinned() != nullptr && list != apps.versions.end() &&
+  if (track != settings.versions.end() && track->second.pinned() != nullptr && list != apps.versions.end() &&
       list->second && entry.installed && entry.installed->version) {
     const auto newest = palevo_launcher_core::release::choose_version_with_policy(
         *list->second, palevo_launcher_core::protocol::Stable{}, false);
@@ -98,7 +101,7 @@ std::optional<std::string> behind_latest(const app::Apps& apps, const model::App
       return newest->version_label();
     }
   }
-  return out_of_reach(apps, entry);
+  return out_of_reach(apps, settings, entry);
 }
 
 std::optional<std::string> version_refusal(const app::Apps& apps, const model::AppEntry& entry,
@@ -136,9 +139,10 @@ std::optional<std::string> version_refusal(const app::Apps& apps, const model::A
 }
 
 std::optional<std::pair<PackageKind, std::optional<Arch>>> fresh_package(const app::Apps& apps,
+                                                                         const settings::Settings& settings,
                                                                          const model::AppEntry& entry) {
   if (!apps.os) return std::nullopt;
-  const auto kinds = install_target::fresh_kinds(entry.app->mac_team, *apps.os, apps.settings.preferred_kinds);
+  const auto kinds = install_target::fresh_kinds(entry.app->mac_team, *apps.os, settings.preferred_kinds);
   const Release* latest = entry.latest_release();
   if (latest == nullptr) {
     if (kinds.empty()) return std::nullopt;

@@ -41,7 +41,7 @@ void LauncherUi::begin_actions_frame(std::uint64_t frame_nr) {
 void LauncherUi::flush_actions() {
   if (actions.empty()) return;
   // What the pass changed of the settings reaches the back end before what it asked for.
-  configure(apps(), view(), reports(), *backend_);
+  configure(apps(), settings, view(), reports(), *backend_);
   std::swap(actions, flushing_);
   for (const UiAction& action : flushing_) {
     // Counted over the whole pass, which may flush more than once.
@@ -119,7 +119,7 @@ void LauncherUi::carry_out(const UiAction& action) {
         } else if constexpr (std::is_same_v<A, UiAction::DismissLauncherRelease>) {
           launcher_release.reset();
         } else if constexpr (std::is_same_v<A, UiAction::TriggerAutoUpdates>) {
-          trigger_auto_updates(apps(), open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
+          trigger_auto_updates(apps(), settings, open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
         } else if constexpr (std::is_same_v<A, UiAction::ConfirmAlert>) {
           if (record_alert && record_alert->id == a.id) {
             record_alert.reset();

@@ -302,7 +302,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     if (script_lang) fonts_ready = false;
     install_desktop_fonts(ctx);
   }
-  const i18n::lang::Lang language = interface_lang(apps(), look());
+  const i18n::lang::Lang language = interface_lang(settings, look());
   if (language->script && script_lang != language) {
     script_lang = language;
     install_desktop_fonts(ctx);
@@ -357,24 +357,28 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
       gui::Panel::top("palevo-header")
           .exact_size(HEADER_HEIGHT)
           .with_frame(band)
-          .show(ctx, [&](gui::Ui& bar) { rooms_->header.ui(bar, apps(), queues(), reports(), look(), nightly, host); })
+          .show(ctx,
+                [&](gui::Ui& bar) { rooms_->header.ui(bar, settings, queues(), reports(), look(), nightly, host); })
           .response.rect();
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
   std::optional<gui::Response> check_details;
   const std::size_t footer_stops = ctx.focus_interest_count();
-  const gui::Rect footer_rect =
-      gui::Panel::bottom("palevo-footer")
-          .exact_size(FOOTER_HEIGHT)
-          .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
-          .show(ctx, [&](gui::Ui& bar) { check_details = rooms_->footer.ui(bar, apps(), reports(), look(), nightly); })
-          .response.rect();
+  const gui::Rect footer_rect = gui::Panel::bottom("palevo-footer")
+                                    .exact_size(FOOTER_HEIGHT)
+                                    .with_frame(band.with_inner_margin(gui::Margin{margin, margin, 0.0F, 0.0F}))
+                                    .show(ctx,
+                                          [&](gui::Ui& bar) {
+                                            check_details =
+                                                rooms_->footer.ui(bar, apps(), settings, reports(), look(), nightly);
+                                          })
+                                    .response.rect();
   const std::size_t page_stops = ctx.focus_interest_count();
   gui::CentralPanel().with_frame(band).show(ctx, [&](gui::Ui& page_ui) { body(page_ui); });
   // The footer takes its room before the page, but Tab reaches it after the page.
   widgets::stops_after(ctx, footer_stops, page_stops);
 
-  rooms_->nightly_overlays.check_details_popup(ctx, apps(), open_dialog(), view(), nightly,
+  rooms_->nightly_overlays.check_details_popup(ctx, settings, open_dialog(), view(), nightly,
                                                check_details ? &*check_details : nullptr,
                                                rooms_->header.bell.panel_open);
   rooms_->details.show(ctx, records(), settings, view());
@@ -502,12 +506,13 @@ gui::Frame body_frame(float top) {
 void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
     rooms_->fonts.tab.stop_watch();
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, apps(), queues(), nightly); });
+    body_frame(BODY_TOP).show(
+        ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, apps(), settings, queues(), nightly); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
   if (page == Page::Fonts) {
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, apps(), look()); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, settings, look()); });
     return;
   }
   rooms_->fonts.tab.stop_watch();
@@ -518,18 +523,18 @@ void LauncherUi::body(gui::Ui& ui) {
 void LauncherUi::page_head(gui::Ui& ui) {
   if ((!dialog || dialog->is_alert()) && launcher_release)
     rooms_->launcher_update.banner(ui, apps(), queues(), reports(), theme::palette(ui.ctx()), *launcher_release);
-  apps_page::toolbar(ui, apps(), view(), queues(), reports(), false);
+  apps_page::toolbar(ui, apps(), settings, view(), queues(), reports(), false);
 }
 
 void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   if (nightly.channel) {
-    rooms_->nightly_page.ui(ui, apps(), queues(), nightly);
+    rooms_->nightly_page.ui(ui, apps(), settings, queues(), nightly);
     return;
   }
   gui::Frame toolbar_frame;
   toolbar_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, CENTRAL_TOOLBAR_TOP, 0.0F};
-  toolbar_frame.show(ui,
-                     [&](gui::Ui& inner) { apps_page::toolbar(inner, apps(), view(), queues(), reports(), banner); });
+  toolbar_frame.show(
+      ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, apps(), settings, view(), queues(), reports(), banner); });
   // The Fonts page's panel is drawn by the window body under the toolbar.
   if (page != Page::Apps) return;
   ui.add_space(CENTRAL_TOOLBAR_GAP);

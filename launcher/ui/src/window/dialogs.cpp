@@ -38,10 +38,10 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Uninstall& d, Ho
   window.rooms().uninstall.ui(ui, close, window.apps(), window.queues(), d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::UnlockVersion& d, Host&) {
-  window.rooms().unlock.ui(ui, close, window.apps(), window.queues(), d);
+  window.rooms().unlock.ui(ui, close, window.settings, window.queues(), d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Install& d, Host& host) {
-  window.rooms().install.ui(ui, close, window.apps(), window.queues(), d, host);
+  window.rooms().install.ui(ui, close, window.apps(), window.settings, window.queues(), d, host);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Replace& d, Host&) {
   window.rooms().replace.ui(ui, close, window.apps(), window.queues(), d);
@@ -50,23 +50,24 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::GoBackFallback& 
   window.rooms().go_back.ui(ui, close, window.apps(), window.queues(), d);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Settings&, Host& host) {
-  if (window.rooms().settings.ui(ui, window.apps(), window.queues(), window.reports(), window.open_dialog(),
-                                 window.look(), window.nightly, window.agents, host, window.rooms().fonts.tab))
+  if (window.rooms().settings.ui(ui, window.apps(), window.settings, window.queues(), window.reports(),
+                                 window.open_dialog(), window.look(), window.nightly, window.agents, host,
+                                 window.rooms().fonts.tab))
     close = true;
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LauncherUpdate& d, Host&) {
   window.rooms().launcher_update.dialog(ui, close, window.apps(), window.queues(), d.release);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Version& d, Host&) {
-  window.rooms().version.ui(ui, close, window.apps(), window.queues(), window.reports(), d.app);
+  window.rooms().version.ui(ui, close, window.apps(), window.settings, window.queues(), window.reports(), d.app);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LaunchFlags& d, Host&) {
-  window.rooms().launch_flags.ui(ui, close, window.apps(), d);
+  window.rooms().launch_flags.ui(ui, close, window.apps(), window.settings, d);
 }
 // These three take the focus their first control is owed themselves: the alert gives it to its "OK",
 // the confirmations to their Cancel whether the keyboard opened them or not.
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Alert& d, Host&) {
-  window.rooms().alert.ui(ui, close, window.apps(), window.reports(), window.queues(), d,
+  window.rooms().alert.ui(ui, close, window.settings, window.reports(), window.queues(), d,
                           window.focus_returns.dialog_first);
 }
 void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::DeveloperConsent& d, Host&) {
@@ -78,7 +79,7 @@ void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::DeveloperUninsta
 
 void opened(LauncherUi&, const auto&) {}
 // The track the dialog may change, put back when it closes without an install.
-void opened(LauncherUi& window, const Dialog::Version& d) { window.rooms().version.opened(window.apps(), d.app); }
+void opened(LauncherUi& window, const Dialog::Version& d) { window.rooms().version.opened(window.settings, d.app); }
 // The agents' state is read again once per opening.
 void opened(LauncherUi& window, const Dialog::Settings&) {
   window.queues().actions.push_back({UiAction::Send{cmd::RefreshAgents{}}});
@@ -87,7 +88,7 @@ void opened(LauncherUi& window, const Dialog::Settings&) {
 // The dialog shown once it has closed; none for most.
 std::optional<Dialog> closed(LauncherUi&, const auto&) { return std::nullopt; }
 std::optional<Dialog> closed(LauncherUi& window, const Dialog::Version&) {
-  window.rooms().version.closed(window.apps(), window.queues());
+  window.rooms().version.closed(window.settings, window.queues());
   return std::nullopt;
 }
 // The launcher's own unlock was asked from the settings dialog, which comes back.
@@ -144,7 +145,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   modal_rect.reset();
   if (!dialog) {
     // With none open, the first current alert opens.
-    if (const Notice* alert = dialogs::current_alert(apps(), reports(), reports().backend.now()))
+    if (const Notice* alert = dialogs::current_alert(settings, reports(), reports().backend.now()))
       dialog = Dialog{Dialog::Alert{alert->id}};
   }
   if (!dialog) {

@@ -45,9 +45,9 @@ bool window_focused(const gui::Context& ctx) {
 
 void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   // A language written in a script shows once its font was installed at start, else English.
-  i18n::translate::set_current(interface_lang(apps(), look()));
+  i18n::translate::set_current(interface_lang(settings, look()));
 
-  configure(apps(), view(), reports(), *backend_);
+  configure(apps(), settings, view(), reports(), *backend_);
   nightly.configure(settings, nightly_backend_.get());
 
   if (nightly_backend_) {
@@ -93,12 +93,12 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
 
   changed_ = false;
   for (Event& event : backend_->poll()) handle_event(event);
-  if (changed_) rooms_->notifications.notify_updates(apps(), host);
+  if (changed_) rooms_->notifications.notify_updates(apps(), settings, host);
 
   if (settings.auto_update) {
-    trigger_auto_updates(apps(), open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
+    trigger_auto_updates(apps(), settings, open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
   } else {
-    trigger_nightly_auto_updates(apps(), open_dialog(), reports(), nightly, nightly_backend_.get());
+    trigger_nightly_auto_updates(apps(), settings, open_dialog(), reports(), nightly, nightly_backend_.get());
   }
 
   if (quit_requested) {
