@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,13 +80,54 @@ std::string sampled_key(const std::string& tables, const std::vector<FT_UInt>& g
   return key;
 }
 
+// The face's tables as FreeType would read them, before it is asked to open the face.
+std::unique_ptr<cost::Source> tables_of(const FT_Open_Args& args, std::uint32_t index) {
+  if ((args.flags & FT_OPEN_MEMORY) != 0)
+    return cost::memory_source(
+        {reinterpret_cast<const char*>(args.memory_base), static_cast<std::size_t>(args.memory_size)}, index);
+  return tovrin_glyph_work::freetype::stream_source(args.stream, index);
+}
+
+// Whether a face of these glyph tables was met before in the file: refused before it was opened
+// (its key is the tables' places alone), or opened (their places and the glyphs sampled).
+enum class Met : std::uint8_t { No, Refused, Opened };
+Met met(const FileWork& work) {
+  if (work.glyph_tables.empty()) return Met::No;
+  const auto it = work.found.lower_bound(work.glyph_tables);
+  if (it == work.found.end() || !it->first.starts_with(work.glyph_tables)) return Met::No;
+  return it->first.size() == work.glyph_tables.size() ? Met::Refused : Met::Opened;
+}
+
 bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* faces, FileWork* shared) {
   FileWork own;
   FileWork& work = shared != nullptr ? *shared : own;
   if (work.spent()) return false;
+  const Met before = met(work);
+  if (before == Met::Refused) return false;
+  // The face is measured from its own tables before FreeType opens it, unless its tables were then:
+  // opening a CFF face reads its DICTs, seconds of work when many Font DICTs name one long Private
+  // DICT, and a face whose tables cannot be read as FreeType reads them is not opened at all.
+  std::unique_ptr<cost::Source> source;
+  std::optional<cost::Measure> measure;
+  const auto measured = [&] {
+    source = tables_of(args, index);
+    if (source) measure.emplace(*source);
+    return measure && (!measure->has_outlines() || measure->readable());
+  };
+  const auto add_steps = [&] {
+    if (measure) work.steps += measure->steps_taken();
+  };
+  if (before == Met::No && !measured()) {
+    add_steps();
+    if (!work.glyph_tables.empty()) work.found.emplace(work.glyph_tables, FileWork::Found{});
+    return false;
+  }
   FT_Library lib = tovrin_glyph_work::freetype::thread_library();
   FT_Face face = nullptr;
-  if (lib == nullptr || FT_Open_Face(lib, &args, FT_Long(index), &face) != 0) return false;
+  if (lib == nullptr || FT_Open_Face(lib, &args, FT_Long(index), &face) != 0) {
+    add_steps();
+    return false;
+  }
   const auto glyphs = sample(face);
   const auto same = [&](const Face& f, const std::vector<float>& coords) {
     return f.info.coords.size() == coords.size() &&
@@ -97,6 +139,7 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
   if (!key.empty()) {
     if (const auto it = work.found.find(key); it != work.found.end()) {
       FT_Done_Face(face);
+      add_steps();
       if (it->second.drawn && faces != nullptr)
         std::erase_if(*faces, [&](const Face& f) {
           return std::any_of(it->second.past.begin(), it->second.past.end(),
@@ -105,10 +148,12 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
       return it->second.drawn;
     }
   }
-  const auto source = tovrin_glyph_work::freetype::face_source(face);
-  std::optional<cost::Measure> measure;
-  if (source) measure.emplace(*source);
-  cost::Measure* m = measure && measure->has_outlines() ? &*measure : nullptr;
+  if (!measure && !measured()) {
+    FT_Done_Face(face);
+    add_steps();
+    return false;
+  }
+  cost::Measure* m = measure->has_outlines() ? &*measure : nullptr;
   FileWork::Found found;
   found.drawn = loads_a_glyph(face, glyphs, m, work);
   // A named instance is listed when the glyphs the scan samples stay within the budget there too.
@@ -127,7 +172,7 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
       return !within;
     });
   }
-  if (m != nullptr) work.steps += m->steps_taken();
+  add_steps();
   FT_Done_Face(face);
   if (!key.empty()) work.found.emplace(key, found);
   return found.drawn;

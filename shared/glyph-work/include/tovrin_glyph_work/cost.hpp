@@ -57,7 +57,8 @@ class Source {
   virtual std::optional<std::string_view> view(std::uint32_t /*tag*/) { return std::nullopt; }
 };
 
-// Face `index` of the bytes of a font or collection, viewed in place; none when they hold no such face.
+// Face `index` of the bytes of a font or collection, viewed in place, its tables as FreeType finds
+// them; none when they hold no such face, or one FreeType converts before reading (WOFF).
 std::unique_ptr<Source> memory_source(std::string_view bytes, std::uint32_t index);
 
 constexpr std::uint32_t tag(std::string_view t) {
@@ -86,8 +87,10 @@ class Measure {
   // Whether FreeType runs other glyphs' loads when it first hints one: its auto-hinter, which takes
   // TrueType outlines, measures the face's standard characters first.
   bool hints_from_other_glyphs() const;
-  // False for a face of a CFF or CFF2 table that cannot be read within the steps: every load of it
-  // counts as past the budget, however many glyphs FreeType finds in it.
+  // False for a face of a CFF or CFF2 table that cannot be read within the steps, or whose Private
+  // DICTs FreeType would parse past what a DICT may hold (it parses one again for each Font DICT that
+  // names it): every load of it counts as past the budget, however many glyphs FreeType finds in it,
+  // and opening it may cost FreeType seconds, so it is not to be opened.
   bool readable() const;
   std::uint32_t glyph_count() const;
 
