@@ -61,6 +61,12 @@ class Source {
 // them; none when they hold no such face, or one FreeType converts before reading (WOFF).
 std::unique_ptr<Source> memory_source(std::string_view bytes, std::uint32_t index);
 
+// Whether FreeType may be asked to open face `index` of the bytes, as far as the face's own tables
+// tell: not when they hold CFF or CFF2 outlines that cannot be measured (Measure::readable), whose
+// open alone may cost FreeType seconds. Bytes of no face the tables can be read from are FreeType's
+// to open or refuse.
+bool opens_within(std::string_view bytes, std::uint32_t index);
+
 constexpr std::uint32_t tag(std::string_view t) {
   return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
          (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
