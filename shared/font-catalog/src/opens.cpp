@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -179,15 +180,25 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
 }
 
 // FreeType reads a face in many small pieces near one another: they are served from a window read
-// ahead of them, so that a small file takes one read.
+// ahead of them, so that a small file takes one read. A face's measure reads its tables before
+// FreeType reads them from its directory on: two windows, the one used least lately read anew,
+// keep both from reading each other's again.
 constexpr unsigned long WINDOW = 65536;
+
+struct Window {
+  std::unique_ptr<unsigned char[]> bytes;  // filled by its reads alone
+  unsigned long room = 0;
+  unsigned long size = 0;
+  unsigned long at = 0;
+  bool holds(unsigned long offset, unsigned long count) const { return offset >= at && offset - at + count <= size; }
+};
 
 struct FileSource {
   int fd;
   std::uint64_t& budget;
   TimeShare* time;  // the file's share of time, or none
-  std::vector<unsigned char> window;
-  unsigned long window_at = 0;
+  std::array<Window, 2> windows{};
+  std::size_t last = 0;  // the window read from last
 };
 
 bool read_at(int fd, unsigned char* into, unsigned long count, unsigned long offset) {
@@ -209,22 +220,27 @@ unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* b
   if (offset > stream->size || (source.time != nullptr && source.time->spent())) return count == 0 ? 1 : 0;
   if (count == 0) return 0;
   count = std::min(count, stream->size - offset);
-  const auto& w = source.window;
-  if (offset >= source.window_at && offset - source.window_at + count <= w.size()) {
-    std::memcpy(buffer, w.data() + (offset - source.window_at), count);
+  for (std::size_t i = 0; i < source.windows.size(); ++i) {
+    const Window& w = source.windows[i];
+    if (!w.holds(offset, count)) continue;
+    std::memcpy(buffer, w.bytes.get() + (offset - w.at), count);
+    source.last = i;
     return count;
   }
   const unsigned long ahead = std::min(std::max(count, WINDOW), stream->size - offset);
   if (ahead > source.budget) return 0;
   source.budget -= ahead;
   if (count >= WINDOW) return read_at(source.fd, buffer, count, offset) ? count : 0;
-  source.window.resize(ahead);
-  source.window_at = offset;
-  if (!read_at(source.fd, source.window.data(), ahead, offset)) {
-    source.window.clear();
-    return 0;
+  source.last = 1 - source.last;
+  Window& w = source.windows[source.last];
+  if (w.room < ahead) {
+    w.bytes = std::make_unique_for_overwrite<unsigned char[]>(ahead);
+    w.room = ahead;
   }
-  std::memcpy(buffer, source.window.data(), count);
+  w.at = offset;
+  w.size = read_at(source.fd, w.bytes.get(), ahead, offset) ? ahead : 0;
+  if (w.size == 0) return 0;
+  std::memcpy(buffer, w.bytes.get(), count);
   return count;
 }
 
@@ -246,7 +262,7 @@ bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* 
 
 bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget, std::vector<Face>* faces,
                 FileWork* work) {
-  opens_detail::FileSource source{fd, budget, work != nullptr ? work->time : nullptr, {}, 0};
+  opens_detail::FileSource source{fd, budget, work != nullptr ? work->time : nullptr};
   FT_StreamRec stream{};
   stream.size = static_cast<unsigned long>(length);
   stream.descriptor.pointer = &source;
