@@ -32,11 +32,12 @@ struct Held {
 class Reads : public cost::Source {
  public:
   std::optional<std::string_view> read(std::uint32_t tag, std::uint64_t offset, std::uint64_t length) override {
+    // A range read before lies within its table.
+    const auto key = std::tuple{tag, offset, length};
+    if (const auto known = reads_.find(key); known != reads_.end()) return std::string_view(known->second);
     const auto table = size(tag);
     if (!table || offset > *table || length > *table - offset) return std::nullopt;
     if (length == 0) return std::string_view();
-    const auto key = std::tuple{tag, offset, length};
-    if (const auto known = reads_.find(key); known != reads_.end()) return std::string_view(known->second);
     std::string bytes(length, '\0');
     if (!fetch(tag, offset, length, reinterpret_cast<unsigned char*>(bytes.data()))) return std::nullopt;
     return std::string_view(reads_.emplace(key, std::move(bytes)).first->second);
