@@ -1,9 +1,10 @@
 // Fonts of a few hundred kilobytes whose naming tables would take gigabytes or minutes to decode in
 // full, fonts of a few kilobytes whose one glyph would cost FreeType seconds, a collection of 256
-// faces whose sampled glyphs are at the budget and one of 256 faces of 4,096 accented CFF glyphs
-// (written by the toolkit's font script), each read alone and scanned in a folder beside 200 good
-// fonts. "peak_heap_mib" is the most memory the heap held at once above what it held at the
-// start (resident figures stay high once freed memory was touched).
+// faces whose sampled glyphs are at the budget, one of 256 faces of 4,096 accented CFF glyphs and a
+// CFF face whose open would cost FreeType seconds (written by the toolkit's font script), each read
+// alone and scanned in a folder beside 200 good fonts. "peak_heap_mib" is the most memory the heap
+// held at once above what it held at the start (resident figures stay high once freed memory was
+// touched).
 #include "../tests/font_builder.hpp"
 #include "tovrin_font_catalog/catalog.hpp"
 
@@ -46,6 +47,8 @@ const Hostile HOSTILE[] = {
     {"busy-collection.ttc",
      [] { return tovrin_test_support::fixture_font("--busy-collections", "busy-collection-01.ttc"); }},
     {"accented-cff.ttc", [] { return tovrin_test_support::fixture_font("--accented-cff", "accented-cff.ttc"); }},
+    // A CFF face of 256 Font DICTs naming one Private DICT of 1 MiB: seconds for FreeType to open.
+    {"shared-private.otf", [] { return tovrin_test_support::fixture_font("--shared-private", "shared-private.otf"); }},
 };
 
 // One folder per hostile font, holding it beside the good fonts.
@@ -92,7 +95,7 @@ void ReadHostileFont(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ReadHostileFont)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadHostileFont)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 void ScanHostileBesideGoodFonts(benchmark::State& state) {
   const Hostile& h = HOSTILE[state.range(0)];
@@ -105,7 +108,7 @@ void ScanHostileBesideGoodFonts(benchmark::State& state) {
   if (faces < GOOD_FONTS) state.SkipWithError("good fonts are missing from the scan");
   state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScanHostileBesideGoodFonts)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,13 +81,54 @@ std::string sampled_key(const std::string& tables, const std::vector<FT_UInt>& g
   return key;
 }
 
+// The face's tables as FreeType would read them, before it is asked to open the face.
+std::unique_ptr<cost::Source> tables_of(const FT_Open_Args& args, std::uint32_t index) {
+  if ((args.flags & FT_OPEN_MEMORY) != 0)
+    return cost::memory_source(
+        {reinterpret_cast<const char*>(args.memory_base), static_cast<std::size_t>(args.memory_size)}, index);
+  return tovrin_glyph_work::freetype::stream_source(args.stream, index);
+}
+
+// Whether a face of these glyph tables was met before in the file: refused before it was opened
+// (its key is the tables' places alone), or opened (their places and the glyphs sampled).
+enum class Met : std::uint8_t { No, Refused, Opened };
+Met met(const FileWork& work) {
+  if (work.glyph_tables.empty()) return Met::No;
+  const auto it = work.found.lower_bound(work.glyph_tables);
+  if (it == work.found.end() || !it->first.starts_with(work.glyph_tables)) return Met::No;
+  return it->first.size() == work.glyph_tables.size() ? Met::Refused : Met::Opened;
+}
+
 bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* faces, FileWork* shared) {
   FileWork own;
   FileWork& work = shared != nullptr ? *shared : own;
   if (work.spent()) return false;
+  const Met before = met(work);
+  if (before == Met::Refused) return false;
+  // The face is measured from its own tables before FreeType opens it, unless its tables were then:
+  // opening a CFF face reads its DICTs, seconds of work when many Font DICTs name one long Private
+  // DICT, and a face whose tables cannot be read as FreeType reads them is not opened at all.
+  std::unique_ptr<cost::Source> source;
+  std::optional<cost::Measure> measure;
+  const auto measured = [&] {
+    source = tables_of(args, index);
+    if (source) measure.emplace(*source);
+    return measure && (!measure->has_outlines() || measure->readable());
+  };
+  const auto add_steps = [&] {
+    if (measure) work.steps += measure->steps_taken();
+  };
+  if (before == Met::No && !measured()) {
+    add_steps();
+    if (!work.glyph_tables.empty()) work.found.emplace(work.glyph_tables, FileWork::Found{});
+    return false;
+  }
   FT_Library lib = tovrin_glyph_work::freetype::thread_library();
   FT_Face face = nullptr;
-  if (lib == nullptr || FT_Open_Face(lib, &args, FT_Long(index), &face) != 0) return false;
+  if (lib == nullptr || FT_Open_Face(lib, &args, FT_Long(index), &face) != 0) {
+    add_steps();
+    return false;
+  }
   const auto glyphs = sample(face);
   const auto same = [&](const Face& f, const std::vector<float>& coords) {
     return f.info.coords.size() == coords.size() &&
@@ -97,6 +140,7 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
   if (!key.empty()) {
     if (const auto it = work.found.find(key); it != work.found.end()) {
       FT_Done_Face(face);
+      add_steps();
       if (it->second.drawn && faces != nullptr)
         std::erase_if(*faces, [&](const Face& f) {
           return std::any_of(it->second.past.begin(), it->second.past.end(),
@@ -105,10 +149,12 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
       return it->second.drawn;
     }
   }
-  const auto source = tovrin_glyph_work::freetype::face_source(face);
-  std::optional<cost::Measure> measure;
-  if (source) measure.emplace(*source);
-  cost::Measure* m = measure && measure->has_outlines() ? &*measure : nullptr;
+  if (!measure && !measured()) {
+    FT_Done_Face(face);
+    add_steps();
+    return false;
+  }
+  cost::Measure* m = measure->has_outlines() ? &*measure : nullptr;
   FileWork::Found found;
   found.drawn = loads_a_glyph(face, glyphs, m, work);
   // A named instance is listed when the glyphs the scan samples stay within the budget there too.
@@ -127,22 +173,32 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
       return !within;
     });
   }
-  if (m != nullptr) work.steps += m->steps_taken();
+  add_steps();
   FT_Done_Face(face);
   if (!key.empty()) work.found.emplace(key, found);
   return found.drawn;
 }
 
 // FreeType reads a face in many small pieces near one another: they are served from a window read
-// ahead of them, so that a small file takes one read.
+// ahead of them, so that a small file takes one read. A face's measure reads its tables before
+// FreeType reads them from its directory on: two windows, the one used least lately read anew,
+// keep both from reading each other's again.
 constexpr unsigned long WINDOW = 65536;
+
+struct Window {
+  std::unique_ptr<unsigned char[]> bytes;  // filled by its reads alone
+  unsigned long room = 0;
+  unsigned long size = 0;
+  unsigned long at = 0;
+  bool holds(unsigned long offset, unsigned long count) const { return offset >= at && offset - at + count <= size; }
+};
 
 struct FileSource {
   int fd;
   std::uint64_t& budget;
   TimeShare* time;  // the file's share of time, or none
-  std::vector<unsigned char> window;
-  unsigned long window_at = 0;
+  std::array<Window, 2> windows{};
+  std::size_t last = 0;  // the window read from last
 };
 
 bool read_at(int fd, unsigned char* into, unsigned long count, unsigned long offset) {
@@ -164,22 +220,27 @@ unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* b
   if (offset > stream->size || (source.time != nullptr && source.time->spent())) return count == 0 ? 1 : 0;
   if (count == 0) return 0;
   count = std::min(count, stream->size - offset);
-  const auto& w = source.window;
-  if (offset >= source.window_at && offset - source.window_at + count <= w.size()) {
-    std::memcpy(buffer, w.data() + (offset - source.window_at), count);
+  for (std::size_t i = 0; i < source.windows.size(); ++i) {
+    const Window& w = source.windows[i];
+    if (!w.holds(offset, count)) continue;
+    std::memcpy(buffer, w.bytes.get() + (offset - w.at), count);
+    source.last = i;
     return count;
   }
   const unsigned long ahead = std::min(std::max(count, WINDOW), stream->size - offset);
   if (ahead > source.budget) return 0;
   source.budget -= ahead;
   if (count >= WINDOW) return read_at(source.fd, buffer, count, offset) ? count : 0;
-  source.window.resize(ahead);
-  source.window_at = offset;
-  if (!read_at(source.fd, source.window.data(), ahead, offset)) {
-    source.window.clear();
-    return 0;
+  source.last = 1 - source.last;
+  Window& w = source.windows[source.last];
+  if (w.room < ahead) {
+    w.bytes = std::make_unique_for_overwrite<unsigned char[]>(ahead);
+    w.room = ahead;
   }
-  std::memcpy(buffer, source.window.data(), count);
+  w.at = offset;
+  w.size = read_at(source.fd, w.bytes.get(), ahead, offset) ? ahead : 0;
+  if (w.size == 0) return 0;
+  std::memcpy(buffer, w.bytes.get(), count);
   return count;
 }
 
@@ -201,7 +262,7 @@ bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* 
 
 bool face_opens(int fd, std::uint64_t length, std::uint32_t index, std::uint64_t& budget, std::vector<Face>* faces,
                 FileWork* work) {
-  opens_detail::FileSource source{fd, budget, work != nullptr ? work->time : nullptr, {}, 0};
+  opens_detail::FileSource source{fd, budget, work != nullptr ? work->time : nullptr};
   FT_StreamRec stream{};
   stream.size = static_cast<unsigned long>(length);
   stream.descriptor.pointer = &source;

@@ -690,6 +690,49 @@ TEST(Scan, AccentedCffFacesAreListedWithinTheirFilesShare) {
   EXPECT_GE(work.steps, 256U * 4095) << "each face's charset read, an entry a step";
 }
 
+// Twenty copies of a CID-keyed face whose 256 Font DICTs all name one Private DICT of 1 MiB, made by
+// the toolkit's fixture script, beside a good family: FreeType would parse that DICT once for each
+// Font DICT, seconds to open each copy, so each is measured from its own tables and refused before
+// FreeType is asked, and the first scan lists the family in a moment (the face is refused from
+// bytes alike). Their verdicts stay in the catalog's cache while their lengths and times do: the
+// copies rewritten as a good face of the same length, their times set back, are not read again, as
+// one given a new time is. Bounded, so a regression (a minute of opens) fails.
+TEST(Scan, CffFacesWhoseOpenCostsSecondsAreRefusedUnopenedAndNotReadAgain) {
+  if (tovrin_test_support::ran_bounded("Scan.CffFacesWhoseOpenCostsSecondsAreRefusedUnopenedAndNotReadAgain",
+                                       {3072, 30}))
+    return;
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  TempDir made;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(made.path(), "--shared-private"));
+  const std::string costly = tovrin_test_support::read_file(made / "shared-private.otf");
+  std::vector<fs::path> copies;
+  for (int i = 1; i <= 20; ++i)
+    copies.push_back(m.dir.write("home/.local/share/fonts/shared-private-" + std::to_string(i) + ".otf", costly));
+  auto c = m.catalog();
+  c->scan_now(false);
+  EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular"}));
+  const auto added = c->add_bytes(costly, scan::Source::Memory);
+  ASSERT_FALSE(added) << "nor is it opened from bytes, as the font store checks them";
+  EXPECT_EQ(added.error().kind, cat::FontFileError::Kind::NotAFont);
+
+  std::string good = fb::simple("Read Again").bytes();
+  ASSERT_LT(good.size(), costly.size());
+  good.resize(costly.size(), '\0');
+  for (const auto& copy : copies) {
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    m.dir.write(copy.lexically_relative(m.dir.path()), good);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, copy.c_str(), times, 0), 0);
+  }
+  c->rescan();
+  EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular"})) << "no copy is read again";
+  set_time(copies.front(), 1'000'000'000);
+  c->rescan();
+  EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular", "Read Again Regular"}));
+}
+
 // The machine's own fonts are listed as each of their faces is when it is looked at alone: no real
 // file comes near its share of work, and faces that share their glyph tables are what each is.
 TEST(Scan, EveryFaceOfTheMachinesFontsIsListedAsItIsAlone) {

@@ -86,7 +86,9 @@ bool kept(unsigned op) {
 }
 
 // A DICT holds a few dozen operators (the Private DICTs of Debian's fonts 55 bytes at most). A longer
-// one leaves the face's cost untold: FreeType parses a Private DICT again for each Font DICT naming it.
+// one leaves the face's cost untold. FreeType parses a Private DICT again for each Font DICT naming
+// it as it opens the face, so the Private DICTs it parses together are held to the same: 256 Font
+// DICTs naming one of 16 KiB took it 47 ms to open, one of 1 MiB 3 s, and this many bytes under 1 ms.
 constexpr std::uint64_t MAX_DICT_BYTES = 65'536;
 
 std::optional<Dict> read_dict(std::string_view d) {
@@ -208,10 +210,13 @@ class Walker final : public Program {
       const auto array = Index::read(table_, *fds, cff2_);
       if (!array || array->count == 0 || array->count > 256) return false;
       Privates read;
+      std::uint64_t parsed = 0;  // the Private DICTs' bytes FreeType parses, once a Font DICT
       for (std::uint32_t i = 0; i < array->count; ++i) {
         const auto fd = array->entry(table_, i);
         const auto fd_dict = fd ? read_dict(*fd, steps) : std::nullopt;
         if (!fd_dict) return false;
+        parsed += number(*fd_dict, 18, 0).value_or(0);
+        if (parsed > MAX_DICT_BYTES) return false;
         const auto priv = read_private(*fd_dict, steps, read);
         if (!priv) return false;
         privates_.push_back(*priv);

@@ -458,6 +458,13 @@ Cost Measure::glyph(std::uint32_t gid) {
 
 std::uint64_t Measure::steps_taken() const { return impl_->taken; }
 
+bool opens_within(std::string_view bytes, std::uint32_t index) {
+  const auto source = memory_source(bytes, index);
+  if (!source) return true;
+  const Measure measure(*source);
+  return !measure.has_outlines() || measure.readable();
+}
+
 Cost Measure::face() {
   if (impl_->cff_unreadable) return Cost{0, 0, 0, 0, false};
   impl_->prepare_walk();

@@ -8,15 +8,19 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
+#include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tovrin_glyph_work/cost.hpp"
@@ -251,7 +255,12 @@ TEST(GlyphWork, HostileFontsArePastTheBudgetWhereFreeTypeWouldSpendSeconds) {
               0);
     const auto streamed = tovrin_glyph_work::freetype::face_source(face);
     ASSERT_TRUE(streamed);
-    for (cost::Source* source : {memory.get(), streamed.get()}) {
+    FT_StreamRec stream{};
+    stream.base = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    stream.size = bytes.size();
+    const auto unopened = tovrin_glyph_work::freetype::stream_source(&stream, c.face);
+    ASSERT_TRUE(unopened);
+    for (cost::Source* source : {memory.get(), streamed.get(), unopened.get()}) {
       cost::Measure m(*source);
       m.set_coordinates(c.coords);
       EXPECT_TRUE(m.has_outlines());
@@ -261,6 +270,104 @@ TEST(GlyphWork, HostileFontsArePastTheBudgetWhereFreeTypeWouldSpendSeconds) {
     }
     FT_Done_Face(face);
   }
+}
+
+// The table a face's directory names for a tag is the one FreeType reads, whether the bytes are
+// viewed or read through a stream before FreeType opens them: a record past the bytes is none, the
+// first record left of a tag is the table, one of no bytes hides those after it, and an "hmtx" or
+// "vmtx" one past the bytes is cut to them. A measure looking at another table than FreeType loads
+// would let its loads through unmeasured.
+TEST(GlyphWork, AFacesTablesAreTheOnesFreeTypeReads) {
+  struct Record {
+    const char* tag;
+    std::uint32_t offset;  // into the data after the directory, unless FAR
+    std::uint32_t length;
+  };
+  constexpr std::uint32_t FAR = 0x40000000;
+  // FreeType opens a TrueType face of units per em and horizontal metrics.
+  auto truetype_face = truetype_tables({{{}, 4}});
+  truetype_face[1].second[19] = char(0xE8);
+  truetype_face[1].second[18] = char(0x03);
+  std::string hhea;
+  put32(hhea, 0x00010000);
+  hhea.resize(34, '\0');
+  put16(hhea, 1);
+  truetype_face.emplace_back("hhea", hhea);
+  truetype_face.emplace_back("hmtx", std::string(4, '\0'));
+  struct Case {
+    const char* what;
+    std::vector<Record> extra;
+    const char* tag;
+  };
+  const Case cases[] = {
+      {"a record past the bytes, then the table", {{"gvar", FAR, 16}, {"gvar", 0, 16}}, "gvar"},
+      {"a record running past the bytes, then the table", {{"gvar", 0, FAR}, {"gvar", 4, 12}}, "gvar"},
+      {"a record of no bytes, then the table", {{"gvar", 0, 0}, {"gvar", 0, 16}}, "gvar"},
+      {"two records of a tag", {{"gvar", 0, 8}, {"gvar", 0, 16}}, "gvar"},
+      {"a metrics record running past the bytes", {{"vmtx", 2, FAR}}, "vmtx"},
+  };
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string data;
+    std::vector<Record> records;
+    for (const auto& [tag, bytes] : truetype_face) {
+      records.push_back({tag.c_str(), std::uint32_t(data.size()), std::uint32_t(bytes.size())});
+      data += bytes;
+      data.append((4 - data.size() % 4) % 4, '\0');
+    }
+    const auto extra_at = std::uint32_t(data.size());
+    data.append(30, '\x11');  // what the extra records point into
+    for (Record r : c.extra) {
+      if (r.offset != FAR) r.offset += extra_at;
+      records.push_back(r);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const Record& a, const Record& b) { return std::string_view(a.tag) < b.tag; });
+    std::string bytes;
+    put32(bytes, 0x00010000);
+    put16(bytes, std::uint32_t(records.size()));
+    bytes.append(6, '\0');
+    const auto start = std::uint32_t(12 + 16 * records.size());
+    for (const Record& r : records) {
+      bytes += r.tag;
+      put32(bytes, 0);
+      put32(bytes, r.offset == FAR ? FAR : start + r.offset);
+      put32(bytes, r.length);
+    }
+    bytes += data;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face),
+              0);
+    const std::uint32_t tag = cost::tag(c.tag);
+    FT_ULong length = 0;
+    std::optional<std::uint64_t> freetype;
+    if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0) freetype = length;
+    std::optional<std::string> first;
+    if (freetype) {
+      first.emplace(*freetype, '\0');
+      FT_ULong got = length;
+      ASSERT_EQ(FT_Load_Sfnt_Table(face, tag, 0, reinterpret_cast<FT_Byte*>(first->data()), &got), 0);
+    }
+    FT_Done_Face(face);
+    FT_StreamRec stream{};
+    stream.base = reinterpret_cast<unsigned char*>(bytes.data());
+    stream.size = bytes.size();
+    const auto memory = cost::memory_source(bytes, 0);
+    const auto unopened = tovrin_glyph_work::freetype::stream_source(&stream, 0);
+    ASSERT_TRUE(memory);
+    ASSERT_TRUE(unopened);
+    for (cost::Source* source : {memory.get(), unopened.get()}) {
+      EXPECT_EQ(source->size(tag), freetype);
+      if (first) {
+        EXPECT_EQ(source->read(tag, 0, first->size()), std::optional<std::string_view>(*first));
+      }
+    }
+  }
+  // A WOFF file is read by FreeType only once converted: no table of it is taken as it lies.
+  std::string woff = "wOFF";
+  woff.append(40, '\0');
+  EXPECT_FALSE(cost::memory_source(woff, 0));
 }
 
 // A source that lends nothing in place: each look at a table is a read, counted.
@@ -383,43 +490,53 @@ TEST(GlyphWork, ValuesMovedAreCountedAndTheStackHoldsWhatTheFormatAllows) {
   EXPECT_FALSE(cost::Measure(*source).face_within());
 }
 
-// A CID-keyed face whose 256 Font DICTs all name one Private DICT, made by the toolkit's font script:
-// the DICT is read once for the face, its bytes counted as the face's steps, where it was read
-// again for each Font DICT and counted nowhere (4.6 s of the font thread for a DICT of 1 MiB). One
-// longer than any DICT needs to be is not read at all: the face's cost cannot be told.
-TEST(GlyphWork, APrivateDictThatManyFontDictsNameIsReadOnceAndCounted) {
+// CID-keyed faces whose 256 Font DICTs all name one Private DICT, made by the toolkit's font script.
+// The DICT is read once for the face, its bytes counted as the face's steps. FreeType parses it again
+// for each Font DICT as it opens the face (256 times 16 KiB took it 47 ms, 256 times 1 MiB 3 s): a
+// face whose Private DICTs it would parse past what one DICT may hold cannot be measured, and is
+// not to be opened, and a DICT longer than any needs to be is not read at all.
+TEST(GlyphWork, APrivateDictThatManyFontDictsNameIsReadOnceAndCountedAsFreeTypeParsesIt) {
   tovrin_test_support::TempDir dir;
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
+  struct Case {
+    const char* file;
+    std::uint64_t private_bytes;
+    bool readable;
+  };
+  constexpr std::uint64_t FONT_DICTS = 256 * 11;
+  constexpr std::uint64_t TOP_DICT = 64;
+  const Case cases[] = {
+      {"shared-private-tiny.otf", 64, true},
+      {"shared-private-small.otf", 16384, false},
+      {"shared-private.otf", 1U << 20, false},
+  };
   FT_Library lib = tovrin_glyph_work::freetype::thread_library();
-  {
-    SCOPED_TRACE("a Private DICT of 16 KiB");
-    const std::string bytes = read(dir / "shared-private-small.otf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = read(dir / c.file);
     const auto memory = cost::memory_source(bytes, 0);
     ASSERT_TRUE(memory);
     cost::Measure m(*memory);
-    const std::uint64_t opened = m.steps_taken();
-    EXPECT_GE(opened, 16384U + 256 * 11) << "a step a byte of each DICT";
-    EXPECT_LT(opened, 2U * 16384) << "the Private DICT once, not once a Font DICT";
+    EXPECT_TRUE(m.has_outlines());
+    EXPECT_EQ(m.readable(), c.readable);
+    EXPECT_EQ(m.face_within(), c.readable);
+    if (c.private_bytes > 65536) {
+      EXPECT_LT(m.steps_taken(), 65536U) << "the long DICT is not read";
+    } else {
+      EXPECT_LT(m.steps_taken(), 2 * c.private_bytes + FONT_DICTS + TOP_DICT)
+          << "the Private DICT once, not once a Font DICT";
+    }
     const auto a = m.glyph(1);
-    EXPECT_TRUE(a.known);
+    EXPECT_EQ(a.known, c.readable);
+    if (!c.readable) continue;
+    EXPECT_GE(m.steps_taken(), c.private_bytes + FONT_DICTS) << "a step a byte of each DICT";
     EXPECT_EQ(a.operators, 13U);
-    EXPECT_TRUE(m.face_within());
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face),
               0);
     EXPECT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, 'A'), FT_LOAD_NO_SCALE), 0) << "FreeType draws it";
     FT_Done_Face(face);
   }
-  SCOPED_TRACE("a Private DICT of 1 MiB");
-  const std::string bytes = read(dir / "shared-private.otf");
-  const auto memory = cost::memory_source(bytes, 0);
-  ASSERT_TRUE(memory);
-  cost::Measure m(*memory);
-  EXPECT_TRUE(m.has_outlines());
-  EXPECT_LT(m.steps_taken(), 65536U) << "the long DICT is not read";
-  EXPECT_FALSE(m.readable());
-  EXPECT_FALSE(m.glyph(1).known);
-  EXPECT_FALSE(m.face_within());
 }
 
 // A face of 32,769 table records of as many tags, two of them repeated: the first record of a tag
@@ -428,7 +545,7 @@ TEST(GlyphWork, APrivateDictThatManyFontDictsNameIsReadOnceAndCounted) {
 TEST(GlyphWork, AFaceOfTensOfThousandsOfTableRecordsOpensOnTheFirstRecordOfEachTag) {
   auto tables = truetype_tables({{{}, 0}, {{2, 2}, 0}, {{}, 5}});
   const auto filler = [](std::uint32_t i) {
-    return std::pair{std::string{'~', char(i >> 16), char(i >> 8), char(i)}, std::string()};
+    return std::pair{std::string{'~', char(i >> 16), char(i >> 8), char(i)}, std::string(1, '~')};
   };
   std::vector<std::pair<std::string, std::string>> records;
   for (std::uint32_t i = 0; i < 16384; ++i) records.push_back(filler(i));
@@ -442,7 +559,7 @@ TEST(GlyphWork, AFaceOfTensOfThousandsOfTableRecordsOpensOnTheFirstRecordOfEachT
   const std::string bytes = sfnt(records);
   const auto source = cost::memory_source(bytes, 0);
   ASSERT_TRUE(source);
-  EXPECT_EQ(source->size(cost::tag(std::string_view("~\0\x40\x01", 4))), 0U) << "a filler of the second half";
+  EXPECT_EQ(source->size(cost::tag(std::string_view("~\0\x40\x01", 4))), 1U) << "a filler of the second half";
   EXPECT_FALSE(source->size(cost::tag(std::string_view("~\x01\0\0", 4))));
   cost::Measure m(*source);
   ASSERT_EQ(m.glyph_count(), 3U);

@@ -27,6 +27,7 @@
 #include <set>
 
 #include <tovrin_atomic/io.hpp>
+#include <tovrin_glyph_work/cost.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_utf8/decode.hpp>
 
@@ -389,6 +390,11 @@ struct Fonts::Impl final : font_checks::Faces {
 
   FT_Face new_face(const FontData& data) override {
     if (!data.bytes) return nullptr;
+    // An untrusted face is measured from its own tables before FreeType opens it: one whose open
+    // alone would cost FreeType seconds is never opened.
+    if (data.untrusted && !tovrin_glyph_work::cost::opens_within(
+                              {reinterpret_cast<const char*>(data.bytes->data()), data.bytes->size()}, data.index))
+      return nullptr;
     FT_Face face = nullptr;
     std::lock_guard lock(library);
     if (FT_New_Memory_Face(ft, data.bytes->data(), static_cast<FT_Long>(data.bytes->size()),

@@ -18,6 +18,7 @@
 #include "gui/painter.hpp"
 #include "gui/text.hpp"
 #include "gui/work.hpp"
+#include "tovrin_test_support/bounded.hpp"
 #include "tovrin_test_support/font_fixtures.hpp"
 #include "tovrin_test_support/test_support.hpp"
 #include "widgets_harness.hpp"
@@ -94,6 +95,15 @@ struct Held {
 
 }  // namespace
 
+// DejaVu's "A", as the family's next face draws it.
+Drawn drawn_by_dejavu() {
+  gui::Fonts plain(std::make_shared<gui::SharedTextures>());
+  plain.set_definitions(untrusted_then_dejavu(DEJAVU));
+  gui::LayoutJob job;
+  job.append("A", 0, {.font_id = gui::FontId::proportional(SIZE)});
+  return drawn(*plain.layout(job, 1.0F));
+}
+
 // Each face is drawn by DejaVu, or not at all where DejaVu lacks the letter, while its checks are
 // held, one round of checks after another (the face's, then its instance's or its glyph's); once
 // they have run, the galley is laid out again in the face itself, as its verdicts say: an instance
@@ -103,15 +113,7 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
   tovrin_test_support::TempDir dir;
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--work"));
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--many-styles"));
-  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
-  Drawn dejavu;
-  {
-    gui::Fonts plain(std::make_shared<gui::SharedTextures>());
-    plain.set_definitions(untrusted_then_dejavu(DEJAVU));
-    gui::LayoutJob job;
-    job.append("A", 0, {.font_id = gui::FontId::proportional(SIZE)});
-    dejavu = drawn(*plain.layout(job, 1.0F));
-  }
+  const Drawn dejavu = drawn_by_dejavu();
   ASSERT_TRUE(dejavu.inked);
   ASSERT_GT(SIZE - dejavu.advance, 4.0F) << "DejaVu's A is narrower than an em";
   const Drawn nothing{0.0F, false};
@@ -131,8 +133,6 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
       {fixture("many-tuples.ttf"), "A", wght(900), {dejavu, dejavu}, true},  // from its default outlines
       {fixture("cff-slow.ttc"), "A", {}, {dejavu}, false},
       {fixture("composite-chain.ttf"), "A", {}, {dejavu}, false},
-      // A CFF face whose cost cannot be told: none of its glyphs is drawn.
-      {fixture("long-private.otf"), "A", {}, {dejavu}, false},
       // A CFF face of 65,535 glyphs: its check measures those it reaches, the rest are asked for.
       {NOTO_CJK, "\u4E2D", {}, {nothing, room}, true},
   };
@@ -163,6 +163,33 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
     const Drawn after = drawn(*fonts.layout(one_letter(c.variations, c.letter), 1.0F));
     EXPECT_FLOAT_EQ(after.advance, SIZE) << "the face's own advance";
     EXPECT_EQ(after.inked, c.inked);
+  }
+}
+
+// CFF faces whose open alone would cost FreeType seconds, made by the font script: 256 Font DICTs
+// naming one Private DICT of 1 MiB or of 16 KiB (FreeType parses it once for each), or a Private
+// DICT longer than any font needs, whose cost cannot be told. Each is measured from its own tables
+// and never opened: the letter is drawn by DejaVu at once, and no check is asked. Bounded, so a
+// regression (seconds on the window's thread) fails.
+TEST(UntrustedFaces, AFaceWhoseOpenWouldCostSecondsIsNeverOpened) {
+  if (tovrin_test_support::ran_bounded("UntrustedFaces.AFaceWhoseOpenWouldCostSecondsIsNeverOpened", {3072, 30}))
+    return;
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
+  const Drawn dejavu = drawn_by_dejavu();
+  ASSERT_TRUE(dejavu.inked);
+  for (const char* file : {"shared-private.otf", "shared-private-small.otf", "long-private.otf"}) {
+    SCOPED_TRACE(file);
+    Held held;
+    gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.executor);
+    fonts.set_definitions(untrusted_then_dejavu((dir / file).string()));
+    const auto galley = fonts.layout(one_letter({}), 1.0F);
+    const Drawn now = drawn(*galley);
+    EXPECT_FLOAT_EQ(now.advance, dejavu.advance);
+    EXPECT_TRUE(now.inked);
+    EXPECT_FALSE(galley->waiting);
+    EXPECT_TRUE(held.lanes.empty()) << "no check is asked";
+    EXPECT_EQ(fonts.checks_waiting(), 0U);
   }
 }
 

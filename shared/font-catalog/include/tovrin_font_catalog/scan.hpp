@@ -209,7 +209,8 @@ struct FileWork {
     bool drawn = false;
     std::vector<std::vector<float>> past;  // coordinates of named instances past the budget
   };
-  std::map<std::string, Found> found;  // by the glyph tables' places and the glyphs sampled
+  // By the glyph tables' places and the glyphs sampled; by their places alone when refused unopened.
+  std::map<std::string, Found> found;
   // The file's share of time, when it has one: a face whose reads find it spent does not open.
   TimeShare* time = nullptr;
   bool spent() const;
@@ -218,8 +219,11 @@ struct FileWork {
 // Whether FreeType, which draws every face here, opens face `index` and loads a glyph of it within
 // the glyph work budget (tovrin_glyph_work::cost). Tables that look right can still hold nothing a
 // face opens from, and such a face is no face; a glyph whose load would cost seconds refuses it,
-// and so do sampled loads that together cost more than one may. Only what FreeType opens a face
-// from, and the glyphs measured and loaded, is read. With `faces`, the face's named instances among
+// and so do sampled loads that together cost more than one may. The face is measured from its own
+// tables before FreeType opens it: one whose CFF DICTs would cost the open itself seconds, or whose
+// tables cannot be read as FreeType reads them, is refused unopened, and so are the file's later
+// faces of the same glyph tables. Only what FreeType opens a face from, and the glyphs measured and
+// loaded, is read. With `faces`, the face's named instances among
 // them at whose coordinates those glyphs are past the budget are taken out. With `work`, the file's
 // work is counted there, and a face past the file's share is refused.
 bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces = nullptr,

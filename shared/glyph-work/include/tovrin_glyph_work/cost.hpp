@@ -57,8 +57,15 @@ class Source {
   virtual std::optional<std::string_view> view(std::uint32_t /*tag*/) { return std::nullopt; }
 };
 
-// Face `index` of the bytes of a font or collection, viewed in place; none when they hold no such face.
+// Face `index` of the bytes of a font or collection, viewed in place, its tables as FreeType finds
+// them; none when they hold no such face, or one FreeType converts before reading (WOFF).
 std::unique_ptr<Source> memory_source(std::string_view bytes, std::uint32_t index);
+
+// Whether FreeType may be asked to open face `index` of the bytes, as far as the face's own tables
+// tell: not when they hold CFF or CFF2 outlines that cannot be measured (Measure::readable), whose
+// open alone may cost FreeType seconds. Bytes of no face the tables can be read from are FreeType's
+// to open or refuse.
+bool opens_within(std::string_view bytes, std::uint32_t index);
 
 constexpr std::uint32_t tag(std::string_view t) {
   return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
@@ -86,8 +93,10 @@ class Measure {
   // Whether FreeType runs other glyphs' loads when it first hints one: its auto-hinter, which takes
   // TrueType outlines, measures the face's standard characters first.
   bool hints_from_other_glyphs() const;
-  // False for a face of a CFF or CFF2 table that cannot be read within the steps: every load of it
-  // counts as past the budget, however many glyphs FreeType finds in it.
+  // False for a face of a CFF or CFF2 table that cannot be read within the steps, or whose Private
+  // DICTs FreeType would parse past what a DICT may hold (it parses one again for each Font DICT that
+  // names it): every load of it counts as past the budget, however many glyphs FreeType finds in it,
+  // and opening it may cost FreeType seconds, so it is not to be opened.
   bool readable() const;
   std::uint32_t glyph_count() const;
 

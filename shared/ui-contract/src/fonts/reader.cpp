@@ -101,6 +101,9 @@ Face::~Face() = default;
 std::optional<Face> Face::open(std::span<const std::uint8_t> bytes, std::uint32_t index) {
   FT_Library lib = thread_library();
   if (lib == nullptr || bytes.empty() || index > 0xFFFF) return std::nullopt;
+  // Measured from its own tables first: a face whose open alone would cost FreeType seconds is none.
+  if (!tovrin_glyph_work::cost::opens_within({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, index))
+    return std::nullopt;
   auto state = std::make_unique<State>();
   if (FT_New_Memory_Face(lib, bytes.data(), static_cast<FT_Long>(bytes.size()), static_cast<FT_Long>(index),
                          &state->face) != 0) {

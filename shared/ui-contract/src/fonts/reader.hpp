@@ -48,7 +48,8 @@ class Pen {
 // One face. The bytes must outlive it.
 class Face {
  public:
-  // None when FreeType cannot read the face.
+  // None when FreeType cannot read the face, or when its tables show that opening it would cost
+  // FreeType seconds (tovrin_glyph_work::cost::opens_within).
   static std::optional<Face> open(std::span<const std::uint8_t> bytes, std::uint32_t index = 0);
 
   Face(Face&&) noexcept;

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include <tovrin_host/services.hpp>
+#include <tovrin_test_support/font_fixtures.hpp>
+#include <tovrin_test_support/test_support.hpp>
 #include <tovrin_test_support/wait.hpp>
 
 #include "fonts/document.hpp"
@@ -85,19 +87,26 @@ struct Fixture {
   std::uint64_t generation() const { return gui::fonts(h.ctx())->generation(); }
 };
 
+// A face whose open would cost FreeType seconds (the font script's 256 Font DICTs naming one Private
+// DICT of 1 MiB) fails as garbage does, its tables measured before FreeType is asked.
 TEST(DocumentFaces, KeysGoFromUnknownThroughPendingToReadyOrFailed) {
   Fixture f;
   const auto& ctx = f.h.ctx();
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
+  const auto costly = text_support::bytes_of(dir / "shared-private.otf");
   EXPECT_EQ(f.frame({"face:good"}), std::vector{FaceState::Unknown});
   DocumentFaces::submit(ctx, "face:good", gives(face_of(dejavu())));
   DocumentFaces::submit(ctx, "face:none", gives(std::nullopt));
   DocumentFaces::submit(ctx, "face:throws", [](const tovrin_host::queue::Cancel&) -> Result { throw std::runtime_error("bad"); });
   DocumentFaces::submit(ctx, "face:garbage", gives(face_of(std::make_shared<const gui::FontBytes>(std::vector<std::uint8_t>(64, 7)))));
-  const std::vector<std::string> keys{"face:good", "face:none", "face:throws", "face:garbage"};
-  EXPECT_EQ(f.frame(keys), std::vector<FaceState>(4, FaceState::Pending));
+  DocumentFaces::submit(ctx, "face:costly", gives(face_of(std::make_shared<const gui::FontBytes>(costly))));
+  const std::vector<std::string> keys{"face:good", "face:none", "face:throws", "face:garbage", "face:costly"};
+  EXPECT_EQ(f.frame(keys), std::vector<FaceState>(5, FaceState::Pending));
   f.jobs->run_all();
   tovrin_ui_testing::LogCapture log;
-  EXPECT_EQ(f.frame(keys), (std::vector{FaceState::Ready, FaceState::Failed, FaceState::Failed, FaceState::Failed}));
+  EXPECT_EQ(f.frame(keys), (std::vector{FaceState::Ready, FaceState::Failed, FaceState::Failed, FaceState::Failed,
+                                        FaceState::Failed}));
   EXPECT_TRUE(log.lines("tovrin_ui_contract::fonts::document").empty());
 
   // The ready face draws under its key.
