@@ -1,7 +1,7 @@
 // One whole frame of the window, its per-frame logic and `LauncherUi::ui`, with 30 apps, 20
 // announcements, 4 toasts and the launcher's update banner, laid out alone and rendered on the
-// software renderer, with the heap allocations of each steady frame; and how long an idle window
-// sleeps between frames.
+// software renderer, with the heap allocations of each steady frame, also with the cards' text in
+// scripts the window's fonts lack; and how long an idle window sleeps between frames.
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
@@ -11,9 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 
 #include <gui/context.hpp>
+#include <gui/fonts.hpp>
 #include <gui/headless.hpp>
 #include <gui/spare_input.hpp>
 #include <palevo_launcher_core/version.hpp>
@@ -75,7 +78,8 @@ std::unique_ptr<LauncherUi> frame_window(const gui::Context& ctx, bool busy) {
   return ui;
 }
 
-void whole_frame(benchmark::State& state, bool render, bool framework = false) {
+// `tagline`: every app's, once the window's fonts draw all of it.
+void whole_frame(benchmark::State& state, bool render, bool framework = false, std::string_view tagline = {}) {
   gui::Context ctx;
   if (framework && !palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher")) {
     state.SkipWithError("the framework could not be installed");
@@ -122,6 +126,35 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
     if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
   };
   for (int i = 0; i < 4; ++i) run();  // fonts, pictures and areas settle
+  if (!tagline.empty()) {
+    for (auto& entry : window->entries) {
+      auto record = std::make_shared<core::catalog::TovrinApp>(*entry.app);
+      record->tagline = tagline;
+      entry.app = std::move(record);
+    }
+    // The machine's faces for what the window's fonts lack are searched and checked off the frame,
+    // a script at a time: frames until every character has one and no check waits.
+    const auto fonts = gui::fonts(ctx);
+    const auto drawn = [&] {
+      return fonts->has_glyphs(gui::FontFamily::proportional(), tagline) && fonts->checks_waiting() == 0;
+    };
+    for (int i = 0; i < 3000 && !drawn(); ++i) {
+      run();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!drawn()) {
+      state.SkipWithError("this machine has no face for some of the tagline's scripts");
+      return;
+    }
+    // Then until the frames are steady: a face's instances and glyphs are checked as they are
+    // first drawn, and the text that waited for them is laid out again.
+    for (int quiet = 0, i = 0; quiet < 32 && i < 3000; ++i) {
+      const long before = tovrin_test_support::allocations::count() - queueing;
+      run();
+      quiet = tovrin_test_support::allocations::count() - queueing == before ? quiet + 1 : 0;
+      if (quiet == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   if (tovrin_test_support::allocations::stacks_asked()) {
     const tovrin_test_support::allocations::Stacks stacks;
     // Long enough for the toasts to run out and be replaced twice.
@@ -137,7 +170,12 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false) {
 void BM_WholeFrameLayout(benchmark::State& state) { whole_frame(state, false); }
 void BM_WholeFrameRender(benchmark::State& state) { whole_frame(state, true); }
 void BM_WholeFrameLayoutWithFramework(benchmark::State& state) { whole_frame(state, false, true); }
+// Georgian, Arabic, Thai, Korean and Japanese, which the window's own fonts lack, in the cards' text.
+void BM_WholeFrameWithScriptsTheFontsLack(benchmark::State& state) {
+  whole_frame(state, false, true, "Ab Жж ქა مر กข 한 日本テキスト");
+}
 BENCHMARK(BM_WholeFrameLayoutWithFramework)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameWithScriptsTheFontsLack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrameLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrameRender)->Unit(benchmark::kMillisecond);
 

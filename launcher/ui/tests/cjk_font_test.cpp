@@ -15,6 +15,7 @@
 #include <tovrin_test_support/test_support.hpp>
 
 #include "faces/cjk_font.hpp"
+#include "look/missing_faces.hpp"
 #include "widgets/caps.hpp"
 
 namespace cjk_font_test {
@@ -341,6 +342,40 @@ TEST(FontFolders, UserFoldersAndFontAssets) {
                                    assets / "com_apple_MobileAsset_Font7/b.asset/AssetData/PingFang.ttc"}));
   EXPECT_TRUE(cjk::mac_font_assets_in(assets / "missing", "PingFang.ttc").empty());
   EXPECT_TRUE(cjk::mac_font_assets("PingFang.ttc").empty());
+}
+
+// ---- The machine's faces for the characters the window's fonts lack ----
+
+// Each script lists the folder's files of its language, the regular face first, and no other file:
+// the on-demand fonts read at most six of them, so a file that cannot draw the script would take a
+// read from one that can.
+TEST(MachineFaces, EachScriptListsTheFilesOfItsLanguageRegularFirst) {
+  const Fontconfig fontconfig({"/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+                               "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Bold.ttf", NOTO_GEORGIAN,
+                               "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", NOTO_CJK});
+  palevo_launcher_ui::missing_faces::MachineFaces faces;
+  const auto file = [&](std::string_view name) { return fontconfig.font(name).string(); };
+  namespace on_demand = tovrin_ui_contract::fonts::on_demand;
+  EXPECT_EQ(faces.files_for("Geor", on_demand::NO_HAN_REGION),
+            (std::vector{file("NotoSansGeorgian-Regular.ttf"), file("NotoSansGeorgian-Bold.ttf")}));
+  EXPECT_EQ(faces.files_for("Thai", on_demand::NO_HAN_REGION), std::vector{file("NotoSansThai-Regular.ttf")});
+  for (const auto& [script, han] :
+       {std::pair{"Hang", on_demand::NO_HAN_REGION}, std::pair{"Kana", on_demand::NO_HAN_REGION},
+        std::pair{"Hani", on_demand::NO_HAN_REGION}, std::pair{"Hani", std::uint8_t{1}}})
+    EXPECT_EQ(faces.files_for(script, han), std::vector{file("NotoSansCJK-Regular.ttc")}) << script << " " << int{han};
+  // No Arabic face in the folder; no language for Latin, which the window's own faces draw.
+  EXPECT_EQ(faces.files_for("Arab", on_demand::NO_HAN_REGION), std::vector<std::string>{});
+  EXPECT_EQ(faces.files_for("Latn", on_demand::NO_HAN_REGION), std::vector<std::string>{});
+}
+
+TEST(MachineFaces, AFileAnswersWithItsFirstFaceThatMapsTheCharacter) {
+  palevo_launcher_ui::missing_faces::MachineFaces faces;
+  const auto georgian = read(NOTO_GEORGIAN);
+  EXPECT_EQ(faces.face_covering(georgian, U'\u10D0'), 0U);
+  EXPECT_EQ(faces.face_covering(georgian, U'\u0E01'), std::nullopt);
+  EXPECT_EQ(faces.face_covering(read(NOTO_CJK), U'\uD55C'), 0U);
+  const std::vector<std::uint8_t> junk(64, 7);
+  EXPECT_EQ(faces.face_covering(junk, U'a'), std::nullopt);
 }
 
 }  // namespace

@@ -730,10 +730,14 @@ struct Fonts::Impl final : font_checks::Faces {
   }
 
   // The face of the family that draws `c`: the first in its list that covers it.
-  std::optional<std::string> face_for(const FontFamily& family, char32_t c) {
+  const std::string* covering(const FontFamily& family, char32_t c) {
     for (const auto& name : family_faces(family)) {
-      if (covers(name, c)) return name;
+      if (covers(name, c)) return &name;
     }
+    return nullptr;
+  }
+  std::optional<std::string> face_for(const FontFamily& family, char32_t c) {
+    if (const std::string* name = covering(family, c)) return *name;
     return std::nullopt;
   }
 
@@ -848,14 +852,15 @@ void Fonts::set_providers(std::vector<std::shared_ptr<FontProvider>> providers) 
 
 bool Fonts::has_glyph(const FontFamily& family, char32_t c) const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->face_for(family, c).has_value();
+  // Asked every frame for the characters painted: the face's name is not copied.
+  return impl_->covering(family, c) != nullptr;
 }
 
 bool Fonts::has_glyphs(const FontFamily& family, std::string_view text) const {
   std::lock_guard lock(impl_->mutex);
   for (char32_t c : text_detail::decode_utf8(text)) {
     if (c == U'\n' || c == U'\r') continue;
-    if (!impl_->face_for(family, c)) return false;
+    if (impl_->covering(family, c) == nullptr) return false;
   }
   return true;
 }
@@ -928,7 +933,7 @@ bool Fonts::resolve_missing() {
   for (const auto& [family, c] : missing) {
     {
       std::lock_guard lock(impl_->mutex);
-      if (impl_->face_for(family, c)) continue;  // an earlier answer covered it
+      if (impl_->covering(family, c) != nullptr) continue;  // an earlier answer covered it
     }
     const std::u32string text(1, c);
     for (const auto& p : providers) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1378,6 +1379,175 @@ TEST_F(FontsPageAccess, InJapaneseThePanelSpeaksItsCatalog) {
   EXPECT_TRUE(controls.settled("インストール済み")) << controls.log();
   screenshot(controls, "fonts-page-ja");
   EXPECT_FALSE(controls.seen("Installed")) << controls.log();
+}
+
+// An English window whose fonts lack the scripts pasted into the sample field: the machine is a font
+// folder of the test's own, with Inter as the desktop's default faces and Debian's Noto face of each
+// script copied in.
+class SampleScripts : public FontsPage {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FontsPage::SetUp());
+    std::filesystem::create_directories(fonts_);
+    for (const std::filesystem::path from : {"/usr/share/fonts/opentype/inter/Inter-Regular.otf",
+                                             "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf",
+                                             "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+                                             "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
+                                             "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"})
+      std::filesystem::copy_file(from, fonts_ / from.filename());
+    std::string config = "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts_.string() + "</dir><cachedir>" +
+                         (dir_ / "fontconfig-cache").string() + "</cachedir>";
+    for (const char* generic : {"sans-serif", "monospace", "emoji"})
+      config += std::string("<alias><family>") + generic + "</family><prefer><family>Inter</family></prefer></alias>";
+    std::ofstream(dir_ / "fonts.conf") << config << "</fontconfig>\n";
+    env_.emplace_back("FONTCONFIG_FILE", (dir_ / "fonts.conf").string());
+    env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
+    // The on-demand fonts say which file each script's face came from.
+    env_.emplace_back("PALEVO_LAUNCHER_LOG", "warn,palevo_launcher=info,tovrin_ui_contract::fonts::on_demand=info");
+  }
+
+  // The sample field's text, as the window last printed it.
+  static std::optional<std::string> field_text(const Controls& controls) {
+    const std::string& log = controls.log();
+    const auto at = log.rfind("\"name\":\"Sample text\",\"role\":\"TextInput\"");
+    if (at == std::string::npos) return std::nullopt;
+    const auto begin = log.rfind('\n', at);
+    const auto line = log.substr(begin == std::string::npos ? 0 : begin + 1, log.find('\n', at) - begin - 1);
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_object() || !j.contains("value")) return std::nullopt;
+    return j["value"].get<std::string>();
+  }
+  // Pastes `text` over the focused field's: xdotool's typing of other scripts remaps keys under the
+  // window and loses characters. The field holds it once the window printed it so and rested.
+  void paste(Controls& controls, const std::string& text) {
+    std::ofstream(dir_ / "clipboard.txt") << text;
+    ASSERT_TRUE(tool(
+        {"sh", "-c", "xclip -selection clipboard -i '" + (dir_ / "clipboard.txt").string() + "' >/dev/null 2>&1"}));
+    ASSERT_TRUE(press("ctrl+a"));
+    ASSERT_TRUE(press("ctrl+v"));
+    ASSERT_TRUE(controls.until([&] { return field_text(controls) == text && controls.rest(0ms); }))
+        << field_text(controls).value_or("(none)") << "\n"
+        << controls.last_seen();
+  }
+
+  // The field's ink: the pixels inside its edge that stand apart from its ground, the colour most of
+  // them have.
+  struct Ink {
+    int w = 0;
+    int h = 0;
+    std::vector<bool> on;
+    bool at(int x, int y) const { return on[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x]; }
+  };
+  static Ink ink_of(const gui_sdl_test::Pixels& shot, const Place& field) {
+    const int x0 = std::max(0, field.x - field.w / 2 + 4);
+    const int y0 = std::max(0, field.y - field.h / 2 + 3);
+    Ink ink{std::min(shot.w, field.x + field.w / 2 - 4) - x0, std::min(shot.h, field.y + field.h / 2 - 3) - y0, {}};
+    if (ink.w <= 0 || ink.h <= 0) return {};
+    std::map<std::uint32_t, int> counts;
+    for (int y = 0; y < ink.h; ++y)
+      for (int x = 0; x < ink.w; ++x) ++counts[shot.at(x0 + x, y0 + y)];
+    const std::uint32_t ground = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                                 })->first;
+    const auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    for (int y = 0; y < ink.h; ++y) {
+      for (int x = 0; x < ink.w; ++x) {
+        const std::uint32_t c = shot.at(x0 + x, y0 + y);
+        int distance = 0;
+        for (const int shift : {0, 8, 16}) distance += std::abs(channel(c, shift) - channel(ground, shift));
+        ink.on.push_back(distance > 192);
+      }
+    }
+    return ink;
+  }
+  // The first glyph from the left: the columns of ink up to the first clear one, cut to their rows.
+  static Ink first_glyph(const Ink& ink) {
+    const auto column_inked = [&](int x) {
+      for (int y = 0; y < ink.h; ++y)
+        if (ink.at(x, y)) return true;
+      return false;
+    };
+    int x0 = 0;
+    while (x0 < ink.w && !column_inked(x0)) ++x0;
+    int x1 = x0;
+    while (x1 < ink.w && column_inked(x1)) ++x1;
+    int y0 = ink.h, y1 = 0;
+    for (int y = 0; y < ink.h; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (ink.at(x, y)) y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+    Ink glyph{x1 - x0, std::max(0, y1 - y0), {}};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) glyph.on.push_back(ink.at(x, y));
+    return glyph;
+  }
+  // Whether the box a missing character draws stands anywhere in the ink: glyphs stand on whole
+  // pixels, so the box's every pixel but a few of its edge's shading matches.
+  static bool holds(const Ink& ink, const Ink& box) {
+    for (int oy = 0; oy + box.h <= ink.h; ++oy) {
+      for (int ox = 0; ox + box.w <= ink.w; ++ox) {
+        int wrong = 0;
+        for (int y = 0; y < box.h && wrong * 20 <= box.w * box.h; ++y)
+          for (int x = 0; x < box.w; ++x) wrong += ink.at(ox + x, oy + y) != box.at(x, y) ? 1 : 0;
+        if (wrong * 20 <= box.w * box.h) return true;
+      }
+    }
+    return false;
+  }
+  // Waits until the window draws the field without the box: the face for the script is found and
+  // checked off the window's thread, and drawn once both have answered.
+  bool drawn_without(Controls& controls, const Place& field, const Ink& box) {
+    return controls.until(
+        [&] {
+          const auto shot = gui_sdl_test::window_pixels(xvfb_->display(), id_);
+          return shot && !holds(ink_of(*shot, field), box);
+        },
+        60s);
+  }
+
+  std::filesystem::path fonts_ = dir_ / "fonts";
+};
+
+// Georgian, Arabic, Thai, Korean and Japanese pasted into the sample field are drawn with the faces
+// of the machine that have them, which the window's own fonts lack: no box stands where a missing
+// character would draw one (Mongolian's, whose script no face of the folder has, shows which).
+TEST_F(SampleScripts, TheSampleFieldDrawsEveryScriptAFaceOfTheMachineHas) {
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  const auto field = controls.settled("TextInput:Sample text");
+  ASSERT_TRUE(field) << controls.log();
+  ASSERT_TRUE(click(*field));
+  ASSERT_NO_FATAL_FAILURE(paste(controls, "\u1820\u1820\u1820"));
+  ASSERT_TRUE(on_screen(controls)) << controls.last_seen();
+  const auto shot = gui_sdl_test::window_pixels(xvfb_->display(), id_);
+  ASSERT_TRUE(shot);
+  const Ink box = first_glyph(ink_of(*shot, *field));
+  ASSERT_GE(box.w, 4);
+  ASSERT_GE(box.h, 6);
+  ASSERT_TRUE(holds(ink_of(*shot, *field), box));
+
+  const struct {
+    std::string_view script;
+    std::string text;
+    std::string_view file;
+  } samples[] = {
+      {"Georgian", "ქართული", "NotoSansGeorgian-Regular.ttf"}, {"Arabic", "مرحبا", "NotoSansArabic-Regular.ttf"},
+      {"Thai", "ภาษาไทย", "NotoSansThai-Regular.ttf"},         {"Korean", "한국어", "NotoSansCJK-Regular.ttc"},
+      {"Japanese", "漢字テキスト", "NotoSansCJK-Regular.ttc"},
+  };
+  for (const auto& sample : samples) {
+    ASSERT_NO_FATAL_FAILURE(paste(controls, sample.text));
+    if (!drawn_without(controls, *field, box)) {
+      ADD_FAILURE() << sample.script << " is drawn with boxes";
+      screenshot(controls, "sample-field-boxes-" + std::string(sample.script));
+    }
+    const std::string registered = "UI font fallback: registered " + (fonts_ / sample.file).string();
+    EXPECT_NE(controls.log().find(registered), std::string::npos) << sample.script << "\n" << controls.log();
+  }
+
+  ASSERT_NO_FATAL_FAILURE(paste(controls, "Ab Жж ქა مر กข 한 日本テキスト"));
+  EXPECT_TRUE(drawn_without(controls, *field, box));
+  screenshot(controls, "sample-field-scripts");
 }
 
 }  // namespace fonts_e2e_test

@@ -25,6 +25,8 @@
 #include <tovrin_ui_shell/command_sets.hpp>
 #include <tovrin_window/system.hpp>
 
+#include "look/missing_faces.hpp"
+
 namespace palevo_launcher_ui::framework {
 
 namespace {
@@ -122,7 +124,10 @@ std::expected<void, std::string> install_with(const gui::Context& ctx, std::stri
   spec.shell = shell;
   spec.system = std::move(system);
   spec.frame_layers = &tovrin_ui_contract::contract::overlay::host::paint_frame_layers;
-  const tovrin_ui_contract::fonts::stack::UiFonts fonts(scripts());
+  tovrin_ui_contract::fonts::stack::UiFonts fonts(scripts());
+  // What a person types or pastes in a script the window's fonts lack is drawn with a face of the
+  // machine that has it.
+  fonts.on_demand = std::make_shared<missing_faces::MachineFaces>();
   register_command_sets();
   if (auto installed = tovrin_ui_contract::wiring::install::install(ctx, std::move(spec)); !installed) {
     return std::unexpected(std::string(NOT_INSTALLED) + installed.error().to_string());

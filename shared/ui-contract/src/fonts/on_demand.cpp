@@ -18,6 +18,7 @@
 #include "fonts/reader.hpp"
 #include "tovrin_ui_contract/fonts/stack/chain.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
+#include "runtime/toolkit/text_layout.hpp"
 
 namespace tovrin_ui_contract::fonts::on_demand {
 
@@ -218,16 +219,35 @@ std::optional<std::string_view> remembered_face_script(char32_t c) {
   return slot.script;
 }
 
-void collect_text(std::string_view text, std::vector<char32_t>& out, const OnDemandFonts& record) {
-  if (all_ascii(text)) return;
+// False once the characters are all collected.
+bool collect_text(std::string_view text, std::vector<char32_t>& out, const OnDemandFonts& record) {
   for (std::size_t i = 0; i < text.size();) {
     const char32_t c = next_char(text, i);
     // ASCII is Latin or common, never searched.
     if (c < 0x80 || std::find(out.begin(), out.end(), c) != out.end()) continue;
     const auto script = remembered_face_script(c);
     if (!script || record.reads_of(*script) > 5) continue;
-    if (out.size() >= MAX_MISSING_CHARS) return;
+    if (out.size() >= MAX_MISSING_CHARS) return false;
     out.push_back(c);
+  }
+  return true;
+}
+
+// The text of the galley's sections drawn in a searched family; the whole text without a job.
+void collect_galley(const gui::Galley& galley, std::vector<char32_t>& out, const OnDemandFonts& record,
+                    absl::FunctionRef<bool(const gui::FontFamily&)> searched) {
+  if (all_ascii(galley.text)) return;
+  if (!galley.job || galley.job->sections.empty()) {
+    (void)collect_text(galley.text, out, record);
+    return;
+  }
+  const std::string_view text = galley.job->text;
+  for (const auto& section : galley.job->sections) {
+    const std::size_t begin = std::min(section.byte_begin, text.size());
+    const std::size_t end = std::clamp(section.byte_end, begin, text.size());
+    const std::string_view part = text.substr(begin, end - begin);
+    if (all_ascii(part) || !searched(section.format.font_id.family)) continue;
+    if (!collect_text(part, out, record)) return;
   }
 }
 
@@ -252,10 +272,15 @@ std::optional<std::string_view> face_script(char32_t c) {
 }
 
 void missing_char::collect(const gui::Shape& shape, std::vector<char32_t>& characters, const OnDemandFonts& record) {
+  collect(shape, characters, record, [](const gui::FontFamily&) { return true; });
+}
+
+void missing_char::collect(const gui::Shape& shape, std::vector<char32_t>& characters, const OnDemandFonts& record,
+                           absl::FunctionRef<bool(const gui::FontFamily&)> searched) {
   if (const auto* list = std::get_if<gui::shape::List>(&shape.v)) {
-    for (const auto& member : list->shapes) collect(member, characters, record);
+    for (const auto& member : list->shapes) collect(member, characters, record, searched);
   } else if (const auto* text = std::get_if<gui::shape::Text>(&shape.v)) {
-    if (text->galley) collect_text(text->galley->text, characters, record);
+    if (text->galley) collect_galley(*text->galley, characters, record, searched);
   }
 }
 
@@ -287,12 +312,17 @@ void OnDemandFonts::install(OnDemandFonts record, const gui::Context& ctx) {
 
 std::optional<std::pair<std::string, gui::FontData>> OnDemandFonts::next_face(const gui::Context& ctx, char32_t c,
                                                                               std::string_view script) {
+  return next_face(gui::WeakContext(ctx), c, script);
+}
+
+std::optional<std::pair<std::string, gui::FontData>> OnDemandFonts::next_face(const gui::WeakContext& ctx, char32_t c,
+                                                                              std::string_view script) {
   bool pending = false;
   if (stack::chain::is_cjk(script) && source->preparing()) {
     pending = true;
     if (!waiting) {
       waiting = true;
-      source->when_ready([weak = gui::WeakContext(ctx)] {
+      source->when_ready([weak = ctx] {
         if (auto live = weak.lock()) runtime::toolkit::fonts::wake(*live);
       });
     }
@@ -322,6 +352,9 @@ std::optional<std::pair<std::string, gui::FontData>> OnDemandFonts::next_face(co
     registered.push_back({name, path, *index});
     gui::FontData data = gui::FontData::from_owned(std::move(*bytes));
     data.index = *index;
+    // A face of the machine found for a character: nothing vouches for it, so its glyphs are
+    // measured by the fonts' checks, off the window's thread, before they are drawn.
+    data.untrusted = true;
     return std::pair{std::move(name), std::move(data)};
   }
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include "tovrin_ui_contract/runtime/toolkit/pass.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/repaint.hpp"
 #include "runtime/toolkit/text_layout.hpp"
+#include "runtime/toolkit/work.hpp"
 
 namespace tovrin_ui_contract::runtime::toolkit::fonts {
 
@@ -25,8 +28,68 @@ namespace {
 namespace on_demand = ::tovrin_ui_contract::fonts::on_demand;
 using memory::Service;
 
+// Whether the interface draws with the family: a face served under its own name (a document's, a
+// specimen's) shows what that face draws and takes no fallback of the interface's.
+bool interface_family(const Served& store, const gui::FontFamily& family) {
+  return family.kind != gui::FontFamily::Kind::Name || !store.serves(family.name);
+}
+
+// The search for a face of the character, on the context's queue of searches: it reads files. Its
+// result waits in the search for the output hook, and the executor wakes the window.
+bool start_search(const gui::Context& ctx, on_demand::OnDemandFonts& record, char32_t c, std::string_view script) {
+  const auto executor = work::executor(ctx);
+  auto queue = Service<on_demand::Loader>::run(ctx, [](on_demand::Loader& l) noexcept { return l.searches; });
+  if (!queue) {
+    queue = std::make_shared<gui::work::Queue>(executor->queue({.name = "font-fallback"}));
+    Service<on_demand::Loader>::run(ctx, [&](on_demand::Loader& l) noexcept {
+      if (l.searches) queue = l.searches;
+      else l.searches = queue;
+    });
+  }
+  // The search works on a copy of the counts and faces, which the record takes back.
+  on_demand::OnDemandFonts work;
+  work.reads = record.reads;
+  work.registered = record.registered;
+  work.source = record.source;
+  work.waiting = record.waiting;
+  work.han = record.han;
+  auto search = std::make_shared<on_demand::Search>();
+  const bool submitted = queue->submit([work = std::move(work), search, c, script = std::string(script),
+                                        weak = gui::WeakContext(ctx), executor]() mutable {
+    const bool preparing = ::tovrin_ui_contract::fonts::stack::chain::is_cjk(script) && work.source->preparing();
+    auto face = work.next_face(weak, c, script);
+    {
+      const std::lock_guard lock(search->mutex);
+      search->preparing = preparing;
+      search->face = std::move(face);
+      search->after = std::move(work);
+      search->done = true;
+    }
+    executor->post();
+  });
+  if (submitted) record.search = std::move(search);
+  return submitted;
+}
+
+// Adds a found face at the back of every family the interface draws with.
+void add_found(const gui::Context& ctx, std::string name, gui::FontData data) {
+  (void)::tovrin_ui_contract::fonts::faces::set_weight(data, 400);
+  const auto store = served(ctx);
+  gui::FontInsert insert{std::move(name), std::move(data), {}};
+  for (const auto& [family, names] : definitions(ctx).families) {
+    if (interface_family(*store, family)) insert.families.emplace_back(family, gui::FontPriority::Lowest);
+  }
+  for (const auto& family : {gui::FontFamily::proportional(), gui::FontFamily::monospace()}) {
+    const bool listed = std::any_of(insert.families.begin(), insert.families.end(),
+                                    [&](const auto& entry) { return entry.first == family; });
+    if (!listed) insert.families.emplace_back(family, gui::FontPriority::Lowest);
+  }
+  store->append_interface(gui::FontInsert{insert.name, insert.data, {}});
+  fonts::add_font(ctx, std::move(insert));
+}
+
 // The on-demand step of the output hook: at most one face per pass, for the first painted character
-// that no face covers.
+// of the interface's text that no face covers, searched off the window's thread.
 void drive_on_demand(const gui::Context& ctx, const gui::FullOutput& out) {
   auto service = Service<on_demand::Loader>::of(ctx);
   auto taken = service.lock([](on_demand::Loader& l) noexcept { return std::exchange(l.record, std::nullopt); });
@@ -49,7 +112,8 @@ void drive_on_demand(const gui::Context& ctx, const gui::FullOutput& out) {
   }
   if (!record.registered.empty() && !record.added_last_pass &&
       !has_font_data(ctx, record.registered.front().name)) {
-    // The fonts were replaced since: every face and count is forgotten.
+    // The fonts were replaced since: every face and count is forgotten, and a search under way
+    // with them.
     on_demand::OnDemandFonts fresh;
     fresh.source = std::move(record.source);
     fresh.han = record.han;
@@ -60,46 +124,50 @@ void drive_on_demand(const gui::Context& ctx, const gui::FullOutput& out) {
   }
   record.added_last_pass = false;
 
+  if (record.search) {
+    std::unique_lock lock(record.search->mutex);
+    // Its end wakes the window.
+    if (!record.search->done) {
+      lock.unlock();
+      put_back();
+      return;
+    }
+    auto& search = *record.search;
+    record.reads = std::move(search.after.reads);
+    record.registered = std::move(search.after.registered);
+    record.waiting = search.after.waiting;
+    auto face = std::move(search.face);
+    const bool preparing = search.preparing;
+    lock.unlock();
+    record.search.reset();
+    if (face) {
+      add_found(ctx, std::move(face->first), std::move(face->second));
+      record.added_last_pass = true;
+      wake(ctx);
+    } else if (!preparing) {
+      // A source still preparing wakes the fonts itself once it is ready.
+      wake(ctx);
+    }
+    put_back();
+    return;
+  }
+
   // Kept between passes, so that a steady frame allocates nothing here.
   thread_local std::vector<char32_t> characters;
   characters.clear();
+  const auto store = served(ctx);
+  const auto searched = [&](const gui::FontFamily& family) { return interface_family(*store, family); };
   for (const auto& layer : out.layers) {
-    for (const auto& clipped : layer.shapes) on_demand::missing_char::collect(clipped.shape, characters, record);
+    for (const auto& clipped : layer.shapes)
+      on_demand::missing_char::collect(clipped.shape, characters, record, searched);
   }
   // Coverage does not depend on the size in this toolkit: the proportional family decides.
   const gui::FontFamily proportional = gui::FontFamily::proportional();
   const auto missing = std::find_if(characters.begin(), characters.end(),
                                     [&](char32_t c) { return !has_glyph(ctx, proportional, c); });
-  if (missing == characters.end()) {
-    put_back();
-    return;
+  if (missing != characters.end()) {
+    if (const auto script = on_demand::face_script(*missing)) (void)start_search(ctx, record, *missing, *script);
   }
-  const auto script = on_demand::face_script(*missing);
-  if (!script) {
-    put_back();
-    return;
-  }
-  const bool preparing = ::tovrin_ui_contract::fonts::stack::chain::is_cjk(*script) && record.source->preparing();
-  auto face = record.next_face(ctx, *missing, *script);
-  if (!face) {
-    // A source still preparing wakes the fonts itself once it is ready.
-    if (!preparing) wake(ctx);
-    put_back();
-    return;
-  }
-  auto& [name, data] = *face;
-  (void)::tovrin_ui_contract::fonts::faces::set_weight(data, 400);
-  gui::FontInsert insert{name, std::move(data), {}};
-  for (const auto& [family, names] : definitions(ctx).families) insert.families.emplace_back(family, gui::FontPriority::Lowest);
-  for (const auto& family : {gui::FontFamily::proportional(), gui::FontFamily::monospace()}) {
-    const bool listed = std::any_of(insert.families.begin(), insert.families.end(),
-                                    [&](const auto& entry) { return entry.first == family; });
-    if (!listed) insert.families.emplace_back(family, gui::FontPriority::Lowest);
-  }
-  served(ctx)->append_interface(gui::FontInsert{insert.name, insert.data, {}});
-  fonts::add_font(ctx, std::move(insert));
-  record.added_last_pass = true;
-  wake(ctx);
   put_back();
 }
 
@@ -154,6 +222,11 @@ std::optional<std::vector<gui::FontInsert>> Served::interface() const {
 void Served::serve(std::string name, ServedFace face) {
   std::unique_lock lock(faces_mutex_);
   faces_.insert_or_assign(std::move(name), std::move(face));
+}
+
+bool Served::serves(std::string_view name) const {
+  std::shared_lock lock(faces_mutex_);
+  return faces_.find(name) != faces_.end();
 }
 
 void Served::remove(std::span<const std::string> names) {

@@ -1,7 +1,8 @@
 // The fonts plug-in: its begin-of-pass steps, the served-face provider with fallbacks and the
 // interface chain, and the output hook that adds on-demand faces: a Georgian capital that DejaVu
-// lacks gets a face from the installed fonts (checked against fc-list), replaced fonts are
-// forgotten, a covered frame changes nothing, and a CJK source still preparing asks no repaint.
+// lacks gets a face from the installed fonts (checked against fc-list), searched off the window's
+// thread, replaced fonts are forgotten, a covered frame changes nothing, a document's face takes
+// none, and a CJK source still preparing asks no repaint.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include <gui/containers.hpp>
 #include <gui/ui.hpp>
+#include <gui/widgets.hpp>
 
 #include <fontconfig/fontconfig.h>
 
@@ -26,6 +28,8 @@
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "fontconfig_source.hpp"
 #include "text_support.hpp"
+#include "tovrin_ui_contract/runtime/env/host.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 
 namespace font_plugin_test {
 namespace {
@@ -210,6 +214,27 @@ Framed label_frame(tovrin_ui_testing::Harness& h, const std::string& text) {
   return {h.ctx().repaint_delay(gui::ViewportId::ROOT) == gui::Duration::zero()};
 }
 
+// A harness whose work off the frame waits until the test runs it.
+struct Held {
+  tovrin_ui_testing::Harness h;
+  std::shared_ptr<tovrin_host_testing::HeldJobs> jobs = std::make_shared<tovrin_host_testing::HeldJobs>();
+  Held() { tovrin_ui_contract::runtime::env::install_jobs(h.ctx(), jobs); }
+  // A frame that starts a search, which waits off the frame until the test runs it.
+  void starting(const std::string& text) {
+    (void)label_frame(h, text);
+    ASSERT_TRUE(record_of(h.ctx()).search) << "no search under way";
+    EXPECT_FALSE(
+        toolkit_fonts::has_font_data(h.ctx(), "on-demand-" + std::to_string(record_of(h.ctx()).registered.size())));
+  }
+  // The search run, then the frame that takes its face.
+  Framed searched(const std::string& text) {
+    jobs->run_all();
+    const Framed framed = label_frame(h, text);
+    EXPECT_FALSE(record_of(h.ctx()).search);
+    return framed;
+  }
+};
+
 // What fontconfig itself answers for the character, as file paths.
 std::set<std::string> fc_files_covering(std::string_view charset) {
   std::set<std::string> files;
@@ -227,7 +252,8 @@ std::set<std::string> fc_files_covering(std::string_view charset) {
 }
 
 TEST(FontsOutputHook, MissingCharactersGetOneInstalledFacePerFrameUntilCovered) {
-  tovrin_ui_testing::Harness h;
+  Held held;
+  auto& h = held.h;
   const auto& ctx = h.ctx();
   tovrin_ui_contract::fonts::load_with(ctx, dejavu_only(), {});
   install_source(ctx, std::make_shared<Scripts>(std::vector<std::pair<std::string, char32_t>>{{"Geor", 0x1C90}, {"Thai", 0x0E20}},
@@ -240,45 +266,116 @@ TEST(FontsOutputHook, MissingCharactersGetOneInstalledFacePerFrameUntilCovered) 
   EXPECT_TRUE(label_frame(h, text).repaint);  // a fresh record only wakes
   EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "on-demand-0"));
 
-  EXPECT_TRUE(label_frame(h, text).repaint);
+  // The frame reads no file: the search waits off the frame, and frames meanwhile start no other.
+  ASSERT_NO_FATAL_FAILURE(held.starting(text));
+  (void)label_frame(h, text);
+  EXPECT_EQ(held.jobs->waiting(), 1U);
+  EXPECT_TRUE(held.searched(text).repaint);
   ASSERT_TRUE(toolkit_fonts::has_font_data(ctx, "on-demand-0"));
   EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "on-demand-1"));
   EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, proportional, 0x1C90));
   const auto georgian = record_of(ctx).registered.at(0).path;
   EXPECT_TRUE(fc_files_covering("1c90").contains(georgian)) << georgian;
+  // A face of the machine is measured where untrusted faces are.
+  EXPECT_TRUE(toolkit_fonts::definitions(ctx).font_data.at("on-demand-0")->untrusted);
 
-  EXPECT_TRUE(label_frame(h, text).repaint);
+  ASSERT_NO_FATAL_FAILURE(held.starting(text));
+  EXPECT_TRUE(held.searched(text).repaint);
   ASSERT_TRUE(toolkit_fonts::has_font_data(ctx, "on-demand-1"));
   EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, proportional, 0x0E20));
   EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::monospace(), 0x0E20));
 
-  // Covered: nothing changes and nothing asks for a repaint.
+  // Covered: once the faces' checks answered, nothing changes and nothing asks for a repaint.
+  (void)label_frame(h, text);
+  held.jobs->run_all();
+  (void)label_frame(h, text);
   const auto covered = toolkit_fonts::definitions(ctx);
   EXPECT_FALSE(label_frame(h, text).repaint);
   EXPECT_FALSE(label_frame(h, text).repaint);
   EXPECT_EQ(toolkit_fonts::definitions(ctx), covered);
   EXPECT_EQ(record_of(ctx).registered.size(), 2U);
+  EXPECT_EQ(held.jobs->waiting(), 0U);
 
   // Replaced fonts: the next hook forgets the added faces and wakes once, then they come back.
   tovrin_ui_contract::fonts::load_with(ctx, dejavu_only(), {});
   EXPECT_TRUE(label_frame(h, text).repaint);
   EXPECT_TRUE(record_of(ctx).registered.empty());
   EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "on-demand-0"));
-  EXPECT_TRUE(label_frame(h, text).repaint);
+  ASSERT_NO_FATAL_FAILURE(held.starting(text));
+  EXPECT_TRUE(held.searched(text).repaint);
   EXPECT_TRUE(toolkit_fonts::has_font_data(ctx, "on-demand-0"));
   EXPECT_EQ(record_of(ctx).registered.size(), 1U);
+}
+
+// Replaced while a search runs: the search's face is dropped with the faces it was searched for.
+TEST(FontsOutputHook, FontsReplacedDuringASearchDropIt) {
+  Held held;
+  auto& h = held.h;
+  const auto& ctx = h.ctx();
+  tovrin_ui_contract::fonts::load_with(ctx, dejavu_only(), {});
+  install_source(ctx, std::make_shared<Scripts>(
+                          std::vector<std::pair<std::string, char32_t>>{{"Geor", 0x1C90}, {"Thai", 0x0E20}}, false));
+  const std::string text = "\u1C90 ภาษา";
+  (void)label_frame(h, text);
+  ASSERT_NO_FATAL_FAILURE(held.starting(text));
+  (void)held.searched(text);
+  ASSERT_TRUE(toolkit_fonts::has_font_data(ctx, "on-demand-0"));
+  ASSERT_NO_FATAL_FAILURE(held.starting(text));
+  tovrin_ui_contract::fonts::load_with(ctx, dejavu_only(), {});
+  (void)held.searched(text);
+  EXPECT_TRUE(record_of(ctx).registered.empty());
+  EXPECT_FALSE(toolkit_fonts::has_font_data(ctx, "on-demand-0"));
+  // Searched again from the start, in order.
+  ASSERT_NO_FATAL_FAILURE(held.starting(text));
+  (void)held.searched(text);
+  EXPECT_EQ(record_of(ctx).reads_of("Thai"), 0U);
+  EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::proportional(), 0x1C90));
+}
+
+// A specimen drawn in a document's face shows that face alone: its characters the interface lacks
+// start no search, and a face found for the interface's text does not join its family.
+TEST(FontsOutputHook, ADocumentsFaceNeitherStartsASearchNorTakesTheFaceFound) {
+  Held held;
+  auto& h = held.h;
+  const auto& ctx = h.ctx();
+  tovrin_ui_contract::fonts::load_with(ctx, dejavu_only(), {});
+  const auto document = gui::FontFamily::named("doc:a");
+  ASSERT_TRUE(toolkit_fonts::serve_face(ctx, document, dejavu(), false, {}));
+  install_source(ctx,
+                 std::make_shared<Scripts>(std::vector<std::pair<std::string, char32_t>>{{"Thai", 0x0E20}}, false));
+  const auto frame = [&](bool interface_text) {
+    h.frame([&](const gui::Context& c) {
+      gui::CentralPanel{}.show(c, [&](gui::Ui& ui) {
+        ui.add(gui::Label(gui::RichText("ภาษา").with_family(document)));
+        if (interface_text) ui.label("ภาษา");
+      });
+    });
+  };
+  frame(false);  // fresh
+  frame(false);
+  EXPECT_FALSE(record_of(ctx).search);
+  EXPECT_EQ(held.jobs->waiting(), 0U);
+
+  frame(true);
+  ASSERT_TRUE(record_of(ctx).search);
+  held.jobs->run_all();
+  frame(true);
+  ASSERT_TRUE(toolkit_fonts::has_font_data(ctx, "on-demand-0"));
+  EXPECT_TRUE(toolkit_fonts::has_glyph(ctx, gui::FontFamily::proportional(), 0x0E20));
+  EXPECT_FALSE(toolkit_fonts::has_glyph(ctx, document, 0x0E20));
 }
 
 // A Han character with no face anywhere: a source still preparing answers for itself (it wakes
 // the fonts when ready), so the hook asks no repaint; a ready source that found nothing does.
 TEST(FontsOutputHook, ACjkSourceStillPreparingAsksNoRepaint) {
   for (const bool preparing : {true, false}) {
-    tovrin_ui_testing::Harness h;
-    tovrin_ui_contract::fonts::load_with(h.ctx(), dejavu_only(), {});
-    install_source(h.ctx(), std::make_shared<Scripts>(std::vector<std::pair<std::string, char32_t>>{}, preparing));
-    label_frame(h, "漢");  // fresh: wakes
-    EXPECT_EQ(label_frame(h, "漢").repaint, !preparing) << "preparing " << preparing;
-    EXPECT_FALSE(toolkit_fonts::has_font_data(h.ctx(), "on-demand-0"));
+    Held held;
+    tovrin_ui_contract::fonts::load_with(held.h.ctx(), dejavu_only(), {});
+    install_source(held.h.ctx(), std::make_shared<Scripts>(std::vector<std::pair<std::string, char32_t>>{}, preparing));
+    label_frame(held.h, "漢");  // fresh: wakes
+    ASSERT_NO_FATAL_FAILURE(held.starting("漢"));
+    EXPECT_EQ(held.searched("漢").repaint, !preparing) << "preparing " << preparing;
+    EXPECT_FALSE(toolkit_fonts::has_font_data(held.h.ctx(), "on-demand-0"));
   }
 }
 

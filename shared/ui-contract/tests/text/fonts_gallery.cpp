@@ -224,6 +224,9 @@ std::vector<Scene> scenes(const std::string& cjk_file) {
   out.push_back({"on-demand-thai",
                  [](const gui::Context& ctx) {
                    fonts::load_with(ctx, fonts::defaults::deflated_default_definitions(), {});
+                   // The search runs off the frame, between the gallery's frames.
+                   held_jobs = std::make_shared<HeldJobs>();
+                   tovrin_ui_contract::runtime::env::install_jobs(ctx, held_jobs);
                    fonts::on_demand::OnDemandFonts record;
                    record.source = std::make_shared<fontconfig_source::FontconfigSource>("Thai", "th");
                    fonts::on_demand::OnDemandFonts::install(std::move(record), ctx);

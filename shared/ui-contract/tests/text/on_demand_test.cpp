@@ -24,8 +24,10 @@
 #include "tovrin_ui_contract/fonts/fonts.hpp"
 #include "fonts/on_demand.hpp"
 #include "fonts/reader.hpp"
+#include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "fontconfig_source.hpp"
+#include <tovrin_host_testing/held_jobs.hpp>
 #include "text_support.hpp"
 
 namespace tovrin_ui_contract::fonts::on_demand {
@@ -258,16 +260,25 @@ TEST(NextFace, ReadsWhileTheSourceIsPreparingDoNotCount) {
 
 TEST(OnDemandFonts, AThaiFaceFromFontconfigIsRegisteredAndDrawnAfterTheFirstFrames) {
   tovrin_ui_testing::Harness h;
+  const auto jobs = std::make_shared<tovrin_host_testing::HeldJobs>();
+  runtime::env::install_jobs(h.ctx(), jobs);
   load_with(h.ctx(), defaults::deflated_default_definitions(), {});
   OnDemandFonts::install(record_over(std::make_shared<fontconfig_source::FontconfigSource>("Thai", "th"), 0), h.ctx());
   auto frame = [&] {
     h.frame([](const gui::Context& ctx) { gui::CentralPanel{}.show(ctx, [](gui::Ui& ui) { ui.label("ภาษาไทย"); }); });
   };
+  // A frame that starts the search, which reads off the frame, then the one that takes its face.
+  auto searched = [&] {
+    frame();
+    EXPECT_FALSE(toolkit_fonts::has_font_data(h.ctx(), "on-demand-0"));
+    jobs->run_all();
+    frame();
+  };
   const auto proportional = gui::FontFamily::proportional();
   EXPECT_FALSE(toolkit_fonts::has_glyph(h.ctx(), proportional, 0x0E20));
   frame();  // fresh: only wakes
   EXPECT_FALSE(toolkit_fonts::has_font_data(h.ctx(), "on-demand-0"));
-  frame();
+  searched();
   ASSERT_TRUE(toolkit_fonts::has_font_data(h.ctx(), "on-demand-0"));
   EXPECT_TRUE(toolkit_fonts::has_glyph(h.ctx(), proportional, 0x0E20));
   EXPECT_TRUE(toolkit_fonts::has_glyph(h.ctx(), gui::FontFamily::monospace(), 0x0E20));
@@ -294,7 +305,7 @@ TEST(OnDemandFonts, AThaiFaceFromFontconfigIsRegisteredAndDrawnAfterTheFirstFram
   record = Service<Loader>::run(h.ctx(), [](Loader& l) noexcept { return l.record; });
   ASSERT_TRUE(record);
   EXPECT_TRUE(record->registered.empty());
-  frame();
+  searched();
   EXPECT_TRUE(toolkit_fonts::has_font_data(h.ctx(), "on-demand-0"));
 }
 

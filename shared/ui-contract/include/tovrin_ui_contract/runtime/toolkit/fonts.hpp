@@ -46,6 +46,8 @@ class Served final : public gui::FontProvider {
  public:
   // Serves the face under the name, replacing one of the same name.
   void serve(std::string name, ServedFace face);
+  // Whether a face is served under the name.
+  bool serves(std::string_view name) const;
   // Stops serving the names; the toolkit lets go of them at the next provider reload.
   void remove(std::span<const std::string> names);
 
