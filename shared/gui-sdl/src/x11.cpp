@@ -216,6 +216,22 @@ std::optional<Shown> shown(SDL_Window* window) {
     s.hidden = s.hidden || a == hidden;
   }
   s.maximized = vert && horz;
+  const Atom extents = XInternAtom(h->display, "_NET_FRAME_EXTENTS", True);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (extents != None &&
+      XGetWindowProperty(h->display, h->window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    if (count == 4 && format == 32) {
+      const auto* read = reinterpret_cast<const long*>(data);
+      for (std::size_t i = 0; i < 4; ++i) s.frame[i] = static_cast<int>(read[i]);
+    }
+    XFree(data);
+  }
   return s;
 }
 

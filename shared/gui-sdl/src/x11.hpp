@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <map>
 #include <optional>
 
@@ -37,13 +38,14 @@ bool set_skip_taskbar(SDL_Window* window, bool skip);
 bool to_current_desktop(SDL_Window* window);
 
 // A window as the X server shows it now, in pixels: its content's place on the screen and its
-// size, and the window manager's state of it.
+// size, the frame the window manager draws around it, and the manager's state of it.
 struct Shown {
   int x = 0;
   int y = 0;
   int w = 0;
   int h = 0;
-  bool maximized = false;  // both ways
+  std::array<int, 4> frame{};  // left, right, top, bottom (_NET_FRAME_EXTENTS); none without a manager
+  bool maximized = false;      // both ways
   bool fullscreen = false;
   bool hidden = false;  // minimized, or not viewable
   bool operator==(const Shown&) const = default;
