@@ -199,6 +199,20 @@ bool Requests::ask(SDL_Window* window, Kind kind, std::string what, const std::o
 
 bool Requests::maximize(SDL_Window* window, bool maximize) {
   const auto before = x11::shown(window);
+  if (before && (restore_to_ || !x11::manager_runs(window))) {
+    if (maximize == restore_to_.has_value()) return false;
+    const std::optional<Area> to = maximize ? monitor_area(*before, true) : restore_to_;
+    if (!to) return false;
+    if (!told_alone_) {
+      LOG.warn("no window manager runs: the window maximizes itself to the work area of its monitor");
+      told_alone_ = true;
+    }
+    restore_to_ = maximize ? std::optional(content_of(*before)) : std::nullopt;
+    SDL_SetWindowPosition(window, to->x, to->y);
+    SDL_SetWindowSize(window, to->w, to->h);
+    const bool placed = ask(window, Kind::Place, fmt::format("move {} {}", to->x, to->y), before, {to->x, to->y});
+    return ask(window, Kind::Size, fmt::format("resize {} {}", to->w, to->h), before, {to->w, to->h}) || placed;
+  }
   const Uint32 flags = SDL_GetWindowFlags(window);
   maximize ? SDL_MaximizeWindow(window) : SDL_RestoreWindow(window);
   if (maximize)
@@ -240,9 +254,11 @@ bool Requests::apply(SDL_Window* window, const gui::ViewportCommand& command, fl
     return ask(window, c->fullscreen ? Kind::Fullscreen : Kind::Windowed, what, before, {},
                before ? monitor_area(*before, false) : std::nullopt);
   }
+  // A window sized or placed no longer stands maximized by itself.
   if (const auto* c = std::get_if<vc::OuterPosition>(&command)) {
     const auto [x, y] = px({c->pos.x, c->pos.y});
     SDL_SetWindowPosition(window, x, y);
+    restore_to_.reset();
     const std::string what = fmt::format("move {} {}", x, y);
     record(what);
     return ask(window, Kind::Place, what, before, {x, y});
@@ -250,6 +266,7 @@ bool Requests::apply(SDL_Window* window, const gui::ViewportCommand& command, fl
   if (const auto* c = std::get_if<vc::InnerSize>(&command)) {
     const auto [x, y] = px(c->size);
     SDL_SetWindowSize(window, x, y);
+    restore_to_.reset();
     const std::string what = fmt::format("resize {} {}", x, y);
     record(what);
     return ask(window, Kind::Size, what, before, {x, y});
@@ -283,6 +300,7 @@ Requests::Stands Requests::stands(SDL_Window* window) {
   const Held held = held_of(window);
   Stands s{held.area, held.maximized, held.fullscreen};
   if (const auto shown = taken(held)) s = {content_of(*shown), shown->maximized, shown->fullscreen};
+  s.maximized = s.maximized || restore_to_.has_value();
   return s;
 }
 

@@ -114,7 +114,9 @@ class Requests {
            std::array<int, 2> wanted = {}, std::optional<Area> fills = std::nullopt);
   bool maximize(SDL_Window* window, bool maximize);
   // Applies a command that asks the window manager for a change (`asks_window_manager`), in
-  // points of `pixels_per_point`, naming it to `record`; whether the window now waits.
+  // points of `pixels_per_point`, naming it to `record`; whether the window now waits. Where no
+  // manager runs, the window maximizes itself: it takes the work area of its monitor, and a
+  // restore puts it back.
   bool apply(SDL_Window* window, const gui::ViewportCommand& command, float pixels_per_point,
              const std::function<void(const std::string&)>& record);
   // Looks at the window while a request waits; whether a request ended. One left unanswered past
@@ -134,6 +136,8 @@ class Requests {
   std::optional<Look> seen_;
   std::optional<x11::Shown> restored_;  // as it stood before the last maximize
   std::optional<x11::Shown> windowed_;  // as it stood before the last full screen
+  std::optional<Area> restore_to_;      // where a window that maximized itself returns to
+  bool told_alone_ = false;
 };
 
 }  // namespace gui_sdl::asked

@@ -649,6 +649,31 @@ TEST_F(WindowRun, AWindowRestsOnlyOnceTheWindowManagerHasAnsweredWhatItAsked) {
   })) << testing::PrintToString(warned);
 }
 
+// Under a bare X server nobody maximizes a window but the window itself: it takes the work area
+// (here the whole screen) and says so once, and a restore puts it back where it stood.
+TEST_F(WindowRun, WithoutAWindowManagerAMaximizedWindowTakesTheWorkAreaItself) {
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Info);
+  const auto steps =
+      asked_in_turn(display(), "gui-sdl alone",
+                    {{"maximize", &Seen::maximize}, {"restore", &Seen::restore}, {"maximize again", &Seen::maximize}});
+  ASSERT_TRUE(steps) << steps.error();
+  ASSERT_EQ(steps->size(), 3U);
+  expect_rests_where_shown(*steps, "");
+  const auto& s = *steps;
+  const gui_sdl_test::Geometry screen{0, 0, 1024, 768};
+  EXPECT_EQ(s[0].shown, screen) << gui_sdl_test::describe(s[0].shown);
+  EXPECT_TRUE(s[0].rest()->maximized);
+  EXPECT_EQ(s[1].shown, (gui_sdl_test::Geometry{100, 100, 320, 240})) << gui_sdl_test::describe(s[1].shown);
+  EXPECT_FALSE(s[1].rest()->maximized);
+  EXPECT_EQ(s[2].shown, screen) << gui_sdl_test::describe(s[2].shown);
+  EXPECT_TRUE(s[2].rest()->maximized);
+  const auto told = logs.messages("gui_sdl::asked");
+  EXPECT_EQ(
+      std::ranges::count_if(told, [](const std::string& m) { return m.find("maximizes itself") != std::string::npos; }),
+      1)
+      << testing::PrintToString(told);
+}
+
 TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowManager) {
   if (!gui_sdl_test::run_tool("", {"openbox", "--version"})) GTEST_SKIP() << "openbox is not installed";
   std::string wm_error;

@@ -9,7 +9,8 @@
 // work area, say) and SDL has taken its geometry, or for at most 5 s, after which the request is
 // logged as unanswered and the window takes the size and state the server shows; its passes'
 // viewport info says `awaiting_window_manager` meanwhile. Its next pass comes once the wait ends.
-// The viewport info gives the window as the server shows it.
+// The viewport info gives the window as the server shows it. Where no window manager runs, a
+// maximized window takes the work area of its monitor itself.
 
 #include <array>
 #include <chrono>
