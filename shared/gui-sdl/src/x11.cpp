@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cstdint>
@@ -341,6 +342,15 @@ void report_lost_display(Uint32 event_type) {
   x11_lost_told = false;
   x11_lost_event = event_type;
   XSetIOErrorHandler(x11_io_error);
+  // A request written to a connection the server has closed, before the loss is read, would end
+  // the process by SIGPIPE: unless the program chose otherwise, the write fails instead.
+  struct sigaction now {};
+  if (::sigaction(SIGPIPE, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+  }
 }
 
 void tolerate_gone_windows() {

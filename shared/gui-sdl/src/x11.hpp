@@ -27,7 +27,8 @@ void tolerate_gone_windows();
 // instead of ending the process: Xlib's own handlers exit from the thread that met the loss, which
 // runs the process's exit handlers while its other threads still run and skips the application's
 // last save. The calls on the lost display that follow fail without effect. One event is sent,
-// however many connections are lost, until the next call.
+// however many connections are lost, until the next call. A write to a connection already lost
+// fails too: SIGPIPE is ignored from then on, unless the process handles it itself.
 void report_lost_display(Uint32 event_type);
 
 // The window's _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, asked of the window

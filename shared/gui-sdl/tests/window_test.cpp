@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -83,6 +85,10 @@ struct Seen {
   std::optional<gui_sdl::hit::CaptionRegions> regions;
   std::optional<gui::Pos2> hover;  // where the last pointer move was seen, in the pass numbered hover_pass
   int hover_pass = 0;
+  // The next pass shuts the process's connections to the X server for writing and writes.
+  std::atomic<bool> cut{false};
+  std::string display;
+  pid_t server = -1;
 };
 
 class TestApp : public gui_sdl::App {
@@ -129,6 +135,13 @@ class TestApp : public gui_sdl::App {
       if (seen_.cancel_close.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::CancelClose{});
     }
     if (seen_.want_screenshot.exchange(false)) frame.request_screenshot();
+    if (seen_.cut.exchange(false)) {
+      // The window writes while the server cannot yet have read the end: the write meets it.
+      ::kill(seen_.server, SIGSTOP);
+      gui_sdl_test::cut_connections(seen_.display);
+      SDL_SetWindowTitle(SDL_GL_GetCurrentWindow(), "gui-sdl cut");
+      ::kill(seen_.server, SIGCONT);
+    }
     if (seen_.request_paste.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::RequestPaste{});
     if (seen_.maximize.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{true});
     if (seen_.restore.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{false});
@@ -1023,6 +1036,48 @@ TEST_F(LostDisplay, TheRunEndsThroughItsLastSaveAndTheProcessGoesOn) {
   const auto lines = logs.messages();
   const auto told = [](const std::string& l) { return l.find("the connection to the display") != std::string::npos; };
   EXPECT_NE(std::find_if(lines.begin(), lines.end(), told), lines.end());
+}
+
+// The server's end met by a write before a read: the server closes the connection between the
+// window's look for what it may read and its write, which then fails. Planted within a pass: the
+// server stopped, the window's side shut for writing, a write, the server let go. The run ends as
+// for a loss that was read, rather than the process by SIGPIPE. A suite of its own, since the
+// process opens no window after it.
+class LostConnection : public WindowRun {};
+
+TEST_F(LostConnection, AWriteBeforeTheLossIsReadEndsTheRunThroughItsLastSave) {
+  tovrin_test_support::TempDir dir;
+  Seen seen;
+  seen.display = display();
+  seen.server = xvfb_->pid();
+  auto o = options("gui-sdl cut connection");
+  o.storage_path = dir.path() / "app.ron";
+  std::atomic<bool> ended{false};
+  std::atomic<bool> ended_by_test{false};
+  gui::Context ctx;
+  gui_sdl::Waker waker;
+  std::thread cutter([&] {
+    if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
+    seen.cut = true;
+    waker.wake();
+    if (!wait_for([&] { return ended.load(); }, 30s)) {
+      ended_by_test = true;
+      tovrin_quit::terminate_later();
+    }
+  });
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Warn);
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
+  ended = true;
+  cutter.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_FALSE(ended_by_test);
+  auto saved = gui::read_storage_text(tovrin_test_support::read_file(dir.path() / "app.ron"));
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(saved->at("test_app"), "saved");
+  const auto lines = logs.messages();
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
+    return l.find("the connection to the display") != std::string::npos;
+  })) << testing::PrintToString(lines);
 }
 
 TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWithoutAWindow) {
