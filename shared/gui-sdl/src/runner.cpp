@@ -666,6 +666,8 @@ std::optional<Clock::time_point> Runner::answers_due() const {
 }
 
 void Runner::paint(Window& w, const gui::FullOutput& out, bool screenshot) {
+  // A pass that met the display's loss ends the run without a frame.
+  if (x11::display_lost()) return;
   SDL_GL_MakeCurrent(w.sdl, gl_);
   const auto size = w.size_px();
   glViewport(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]));

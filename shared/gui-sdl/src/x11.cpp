@@ -353,6 +353,8 @@ void report_lost_display(Uint32 event_type) {
   }
 }
 
+bool display_lost() { return x11_lost_told.load(); }
+
 void tolerate_gone_windows() {
   const XErrorHandler current = XSetErrorHandler(x11_tolerant_error);
   if (current != x11_tolerant_error) x11_before.store(current);

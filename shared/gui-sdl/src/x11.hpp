@@ -30,6 +30,9 @@ void tolerate_gone_windows();
 // however many connections are lost, until the next call. A write to a connection already lost
 // fails too: SIGPIPE is ignored from then on, unless the process handles it itself.
 void report_lost_display(Uint32 event_type);
+// Whether a connection was lost since: a frame drawn on the lost display meets the GL driver's own
+// handling of the loss, which may free what its drawing threads still write to.
+bool display_lost();
 
 // The window's _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, asked of the window
 // manager; false where the window is not an X11 window.
