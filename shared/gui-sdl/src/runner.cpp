@@ -27,6 +27,8 @@
 #include <tovrin_quit/quit.hpp>
 #include <tovrin_window/system.hpp>
 
+#include "asked.hpp"
+#include "gui_sdl/window_manager.hpp"
 #include "image_clipboard.hpp"
 #include "translate.hpp"
 #include "x11.hpp"
@@ -109,91 +111,6 @@ bool next_is_repeat_press(const SDL_MouseButtonEvent& up, double double_click) {
          std::abs(down.y - up.y) <= NEAR_PX && static_cast<double>(down.timestamp - up.timestamp) <= within_ms;
 }
 
-// How long a window waits for the window manager to answer what it asked before it reports the
-// request unanswered and counts as resting again.
-constexpr auto ANSWER_WAIT = std::chrono::seconds(5);
-
-// A change the window asked the window manager for and waits to see made. SDL takes a window for
-// maximized or restored as soon as it asks, so the answer is read from the X server: the state
-// asked for, with SDL holding the size the server shows (the pass lays the window out at that size).
-struct Asked {
-  enum class Kind : std::uint8_t {
-    Maximize,
-    Unmaximize,
-    Minimize,
-    Unminimize,
-    Fullscreen,
-    Windowed,
-    Size,
-    Place,
-    Raise
-  };
-  Kind kind = Kind::Maximize;
-  std::string what;  // as recorded: "maximize", "resize 400 300"
-  x11::Shown before;
-  std::array<int, 2> wanted{};  // the size or place asked for, in pixels
-  Clock::time_point until;
-};
-
-// Requests of one group replace each other: a restore asked while a maximize waits is what counts.
-int asked_group(Asked::Kind kind) {
-  switch (kind) {
-    case Asked::Kind::Size: return 1;
-    case Asked::Kind::Place: return 2;
-    case Asked::Kind::Raise: return 3;
-    default: return 0;
-  }
-}
-
-// Whether the window already stands as asked, so that nothing will change; or is not shown, so that
-// nobody sees it change (a window manager acts on an unmapped window once it maps it).
-bool asked_already_so(const Asked& a, SDL_Window* sdl) {
-  const x11::Shown& b = a.before;
-  if (b.hidden && a.kind != Asked::Kind::Unminimize) return true;
-  switch (a.kind) {
-    case Asked::Kind::Maximize: return b.maximized;
-    case Asked::Kind::Unmaximize: return !b.maximized;
-    case Asked::Kind::Minimize: return b.hidden;
-    case Asked::Kind::Unminimize: return !b.hidden;
-    case Asked::Kind::Fullscreen: return b.fullscreen;
-    case Asked::Kind::Windowed: return !b.fullscreen;
-    case Asked::Kind::Size: return b.w == a.wanted[0] && b.h == a.wanted[1];
-    case Asked::Kind::Place: return b.x == a.wanted[0] && b.y == a.wanted[1];
-    case Asked::Kind::Raise: return (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS) != 0U;
-  }
-  return true;
-}
-
-// Whether the server shows the change asked for and SDL has taken it. A size or place the manager
-// chose in place of the one asked answers too.
-bool asked_answered(const Asked& a, const x11::Shown& now, SDL_Window* sdl) {
-  int w = 0;
-  int h = 0;
-  SDL_GL_GetDrawableSize(sdl, &w, &h);
-  const x11::Shown& b = a.before;
-  const bool sized = w == now.w && h == now.h;
-  const bool resized = now.w != b.w || now.h != b.h;
-  const bool changed = sized && (resized || now.x != b.x || now.y != b.y);
-  switch (a.kind) {
-    case Asked::Kind::Maximize: return now.maximized && changed;
-    case Asked::Kind::Unmaximize: return !now.maximized && changed;
-    case Asked::Kind::Minimize: return now.hidden;
-    case Asked::Kind::Unminimize: return !now.hidden;
-    case Asked::Kind::Fullscreen: return now.fullscreen && changed;
-    case Asked::Kind::Windowed: return !now.fullscreen && changed;
-    case Asked::Kind::Size: return sized && ((now.w == a.wanted[0] && now.h == a.wanted[1]) || resized);
-    case Asked::Kind::Place: {
-      int x = 0;
-      int y = 0;
-      SDL_GetWindowPosition(sdl, &x, &y);
-      const bool moved = now.x != b.x || now.y != b.y;
-      return x == now.x && y == now.y && ((now.x == a.wanted[0] && now.y == a.wanted[1]) || moved);
-    }
-    case Asked::Kind::Raise: return (SDL_GetWindowFlags(sdl) & SDL_WINDOW_INPUT_FOCUS) != 0U;
-  }
-  return true;
-}
-
 // One native window: the root or an immediate viewport.
 struct Window {
   SDL_Window* sdl = nullptr;
@@ -204,14 +121,12 @@ struct Window {
   bool close_requested = false;
   bool needs_pass = true;
   std::string title;
-  std::vector<Asked> asked;  // waiting for the window manager's answer
+  asked::Requests asked;  // waiting for the window manager's answer
 
   Uint32 sdl_id() const { return SDL_GetWindowID(sdl); }
-  std::array<std::uint32_t, 2> size_px() const {
-    int w = 0;
-    int h = 0;
-    SDL_GL_GetDrawableSize(sdl, &w, &h);
-    return {static_cast<std::uint32_t>(std::max(w, 1)), static_cast<std::uint32_t>(std::max(h, 1))};
+  std::array<std::uint32_t, 2> size_px() {
+    const asked::Area a = asked.stands(sdl).area;
+    return {static_cast<std::uint32_t>(std::max(a.w, 1)), static_cast<std::uint32_t>(std::max(a.h, 1))};
   }
 };
 
@@ -273,7 +188,7 @@ class Runner {
   }
   gui::FullOutput pass(Window& w, const std::function<void(const gui::Context&)>& ui);
   void fill_input(Window& w);
-  gui::Rect screen_in_points(const Window& w) const;
+  gui::Rect screen_in_points(Window& w) const;
   // The zoom the next pass takes: one set since the last pass began counts already.
   float next_zoom() const {
     return ctx_.read([](const gui::ContextState& s) { return s.pending_zoom.value_or(s.zoom_factor); });
@@ -283,10 +198,6 @@ class Runner {
   bool apply_commands(Window& w, const std::vector<gui::ViewportCommand>& commands);
   void paint(Window& w, const gui::FullOutput& out, bool screenshot);
   void close_unshown_viewports();
-  // Notes that `w` asked the window manager for a change, with how the window stood before it
-  // asked (none where the window system cannot say): the window waits for the answer.
-  void ask(Window& w, Asked::Kind kind, std::string what, const std::optional<x11::Shown>& before,
-           std::array<int, 2> wanted = {});
   // Ends each request the window manager answered, or that waited too long; the window then runs a
   // pass that lays it out as it stands.
   void settle_answers(Window& w);
@@ -519,6 +430,7 @@ void Runner::handle(const SDL_Event& e) {
 }
 
 gui::ViewportInfo Runner::info_of(Window& w) {
+  const asked::Requests::Stands stands = w.asked.stands(w.sdl);
   const auto [wpx, hpx] = w.size_px();
   gui::ViewportInfo info;
   if (w.id != gui::ViewportId::ROOT) info.parent = gui::ViewportId::ROOT;
@@ -527,14 +439,12 @@ gui::ViewportInfo Runner::info_of(Window& w) {
   info.native_pixels_per_point = native_ppp_;
   const Uint32 flags = SDL_GetWindowFlags(w.sdl);
   info.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
-  info.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
-  info.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  info.maximized = stands.maximized;
+  info.fullscreen = stands.fullscreen;
   info.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
-  info.awaiting_window_manager = !w.asked.empty();
-  int x = 0;
-  int y = 0;
-  SDL_GetWindowPosition(w.sdl, &x, &y);
-  const gui::Pos2 origin{static_cast<float>(x) / native_ppp_, static_cast<float>(y) / native_ppp_};
+  info.awaiting_window_manager = w.asked.waiting();
+  const gui::Pos2 origin{static_cast<float>(stands.area.x) / native_ppp_,
+                         static_cast<float>(stands.area.y) / native_ppp_};
   info.inner_rect = gui::Rect::from_min_size(origin, {static_cast<float>(wpx) / native_ppp_, static_cast<float>(hpx) / native_ppp_});
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right) == 0) {
@@ -550,7 +460,7 @@ gui::ViewportInfo Runner::info_of(Window& w) {
   return info;
 }
 
-gui::Rect Runner::screen_in_points(const Window& w) const {
+gui::Rect Runner::screen_in_points(Window& w) const {
   const auto [wpx, hpx] = w.size_px();
   const float ppp = native_ppp_ * next_zoom();
   return gui::Rect{{0.0F, 0.0F}, {static_cast<float>(wpx) / ppp, static_cast<float>(hpx) / ppp}};
@@ -670,6 +580,12 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
   bool keep = true;
   const float ppp = native_ppp_;
   for (const auto& command : commands) {
+    if (asks_window_manager(command)) {
+      // The next pass says whether the window waits: the pass that asked counted as moving.
+      w.needs_pass = true;
+      if (w.asked.apply(w.sdl, command, ppp, [&](const std::string& what) { record(what); })) watch_window_system(true);
+      continue;
+    }
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
@@ -684,54 +600,6 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
           } else if constexpr (std::is_same_v<T, vc::Visible>) {
             c.visible ? SDL_ShowWindow(w.sdl) : SDL_HideWindow(w.sdl);
             record(c.visible ? "show" : "hide");
-          } else if constexpr (std::is_same_v<T, vc::Focus>) {
-            const auto before = x11::shown(w.sdl);
-            SDL_RaiseWindow(w.sdl);
-            record("focus");
-            ask(w, Asked::Kind::Raise, "focus", before);
-          } else if constexpr (std::is_same_v<T, vc::Minimized>) {
-            const auto before = x11::shown(w.sdl);
-            // SDL restores a minimized window, else a maximized one, else nothing.
-            const Uint32 flags = SDL_GetWindowFlags(w.sdl);
-            c.minimized ? SDL_MinimizeWindow(w.sdl) : SDL_RestoreWindow(w.sdl);
-            record(c.minimized ? "minimize" : "restore");
-            if (c.minimized) {
-              ask(w, Asked::Kind::Minimize, "minimize", before);
-            } else if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0U) {
-              ask(w, (flags & SDL_WINDOW_MINIMIZED) != 0U ? Asked::Kind::Unminimize : Asked::Kind::Unmaximize,
-                  "restore", before);
-            }
-          } else if constexpr (std::is_same_v<T, vc::Maximized>) {
-            const auto before = x11::shown(w.sdl);
-            const Uint32 flags = SDL_GetWindowFlags(w.sdl);
-            c.maximized ? SDL_MaximizeWindow(w.sdl) : SDL_RestoreWindow(w.sdl);
-            record(c.maximized ? "maximize" : "restore");
-            if (c.maximized) {
-              ask(w, Asked::Kind::Maximize, "maximize", before);
-            } else if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0U) {
-              ask(w, (flags & SDL_WINDOW_MINIMIZED) != 0U ? Asked::Kind::Unminimize : Asked::Kind::Unmaximize,
-                  "restore", before);
-            }
-          } else if constexpr (std::is_same_v<T, vc::Fullscreen>) {
-            const auto before = x11::shown(w.sdl);
-            SDL_SetWindowFullscreen(w.sdl, c.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            record(c.fullscreen ? "fullscreen" : "windowed");
-            ask(w, c.fullscreen ? Asked::Kind::Fullscreen : Asked::Kind::Windowed,
-                c.fullscreen ? "fullscreen" : "windowed", before);
-          } else if constexpr (std::is_same_v<T, vc::OuterPosition>) {
-            const int x = static_cast<int>(std::lround(c.pos.x * ppp));
-            const int y = static_cast<int>(std::lround(c.pos.y * ppp));
-            const auto before = x11::shown(w.sdl);
-            SDL_SetWindowPosition(w.sdl, x, y);
-            record(fmt::format("move {} {}", x, y));
-            ask(w, Asked::Kind::Place, fmt::format("move {} {}", x, y), before, {x, y});
-          } else if constexpr (std::is_same_v<T, vc::InnerSize>) {
-            const int x = static_cast<int>(std::lround(c.size.x * ppp));
-            const int y = static_cast<int>(std::lround(c.size.y * ppp));
-            const auto before = x11::shown(w.sdl);
-            SDL_SetWindowSize(w.sdl, x, y);
-            record(fmt::format("resize {} {}", x, y));
-            ask(w, Asked::Kind::Size, fmt::format("resize {} {}", x, y), before, {x, y});
           } else if constexpr (std::is_same_v<T, vc::Level>) {
             SDL_SetWindowAlwaysOnTop(w.sdl, c.level == gui::WindowLevel::AlwaysOnTop ? SDL_TRUE : SDL_FALSE);
             record(c.level == gui::WindowLevel::AlwaysOnTop ? "always on top" : "normal level");
@@ -775,24 +643,6 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
   return keep;
 }
 
-void Runner::ask(Window& w, Asked::Kind kind, std::string what, const std::optional<x11::Shown>& before,
-                 std::array<int, 2> wanted) {
-  // The next pass says whether the window waits: the pass that asked counted as moving.
-  w.needs_pass = true;
-  if (!before) return;
-  Asked asked{kind, std::move(what), *before, wanted, Clock::now() + ANSWER_WAIT};
-  if (asked_already_so(asked, w.sdl)) return;
-  // Without a window manager the X server itself sizes and places a window; nothing else answers.
-  const bool server_answers = kind == Asked::Kind::Size || kind == Asked::Kind::Place;
-  if (!server_answers && !x11::manager_runs(w.sdl)) {
-    LOG.warn("\"{}\" was asked of the window manager, and none runs to answer it", asked.what);
-    return;
-  }
-  std::erase_if(w.asked, [&](const Asked& a) { return asked_group(a.kind) == asked_group(kind); });
-  w.asked.push_back(std::move(asked));
-  watch_window_system(true);
-}
-
 void Runner::watch_window_system(bool on) {
   // Every event of the window system wakes the loop while a window waits: a change of the window
   // manager's state alone is no SDL event.
@@ -802,24 +652,13 @@ void Runner::watch_window_system(bool on) {
 }
 
 void Runner::settle_answers(Window& w) {
-  if (w.asked.empty()) return;
-  const auto now = x11::shown(w.sdl);
-  const auto at = Clock::now();
-  const auto ended = std::erase_if(w.asked, [&](const Asked& a) {
-    // A window the server no longer shows (gone, or its display lost) waits for nothing.
-    if (!now || asked_answered(a, *now, w.sdl)) return true;
-    if (at < a.until) return false;
-    LOG.warn("the window manager left \"{}\" of the window \"{}\" unanswered for {} s", a.what, w.title,
-             std::chrono::duration_cast<std::chrono::seconds>(ANSWER_WAIT).count());
-    return true;
-  });
-  if (ended > 0) w.needs_pass = true;
+  if (w.asked.settle(w.sdl, w.title)) w.needs_pass = true;
 }
 
 std::optional<Clock::time_point> Runner::answers_due() const {
   std::optional<Clock::time_point> due;
   const auto earliest = [&](const Window& w) {
-    for (const Asked& a : w.asked) due = due ? std::min(*due, a.until) : a.until;
+    if (const auto at = w.asked.due()) due = due ? std::min(*due, *at) : *at;
   };
   earliest(root_);
   for (const auto& [id, w] : viewports_) earliest(*w);
@@ -827,6 +666,8 @@ std::optional<Clock::time_point> Runner::answers_due() const {
 }
 
 void Runner::paint(Window& w, const gui::FullOutput& out, bool screenshot) {
+  // A pass that met the display's loss ends the run without a frame.
+  if (x11::display_lost()) return;
   SDL_GL_MakeCurrent(w.sdl, gl_);
   const auto size = w.size_px();
   glViewport(0, 0, static_cast<GLsizei>(size[0]), static_cast<GLsizei>(size[1]));

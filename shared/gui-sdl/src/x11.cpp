@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cstdint>
@@ -216,6 +217,22 @@ std::optional<Shown> shown(SDL_Window* window) {
     s.hidden = s.hidden || a == hidden;
   }
   s.maximized = vert && horz;
+  const Atom extents = XInternAtom(h->display, "_NET_FRAME_EXTENTS", True);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (extents != None &&
+      XGetWindowProperty(h->display, h->window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    if (count == 4 && format == 32) {
+      const auto* read = reinterpret_cast<const long*>(data);
+      for (std::size_t i = 0; i < 4; ++i) s.frame[i] = static_cast<int>(read[i]);
+    }
+    XFree(data);
+  }
   return s;
 }
 
@@ -325,7 +342,18 @@ void report_lost_display(Uint32 event_type) {
   x11_lost_told = false;
   x11_lost_event = event_type;
   XSetIOErrorHandler(x11_io_error);
+  // A request written to a connection the server has closed, before the loss is read, would end
+  // the process by SIGPIPE: unless the program chose otherwise, the write fails instead.
+  struct sigaction now {};
+  if (::sigaction(SIGPIPE, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+  }
 }
+
+bool display_lost() { return x11_lost_told.load(); }
 
 void tolerate_gone_windows() {
   const XErrorHandler current = XSetErrorHandler(x11_tolerant_error);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <map>
 #include <optional>
 
@@ -26,8 +27,12 @@ void tolerate_gone_windows();
 // instead of ending the process: Xlib's own handlers exit from the thread that met the loss, which
 // runs the process's exit handlers while its other threads still run and skips the application's
 // last save. The calls on the lost display that follow fail without effect. One event is sent,
-// however many connections are lost, until the next call.
+// however many connections are lost, until the next call. A write to a connection already lost
+// fails too: SIGPIPE is ignored from then on, unless the process handles it itself.
 void report_lost_display(Uint32 event_type);
+// Whether a connection was lost since: a frame drawn on the lost display meets the GL driver's own
+// handling of the loss, which may free what its drawing threads still write to.
+bool display_lost();
 
 // The window's _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, asked of the window
 // manager; false where the window is not an X11 window.
@@ -37,13 +42,14 @@ bool set_skip_taskbar(SDL_Window* window, bool skip);
 bool to_current_desktop(SDL_Window* window);
 
 // A window as the X server shows it now, in pixels: its content's place on the screen and its
-// size, and the window manager's state of it.
+// size, the frame the window manager draws around it, and the manager's state of it.
 struct Shown {
   int x = 0;
   int y = 0;
   int w = 0;
   int h = 0;
-  bool maximized = false;  // both ways
+  std::array<int, 4> frame{};  // left, right, top, bottom (_NET_FRAME_EXTENTS); none without a manager
+  bool maximized = false;      // both ways
   bool fullscreen = false;
   bool hidden = false;  // minimized, or not viewable
   bool operator==(const Shown&) const = default;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <SDL.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <expected>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -82,6 +85,10 @@ struct Seen {
   std::optional<gui_sdl::hit::CaptionRegions> regions;
   std::optional<gui::Pos2> hover;  // where the last pointer move was seen, in the pass numbered hover_pass
   int hover_pass = 0;
+  // The next pass shuts the process's connections to the X server for writing and writes.
+  std::atomic<bool> cut{false};
+  std::string display;
+  pid_t server = -1;
 };
 
 class TestApp : public gui_sdl::App {
@@ -128,6 +135,13 @@ class TestApp : public gui_sdl::App {
       if (seen_.cancel_close.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::CancelClose{});
     }
     if (seen_.want_screenshot.exchange(false)) frame.request_screenshot();
+    if (seen_.cut.exchange(false)) {
+      // The window writes while the server cannot yet have read the end: the write meets it.
+      ::kill(seen_.server, SIGSTOP);
+      gui_sdl_test::cut_connections(seen_.display);
+      SDL_SetWindowTitle(SDL_GL_GetCurrentWindow(), "gui-sdl cut");
+      ::kill(seen_.server, SIGCONT);
+    }
     if (seen_.request_paste.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::RequestPaste{});
     if (seen_.maximize.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{true});
     if (seen_.restore.exchange(false)) ctx.send_viewport_cmd(gui::viewport_command::Maximized{false});
@@ -532,29 +546,31 @@ TEST_F(WindowRun, WindowManagerMovesByTheDragRegionAndMaximizes) {
   EXPECT_TRUE(seen.maximized.load());
 }
 
-// A maximize and then a restore, each asked of the window manager from a pass: no pass rests from
-// the one that asks until the manager has made the change, so that every pass at rest lays the
-// window out at the size the X server shows, and the first rest after each carries the new size
-// and state. A size the manager never gives (a maximized window's) is reported unanswered after the
-// bounded wait, and the window rests again.
-TEST_F(WindowRun, AWindowRestsOnlyOnceTheWindowManagerHasAnsweredWhatItAsked) {
-  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
-  std::string wm_error;
-  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
-  ASSERT_TRUE(started) << wm_error;
-  const pid_t openbox = *started;
-  tovrin_test_support::LogCapture logs(tovrin_log::Level::Warn);
+// A request the next pass of a window makes, and what came of it.
+struct Asking {
+  std::string what;
+  std::atomic<bool> Seen::*flag = nullptr;
+  int side = 0;  // else the size it asks for
+};
+struct Step {
+  std::string what;
+  std::optional<gui_sdl_test::Geometry> shown;  // as the X server has the window once at rest
+  std::vector<gui_sdl_test::PassReport> after;  // the reports from the asking pass on
+  std::vector<gui_sdl_test::PassReport>::const_iterator rest() const {
+    return std::find_if(after.begin(), after.end(), [](const auto& r) { return r.rest; });
+  }
+};
+
+// Runs a window at 100,100 on the display and makes each request in turn from a pass, waiting for
+// the first rest after it. The steps, or why they stopped.
+std::expected<std::vector<Step>, std::string> asked_in_turn(const std::string& display, const std::string& title,
+                                                            const std::vector<Asking>& asks) {
   Seen seen;
-  auto o = options("gui-sdl answers");
+  auto o = options(title);
   o.window.position = gui::Pos2{100, 100};
   gui::Context ctx;
   const auto watch = gui_sdl_test::PassWatch::install(ctx);
   gui_sdl::Waker waker;
-  struct Step {
-    std::string what;
-    std::optional<gui_sdl_test::Geometry> shown;  // as the X server has the window once at rest
-    std::vector<gui_sdl_test::PassReport> after;  // the reports from the asking pass on
-  };
   std::vector<Step> steps;
   std::string gave_up;
   std::thread driver([&] {
@@ -563,67 +579,112 @@ TEST_F(WindowRun, AWindowRestsOnlyOnceTheWindowManagerHasAnsweredWhatItAsked) {
       tovrin_quit::terminate_later();
     };
     if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
-    const auto id = std::to_string(window_of(display(), "gui-sdl answers"));
-    const gui_sdl_test::Hand hand(display(), id, *watch);
+    const auto id = std::to_string(window_of(display, title));
+    const gui_sdl_test::Hand hand(display, id, *watch);
     if (auto why = hand.placed()) return fail(*why);
     watch->keep_reports();
-    // Asks from a pass, then waits for the first rest of a pass after it.
-    const auto ask = [&](const std::string& what, std::atomic<bool>* flag, int side) -> std::optional<std::string> {
+    for (const Asking& ask : asks) {
       const auto before = watch->now();
       const std::size_t from = watch->kept().size();
-      if (flag != nullptr) *flag = true;
-      if (side > 0) seen.resize_to = side;
+      if (ask.flag != nullptr) seen.*ask.flag = true;
+      if (ask.side > 0) seen.resize_to = ask.side;
       waker.wake();
-      if (auto why = watch->rest_after(before, "a rest after the " + what)) return why;
+      if (auto why = watch->rest_after(before, "a rest after the " + ask.what)) return fail(*why);
       auto kept = watch->kept();
       steps.push_back(
-          {what, gui_sdl_test::geometry_of(display(), id),
+          {ask.what, gui_sdl_test::geometry_of(display, id),
            std::vector<gui_sdl_test::PassReport>(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end())});
-      return std::nullopt;
-    };
-    if (auto why = ask("maximize", &seen.maximize, 0)) return fail(*why);
-    if (auto why = ask("restore", &seen.restore, 0)) return fail(*why);
-    if (auto why = ask("maximize again", &seen.maximize, 0)) return fail(*why);
-    if (auto why = ask("size while maximized", nullptr, 200)) return fail(*why);
+    }
     tovrin_quit::terminate_later();
   });
   auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
   driver.join();
-  gui_sdl_test::stop(openbox);
-  ASSERT_TRUE(result) << result.error().message;
-  ASSERT_EQ(gave_up, "");
-  ASSERT_EQ(steps.size(), 4U);
-  const auto rest_of = [](const Step& step) {
-    return std::find_if(step.after.begin(), step.after.end(), [](const auto& r) { return r.rest; });
-  };
+  if (!result) return std::unexpected(result.error().message);
+  if (!gave_up.empty()) return std::unexpected(gave_up);
+  return steps;
+}
+
+// No pass rests from the one that asks until the change is made whole: every pass at rest lays the
+// window out at the size and place the X server shows.
+void expect_rests_where_shown(const std::vector<Step>& steps, const std::string& looks) {
   for (const Step& step : steps) {
     ASSERT_TRUE(step.shown) << step.what;
-    const auto first_rest = rest_of(step);
+    const auto first_rest = step.rest();
     ASSERT_NE(first_rest, step.after.end()) << step.what;
     ASSERT_NE(first_rest, step.after.begin()) << step.what << ": the pass that asked rested";
-    ASSERT_TRUE(first_rest->window) << step.what;
-    // SDL takes an unanswered size for the window's own.
-    if (&step == &steps.back()) continue;
     for (auto r = first_rest; r != step.after.end(); ++r) {
+      const auto& g = *step.shown;
       if (!r->rest) continue;
-      const float n = r->native_pixels_per_point;
-      EXPECT_EQ(std::lround(r->window->width() * n), step.shown->w) << step.what << ": " << r->describe();
-      EXPECT_EQ(std::lround(r->window->height() * n), step.shown->h) << step.what << ": " << r->describe();
+      EXPECT_TRUE(r->window_at(g.x, g.y, g.w, g.h)) << step.what << ": " << r->describe() << looks;
     }
   }
+}
+
+// A maximize and then a restore, each asked of the window manager from a pass, rest with the new
+// state where the manager put the window. A size the manager never gives (a maximized window's) is
+// reported unanswered after the bounded wait, and the window rests again at the size the server
+// shows.
+TEST_F(WindowRun, AWindowRestsOnlyOnceTheWindowManagerHasAnsweredWhatItAsked) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  std::string wm_error;
+  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
+  ASSERT_TRUE(started) << wm_error;
+  const pid_t openbox = *started;
+  // The window's looks at the server while a request waits, for a failure's message.
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Debug);
+  const auto looks = [&] {
+    std::string text;
+    for (const auto& line : logs.lines("gui_sdl::asked")) text += "\n  " + line.message;
+    return text;
+  };
+  const auto steps = asked_in_turn(display(), "gui-sdl answers",
+                                   {{"maximize", &Seen::maximize},
+                                    {"restore", &Seen::restore},
+                                    {"maximize again", &Seen::maximize},
+                                    {"size while maximized", nullptr, 200}});
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(steps) << steps.error() << looks();
+  ASSERT_EQ(steps->size(), 4U);
+  expect_rests_where_shown(*steps, looks());
+  const auto& s = *steps;
   // The screen is 1024 x 768: maximized, the window takes its width.
-  EXPECT_EQ(steps[0].shown->w, 1024) << steps[0].shown->describe();
-  EXPECT_TRUE(rest_of(steps[0])->maximized);
-  EXPECT_EQ(steps[1].shown->w, 320) << steps[1].shown->describe();
-  EXPECT_EQ(steps[1].shown->h, 240) << steps[1].shown->describe();
-  EXPECT_FALSE(rest_of(steps[1])->maximized);
-  EXPECT_EQ(steps[2].shown->w, 1024) << steps[2].shown->describe();
+  EXPECT_EQ(s[0].shown->w, 1024) << s[0].shown->describe();
+  EXPECT_TRUE(s[0].rest()->maximized);
+  EXPECT_EQ(s[1].shown->w, 320) << s[1].shown->describe();
+  EXPECT_EQ(s[1].shown->h, 240) << s[1].shown->describe();
+  EXPECT_FALSE(s[1].rest()->maximized);
+  EXPECT_EQ(s[2].shown->w, 1024) << s[2].shown->describe();
   // The manager keeps a maximized window's size: the request is reported, and the window rests again.
-  EXPECT_EQ(steps[3].shown->w, 1024) << steps[3].shown->describe();
+  EXPECT_EQ(s[3].shown->w, 1024) << s[3].shown->describe();
   const auto warned = logs.messages(tovrin_log::Level::Warn);
   EXPECT_TRUE(std::ranges::any_of(warned, [](const std::string& m) {
     return m.find("\"resize 200 200\"") != std::string::npos && m.find("unanswered") != std::string::npos;
   })) << testing::PrintToString(warned);
+}
+
+// Under a bare X server nobody maximizes a window but the window itself: it takes the work area
+// (here the whole screen) and says so once, and a restore puts it back where it stood.
+TEST_F(WindowRun, WithoutAWindowManagerAMaximizedWindowTakesTheWorkAreaItself) {
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Info);
+  const auto steps =
+      asked_in_turn(display(), "gui-sdl alone",
+                    {{"maximize", &Seen::maximize}, {"restore", &Seen::restore}, {"maximize again", &Seen::maximize}});
+  ASSERT_TRUE(steps) << steps.error();
+  ASSERT_EQ(steps->size(), 3U);
+  expect_rests_where_shown(*steps, "");
+  const auto& s = *steps;
+  const gui_sdl_test::Geometry screen{0, 0, 1024, 768};
+  EXPECT_EQ(s[0].shown, screen) << gui_sdl_test::describe(s[0].shown);
+  EXPECT_TRUE(s[0].rest()->maximized);
+  EXPECT_EQ(s[1].shown, (gui_sdl_test::Geometry{100, 100, 320, 240})) << gui_sdl_test::describe(s[1].shown);
+  EXPECT_FALSE(s[1].rest()->maximized);
+  EXPECT_EQ(s[2].shown, screen) << gui_sdl_test::describe(s[2].shown);
+  EXPECT_TRUE(s[2].rest()->maximized);
+  const auto told = logs.messages("gui_sdl::asked");
+  EXPECT_EQ(
+      std::ranges::count_if(told, [](const std::string& m) { return m.find("maximizes itself") != std::string::npos; }),
+      1)
+      << testing::PrintToString(told);
 }
 
 TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowManager) {
@@ -975,6 +1036,48 @@ TEST_F(LostDisplay, TheRunEndsThroughItsLastSaveAndTheProcessGoesOn) {
   const auto lines = logs.messages();
   const auto told = [](const std::string& l) { return l.find("the connection to the display") != std::string::npos; };
   EXPECT_NE(std::find_if(lines.begin(), lines.end(), told), lines.end());
+}
+
+// The server's end met by a write before a read: the server closes the connection between the
+// window's look for what it may read and its write, which then fails. Planted within a pass: the
+// server stopped, the window's side shut for writing, a write, the server let go. The run ends as
+// for a loss that was read, rather than the process by SIGPIPE. A suite of its own, since the
+// process opens no window after it.
+class LostConnection : public WindowRun {};
+
+TEST_F(LostConnection, AWriteBeforeTheLossIsReadEndsTheRunThroughItsLastSave) {
+  tovrin_test_support::TempDir dir;
+  Seen seen;
+  seen.display = display();
+  seen.server = xvfb_->pid();
+  auto o = options("gui-sdl cut connection");
+  o.storage_path = dir.path() / "app.ron";
+  std::atomic<bool> ended{false};
+  std::atomic<bool> ended_by_test{false};
+  gui::Context ctx;
+  gui_sdl::Waker waker;
+  std::thread cutter([&] {
+    if (!wait_for([&] { return seen.shown.load(); })) return tovrin_quit::terminate_later();
+    seen.cut = true;
+    waker.wake();
+    if (!wait_for([&] { return ended.load(); }, 30s)) {
+      ended_by_test = true;
+      tovrin_quit::terminate_later();
+    }
+  });
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Warn);
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
+  ended = true;
+  cutter.join();
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_FALSE(ended_by_test);
+  auto saved = gui::read_storage_text(tovrin_test_support::read_file(dir.path() / "app.ron"));
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(saved->at("test_app"), "saved");
+  const auto lines = logs.messages();
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
+    return l.find("the connection to the display") != std::string::npos;
+  })) << testing::PrintToString(lines);
 }
 
 TEST_F(WindowRun, ACreationFailureIsReturnedAndTheMalformedStoreRuleAppliesWithoutAWindow) {

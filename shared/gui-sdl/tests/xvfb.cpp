@@ -9,13 +9,18 @@
 #include <poll.h>
 #include <spawn.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <regex>
+#include <string_view>
 
 #include <tovrin_test_support/wait.hpp>
 
@@ -178,6 +183,33 @@ void close_with_a_gone_window_unread(const std::string& display) {
   XSendEvent(d, gone, False, NoEventMask, &e);
   XCloseDisplay(d);
   XSetErrorHandler(before);
+}
+
+int cut_connections(const std::string& display) {
+  // ":97" or ":97.0": the server listens on /tmp/.X11-unix/X97, and on the abstract name of that path.
+  const auto colon = display.find(':');
+  if (colon == std::string::npos) return 0;
+  const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+  const std::string path = "/tmp/.X11-unix/X" + number;
+  int cut = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    sockaddr_un peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) continue;
+    const std::size_t named = length - offsetof(sockaddr_un, sun_path);
+    if (named == 0) continue;
+    const std::string_view name =
+        peer.sun_path[0] == '\0' ? std::string_view(peer.sun_path + 1, named - 1) : std::string_view(peer.sun_path);
+    if (name == path && shutdown(fd, SHUT_WR) == 0) ++cut;
+  }
+  return cut;
 }
 
 bool set_resources(const std::string& display, const std::string& text) {

@@ -22,6 +22,7 @@ class Xvfb {
   Xvfb& operator=(Xvfb&&) = delete;
   ~Xvfb();
   const std::string& display() const { return display_; }
+  pid_t pid() const { return pid_; }
 
  private:
   Xvfb(pid_t pid, std::string display) : pid_(pid), display_(std::move(display)) {}
@@ -41,6 +42,11 @@ bool send_close_request(const std::string& display, unsigned long window);
 // the error of a request about a window destroyed since still unread. Returns once closed, with the
 // handler that was current before.
 void close_with_a_gone_window_unread(const std::string& display);
+
+// Shuts this process's side of every connection it holds to the display's server for writing:
+// its next write meets the end that a server which has just closed the connection gives a write
+// made before the close is read (EPIPE, and SIGPIPE). How many it shut.
+int cut_connections(const std::string& display);
 
 // Sets the server's resource text (RESOURCE_MANAGER on the root window), as xrdb does.
 bool set_resources(const std::string& display, const std::string& text);

@@ -5,9 +5,12 @@
 // frames are not drawn and asked repaints come at most once a second.
 //
 // A window that asked the window manager for a change (gui_sdl/window_manager.hpp) waits for the
-// answer: until the X server shows the change and SDL has taken its size, or for at most 5 s, after
-// which the request is logged as unanswered, its passes' viewport info says
-// `awaiting_window_manager`. Its next pass comes once the wait ends.
+// answer: until the X server shows the whole change (a maximize's state with the frame over the
+// work area, say) and SDL has taken its geometry, or for at most 5 s, after which the request is
+// logged as unanswered and the window takes the size and state the server shows; its passes'
+// viewport info says `awaiting_window_manager` meanwhile. Its next pass comes once the wait ends.
+// The viewport info gives the window as the server shows it. Where no window manager runs, a
+// maximized window takes the work area of its monitor itself.
 
 #include <array>
 #include <chrono>

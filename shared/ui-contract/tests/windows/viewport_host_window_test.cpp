@@ -43,6 +43,7 @@ const gui::Id BODY = gui::Id::make("viewport_host_window.body");
 struct Seen {
   std::atomic<bool> shown{false};
   std::atomic<bool> body_ran{false};
+  std::atomic<bool> body_focused{false};  // as the body's last pass saw its window
   std::atomic<int> dismissal{-1};
   std::atomic<bool> want_screenshot{false};
   std::mutex mutex;
@@ -82,6 +83,10 @@ class App final : public gui_sdl::App {
               const gui::Rect all = body.max_rect();
               body.painter().rect_filled(all, {}, gui::Color32{40, 120, 90, 255});
               body.label("A body in its own window");
+              seen_.body_focused = body.ctx().input([](const gui::InputState& in) {
+                const gui::ViewportInfo* v = in.raw.viewport();
+                return v != nullptr && v->focused.value_or(false);
+              });
               seen_.body_ran = true;
             });
           },
@@ -135,18 +140,22 @@ TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
       const auto shot = tovrin_test_support::test_path("binary_dir") / "viewport_host_window.png";
       (void)gui_sdl_test::run_tool(display, {"import", "-window", "root", shot.string()});
       root_shot = shot.string();
-      // The window manager closes the window that has the keyboard's focus: the key goes once the X
-      // server gives it the focus, which comes a little after the manager names it active.
+      // The window manager closes the window that has the keyboard's focus: the key goes once the
+      // manager names it active and the window has taken the focus, so that no focus change the
+      // window had still to read can come between. The key goes to the manager as a person's
+      // would: aimed at a window without the focus, xdotool would hand it to that window alone.
       gui_sdl_test::run_tool(display, {"xdotool", "windowactivate", "--sync", body_window});
       const auto focus = tovrin_test_support::wait_until(
           [&] {
-            return gui_sdl_test::run_tool(display, {"xdotool", "getwindowfocus"}).value_or("");
+            const std::string f = gui_sdl_test::run_tool(display, {"xdotool", "getwindowfocus"}).value_or("");
+            return seen.body_focused.load() ? f : "";
           },
           [&](const std::string& f) { return f == body_window + "\n"; });
       if (!focus) {
-        failure = "the focus is on " + focus.last + ", not on the second window " + body_window;
+        failure = "the focus is on " + focus.last + ", not on the second window " + body_window +
+                  (seen.body_focused ? "" : ", which has not taken it");
       } else {
-        gui_sdl_test::run_tool(display, {"xdotool", "key", "--window", body_window, "alt+F4"});
+        gui_sdl_test::run_tool(display, {"xdotool", "key", "alt+F4"});
         if (!gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; })) failure = "no dismissal";
       }
     }
