@@ -248,7 +248,9 @@ void version_lock(gui::Ui& ui, const app::Apps& apps, app::Queues& queues, std::
   widgets::support::report_button(response, tip);
   widgets::support::tooltip(response, tip);
   response.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (response.clicked()) queues.open(app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}});
+  if (response.clicked()) {
+    queues.open(app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}}, response.id());
+  }
 }
 
 }  // namespace palevo_launcher_ui::versions
