@@ -6,36 +6,19 @@
 //
 //   palevo_launcher_chrome_reader HARNESS SCENARIO OUT
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include <tovrin_test_support/atspi_client.hpp>
-#include <tovrin_test_support/wait.hpp>
 
-extern char** environ;
+#include "support/reader_kit.hpp"
 
 namespace {
 
 std::ofstream out;
 
 namespace ac = tovrin_test_support::atspi_client;
-
-bool reader_has_state(AtspiAccessible* a, AtspiStateType state) {
-  AtspiStateSet* set = atspi_accessible_get_state_set(a);
-  if (set == nullptr) return false;
-  const bool has = atspi_state_set_contains(set, state);
-  g_object_unref(set);
-  return has;
-}
+using reader_kit::has_state;
 
 std::string reader_attribute(AtspiAccessible* a, const char* key) {
   GHashTable* attributes = atspi_accessible_get_attributes(a, nullptr);
@@ -43,18 +26,6 @@ std::string reader_attribute(AtspiAccessible* a, const char* key) {
   const auto* value = static_cast<const char*>(g_hash_table_lookup(attributes, key));
   std::string text = value != nullptr ? value : "";
   g_hash_table_unref(attributes);
-  return text;
-}
-
-std::string reader_run(const std::vector<std::string>& argv) {
-  std::string cmd;
-  for (const auto& a : argv) cmd += "'" + a + "' ";
-  std::string text;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p) != nullptr) text += buf;
-    pclose(p);
-  }
   return text;
 }
 
@@ -68,35 +39,21 @@ int reader_fail(const std::string& why) {
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   out.open(argv[3], std::ios::app);
-  pid_t harness = 0;
-  char atspi_flag[] = "--atspi";
-  char* args[] = {argv[1], argv[2], atspi_flag, nullptr};
-  if (posix_spawn(&harness, argv[1], nullptr, nullptr, args, environ) != 0) return reader_fail("cannot start the harness");
-  auto finish = [&](int code) {
-    kill(harness, SIGTERM);
-    int status = 0;
-    waitpid(harness, &status, 0);
-    return code;
-  };
+  const reader_kit::Harness harness(argv[1], argv[2]);
+  if (!harness.started()) return reader_fail("cannot start the harness");
 
   const auto connected = ac::connect("Palevo apps page");
-  if (!connected) return finish(reader_fail(connected.error()));
+  if (!connected) return reader_fail(connected.error());
   AtspiAccessible* app = *connected;
-
-  const auto found = tovrin_test_support::wait_until(
-      [] {
-        const std::string id = reader_run({"xdotool", "search", "--name", "^Palevo apps page$"});
-        return id.substr(0, id.find('\n'));
-      },
-      [](const std::string& id) { return !id.empty(); }, std::chrono::seconds(10));
-  if (!found) return finish(reader_fail("no window"));
-  const std::string& window = found.last;
+  const auto found = reader_kit::window_titled("Palevo apps page");
+  if (!found) return reader_fail("no window");
+  const std::string& window = *found;
 
   const auto named = [](std::string name) {
     return [name = std::move(name)](AtspiAccessible* a) { return ac::name_of(a) == name; };
   };
   AtspiAccessible* bell = ac::wait_for(app, named("Announcements, 3 unread"));
-  if (bell == nullptr) return finish(reader_fail("no bell with 3 unread"));
+  if (bell == nullptr) return reader_fail("no bell with 3 unread");
   out << "bell\t" << ac::name_of(bell) << "\tlive: " << reader_attribute(bell, "live") << std::endl;
   int x = 0;
   int y = 0;
@@ -109,27 +66,27 @@ int main(int argc, char** argv) {
     g_object_unref(c);
   }
   g_object_unref(bell);
-  reader_run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+  reader_kit::run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
 
-  const auto focused = [](AtspiAccessible* a) { return reader_has_state(a, ATSPI_STATE_FOCUSED); };
+  const auto focused = [](AtspiAccessible* a) { return has_state(a, ATSPI_STATE_FOCUSED); };
   if (AtspiAccessible* f = ac::wait_for(app, [&](AtspiAccessible* a) { return focused(a) && ac::name_of(a) == "Learn more"; })) {
     out << "focus\t" << ac::name_of(f) << std::endl;
     g_object_unref(f);
   }
   if (AtspiAccessible* open = ac::wait_for(app, [&](AtspiAccessible* a) {
-        return ac::name_of(a) == "Announcements" && reader_has_state(a, ATSPI_STATE_EXPANDED);
+        return ac::name_of(a) == "Announcements" && has_state(a, ATSPI_STATE_EXPANDED);
       })) {
     out << "opened\t" << ac::name_of(open) << "\tlive: " << reader_attribute(open, "live") << std::endl;
     g_object_unref(open);
   }
 
-  reader_run({"xdotool", "key", "--window", window, "Escape"});
+  reader_kit::run({"xdotool", "key", "--window", window, "Escape"});
   if (AtspiAccessible* back = ac::wait_for(app, [&](AtspiAccessible* a) {
-        return ac::name_of(a) == "Announcements" && focused(a) && !reader_has_state(a, ATSPI_STATE_EXPANDED);
+        return ac::name_of(a) == "Announcements" && focused(a) && !has_state(a, ATSPI_STATE_EXPANDED);
       })) {
     out << "closed\t" << ac::name_of(back) << "\tfocused" << std::endl;
     g_object_unref(back);
   }
   g_object_unref(app);
-  return finish(0);
+  return 0;
 }

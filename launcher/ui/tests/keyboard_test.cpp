@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <gui/access_tree.hpp>
@@ -372,6 +373,78 @@ TEST(Keyboard, APointersClickShowsNoRingAndTabStartsAtTheDialogsFirstControl) {
   k.key(gui::Key::Escape);
   EXPECT_EQ(k.focused(), "Settings");
   k.expect_ring_on_focus();
+}
+
+// The developer builds' consent, asked for by the settings dialog's switch and declined by Cancel or
+// by Escape, gives the dialog back with the focus on the switch and the switch wholly in the body's
+// view, however the switch was pressed: by the pointer, by the keyboard, or by a screen reader's
+// action, which leaves the focus where it was (the dialog's first control) and the switch out of view.
+TEST(Keyboard, ADeclinedConsentGivesTheSettingsDialogBackOnTheSwitchThatAskedForIt) {
+  const std::string asked = "Discover nightly builds (Developer Builds page)";
+  enum class Press { Pointer, Keyboard, Reader };
+  for (const Press press : {Press::Pointer, Press::Keyboard, Press::Reader}) {
+    for (const bool escape : {false, true}) {
+      SCOPED_TRACE(std::string(press == Press::Pointer    ? "pointer"
+                               : press == Press::Keyboard ? "keyboard"
+                                                          : "reader") +
+                   (escape ? ", Escape" : ", Cancel"));
+      Keys k;
+      k.settle();
+      ASSERT_TRUE(tab_to(k, "Settings"));
+      k.key(gui::Key::Enter);
+      ASSERT_EQ(k.focused(), "Language");
+      const auto node_of = [&](const std::string& label) -> std::optional<gui::access::NodeId> {
+        for (const auto& [id, node] : k.out.platform_output.accessibility_update->nodes)
+          if (node.label == label) return id;
+        return std::nullopt;
+      };
+      // The switch wholly in the body's view, as its widget's interaction shows.
+      const auto in_view = [&] {
+        const auto id = node_of(asked);
+        const auto widget = id ? k.ctx().widget_rect(gui::Id::from_hash(id->value)) : std::nullopt;
+        return widget && widget->interact_rect.height() >= widget->rect.height() - 0.5F &&
+               widget->interact_rect.width() >= widget->rect.width() - 0.5F;
+      };
+      ASSERT_FALSE(in_view()) << "the switch starts below the body's view";
+      switch (press) {
+        case Press::Pointer: {
+          const auto done = k.place("Done");
+          ASSERT_TRUE(done);
+          for (int i = 0; i < 20 && !in_view(); ++i) {
+            k.events.push_back(gui::event::PointerMoved{{done->center().x, done->min.y - 150.0F}});
+            k.events.push_back(gui::event::MouseWheel{.delta = {0, -60}});
+            k.settle();
+          }
+          ASSERT_TRUE(in_view());
+          k.click(k.place(asked)->center());
+          break;
+        }
+        case Press::Keyboard:
+          ASSERT_TRUE(tab_to(k, asked));
+          k.key(gui::Key::Space);
+          break;
+        case Press::Reader: {
+          const auto id = node_of(asked);
+          ASSERT_TRUE(id);
+          k.events.push_back(gui::event::AccessibilityAction{{gui::access::Action::Click, *id, std::nullopt}});
+          k.frame();
+          k.settle();
+          break;
+        }
+      }
+      ASSERT_TRUE(k.w.ui.dialog && std::holds_alternative<app::Dialog::DeveloperConsent>(k.w.ui.dialog->value));
+      if (escape) {
+        k.key(gui::Key::Escape);
+      } else {
+        const auto cancel = k.place("Cancel");
+        ASSERT_TRUE(cancel);
+        k.click(cancel->center());
+      }
+      ASSERT_TRUE(k.w.ui.dialog && std::holds_alternative<app::Dialog::Settings>(k.w.ui.dialog->value));
+      EXPECT_EQ(k.focused(), asked);
+      EXPECT_TRUE(in_view()) << k.place(asked)->min.y;
+    }
+  }
 }
 
 TEST(Keyboard, TheRingStandsOutFromBothPalettesAndStaysOnTheScreen) {

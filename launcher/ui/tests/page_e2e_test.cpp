@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -758,6 +760,170 @@ TEST_F(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
   }();
   page_stop(pid);
   EXPECT_TRUE(ok) << page_read(errors);
+}
+
+// The list of Lumetto's releases was fetched at 1.0.0; then, with the code host's budget spent, a check
+// found 1.2.0 through the release pages and the update installed it. "Choose version" lists 1.2.0 as
+// the latest release, chosen, and its button says it is installed; no row calls an older release the
+// latest.
+TEST_F(PageWindow, TheVersionListNeverCallsAnOlderReleaseTheLatest) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  tovrin_test_support::TempDir dir;
+  const auto scenario = dir.write("scenario.json", R"({"apps": ["lumetto", "nodric"],
+      "window": {"bar": "custom", "size": [1120, 760], "installed": 0,
+                 "found": {"app": "lumetto", "list": ["v1.0.0", "v0.9.0"], "latest": "v1.2.0"},
+                 "dialog": {"kind": "versions", "app": "lumetto"}}})");
+  const auto printed = dir / "out.txt";
+  const auto errors = dir / "err.txt";
+  const auto shot = tovrin_test_support::test_path("binary_dir") / "version-list-after-a-found-release.png";
+  const pid_t pid = page_start(display(), scenario, printed, errors, {}, {"--screenshot", shot.string()});
+  ASSERT_GT(pid, 0);
+  Page page(display(), printed);
+  bool ok = false;
+  [&] {
+    const auto combo = [](const json& l) { return l.contains("combo") && l.contains("value"); };
+    ASSERT_TRUE(page.came([&](const json& l) { return combo(l) && l["value"] == "v1.2.0 (latest release)"; }))
+        << page.tail();
+    ASSERT_TRUE(page.place("Installed")) << page.tail();
+    const auto box = page.place_where(combo);
+    ASSERT_TRUE(box);
+    EXPECT_EQ((*box)["value"], "v1.2.0 (latest release)");
+    const std::size_t before = page.lines().size();
+    page.click_at(*box);
+    ASSERT_TRUE(page.place("v1.2.0 (latest release)")) << page.tail();
+    ASSERT_TRUE(page.place("v1.0.0")) << page.tail();
+    ASSERT_TRUE(page.place("v0.9.0")) << page.tail();
+    // The open list kept for a person to look at, once the harness wrote it.
+    page.key("F12");
+    ASSERT_TRUE(page.rest());
+    const std::filesystem::path open_list = shot.string() + ".1.png";
+    EXPECT_TRUE(tovrin_test_support::wait_until([&] { return std::filesystem::exists(open_list); },
+                                                [](bool there) { return there; }, std::chrono::seconds(20)));
+    const auto& lines = page.lines();
+    for (std::size_t i = before; i < lines.size(); ++i) {
+      const std::string label = lines[i].value("button", "");
+      EXPECT_FALSE(label.ends_with("(latest release)") && label != "v1.2.0 (latest release)") << lines[i].dump();
+    }
+    ok = true;
+  }();
+  page_stop(pid);
+  EXPECT_TRUE(ok) << page_read(errors);
+}
+
+// A dialog of the window, opened over the page once a screen reader has read it, and the dialog's own
+// button that closes it.
+struct Behind {
+  const char* dialog;
+  const char* kind;  // the kind's word, as the harness prints it
+  const char* closer;
+};
+
+// A screen reader meets the window behind a dialog as a person does: nothing there shows, is
+// sensitive or offers an action but the window's own controls, which stand above every dialog;
+// every action of the page read before the dialog opened is refused (no command, no other dialog,
+// no pin, no other page); the dialog's own button closes it, and then the same press of the header's
+// Settings opens the settings dialog.
+void nothing_behind_takes_a_press(const std::string& display, const std::vector<Behind>& cases) {
+  // What a press behind the dialog would have sent had it acted.
+  const std::set<std::string> acting{"Install",   "Launch", "InstallVersion", "Check",
+                                     "Uninstall", "Reveal", "Pause",          "Cancel"};
+  tovrin_test_support::TempDir dir;
+  int n = 0;
+  for (const Behind& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    const std::string name = std::to_string(++n);
+    json spec = json::parse(R"({"apps": ["lumetto", "nodric", "cinvara", "scribbo"],
+        "window": {"bar": "custom", "size": [1120, 760], "installed": 2}})");
+    spec["window"]["dialog"] = json::parse(c.dialog);
+    spec["window"]["dialog"]["on_key"] = true;
+    const auto scenario = dir.write("scenario" + name + ".json", spec.dump());
+    const auto printed = dir / ("out" + name + ".txt");
+    const auto seen = dir / ("seen" + name + ".txt");
+    const auto errors = dir / ("err" + name + ".txt");
+    std::ofstream(seen).close();
+    const auto run = tovrin_test_support::run_session(
+        {.argv = {tovrin_test_support::test_path("palevo_launcher_modal_reader").string(),
+                  tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(), printed.string(),
+                  seen.string(), c.closer, "Settings"},
+         .runtime_dir = dir / ("runtime" + name),
+         .env = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
+         .errors = errors,
+         .quiet = true,
+         .limit = std::chrono::seconds(180)});
+    const std::string text = page_read(seen);
+    ASSERT_TRUE(run.ended) << text << page_read(errors);
+    ASSERT_TRUE(run.ok()) << text << page_read(errors);
+    // Live behind the dialog: the title bar's buttons alone.
+    std::string live;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("live\t")) live += line + "\n";
+    EXPECT_EQ(live,
+              "live\tpush button\tMinimize\t111\nlive\tpush button\tMaximize\t111\nlive\tpush button\tClose\t111\n")
+        << text;
+    EXPECT_EQ(text.find("pressed\t0\n"), std::string::npos) << "nothing was pressed behind the dialog\n" << text;
+    EXPECT_NE(text.find("closed\t1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("probe acted\t1\n"), std::string::npos) << text;
+
+    // The window's own account: the dialog, then none, then the settings the probe opened; no pin,
+    // no page and no command that a press behind it would have made.
+    std::vector<std::string> dialogs;
+    std::optional<json> pins;
+    std::ifstream in(printed);
+    bool open = false;
+    for (std::string line; std::getline(in, line);) {
+      const auto l = json::parse(line, nullptr, false);
+      if (l.is_discarded()) continue;
+      if (l.contains("state")) {
+        const std::string d = l["state"]["dialog"];
+        if (dialogs.empty() || dialogs.back() != d) dialogs.push_back(d);
+        open = d == c.kind;
+        if (!pins) pins = l["state"]["pinned"];
+        EXPECT_EQ(l["state"]["pinned"], *pins) << line;
+        EXPECT_EQ(l["state"]["page"], "apps") << line;
+      }
+      if (open && l.contains("command")) {
+        EXPECT_FALSE(acting.contains(l["command"].get<std::string>())) << line;
+      }
+    }
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"", c.kind, "", "settings"})) << page_read(printed);
+  }
+}
+
+// Every kind of dialog and both alerts, in two suites that run side by side.
+class BehindTheDialogs : public PageWindow {};
+class BehindTheOtherDialogs : public PageWindow {};
+
+TEST_F(BehindTheDialogs, NothingBehindTheAppsDialogsTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(
+      display(),
+      {{R"({"kind": "notes", "app": "lumetto"})", "notes", "Close"},
+       {R"({"kind": "uninstall", "app": "lumetto"})", "uninstall", "Cancel"},
+       {R"({"kind": "unlock-version", "app": "lumetto", "text": "v2.0.1"})", "unlock-version", "Cancel"},
+       {R"({"kind": "install", "app": "cinvara"})", "install", "Cancel"},
+       {R"({"kind": "replace", "app": "cinvara", "text": "/Applications/Cinvara.app"})", "replace", "Cancel"},
+       {R"({"kind": "go-back-fallback", "app": "lumetto", "installed": "2.0.1", "chosen": "v1.4.0",
+            "fallback": "v1.5.0"})",
+        "go-back-fallback", "Cancel"},
+       {R"({"kind": "versions", "app": "lumetto"})", "versions", "Close"}});
+}
+
+// The settings and the launcher's update, the developer builds' confirmations, and the alerts: the
+// install record's damaged (which only its "OK" closes) and an announcement's.
+TEST_F(BehindTheOtherDialogs, NothingBehindTheWindowsDialogsAndAlertsTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(
+      display(),
+      {{R"({"kind": "settings"})", "settings", "Done"},
+       {R"({"kind": "launcher-update"})", "launcher-update", "Later"},
+       {R"({"kind": "launch-flags", "app": "lumetto"})", "launch-flags", "Cancel"},
+       {R"({"kind": "record-alert", "title": "The install record is damaged",
+            "body": "the record of installed apps can't be saved"})",
+        "alert", "OK"},
+       {R"({"kind": "alert", "title": "Maintenance tonight", "body": "Downloads pause at ten."})", "alert", "OK"},
+       {R"({"kind": "developer-consent"})", "developer-consent", "Cancel"},
+       {R"({"kind": "developer-uninstall", "app": "lumetto"})", "developer-uninstall", "Cancel"}});
 }
 
 }  // namespace

@@ -24,9 +24,11 @@
 //            header and footer in their panels. Prints the live regions ({"live", "how", "expanded"}), the focused
 //            control and the window's place ({"window": [x, y, w, h], "maximized"}) whenever they change.
 // A dialog over the page: {"dialog": {"kind": "install" | "replace" | "uninstall" | "versions" |
-//            "go-back-fallback" | "unlock-version" | "launch-flags" | "notes", "app": id, "text": payload
-//            text, "installed", "chosen", "fallback"}}, and {"alert": {"title", "body", "link"}}; the
-//            open dialog's kind prints whenever it changes ({"dialog": kind or null}).
+//            "go-back-fallback" | "unlock-version" | "launch-flags" | "notes" | "settings" | "launcher-update" |
+//            "developer-consent" | "developer-uninstall" | "alert" | "record-alert", "app": id, "text": payload
+//            text (the pinned version of "unlock-version"), "installed", "chosen", "fallback", and an alert's
+//            "title", "body", "link"}}, and {"alert": {"title", "body", "link"}}; the open dialog's kind prints
+//            whenever it changes ({"dialog": kind or null}).
 //
 // The table view also prints the app whose details a row's click asked for ({"details": id}) and
 // the listed order whenever it changes ({"order": [ids]}); a click on a column title sorts as the
@@ -39,11 +41,15 @@
 // far the sheet has slid in, 0 to 1); images, links and labels print once with their places.
 // The whole window: {"apps": [ids], "window": {"bar", "theme", "view": "cards" | "table", "size": [w, h],
 //            "installed": n, "toasts": [[text, "info" | "error", app name]], "launcher": version, "self_update": true,
-//            "job": [done, total], "page": "apps" | "fonts", "dialog": {"kind": "versions", "app"}}:
-//            `LauncherUi::ui` as the shell calls it. Prints the commands sent, the window commands
-//            ({"window_command": "BeginResize", "direction"}) and the toasts, dialog and banner
-//            whenever they change ({"state": ...}); a button's line holds its size too ("w", "h"),
-//            and an open dialog's node prints its box ({"dialog_box": name, "x", "y", "w", "h"}).
+//            "job": [done, total], "page": "apps" | "fonts", "dialog": {as above, "on_key": true},
+//            "found": {"app", "list": [tags], "latest": tag}}:
+//            `LauncherUi::ui` as the shell calls it, the dialog open from the start or, with "on_key", from
+//            the first F9. Prints the commands sent, the window commands ({"window_command": "BeginResize",
+//            "direction"}) and the toasts, dialog, banner, pins and page whenever they change
+//            ({"state": ...}); a button's line holds its size too ("w", "h"), a combo box's its text
+//            ({"combo": name, "value"}), and an open dialog's node prints its box ({"dialog_box": name, "x",
+//            "y", "w", "h"}). With "found", the app (installed at the list's first tag) has its list
+//            arrive first, then a check that found "latest" and the install of it.
 // The whole apps page ("view": "cards" or "page-table"): the toolbar and the page as the window's
 // central area draws them, with "hidden": [ids], "checking": true, "batch": true, "theme": "dark"
 // and "size": [width, height]. Besides the order and the details it prints the settings text
@@ -91,6 +97,7 @@
 #include "app_actions/primary.hpp"
 #include "app_fixture.hpp"
 #include "chrome/bell.hpp"
+#include "dialogs/alert.hpp"
 #include "nightly/switch.hpp"
 #include "support/fake_backend.hpp"
 #include "support/fake_host.hpp"
@@ -144,6 +151,49 @@ core::release::Release mac_release(const std::string& app, const std::string& ta
   return launcher_ui_support::release_of(tag, {{launcher_ui_support::mac_dmg(app, version), 104'857'600}});
 }
 
+// The scenario's dialog over `w`: a `Dialog` of its kind, or the alert put where the frame finds
+// it ("alert" an announcement's, "record-alert" the back end's own about the install record), which
+// opens it itself; none for a kind the harness does not know.
+std::optional<palevo_launcher_ui::app::Dialog> dialog_of(const json& d, palevo_launcher_ui::app::LauncherUi& w) {
+  using palevo_launcher_ui::app::Dialog;
+  const std::string kind = d.value("kind", "");
+  const std::string app = d.value("app", "");
+  const std::string text = d.value("text", "");
+  if (kind == "install") return Dialog{Dialog::Install{app, text}};
+  if (kind == "replace") return Dialog{Dialog::Replace{app, text}};
+  if (kind == "uninstall") return Dialog{Dialog::Uninstall{app}};
+  if (kind == "versions") return Dialog{Dialog::Version{app}};
+  if (kind == "notes") return Dialog{Dialog::Notes{app}};
+  if (kind == "launch-flags") return Dialog{Dialog::LaunchFlags{app, text}};
+  if (kind == "unlock-version") {
+    w.settings.versions.insert_or_assign(app, core::protocol::Pinned{text});
+    return Dialog{Dialog::UnlockVersion{app, text}};
+  }
+  if (kind == "go-back-fallback") {
+    return Dialog{
+        Dialog::GoBackFallback{app, d.value("installed", ""), d.value("chosen", ""), d.value("fallback", "")}};
+  }
+  if (kind == "settings") return Dialog{Dialog::Settings{}};
+  if (kind == "launcher-update") {
+    return Dialog{Dialog::LauncherUpdate{
+        launcher_ui_support::release_of("v9.0.0", {{"palevo-launcher-9.0.0-macos-aarch64.dmg", 3'221'225'472}})}};
+  }
+  if (kind == "developer-consent") return Dialog{Dialog::DeveloperConsent{}};
+  if (kind == "developer-uninstall") return Dialog{Dialog::DeveloperUninstall{app}};
+  core::notices::Notice n;
+  n.title = d.value("title", "");
+  n.body = d.value("body", "");
+  if (d.contains("link")) n.link = d["link"].get<std::string>();
+  if (kind == "record-alert") {
+    n.id = std::string(palevo_launcher_ui::dialogs::RECORD_ALERT_ID);
+    w.record_alert = std::move(n);
+  } else if (kind == "alert") {
+    n.id = "alert:harness";
+    w.alerts.push_back(std::move(n));
+  }
+  return std::nullopt;
+}
+
 // The buttons and text fields as assistive technology sees them, each place printed once: their
 // places are the click targets. After a frame's places, its rest line (support/frame_report.hpp).
 class Places final : public gui::Plugin {
@@ -162,13 +212,17 @@ class Places final : public gui::Plugin {
       for (const auto& [id, node] : update->nodes) {
         const bool image = node.role == gui::access::Role::Image || node.role == gui::access::Role::Link;
         const bool field = node.role == gui::access::Role::TextInput || node.role == gui::access::Role::SearchInput;
-        if ((node.role == gui::access::Role::Button || field || (labels_ && image)) && node.label && node.bounds) {
+        const bool combo = labels_ && node.role == gui::access::Role::ComboBox;
+        if ((node.role == gui::access::Role::Button || field || combo || (labels_ && image)) && (node.label || combo) &&
+            node.bounds) {
           const gui::Rect r = *node.bounds;
           const char* kind = node.role == gui::access::Role::Button ? "button"
                              : field                                ? "field"
+                             : combo                                ? "combo"
                              : node.role == gui::access::Role::Link ? "link"
                                                                     : "image";
-          json place{{kind, *node.label}, {"x", r.center().x}, {"y", r.center().y}};
+          json place{{kind, node.label.value_or("")}, {"x", r.center().x}, {"y", r.center().y}};
+          if (combo && node.value) place["value"] = *node.value;
           if (labels_) {
             place["w"] = r.width();
             place["h"] = r.height();
@@ -281,13 +335,9 @@ class Harness final : public gui_sdl::App {
     window_->settings.batch_updates = scenario.value("batch", false);
     if (scenario.contains("dialog")) dialog_from(scenario["dialog"]);
     if (scenario.contains("alert")) {
-      const json& a = scenario["alert"];
-      core::notices::Notice n;
-      n.id = "alert:harness";
-      n.title = a.value("title", "");
-      n.body = a.value("body", "");
-      if (a.contains("link")) n.link = a["link"].get<std::string>();
-      window_->alerts.push_back(std::move(n));
+      json alert = scenario["alert"];
+      alert["kind"] = "alert";
+      dialog_of(alert, *window_);
     }
     if (scenario.contains("picker")) {
       picker_ = scenario["picker"].get<std::string>();
@@ -356,20 +406,8 @@ class Harness final : public gui_sdl::App {
 
  private:
   void dialog_from(const json& d) {
-    using palevo_launcher_ui::app::Dialog;
-    const std::string kind = d.value("kind", "");
     const std::string app = d.value("app", "");
-    const std::string text = d.value("text", "");
-    if (kind == "install") window_->dialog = Dialog{Dialog::Install{app, text}};
-    if (kind == "replace") window_->dialog = Dialog{Dialog::Replace{app, text}};
-    if (kind == "uninstall") window_->dialog = Dialog{Dialog::Uninstall{app}};
-    if (kind == "versions") window_->dialog = Dialog{Dialog::Version{app}};
-    if (kind == "notes") window_->dialog = Dialog{Dialog::Notes{app}};
-    if (kind == "launch-flags") window_->dialog = Dialog{Dialog::LaunchFlags{app, text}};
-    if (kind == "unlock-version") window_->dialog = Dialog{Dialog::UnlockVersion{app, text}};
-    if (kind == "go-back-fallback") {
-      window_->dialog = Dialog{Dialog::GoBackFallback{app, d.value("installed", ""), d.value("chosen", ""), d.value("fallback", "")}};
-    }
+    if (auto dialog = dialog_of(d, *window_)) window_->dialog = std::move(*dialog);
     if (d.contains("notes")) {
       for (auto& e : window_->entries) {
         if (e.app->id != app) continue;
@@ -791,7 +829,7 @@ class ChromeHarness final : public gui_sdl::App {
 class WindowHarness final : public gui_sdl::App {
  public:
   WindowHarness(const json& scenario, std::optional<std::string> screenshot, const gui::Context& ctx)
-      : main_(std::make_shared<launcher_ui_support::Script>()), screenshot_(std::move(screenshot)) {
+      : main_(std::make_shared<launcher_ui_support::Script>()), screenshot_(screenshot), screenshot_path_(screenshot) {
     const json& spec = scenario.at("window");
     const std::string bar = spec.value("bar", "custom");
     host_.bar = bar == "native" ? palevo_launcher_ui::app::TitleBar::Native
@@ -834,9 +872,31 @@ class WindowHarness final : public gui_sdl::App {
           t.at(1) == "error" ? palevo_launcher_ui::app::ToastKind::Error : palevo_launcher_ui::app::ToastKind::Info,
           t.size() > 2 ? t.at(2).get<std::string>() : std::string());
     }
-    if (spec.contains("dialog") && spec["dialog"].value("kind", "") == "versions") {
-      w.dialog =
-          palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::Version{spec["dialog"].value("app", "")}};
+    // The app's list as fetched when the window started, then a check that found a newer release
+    // through the release pages, and the update that installed it.
+    if (spec.contains("found")) {
+      logic_ = true;
+      const json& f = spec["found"];
+      const std::string app = f.at("app");
+      std::vector<core::release::Release> list;
+      for (const json& tag : f.at("list")) list.push_back(mac_release(app, tag));
+      if (auto* e = w.entry(app); e != nullptr && !list.empty()) {
+        e->latest = launcher_ui_support::latest_of(list.front());
+        e->installed = app_fixture::installed(list.front().version->to_string());
+      }
+      main_->polls.push_back({core::protocol::events::Releases{app, std::move(list)}});
+      const std::string newer = f.at("latest");
+      main_->polls.push_back({core::protocol::events::Latest{launcher_ui_support::latest_of(mac_release(app, newer)),
+                                                             app, core::protocol::Source::Other},
+                              core::protocol::events::Detected{
+                                  app, app_fixture::installed(newer.substr(newer.starts_with('v') ? 1 : 0))}});
+    }
+    if (spec.contains("dialog")) {
+      if (spec["dialog"].value("on_key", false)) {
+        on_key_ = spec["dialog"];
+      } else if (auto dialog = dialog_of(spec["dialog"], w)) {
+        w.dialog = std::move(*dialog);
+      }
     }
   }
 
@@ -848,18 +908,33 @@ class WindowHarness final : public gui_sdl::App {
         screenshot_.reset();
       }
     }
+    // The dialog a screen reader's test opens once it has read the page.
+    if (on_key_ && ctx.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::F9); })) {
+      if (auto dialog = dialog_of(*std::exchange(on_key_, std::nullopt), *window_))
+        window_->dialog = std::move(*dialog);
+    }
+    // The back end's scripted events, as the shell's frame takes them.
+    if (logic_) window_->logic(ctx, host_);
     window_->ui(ctx, host_);
     for (; printed_ < main_->sent.size(); ++printed_) std::printf("%s\n", command_json(main_->sent[printed_]).dump().c_str());
     for (const auto& c : frame_commands(ctx)) std::printf("%s\n", c.dump().c_str());
     json toasts = json::array();
     for (const auto& t : window_->rooms().toasts.shown) toasts.push_back(t.text);
-    const json state{{"toasts", toasts}, {"dialog", window_->dialog ? window_->dialog->kind_word() : ""},
-                     {"banner", window_->launcher_release.has_value()}};
+    const json state{{"toasts", toasts},
+                     {"dialog", window_->dialog ? window_->dialog->kind_word() : ""},
+                     {"banner", window_->launcher_release.has_value()},
+                     {"pinned", window_->settings.pinned},
+                     {"page", window_->page == palevo_launcher_ui::app::Page::Fonts ? "fonts" : "apps"}};
     if (state != last_state_) {
       std::printf("%s\n", json{{"state", state}}.dump().c_str());
       last_state_ = state;
     }
     std::fflush(stdout);
+    // The first shot a few frames in, another on F12 (say with a popup open).
+    if (screenshot_path_ && ctx.input([](const gui::InputState& in) { return in.key_pressed(gui::Key::F12); })) {
+      screenshot_ = *screenshot_path_ + "." + std::to_string(++shots_) + ".png";
+      shot_requested_ = false;
+    }
     if (screenshot_ && !shot_requested_ && ++frame_nr_ >= 4) {
       frame.request_screenshot();
       shot_requested_ = true;
@@ -890,6 +965,10 @@ class WindowHarness final : public gui_sdl::App {
   std::unique_ptr<palevo_launcher_ui::app::LauncherUi> window_;
   launcher_ui_support::FakeHost host_;
   std::optional<std::string> screenshot_;
+  std::optional<std::string> screenshot_path_;
+  int shots_ = 0;
+  std::optional<json> on_key_;
+  bool logic_ = false;
   json last_state_;
   std::uint64_t frame_nr_ = 0;
   std::size_t printed_ = 0;

@@ -20,6 +20,8 @@
 #include <tovrin_test_support/rest_lines.hpp>
 #include <tovrin_test_support/wait.hpp>
 
+#include "support/reader_kit.hpp"
+
 extern char** environ;
 
 namespace {
@@ -57,17 +59,7 @@ std::optional<Box> extents(AtspiAccessible* app, const std::string& name) {
       .last;
 }
 
-std::string run(const std::vector<std::string>& argv) {
-  std::string cmd;
-  for (const auto& a : argv) cmd += "'" + a + "' ";
-  std::string text;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p) != nullptr) text += buf;
-    pclose(p);
-  }
-  return text;
-}
+using reader_kit::run;
 
 void click(const std::string& window, int x, int y) {
   run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});

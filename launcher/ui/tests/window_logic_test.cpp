@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "chrome/bell.hpp"
 #include "support/logic_kit.hpp"
+#include "support/release_kit.hpp"
 #include "window/rooms.hpp"
 
 namespace window_logic_test {
@@ -205,6 +207,66 @@ TEST(WindowEvents, EachEventChangesWhatItOwns) {
   EXPECT_FALSE(w.ui.check_running);
   EXPECT_EQ(w.ui.settings.last_check, 1'750'000'100);
   EXPECT_EQ(w.ui.next_check, 1'750'003'600);
+}
+
+// A stable release the launcher found since an app's list was fetched (a check through the release
+// pages, the launcher's own update) joins the list when it is newer than every stable release there,
+// before the first release it is newer than, whichever came first: no row calls an older release the
+// latest. An older one, one listed already, a pre-release and a failed list are left as they are.
+TEST(WindowEvents, AReleaseFoundSinceTheListWasFetchedJoinsItWhenNewer) {
+  const auto release = [](const std::string& app, const std::string& tag, bool pre = false) {
+    return launcher_ui_support::release_of(tag, {{launcher_ui_support::mac_dmg(app, tag.substr(1))}}, pre);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> listed;  // none: the list failed
+    std::string found;
+    bool found_first;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases{
+      {"newer, after the list", {"v1.0.0", "v0.9.0"}, "v1.2.0", false, {"v1.2.0", "v1.0.0", "v0.9.0"}},
+      {"newer, before the list", {"v1.0.0", "v0.9.0"}, "v1.2.0", true, {"v1.2.0", "v1.0.0", "v0.9.0"}},
+      {"below a newer pre-release",
+       {"v1.3.0-beta.1", "v1.0.0"},
+       "v1.2.0",
+       false,
+       {"v1.3.0-beta.1", "v1.2.0", "v1.0.0"}},
+      {"older than the newest listed", {"v1.0.0", "v0.9.0"}, "v0.9.5", false, {"v1.0.0", "v0.9.0"}},
+      {"listed already", {"v1.0.0", "v0.9.0"}, "v1.0.0", false, {"v1.0.0", "v0.9.0"}},
+      {"a pre-release", {"v1.0.0"}, "v1.2.0-beta.1", false, {"v1.0.0"}},
+      {"a failed list", {}, "v1.2.0", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& app : {std::string("lumetto"), std::string(palevo_launcher_ui::app::LAUNCHER_ID)}) {
+      SCOPED_TRACE(app);
+      Window w;
+      std::expected<std::vector<core::release::Release>, std::string> list = std::unexpected(std::string("offline"));
+      if (!c.listed.empty()) {
+        list = std::vector<core::release::Release>{};
+        for (const auto& tag : c.listed) list->push_back(release(app, tag, tag.find('-') != std::string::npos));
+      }
+      const auto found = release(app, c.found, c.found.find('-') != std::string::npos);
+      const proto::Event found_event =
+          app == "lumetto" ? proto::Event{ev::Latest{launcher_ui_support::latest_of(found), app, proto::Source::Other}}
+                           : proto::Event{ev::LauncherUpdate{found}};
+      const proto::Event listed_event = ev::Releases{app, list};
+      if (c.found_first) {
+        logic_frame(w, {found_event});
+        logic_frame(w, {listed_event});
+      } else {
+        logic_frame(w, {listed_event});
+        logic_frame(w, {found_event});
+      }
+      const auto& kept = w.ui.versions.at(app);
+      ASSERT_EQ(kept.has_value(), !c.listed.empty());
+      if (!kept) continue;
+      std::vector<std::string> tags;
+      for (const auto& r : *kept) tags.push_back(r.tag);
+      EXPECT_EQ(tags, c.want);
+    }
+  }
 }
 
 TEST(WindowEvents, CatalogChangeKeepsEntriesInTableOrder) {

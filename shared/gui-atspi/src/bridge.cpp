@@ -301,6 +301,13 @@ std::optional<Found> found(gpointer obj) {
   return Found{v, w, e};
 }
 
+// The node as one that takes requests: none behind the modal layer, which refuses them all.
+std::optional<Found> taking(gpointer obj) {
+  auto f = found(obj);
+  if (f && f->entry->node.inert) return std::nullopt;
+  return f;
+}
+
 }  // namespace
 
 std::vector<NodeId> Bridge::Impl::exposed_children(Window& w, NodeId id, std::unordered_set<std::uint64_t>& seen) {
@@ -500,16 +507,17 @@ AtkRole node_get_role(AtkObject* obj) {
 
 void fill_states(AtkStateSet* set, const Entry& e, bool focused, bool root) {
   const AccessNode& n = e.node;
-  // A node scrolled out of its view is there to be reached, not seen.
-  if (e.shown) {
+  // A node scrolled out of its view is there to be reached, not seen; one behind the modal layer
+  // is neither seen nor reached.
+  if (e.shown && !n.inert) {
     atk_state_set_add_state(set, ATK_STATE_VISIBLE);
     atk_state_set_add_state(set, ATK_STATE_SHOWING);
   }
-  if (!n.disabled) {
+  if (!n.disabled && !n.inert) {
     atk_state_set_add_state(set, ATK_STATE_ENABLED);
     atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
   }
-  if (n.has_action(Action::Focus)) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+  if (n.has_action(Action::Focus) && !n.inert) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
   if (focused && !root) atk_state_set_add_state(set, ATK_STATE_FOCUSED);
   if (root) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
   if (n.toggled) {
@@ -526,7 +534,7 @@ void fill_states(AtkStateSet* set, const Entry& e, bool focused, bool root) {
     if (*n.expanded) atk_state_set_add_state(set, ATK_STATE_EXPANDED);
   }
   if (is_entry_role(n.role)) {
-    if (!n.read_only && !n.disabled) atk_state_set_add_state(set, ATK_STATE_EDITABLE);
+    if (!n.read_only && !n.disabled && !n.inert) atk_state_set_add_state(set, ATK_STATE_EDITABLE);
     atk_state_set_add_state(set, n.role == Role::MultilineTextInput ? ATK_STATE_MULTI_LINE : ATK_STATE_SINGLE_LINE);
   }
   if (n.read_only) atk_state_set_add_state(set, ATK_STATE_READ_ONLY);
@@ -652,14 +660,14 @@ void component_get_extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, 
 }
 
 gboolean component_grab_focus(AtkComponent* c) {
-  auto f = found(c);
+  auto f = taking(c);
   if (!f || !f->entry->node.has_action(Action::Focus)) return FALSE;
   g_impl->request(f->viewport, {Action::Focus, NodeId{reinterpret_cast<GuiNode*>(c)->id}, std::nullopt});
   return TRUE;
 }
 
 gboolean component_scroll_to(AtkComponent* c, AtkScrollType /*type*/) {
-  auto f = found(c);
+  auto f = taking(c);
   if (!f) return FALSE;
   g_impl->request(f->viewport, {Action::ScrollIntoView, NodeId{reinterpret_cast<GuiNode*>(c)->id}, std::nullopt});
   return TRUE;
@@ -688,6 +696,7 @@ struct Offered {
 
 Offered offered(const AccessNode& n) {
   Offered o;
+  if (n.inert) return o;
   for (const auto& entry : ACTION_NAMES) {
     if (n.has_action(entry.first)) o.actions.push_back(entry);
   }
@@ -711,7 +720,7 @@ const gchar* action_get_name(AtkAction* a, gint i) {
 }
 
 gboolean action_do_action(AtkAction* a, gint i) {
-  auto f = found(a);
+  auto f = taking(a);
   if (!f || i < 0) return FALSE;
   auto o = offered(f->entry->node);
   const auto k = static_cast<std::size_t>(i);
@@ -965,7 +974,7 @@ gint text_get_caret_offset(AtkText* t) {
 }
 
 gboolean select_range(AtkText* t, gint start, gint end) {
-  auto f = found(t);
+  auto f = taking(t);
   if (!f) return FALSE;
   const NodeId me{reinterpret_cast<GuiNode*>(t)->id};
   auto a = position_at(*f, me, start);
@@ -1055,7 +1064,7 @@ std::optional<double> number_in(std::string_view text) {
 // Any program on the session bus may call this: the text is cut to the bound of every node before
 // it is copied, and a node that holds a number takes only a number, handed on as one.
 void editable_set_text_contents(AtkEditableText* t, const gchar* text) {
-  auto f = found(t);
+  auto f = taking(t);
   if (!f || text == nullptr) return;
   const NodeId me{reinterpret_cast<GuiNode*>(t)->id};
   const std::string_view given(text);
@@ -1096,7 +1105,7 @@ gdouble value_get_increment(AtkValue* v) {
 }
 
 void value_set_value(AtkValue* v, gdouble value) {
-  auto f = found(v);
+  auto f = taking(v);
   if (!f || !std::isfinite(value)) return;
   g_impl->request(f->viewport, {Action::SetValue, NodeId{reinterpret_cast<GuiNode*>(v)->id}, gui::access::ActionData{value}});
 }

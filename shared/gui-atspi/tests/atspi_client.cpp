@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include <tovrin_test_support/atspi_client.hpp>
 
@@ -186,6 +187,53 @@ int main(int argc, char** argv) {
                 ", announced \"" + announced + "\"");
   }
   out << "announced\t" << role << "\tInstalled\n";
+
+  // A dialog over the page: the page's button behind it is neither shown nor sensitive and offers no
+  // action, and its press, its focus and its scroll are refused, until the dialog's own button
+  // closes it; then the same press acts.
+  AtspiAccessible* behind = ac::find(app, "Behind the dialog");
+  AtspiAccessible* opener = ac::find(app, "Open the dialog");
+  if (behind == nullptr || opener == nullptr) return fail("no page buttons");
+  const auto states = [&](AtspiAccessible* a) {
+    atspi_accessible_clear_cache(app);
+    AtspiStateSet* set = atspi_accessible_get_state_set(a);
+    std::string bits;
+    for (AtspiStateType s :
+         {ATSPI_STATE_SHOWING, ATSPI_STATE_VISIBLE, ATSPI_STATE_SENSITIVE, ATSPI_STATE_ENABLED, ATSPI_STATE_FOCUSABLE})
+      bits += atspi_state_set_contains(set, s) ? '1' : '0';
+    g_object_unref(set);
+    AtspiAction* act = atspi_accessible_get_action_iface(a);
+    bits += " " + std::to_string(act != nullptr ? atspi_action_get_n_actions(act, nullptr) : -1);
+    if (act != nullptr) g_object_unref(act);
+    return bits;
+  };
+  out << "page button\t" << states(behind) << "\n";
+  if (!ac::do_action(opener, "click")) return fail("the opener took no press");
+  AtspiAccessible* close = ac::wait_for(app, "Close the dialog");
+  if (close == nullptr) return fail("no dialog");
+  if (!ac::serve_until([&] { return states(behind).starts_with("00000"); }, app)) {
+    return fail("the page button still shows behind the dialog: " + states(behind));
+  }
+  out << "behind the dialog\t" << states(behind) << "\t" << states(opener) << "\t" << states(close) << "\n";
+  // The bus answers these before the application is asked: the application tells what reached it.
+  if (AtspiAction* act = atspi_accessible_get_action_iface(behind)) {
+    for (gint i = 0; i < 2; ++i) atspi_action_do_action(act, i, nullptr);
+    g_object_unref(act);
+  }
+  if (AtspiComponent* c = atspi_accessible_get_component_iface(behind)) {
+    atspi_component_grab_focus(c, nullptr);
+    atspi_component_scroll_to(c, ATSPI_SCROLL_ANYWHERE, nullptr);
+    g_object_unref(c);
+  }
+  if (!ac::do_action(close, "click")) return fail("the dialog's button took no press");
+  if (!ac::serve_until([&] { return states(behind).starts_with("11111"); }, app)) {
+    return fail("the page button never came back: " + states(behind));
+  }
+  if (!ac::do_action(behind, "click")) return fail("the page button took no press once the dialog closed");
+  AtspiAccessible* pressed = ac::wait_for(app, "Behind the dialog, pressed");
+  out << "pressed after the dialog\t" << (pressed != nullptr) << "\n";
+  for (AtspiAccessible* a : {behind, opener, close, pressed})
+    if (a != nullptr) g_object_unref(a);
   g_object_unref(app);
   g_object_unref(listener);
   return 0;

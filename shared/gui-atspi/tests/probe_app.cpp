@@ -14,6 +14,9 @@
 
 #include <gui/access_tree.hpp>
 #include <gui/context.hpp>
+#include <gui/painter.hpp>
+#include <gui/response.hpp>
+#include <gui/ui.hpp>
 #include <gui_atspi/bridge.hpp>
 
 extern char** environ;
@@ -46,6 +49,11 @@ const Id LINE_2 = Id::make("about.line2");
 const Id GUIDE = Id::make("about.guide");
 const Id FAQ = Id::make("about.faq");
 const Id TEAM = Id::make("about.team");
+// A page button, the button that opens a dialog over it and the dialog's own button, which closes it.
+const Id BEHIND = Id::make("behind");
+const Id OPEN = Id::make("open dialog");
+const Id CLOSE = Id::make("close dialog");
+const LayerId SHADE{Order::Foreground, Id::make("shade")};
 
 }  // namespace
 
@@ -65,7 +73,31 @@ int main(int argc, char** argv) {
   int clicks = 0;
   int others = 0;  // requests that should never have reached the application
   int disabled_presses = 0;  // presses of the disabled check box the bridge handed on
+  int behind_clicks = 0;
+  int behind_while_open = 0;  // presses or focus of the page button while the dialog showed
+  bool dialog = false;
   auto ui = [&](const Context& c) {
+    const auto button = [&](Id id, LayerId layer, Rect at, const char* label) {
+      const bool clicked = c.create_widget({id, std::nullopt, layer, at, at, Sense::click(), true, true}).clicked();
+      with_node(c, id, [&](Node& n) {
+        n.role = Role::Button;
+        n.label = label;
+      });
+      return clicked;
+    };
+    if (button(BEHIND, LayerId::background(), {{10, 200}, {110, 230}},
+               behind_clicks > 0 ? "Behind the dialog, pressed" : "Behind the dialog")) {
+      ++behind_clicks;
+      if (dialog) ++behind_while_open;
+    }
+    if (dialog && c.has_focus(BEHIND)) ++behind_while_open;
+    if (button(OPEN, LayerId::background(), {{120, 200}, {220, 230}}, "Open the dialog")) dialog = true;
+    if (dialog) {
+      c.set_modal_layer(SHADE);
+      Ui shade(c, SHADE, Id::make("shade ui"), UiBuilder{});
+      shade.painter().rect_filled({{0, 0}, {400, 300}}, {}, Color32{0, 0, 0, 100});
+      if (button(CLOSE, SHADE, {{150, 120}, {250, 150}}, "Close the dialog")) dialog = false;
+    }
     if (c.input([](const InputState& in) { return has_request(in, node_id(INSTALL), Action::Click); })) ++clicks;
     for (Id id : {NIGHTLY, VOLUME, SEARCH, TOKEN}) {
       others += static_cast<int>(c.input([&](const InputState& in) { return requests_for(in, node_id(id)).size(); }));
@@ -205,6 +237,7 @@ int main(int argc, char** argv) {
   while (std::chrono::steady_clock::now() < deadline) {
     RawInput in;
     in.viewports[ViewportId::ROOT].title = "Réglages — 設定";
+    in.screen_rect = Rect{{0, 0}, {400, 300}};
     in.events = (*bridge)->take_events(ViewportId::ROOT);
     for (const Event& e : in.events) {
       const auto* a = std::get_if<event::AccessibilityAction>(&e);
@@ -228,6 +261,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others
-                                        << "\napp\tdisabled presses\t" << disabled_presses << "\n";
+                                        << "\napp\tdisabled presses\t" << disabled_presses << "\napp\tbehind clicks\t"
+                                        << behind_clicks << "\t" << behind_while_open << "\n";
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

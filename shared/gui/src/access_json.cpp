@@ -77,9 +77,16 @@ std::string to_json(const TreeUpdate& update, const NodeNamer& name, int indent)
     opt("selected", n.selected);
     if (n.text_direction) j["text_direction"] = word(DIRECTION, *n.text_direction);
     Json flags = Json::array();
-    for (auto [on, flag] : {std::pair{n.hidden, "hidden"}, {n.offscreen, "offscreen"}, {n.busy, "busy"},
-                            {n.disabled, "disabled"}, {n.read_only, "read_only"}, {n.required, "required"},
-                            {n.invalid, "invalid"}, {n.modal, "modal"}, {n.live_atomic, "live_atomic"}}) {
+    for (auto [on, flag] : {std::pair{n.hidden, "hidden"},
+                            {n.offscreen, "offscreen"},
+                            {n.inert, "inert"},
+                            {n.busy, "busy"},
+                            {n.disabled, "disabled"},
+                            {n.read_only, "read_only"},
+                            {n.required, "required"},
+                            {n.invalid, "invalid"},
+                            {n.modal, "modal"},
+                            {n.live_atomic, "live_atomic"}}) {
       if (on) flags.push_back(flag);
     }
     if (!flags.empty()) j["flags"] = flags;

@@ -255,6 +255,8 @@ std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, 
   auto it = sent.find(request.target.value);
   if (it == sent.end()) return "no such node";
   const SentNode& n = it->second;
+  // What the modal covers takes no request, as the pointer cannot reach it.
+  if (n.inert) return "the node lies behind the modal layer";
   const Action a = request.action;
   if (request.data && !finite(*request.data)) return "a coordinate or number is not finite";
 
@@ -424,7 +426,7 @@ bool settle_requests(ContextState& s, ViewportId viewport, const std::optional<T
     if (!h.carried && h.label_key != 0 && update) {
       for (const auto& [id, n] : update->nodes) {
         if (id == h.request.target || n.role != h.role || !n.label || label_key(*n.label) != h.label_key || !n.bounds ||
-            !n.bounds->contains(h.at) || n.hidden || n.disabled || !n.has_action(h.request.action)) {
+            !n.bounds->contains(h.at) || n.hidden || n.disabled || n.inert || !n.has_action(h.request.action)) {
           continue;
         }
         several = several || same.has_value();
@@ -458,6 +460,80 @@ void widget_node(ContextState& s, const WidgetRect& widget) {
   n.disabled = !widget.enabled;
   if (widget.enabled && widget.sense.is_focusable()) n.add_action(Action::Focus);
   if (widget.enabled && widget.sense.senses_click()) n.add_action(Action::Click);
+}
+
+namespace modal_hold {
+
+// Where a node stands against the modal layer, as bits: decided by its own widget, by the nearest
+// widget above it, or (with neither) by the widgets below it.
+constexpr std::uint8_t LIVE = 1;
+constexpr std::uint8_t BEHIND = 2;
+
+}  // namespace modal_hold
+
+void hold_behind_modal(ContextState& s, ViewportId viewport) {
+  using modal_hold::BEHIND;
+  using modal_hold::LIVE;
+  const auto built = s.access.building.find(viewport);
+  const ViewportState* vs = s.find_viewport(viewport);
+  if (built == s.access.building.end() || vs == nullptr) return;
+  const AreaStore& areas = vs->areas;
+  const std::optional<LayerId> modal = areas.modal_layer();
+  // A modal layer this pass did not show (its modal closed) holds nothing.
+  if (!modal || !areas.visible_this_pass().contains(*modal)) return;
+  PassTree& tree = built->second;
+  // Kept between calls: a modal shown pass after pass takes no new memory here.
+  thread_local std::vector<std::uint8_t> own;    // per node: what its widget, or the nearest above, says
+  thread_local std::vector<std::uint8_t> below;  // per node: what the nodes under it say
+  thread_local std::vector<bool> seen;
+  thread_local std::vector<std::size_t> order;  // the nodes walked, each parent before its children
+  thread_local std::vector<std::pair<std::size_t, std::uint8_t>> stack;
+  thread_local std::vector<std::pair<LayerId, bool>> above_modal;  // per layer met, whether it lies above
+  above_modal.clear();
+  const auto lies_above = [&](LayerId layer) {
+    for (const auto& [l, above] : above_modal)
+      if (l == layer) return above;
+    return above_modal.emplace_back(layer, areas.is_above_modal_layer(layer)).second;
+  };
+  const std::optional<Rect> reach = areas.modal_reach();
+  own.assign(tree.nodes.size(), 0);
+  below.assign(tree.nodes.size(), 0);
+  seen.assign(tree.nodes.size(), false);
+  order.clear();
+  stack.clear();
+  const auto child_at = [&](NodeId child) -> std::optional<std::size_t> {
+    const auto c = tree.index.find(child.value);
+    return c == tree.index.end() ? std::nullopt : std::optional<std::size_t>(c->second);
+  };
+  stack.emplace_back(0, 0);  // the window, which no widget holds
+  while (!stack.empty()) {
+    const auto [at, above] = stack.back();
+    stack.pop_back();
+    if (seen[at]) continue;
+    seen[at] = true;
+    const auto& [id, node] = tree.nodes[at];
+    own[at] = above;
+    if (const WidgetRect* w = at == 0 ? nullptr : vs->interaction.this_pass.get(Id::from_hash(id.value))) {
+      const auto transform = areas.transform(w->layer_id);
+      const Pos2 centre = (transform ? transform->apply(w->rect) : w->rect).center();
+      // As the pointer: what the modal leaves unshaded stays live.
+      own[at] = lies_above(w->layer_id) || (reach && !reach->contains(centre)) ? LIVE : BEHIND;
+    }
+    order.push_back(at);
+    for (const NodeId child : node.children) {
+      if (const auto c = child_at(child)) stack.emplace_back(*c, own[at]);
+    }
+  }
+  // Children before their parents: each node learns what the nodes under it say.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    for (const NodeId child : tree.nodes[*it].second.children) {
+      if (const auto c = child_at(child)) below[*it] |= static_cast<std::uint8_t>(own[*c] | below[*c]);
+    }
+  }
+  for (const std::size_t at : order) {
+    // The window itself stays live.
+    if (at != 0 && (own[at] == BEHIND || (own[at] == 0 && below[at] == BEHIND))) tree.nodes[at].second.inert = true;
+  }
 }
 
 void filter_requests(const AccessState& a, RawInput& input) {
@@ -501,6 +577,7 @@ std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::opt
     s.disabled = n.disabled;
     s.read_only = n.read_only;
     s.number = n.holds_number();
+    s.inert = n.inert;
     for (Action act : n.actions) s.actions |= bit(act);
     for (const auto& c : n.custom_actions) s.custom_actions.push_back(c.id);
     s.characters = !n.character_lengths.empty() ? n.character_lengths.size() : n.value ? count_characters(*n.value) : 0;

@@ -344,6 +344,7 @@ FullOutput Context::end_pass(bool* rerun) const {
     vs.painted.clear();
     // A keyboard focus move shows in the next pass.
     if (detail::end_interaction(s, id, o) && !(vs.repaint_at && *vs.repaint_at <= now)) vs.repaint_at = now;
+    access::hold_behind_modal(s, id);
     o.platform_output.accessibility_update = access::end_pass(s.access, id, s.memory.focus[id].focused());
     if (access::settle_requests(s, id, o.platform_output.accessibility_update)) vs.repaint_at = now;
     // The order carries over to the next pass; layers shown in neither pass are forgotten.

@@ -505,6 +505,137 @@ TEST_F(AccessTree, WidgetsOutsideTheirScrollAreasViewAreOffscreen) {
   EXPECT_FALSE(last.platform_output.accessibility_update->find(node_id(*mark))->offscreen);
 }
 
+// While a modal shows, what the pointer cannot reach behind it is inert: its widgets' nodes, the
+// nodes under them and a group holding only them take no request of any kind, and once the modal
+// has gone the same requests act. The modal's own controls, what the window keeps above it and, with
+// a shade over part of the window, what the shade leaves uncovered stay live.
+TEST_F(AccessTree, NothingBehindAModalTakesARequestUntilItCloses) {
+  const Id group = Id::make("group");      // no widget of its own
+  const Id install = Id::make("install");  // a button behind the modal
+  const Id caption = Id::make("caption");  // a node without a widget, under the button
+  const Id field = Id::make("field");      // a text field behind the modal
+  const Id head = Id::make("head");        // a control in the window's top band
+  const Id toast = Id::make("toast");      // a control on a layer above the modal
+  const LayerId shade{Order::Foreground, Id::make("shade")};
+  for (const auto& [id, name] : std::vector<std::pair<Id, const char*>>{{group, "group"},
+                                                                        {install, "install"},
+                                                                        {caption, "caption"},
+                                                                        {field, "field"},
+                                                                        {head, "head"},
+                                                                        {toast, "toast"}})
+    names[id.value()] = name;
+  const auto requests = [](Id id) {
+    return std::vector<Event>{request(id, Action::Click),
+                              request(id, Action::Focus),
+                              request(id, Action::Blur),
+                              request(id, Action::ScrollIntoView),
+                              request(id, Action::ScrollToPoint, Pos2{1, 1}),
+                              request(id, Action::SetSequentialFocusNavigationStartingPoint),
+                              request(id, Action::CustomAction, std::int32_t{3}),
+                              request(id, Action::SetValue, std::string("x")),
+                              request(id, Action::ReplaceSelectedText, std::string("x")),
+                              request(id, Action::SetTextSelection, TextSelection{{node_id(id), 0}, {node_id(id), 0}})};
+  };
+  struct Case {
+    const char* name;
+    std::optional<Rect> reach;  // what the modal's shade covers; all of the window without one
+    bool head_live;
+  };
+  for (const Case& c : {Case{"a shade over the whole window", std::nullopt, false},
+                        Case{"a shade below the top band", Rect{{0, 50}, {400, 300}}, true}}) {
+    SCOPED_TRACE(c.name);
+    Context context;
+    set_enabled(context, true);
+    bool open = true;
+    std::map<std::uint64_t, int> clicks;
+    std::vector<ActionRequest> seen;
+    const auto widgets = [&](const Context& in) {
+      in.input([&](const InputState& i) {
+        for (const auto& e : i.events) {
+          if (const auto* a = std::get_if<event::AccessibilityAction>(&e)) seen.push_back(a->request);
+        }
+      });
+      const auto widget = [&](Id id, std::optional<Id> parent, LayerId layer, Rect r) {
+        clicks[id.value()] += in.create_widget({id, parent, layer, r, r, Sense::click(), true, true}).clicked() ? 1 : 0;
+      };
+      in.register_access_parent(install, group);
+      in.register_access_parent(field, group);
+      with_node(in, group, [](Node& n) { n.role = Role::Group; });
+      widget(install, group, LayerId::background(), {{10, 100}, {90, 130}});
+      with_node(in, install, [](Node& n) {
+        n.role = Role::Button;
+        n.custom_actions = {{3, "Pin"}};
+        n.add_action(Action::CustomAction);
+      });
+      register_parent(in, caption, install);
+      with_node(in, caption, [](Node& n) { n.role = Role::Label; });
+      widget(field, group, LayerId::background(), {{10, 140}, {190, 170}});
+      with_node(in, field, [](Node& n) {
+        n.role = Role::TextInput;
+        n.value = "abc";
+        n.add_action(Action::SetValue);
+      });
+      widget(head, std::nullopt, LayerId::background(), {{300, 10}, {340, 40}});
+      widget(toast, std::nullopt, LayerId{Order::Tooltip, toast}, {{200, 250}, {380, 280}});
+      if (!open) return;
+      in.set_modal_layer(shade, c.reach);
+      Ui cover(in, shade, Id::make("shade ui"), UiBuilder{});
+      cover.painter().rect_filled(c.reach.value_or(Rect{{0, 0}, {400, 300}}), {}, Color32{0, 0, 0, 100});
+      widget(Id::make("inside"), std::nullopt, shade, {{150, 120}, {250, 150}});
+    };
+    const auto run = [&](std::vector<Event> events = {}) {
+      auto in = input(std::move(events));
+      in.screen_rect = Rect{{0, 0}, {400, 300}};
+      seen.clear();
+      return context.run(std::move(in), widgets);
+    };
+    run();
+    const auto shown = run();
+    const auto& tree = *shown.platform_output.accessibility_update;
+    for (const auto& [id, inert] : std::vector<std::pair<Id, bool>>{{group, true},
+                                                                    {install, true},
+                                                                    {caption, true},
+                                                                    {field, true},
+                                                                    {head, !c.head_live},
+                                                                    {toast, false},
+                                                                    {Id::make("inside"), false}}) {
+      ASSERT_NE(tree.find(node_id(id)), nullptr) << names[id.value()];
+      EXPECT_EQ(tree.find(node_id(id))->inert, inert) << names[id.value()];
+    }
+    EXPECT_FALSE(tree.nodes.front().second.inert) << "the window";
+    const auto dumped = nlohmann::json::parse(dump(tree));
+    for (const auto& node : dumped["nodes"]) {
+      if (node["id"] == "install") {
+        EXPECT_EQ(node["flags"], nlohmann::json::parse(R"(["inert"])")) << dump(tree);
+      }
+    }
+
+    std::vector<Event> sent;
+    for (const Id id : {install, caption, field}) {
+      const auto r = requests(id);
+      sent.insert(sent.end(), r.begin(), r.end());
+    }
+    sent.push_back(request(head, Action::Click));
+    sent.push_back(request(toast, Action::Click));
+    run(sent);
+    std::vector<ActionRequest> want{{Action::Click, node_id(toast), std::nullopt}};
+    if (c.head_live) want.insert(want.begin(), {Action::Click, node_id(head), std::nullopt});
+    EXPECT_EQ(seen, want);
+    run();
+    EXPECT_EQ(clicks[install.value()], 0);
+    EXPECT_EQ(clicks[head.value()], c.head_live ? 1 : 0);
+    EXPECT_EQ(clicks[toast.value()], 1);
+
+    // The modal gone, the tree sent without it takes the same press.
+    open = false;
+    const auto after = run();
+    EXPECT_FALSE(after.platform_output.accessibility_update->find(node_id(install))->inert);
+    run({request(install, Action::Click)});
+    run();
+    EXPECT_EQ(clicks[install.value()], 1);
+  }
+}
+
 TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
   set_enabled(ctx, true);
   const Id view = Id::make("view");

@@ -93,9 +93,11 @@ struct UiAction {
   struct TriggerAutoUpdates {
     bool operator==(const TriggerAutoUpdates&) const = default;
   };
-  // The dialog opened, in place of any open one.
+  // The dialog opened, in place of any open one. `opener`: the control that asked for it, which the
+  // focus goes back to when it closes; none: the focus the frame began with.
   struct Open {
     Dialog dialog;
+    std::optional<gui::Id> opener{};
     bool operator==(const Open&) const = default;
   };
   // The alert confirmed by its "OK": an announcement's is dismissed for good, the back end's own

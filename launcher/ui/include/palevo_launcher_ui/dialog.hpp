@@ -120,6 +120,10 @@ struct FocusReturns {
   // frame was opened from (a menu's entry counts as its button).
   std::optional<gui::Id> frame_start;
   std::optional<gui::Id> dialog_opener;
+  // The control that asked for the dialog opened at the end of the last frame, when it said: the
+  // dialog's way back in place of the focus the frame began with, which a screen reader's press
+  // leaves where it was.
+  std::optional<gui::Id> asked_by;
   // The settings dialog's own opener while a dialog it opened lies on top.
   std::optional<gui::Id> outer_opener;
   // The dialog shown in the last frame (`Dialog::KINDS` for none) and its key text.

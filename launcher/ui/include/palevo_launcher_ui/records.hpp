@@ -92,8 +92,8 @@ struct Queues {
   // `app`: the display name of the app the toast concerns, its title.
   void queue_toast(std::string text, ToastKind kind, std::string_view app = {});
   void launch_app(std::string_view app);
-  // Opens the dialog at the end of the pass, in place of any open one.
-  void open(Dialog dialog);
+  // Opens the dialog at the end of the pass, in place of any open one; `opener` as `UiAction::Open` has it.
+  void open(Dialog dialog, std::optional<gui::Id> opener = std::nullopt);
 
   std::vector<UiAction> actions;
   std::vector<QueuedToast> toast_queue;

@@ -207,6 +207,11 @@ bool SettingsDialog::ui(gui::Ui& ui, const app::Apps& apps, settings::Settings& 
           contents(inner, *this, {apps, settings, queues, reports, open, look, channel, agents, host, fonts},
                    geometry.two_columns);
         });
+        // Back from a dialog one of its controls asked for, the body shows that control however it
+        // was pressed: a screen reader's press left the body where it was.
+        if (const auto& back = open.focus_returns.back_inside) {
+          if (const auto widget = ctx.widget_rect(*back)) gui::scroll_to_rect(ctx, widget->rect);
+        }
       });
   ui.style_mut().visuals = saved;
 
@@ -393,7 +398,7 @@ void settings_nightly(gui::Ui& ui, const settings::Settings& settings, const app
     if (on) {
       // The consent takes the settings dialog's place, which comes back after it is declined.
       const bool from_settings = open.dialog && std::holds_alternative<Dialog::Settings>(open.dialog->value);
-      queues.open(Dialog{Dialog::DeveloperConsent{.from_settings = from_settings}});
+      queues.open(Dialog{Dialog::DeveloperConsent{.from_settings = from_settings}}, box.id());
     } else {
       queues.actions.push_back({UiAction::SetNightly{false}});
     }

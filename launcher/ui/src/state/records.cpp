@@ -96,7 +96,9 @@ void Queues::queue_toast(std::string text, ToastKind kind, std::string_view app)
 
 void Queues::launch_app(std::string_view app) { actions.push_back({UiAction::Launch{std::string(app)}}); }
 
-void Queues::open(Dialog dialog) { actions.push_back({UiAction::Open{std::move(dialog)}}); }
+void Queues::open(Dialog dialog, std::optional<gui::Id> opener) {
+  actions.push_back({UiAction::Open{std::move(dialog), opener}});
+}
 
 void install_app(const Apps& apps, const settings::Settings& settings, Queues& queues, std::string_view app) {
   const model::AppEntry* e = apps.entry(app);

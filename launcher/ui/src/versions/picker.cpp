@@ -250,7 +250,9 @@ void version_lock(gui::Ui& ui, const settings::Settings& settings, app::Queues& 
   widgets::support::report_button(response, tip);
   widgets::support::tooltip(response, tip);
   response.on_hover_cursor(gui::CursorIcon::PointingHand);
-  if (response.clicked()) queues.open(app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}});
+  if (response.clicked()) {
+    queues.open(app::Dialog{app::Dialog::UnlockVersion{std::string(app), std::string(*pinned)}}, response.id());
+  }
 }
 
 }  // namespace palevo_launcher_ui::versions

@@ -129,6 +129,7 @@ void LauncherUi::carry_out(const UiAction& action) {
         } else {
           static_assert(std::is_same_v<A, UiAction::Open>);
           dialog = a.dialog;
+          focus_returns.asked_by = a.opener;
         }
       },
       action.value);

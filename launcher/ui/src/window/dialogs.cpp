@@ -163,6 +163,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   }
   Dialog open = *dialog;
   if (open.kind() != focus.shown_kind || open.key_text() != focus.shown_key) {
+    const std::optional<gui::Id> asked = std::exchange(focus.asked_by, std::nullopt);
     if (std::exchange(focus.back_to_settings, false)) {
       // Focus goes back to the control inside that opened the dialog on top, once it is drawn.
     } else if (open.kind() == focus.shown_kind) {
@@ -170,7 +171,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
       focus.dialog_first = true;
     } else {
       if (focus.shown_kind != Dialog::KINDS) focus.outer_opener = focus.dialog_opener;
-      focus.dialog_opener = focus.frame_start;
+      focus.dialog_opener = asked ? asked : focus.frame_start;
       focus.dialog_first = true;
     }
     focus.shown_kind = open.kind();

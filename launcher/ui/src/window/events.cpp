@@ -2,15 +2,20 @@
 // shows, and the nightly back end's, with the schedule of its automatic checks.
 
 #include <algorithm>
+#include <expected>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include <palevo_launcher_core/details.hpp>
+#include <palevo_launcher_core/version.hpp>
 
 #include "dialogs/alert.hpp"
 #include "nightly/texts.hpp"
@@ -43,6 +48,28 @@ model::Picture picture_from(std::expected<std::vector<std::uint8_t>, std::string
 bool same_version(const Release& a, const Release& b) {
   if (a.version && b.version) return *a.version == *b.version;
   return !a.version && !b.version && a.tag == b.tag;
+}
+
+// A stable release the launcher found since the app's list was fetched (a check that read the release
+// pages while the code host's budget was spent, or the launcher's own update) and that is newer than
+// every stable release the list holds joins the list, before the first release it is newer than: no
+// row calls an older release the latest while a newer one is known.
+void keep_found_in_list(std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>>& versions,
+                        std::string_view app, const Release* found) {
+  const auto stable = [](const Release& r) { return !r.prerelease && r.version && r.version->pre.empty(); };
+  if (found == nullptr || !stable(*found)) return;
+  const auto kept = versions.find(app);
+  if (kept == versions.end() || !kept->second) return;
+  std::vector<Release>& list = *kept->second;
+  if (std::ranges::any_of(list, [&](const Release& r) { return r.tag == found->tag; })) return;
+  const bool newest = std::ranges::none_of(list, [&](const Release& r) {
+    return stable(r) && palevo_launcher_core::version::compare_total(*r.version, *found->version) >= 0;
+  });
+  if (!newest) return;
+  const auto at = std::ranges::find_if(list, [&](const Release& r) {
+    return r.version && palevo_launcher_core::version::compare_precedence(*r.version, *found->version) < 0;
+  });
+  list.insert(at, *found);
 }
 
 // "Waiting for another app…" or "Removing…": a cancel there stops an uninstall.
@@ -89,15 +116,22 @@ void LauncherUi::handle_event(Event& event) {
             a->latest = std::move(e.latest);
             a->source = e.source;
           }
+          keep_found_in_list(versions, e.app, a->latest_release());
           changed_ = true;
         } else if constexpr (std::is_same_v<E, ev::Releases>) {
           // Also the launcher's own versions, which have no entry.
           versions_pending.erase(e.app);
-          versions.insert_or_assign(std::move(e.app), std::move(e.result));
+          const model::AppEntry* a = entry(e.app);
+          const Release* found = e.app == LAUNCHER_ID ? (launcher_release ? &*launcher_release : nullptr)
+                                 : a != nullptr       ? a->latest_release()
+                                                      : nullptr;
+          const auto at = versions.insert_or_assign(std::move(e.app), std::move(e.result)).first;
+          keep_found_in_list(versions, at->first, found);
         } else if constexpr (std::is_same_v<E, ev::LauncherUpdate>) {
           capabilities = backend_->capabilities();
           const bool fresh = !launcher_release || !same_version(*launcher_release, e.release);
           launcher_release = e.release;
+          keep_found_in_list(versions, LAUNCHER_ID, &*launcher_release);
           if (!fresh) return;
           const bool silent = settings.auto_update && capabilities.launcher_updates;
           if ((!dialog || dialog->is_alert()) && !launcher_job && !silent)

@@ -101,6 +101,9 @@ struct Node {
   // Laid out wholly outside what its clip shows (scrolled out of its scroll area's view): on the
   // platform's tree, where a reader can reach it, but not shown, nor are the nodes under it.
   bool offscreen = false;
+  // Behind the modal layer: it takes no request while the modal shows, and the platform reports it
+  // neither shown nor sensitive, offering none of its actions, which it keeps for when the modal goes.
+  bool inert = false;
 
   std::optional<std::string> description{};
   std::optional<std::string> placeholder{};

@@ -54,6 +54,7 @@ struct SentNode {
   bool read_only = false;
   bool secret = false;  // a password field or text inside one
   bool number = false;  // Node::holds_number
+  bool inert = false;   // behind the modal layer
   std::uint32_t actions = 0;  // bit per Action
   std::vector<std::int32_t> custom_actions{};
   std::size_t characters = 0;
@@ -133,6 +134,10 @@ bool route_requests(ContextState& s, ViewportId viewport);
 bool settle_requests(ContextState& s, ViewportId viewport, const std::optional<TreeUpdate>& update);
 // A registered widget's node: its bounds, and the click and focus actions its sense allows.
 void widget_node(ContextState& s, const WidgetRect& widget);
+// While the viewport's modal layer shows, the nodes of this pass's tree that lie behind it turn
+// inert: a node whose widget the pointer cannot reach at its centre, the nodes under it without a
+// widget of their own, and a node with no widget above or at it whose widgets below all lie behind.
+void hold_behind_modal(ContextState& s, ViewportId viewport);
 // Drops the requests of `input` that the viewport's last sent tree refuses, and cuts the texts of
 // the others to MAX_TEXT_CHARACTERS.
 void filter_requests(const AccessState& a, RawInput& input);

@@ -113,6 +113,8 @@ class AreaStore {
            pos.distance(modal_quiet_->at) <= modal_quiet_->radius;
   }
   std::optional<LayerId> modal_layer() const { return modal_; }
+  // The part of the viewport the modal layer keeps from the layers under it; none: all of it.
+  std::optional<Rect> modal_reach() const { return modal_reach_; }
   // Whether the layer is drawn at or above the modal layer, or is a sublayer of it; true without one.
   bool is_above_modal_layer(LayerId layer) const;
   // Whether the pointer at `pos` reaches the layer: it lies at or above the modal layer, or `pos`
