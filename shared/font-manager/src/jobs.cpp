@@ -137,6 +137,19 @@ Running running_for(const Request& request) {
   return r;
 }
 
+// Without a window's executor: lanes on the host's job service, or threads of their own.
+std::shared_ptr<gui::work::Executor> own_executor(const tovrin_host::Host* host) {
+  gui::work::Executor::Options options;
+  if (host && host->jobs) {
+    // Held weakly: a job service that holds lanes (a test's) holds the executor they share.
+    options.spawn = [service = std::weak_ptr<tovrin_host::Jobs>(host->jobs)](std::string_view name,
+                                                                             gui::work::Lane lane) {
+      if (const auto jobs = service.lock()) jobs->spawn(std::string(name), std::move(lane));
+    };
+  }
+  return std::make_shared<gui::work::Executor>(std::move(options));
+}
+
 }  // namespace
 
 std::string_view name(Kind kind) {
@@ -159,8 +172,16 @@ void spawn(const tovrin_host::Host* host, std::string name, tovrin_host::Job job
 
 Jobs::Jobs() = default;
 
-// Queued jobs keep their own shares of the queue and run to their end; their messages go nowhere.
-Jobs::~Jobs() = default;
+Jobs::~Jobs() {
+  if (queue_) queue_->close_when_done();
+}
+
+void Jobs::run_on(std::shared_ptr<gui::work::Executor> executor) {
+  if (executor == executor_) return;
+  if (queue_) queue_->close_when_done();
+  queue_.reset();
+  executor_ = std::move(executor);
+}
 
 std::optional<std::uint64_t> Jobs::start(const tovrin_host::Host* host, std::shared_ptr<const Installer> installer,
                                          std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog,
@@ -182,74 +203,33 @@ std::optional<std::uint64_t> Jobs::start(const tovrin_host::Host* host, std::sha
   const Cancel cancel = record.cancel;
   running.emplace(id, std::move(record));
 
-  std::weak_ptr<Channel> channel = channel_;
-  tovrin_host::Wake wake = wake_ ? *wake_ : tovrin_host::Wake::none();
-  tovrin_host::Job job = [channel, request = std::move(request), wake, installer = std::move(installer),
+  if (!executor_) executor_ = own_executor(host);
+  if (!queue_) queue_.emplace(executor_->queue({.name = "font-jobs"}));
+  // Held weakly: the jobs of a queue let go of still run, and hold no executor that would hold them.
+  tovrin_host::Job job = [channel = std::weak_ptr<Channel>(channel_), request = std::move(request),
+                          executor = std::weak_ptr<gui::work::Executor>(executor_), installer = std::move(installer),
                           catalog = std::move(catalog), id, cancel]() mutable {
-    // Each message is in the channel and its lock released before the UI is woken.
-    auto send = [&](Msg msg) {
+    // Each message is in the channel and its lock released before it is posted. The window is woken
+    // at once for progress, and for the done message once the job has let go of what it holds.
+    auto send = [&](Msg msg, bool last) {
       if (auto open = channel.lock()) {
         std::lock_guard guard(open->mutex);
         open->messages.push_back(std::move(msg));
       }
-      wake();
+      if (const auto posted = executor.lock()) {
+        if (last) posted->post();
+        else posted->post_now();
+      }
     };
-    const store::ProgressFn progress = [&](store::Progress p) { send(ProgressMsg{id, p.done, p.total}); };
+    const store::ProgressFn progress = [&](store::Progress p) { send(ProgressMsg{id, p.done, p.total}, false); };
     Outcome outcome = run(request, *installer, progress, cancel);
     if (outcome && catalog &&
         (std::holds_alternative<Installed>(*outcome) || std::holds_alternative<Removed>(*outcome)))
       catalog->rescan();
-    send(DoneMsg{id, std::move(outcome)});
-    installer.reset();
-    catalog.reset();
-    request = SystemFonts{};
+    send(DoneMsg{id, std::move(outcome)}, true);
   };
-
-  bool worker_was_active = false;
-  {
-    std::lock_guard guard(queue_->mutex);
-    queue_->jobs.push_back(std::move(job));
-    worker_was_active = queue_->worker_active;
-    queue_->worker_active = true;
-  }
-  if (!worker_was_active) {
-    // A job service may drop a job it cannot give a thread; the queue must not then wait for a
-    // worker that never runs, so the next start tries again.
-    struct Worker {
-      std::shared_ptr<Queue> queue;
-      bool ran = false;
-      Worker(std::shared_ptr<Queue> q) : queue(std::move(q)) {}
-      Worker(Worker&& other) noexcept : queue(std::move(other.queue)), ran(other.ran) { other.ran = true; }
-      Worker& operator=(Worker&&) = delete;
-      ~Worker() {
-        if (ran || !queue) return;
-        std::lock_guard guard(queue->mutex);
-        queue->worker_active = false;
-      }
-    };
-    spawn(host, "font-jobs", [worker = Worker(queue_)]() mutable {
-      worker.ran = true;
-      work(worker.queue);
-    });
-  }
+  (void)queue_->submit(std::move(job));
   return id;
-}
-
-void Jobs::work(const std::shared_ptr<Queue>& queue) {
-  for (;;) {
-    tovrin_host::Job job;
-    {
-      std::lock_guard guard(queue->mutex);
-      // Cleared under the same lock that finds the queue empty, so a later start always sees it.
-      if (queue->jobs.empty()) {
-        queue->worker_active = false;
-        return;
-      }
-      job = std::move(queue->jobs.front());
-      queue->jobs.pop_front();
-    }
-    job();
-  }
 }
 
 const Running* Jobs::of(std::string_view source, std::string_view family) const {

@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 
+#include <gui/work.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -151,7 +153,7 @@ TEST_F(JobsTest, JobsRunOneAtATimeInOrderOnTheFontJobsThread) {
   const auto index = index_of({"Alpha", "Beta"});
   installer->hold = true;
   std::atomic<int> wakes{0};
-  jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
+  jobs.run_on(std::make_shared<gui::work::Executor>(gui::work::Executor::Options{.waker = [&] { ++wakes; }}));
   ASSERT_EQ(start(Install{0, index, AllAppsChoice::No}), 0u);
   ASSERT_EQ(start(Remove{{"Beta", {}, true}}), 1u);
   {
@@ -368,20 +370,54 @@ TEST_F(JobsTest, TheHostsJobServiceStartsTheWorker) {
   EXPECT_EQ(jobs.poll().size(), 2u);
 }
 
-// A job service that drops the worker unrun leaves the job queued for the next worker.
+// A lane the executor's spawn drops unrun leaves the job queued for the next lane, in its order.
 TEST_F(JobsTest, AWorkerThatNeverRanIsStartedAgain) {
-  struct Dropping : tovrin_host::Jobs {
-    int dropped = 0;
-    void spawn(std::string, tovrin_host::Job) override { ++dropped; }
-  };
-  auto dropping = std::make_shared<Dropping>();
-  tovrin_host::Host host;
-  host.jobs = dropping;
-  jobs.start(&host, installer, nullptr, Remove{{"Alpha", {}, true}});
-  EXPECT_EQ(dropping->dropped, 1);
+  auto dropped = std::make_shared<int>(0);
+  jobs.run_on(std::make_shared<gui::work::Executor>(
+      gui::work::Executor::Options{.spawn = [dropped](std::string_view, gui::work::Lane lane) {
+        if ((*dropped)++ == 0) return;
+        std::thread(std::move(lane)).detach();
+      }}));
+  jobs.start(nullptr, installer, nullptr, Remove{{"Alpha", {}, true}});
+  EXPECT_EQ(*dropped, 1);
   jobs.start(nullptr, installer, nullptr, Remove{{"Beta", {}, true}});
   EXPECT_EQ(finish().size(), 2u);
   EXPECT_EQ(installer->seen(), (std::vector<std::string>{"remove Alpha", "remove Beta"}));
+}
+
+// The jobs are one queue of the window's executor: held as its lanes are, they wait, one lane for
+// them all, and each job's message is posted, the window woken once the job has ended.
+TEST_F(JobsTest, TheJobsRunOnTheExecutorsLanes) {
+  std::vector<std::string> names;
+  std::vector<gui::work::Lane> lanes;
+  std::size_t wakes = 0;
+  const auto executor = std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
+      .spawn =
+          [&](std::string_view name, gui::work::Lane lane) {
+            names.emplace_back(name);
+            lanes.push_back(std::move(lane));
+          },
+      .waker = [&] { ++wakes; },
+  });
+  jobs.run_on(executor);
+  const auto index = index_of({"Alpha"});
+  installer->steps = {100, 50};
+  const std::uint64_t ready = executor->ready();
+  start(Install{0, index, AllAppsChoice::No});
+  start(Remove{{"Beta", {}, true}});
+  EXPECT_EQ(names, std::vector<std::string>{"font-jobs"});
+  EXPECT_TRUE(installer->seen().empty()) << "nothing runs while the lane is held";
+  EXPECT_TRUE(jobs.drain().empty());
+  for (auto& lane : std::exchange(lanes, {})) lane();
+  EXPECT_EQ(installer->seen(), (std::vector<std::string>{"install Alpha", "choice Alpha off", "remove Beta"}));
+  // Two progress messages, each woken at once, and two done messages, each woken as its job ended.
+  EXPECT_EQ(executor->ready(), ready + 4);
+  EXPECT_EQ(wakes, 4U);
+  const auto ended = jobs.poll();
+  ASSERT_EQ(ended.size(), 2U);
+  EXPECT_TRUE(ended[0].outcome);
+  EXPECT_TRUE(ended[1].outcome);
+  EXPECT_EQ(ended[0].job.done, 150U);
 }
 
 // Jobs queued when the panel goes away still run; their messages go nowhere.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gui/work.hpp>
+
 #include "panel_probe.hpp"
 #include <tovrin_test_support/log_capture.hpp>
 
@@ -137,6 +139,15 @@ class ManualJobs : public tovrin_host::Jobs {
 
   std::vector<std::pair<std::string, tovrin_host::Job>> queued;
 };
+
+// The window's executor as a view hands it to the panel: its lanes on the test's job service, its
+// wakes counted.
+std::shared_ptr<gui::work::Executor> counting_wakes(const std::shared_ptr<ManualJobs>& jobs, std::atomic<int>& wakes) {
+  return std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
+      .spawn = [jobs](std::string_view name, gui::work::Lane lane) { jobs->spawn(std::string(name), std::move(lane)); },
+      .waker = [&wakes] { ++wakes; },
+  });
+}
 
 index_ns::Family family_of(std::string name, std::string source, std::vector<std::string> categories = {},
                            std::vector<std::uint64_t> languages = {}) {
@@ -558,7 +569,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
   fs::create_directories(home / "Library/Fonts");
   make(sample_index());
   std::atomic<int> wakes{0};
-  panel().wake_with(tovrin_host::Wake([&] { ++wakes; }));
+  panel().run_jobs_on(counting_wakes(jobs_, wakes));
 
   // Before the first scan nothing is grouped and focus changes start no rescan.
   frame(false);
@@ -569,7 +580,7 @@ TEST_F(Panel, FocusRegainedRescansInTheBackgroundWhenFontFoldersChanged) {
 
   // The first frame is no rising edge, even when focused.
   make(sample_index());
-  panel().wake_with(tovrin_host::Wake([&] { ++wakes; }));
+  panel().run_jobs_on(counting_wakes(jobs_, wakes));
   frame(true);
   EXPECT_TRUE(jobs_->queued.empty());
   EXPECT_TRUE(panel().installed().empty());
@@ -685,7 +696,7 @@ TEST_F(Panel, AMessageForAnUnknownJobIsDropped) {
 
 TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   std::atomic<int> wakes{0};
-  panel().wake_with(tovrin_host::Wake([&] { ++wakes; }));
+  panel().run_jobs_on(counting_wakes(jobs_, wakes));
   panel().filter_by_source("bolt");
   frame();
   const auto before = panel().results();
@@ -758,9 +769,11 @@ TEST(PanelSources_, APanelDroppedWhileItsFetchRunsStillWakesTheWindow) {
   auto jobs = std::make_shared<ManualJobs>();
   const auto host = tovrin_host::HostBuilder{.jobs = jobs}.build();
   std::atomic<int> wakes{0};
+  // The window's, which outlives the panel.
+  const auto executor = counting_wakes(jobs, wakes);
   {
     FontsPanel panel(Options{empty_catalog(), store, sample_index()});
-    panel.wake_with(tovrin_host::Wake([&] { ++wakes; }));
+    panel.run_jobs_on(executor);
     panel.fetch_sources(&host);
   }
   ASSERT_TRUE(jobs->run("font-sources"));

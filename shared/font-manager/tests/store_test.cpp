@@ -249,7 +249,7 @@ TEST_F(Peer, JobsInstallShareWithdrawRemoveAndCancel) {
     const auto& files = served.family().files;
     Jobs jobs;
     std::atomic<int> wakes{0};
-    jobs.set_wake(tovrin_host::Wake([&] { ++wakes; }));
+    jobs.run_on(std::make_shared<gui::work::Executor>(gui::work::Executor::Options{.waker = [&] { ++wakes; }}));
 
     auto run = [&](Request request) {
       const auto id = jobs.start(nullptr, store, catalog_, std::move(request));

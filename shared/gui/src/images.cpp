@@ -406,6 +406,39 @@ std::expected<std::shared_ptr<const std::vector<std::uint8_t>>, std::string> reg
   return it->second;
 }
 
+// A picture's decode as the "pictures" queue holds it. Dropped unrun (past the queue's bound of what
+// waits, or with the queue closed), it takes away the picture's mark of a decode under way, so that
+// the next ask for the picture asks anew rather than wait for ever.
+template <class Run>
+class Decode {
+ public:
+  Decode(std::weak_ptr<Store> store, std::string key, Run run)
+      : store_(std::move(store)), key_(std::move(key)), run_(std::move(run)) {}
+  Decode(Decode&& other) noexcept
+      : store_(std::move(other.store_)),
+        key_(std::move(other.key_)),
+        run_(std::move(other.run_)),
+        unrun_(std::exchange(other.unrun_, false)) {}
+  Decode& operator=(Decode&&) = delete;
+  ~Decode() {
+    if (!unrun_) return;
+    if (const auto s = store_.lock()) {
+      std::lock_guard lock(s->mutex);
+      if (auto o = s->off_frame.find(key_); o != s->off_frame.end() && !o->second) s->off_frame.erase(o);
+    }
+  }
+  void operator()() {
+    unrun_ = false;
+    run_();
+  }
+
+ private:
+  std::weak_ptr<Store> store_;
+  std::string key_;
+  Run run_;
+  bool unrun_ = true;
+};
+
 // The texture of a decoded image, or its refusal, as the cache keeps them.
 std::expected<std::shared_ptr<const Loaded>, std::string> loaded_of(const Context& ctx, const std::string& key,
                                                                     std::expected<ColorImage, std::string> image) {
@@ -598,13 +631,14 @@ std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_co
     if (!s->queue) {
       s->executor = std::move(given);
       // What was asked last is what the window shows: it decodes first.
-      s->queue.emplace(s->executor->queue({.name = "pictures", .limit = 2, .order = work::Order::NewestFirst}));
+      s->queue.emplace(s->executor->queue(
+          {.name = "pictures", .limit = 2, .order = work::Order::NewestFirst, .max_waiting = MAX_WAITING_DECODES}));
     }
     queue = &*s->queue;
     executor = s->executor;
   }
-  const bool taken = queue->submit([store = std::weak_ptr<Store>(s), executor, bytes, name = std::string(uri),
-                                    key = key, jpeg = header->jpeg.has_value(), divisor, max_pixels] {
+  auto job = [store = std::weak_ptr<Store>(s), executor, bytes, name = std::string(uri), key = key,
+              jpeg = header->jpeg.has_value(), divisor, max_pixels] {
     Decoded done{bytes, decoded_on_a_job(*bytes, name, jpeg, divisor, max_pixels)};
     if (auto kept = store.lock()) {
       std::lock_guard lock(kept->mutex);
@@ -616,13 +650,9 @@ std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_co
         o->second = std::move(done);
     }
     executor->post();
-  });
-  // A queue that takes no more (the context is going) leaves the name undecoded: asked anew, it is
-  // handed over anew.
-  if (!taken) {
-    std::lock_guard lock(s->mutex);
-    if (auto o = s->off_frame.find(key); o != s->off_frame.end() && !o->second) s->off_frame.erase(o);
-  }
+  };
+  // A queue that takes no more (the context is going) leaves the name undecoded too.
+  (void)queue->submit(Decode(std::weak_ptr<Store>(s), key, std::move(job)));
   return std::nullopt;
 }
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <exception>
+#include <iterator>
+#include <list>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -20,16 +21,40 @@
 
 namespace gui::work {
 
+namespace work_local {
+
+// A task as its queue holds it. Lists, so that a task moves from waiting to running, and back when
+// its lane is dropped unrun, without a copy or an allocation under the lock.
+struct Entry {
+  Task task;
+  KeyedTask keyed;
+  std::string key;  // a keyed task's
+  Cancel cancel;    // a keyed task's, from its start
+  std::uint64_t sequence = 0;
+  bool has_key = false;
+  bool started = false;
+
+  bool holds() const { return static_cast<bool>(task) || static_cast<bool>(keyed); }
+  bool of(std::string_view k) const { return has_key && key == k; }
+};
+using Entries = std::list<Entry>;
+
+}  // namespace work_local
+
 struct QueueState {
   std::string name;
   std::size_t limit = 1;
+  std::size_t max_waiting = 1;
   Order order = Order::OldestFirst;
-  std::deque<Task> waiting;
-  std::size_t running = 0;  // started, or handed to a lane that has yet to start them
+  work_local::Entries waiting;  // by sequence, oldest first
+  // Handed to a lane (which may have yet to start them) or running: as many as the limit.
+  work_local::Entries active;
   std::size_t started = 0;  // running on a lane now
-  bool closed = false;
+  std::uint64_t next_sequence = 0;
+  bool closed = false;     // takes no more tasks
+  bool finishing = false;  // closed, yet what waits still runs (`close_when_done`)
 
-  bool due() const { return running < limit && !waiting.empty(); }
+  bool dropping() const { return closed && !finishing; }
 };
 
 // What the executor's handle, its queues and its lanes share; all of it under `mutex` but `ready`
@@ -56,26 +81,53 @@ struct Running {
 };
 thread_local Running* running_here = nullptr;
 
-using Started = std::pair<std::shared_ptr<QueueState>, Task>;
+// A task handed to a lane: its queue, and its place among the queue's active tasks.
+struct Started {
+  std::shared_ptr<QueueState> queue;
+  Entries::iterator entry;
+  explicit operator bool() const { return queue != nullptr; }
+};
+
+// Under the lock: the waiting task to run next in the queue's order, one whose key runs not; none
+// while as many as the limit are active.
+Entries::iterator next_waiting(QueueState& q) {
+  if (q.active.size() >= q.limit || q.dropping()) return q.waiting.end();
+  const auto free = [&](const Entry& e) {
+    return !e.has_key || std::none_of(q.active.begin(), q.active.end(), [&](const Entry& a) { return a.of(e.key); });
+  };
+  if (q.order == Order::OldestFirst) return std::find_if(q.waiting.begin(), q.waiting.end(), free);
+  for (auto it = q.waiting.end(); it != q.waiting.begin();) {
+    if (free(*--it)) return it;
+  }
+  return q.waiting.end();
+}
+
+// Under the lock: the waiting task among the active ones, handed to a lane.
+Started hand(const std::shared_ptr<QueueState>& q, Entries::iterator at) {
+  q->active.splice(q->active.end(), q->waiting, at);
+  return {q, std::prev(q->active.end())};
+}
+
+// Under the lock: the oldest waiting past the queue's bound go to `dropped`.
+void trim(QueueState& q, Entries& dropped) {
+  while (q.waiting.size() > q.max_waiting) dropped.splice(dropped.end(), q.waiting, q.waiting.begin());
+}
+
+// Under the lock: a queue its owner let go of leaves the executor once nothing of it is left.
+void retire_if_done(Shared& s, const std::shared_ptr<QueueState>& q) {
+  if (q->finishing && q->waiting.empty() && q->active.empty()) std::erase(s.queues, q);
+}
 
 // Under the lock: the next due task, taken from the first queue with one, from `next` on.
 Started take_due(Shared& s) {
   const std::size_t n = s.queues.size();
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = (s.next + i) % n;
-    auto& q = s.queues[at];
-    if (!q->due()) continue;
-    Task task;
-    if (q->order == Order::NewestFirst) {
-      task = std::move(q->waiting.back());
-      q->waiting.pop_back();
-    } else {
-      task = std::move(q->waiting.front());
-      q->waiting.pop_front();
-    }
-    ++q->running;
+    const auto& q = s.queues[at];
+    const auto due = next_waiting(*q);
+    if (due == q->waiting.end()) continue;
     s.next = (at + 1) % n;
-    return {q, std::move(task)};
+    return hand(q, due);
   }
   return {};
 }
@@ -84,40 +136,55 @@ Started take_due(Shared& s) {
 void run_lane(const std::shared_ptr<Shared>& s, Started next) {
   Running me{s.get()};
   Running* const outer = std::exchange(running_here, &me);
-  while (next.second) {
-    Task dropped;
+  while (next) {
+    QueueState& q = *next.queue;
+    Task task;
+    KeyedTask keyed;
+    Cancel cancel;
+    bool runs = false;
     {
       std::lock_guard lock(s->mutex);
-      // Handed to this lane before its queue closed: it is dropped, not run.
-      if (next.first->closed) {
-        dropped = std::move(next.second);
-        --next.first->running;
+      Entry& e = *next.entry;
+      task = std::move(e.task);
+      keyed = std::move(e.keyed);
+      // Dropped before this lane started it (its queue closed, or its owner kept it no more), or
+      // handed to this lane before its queue closed: nothing runs.
+      runs = (task || keyed) && !q.dropping();
+      if (runs) {
+        e.started = true;
+        ++q.started;
+        if (keyed) cancel = e.cancel = std::make_shared<std::atomic<bool>>(false);
       } else {
-        ++next.first->started;
+        q.active.erase(next.entry);
       }
     }
-    if (!dropped) {
-      me.queue = next.first.get();
+    if (runs) {
+      me.queue = &q;
       me.posted = false;
       try {
-        next.second();
+        if (keyed) keyed(cancel);
+        else task();
       } catch (const std::exception& e) {
-        LOG.error("a task of {} ended with an error: {}", next.first->name, e.what());
+        LOG.error("a task of {} ended with an error: {}", q.name, e.what());
       } catch (...) {
-        LOG.error("a task of {} ended with an error", next.first->name);
+        LOG.error("a task of {} ended with an error", q.name);
       }
       // What the task held goes before it counts as ended and before the window is woken.
-      next.second = nullptr;
+      task = nullptr;
+      keyed = nullptr;
+      cancel.reset();
       {
         std::lock_guard lock(s->mutex);
-        --next.first->running;
-        --next.first->started;
+        q.active.erase(next.entry);
+        --q.started;
+        retire_if_done(*s, next.queue);
       }
       me.queue = nullptr;
       s->ended.notify_all();
     }
-    dropped = nullptr;
-    next.first.reset();
+    task = nullptr;
+    keyed = nullptr;
+    next.queue.reset();
     // The wake may end the context, and with it whatever owned the queue: nothing but the shared
     // state is touched after it.
     if (me.posted && *s->waker) (*s->waker)();
@@ -128,8 +195,8 @@ void run_lane(const std::shared_ptr<Shared>& s, Started next) {
   running_here = outer;
 }
 
-// A lane handed to the spawn with the task it starts with. One dropped unrun puts its task back to
-// wait for the next lane, or drops it once its queue is closed.
+// A lane handed to the spawn with the task it starts with. One dropped unrun puts its task back in
+// its place among those waiting, or drops it once its queue is closed.
 class LaneRun {
  public:
   LaneRun(std::shared_ptr<Shared> shared, Started first) : shared_(std::move(shared)), first_(std::move(first)) {}
@@ -137,13 +204,20 @@ class LaneRun {
   LaneRun& operator=(LaneRun&&) = delete;
   ~LaneRun() {
     if (!shared_) return;
-    Task dropped;
+    Entries dropped;
     {
       std::lock_guard lock(shared_->mutex);
-      auto& q = *first_.first;
-      --q.running;
-      if (q.closed) dropped = std::move(first_.second);
-      else q.waiting.push_front(std::move(first_.second));
+      auto& q = *first_.queue;
+      if (first_.entry->holds() && !q.dropping()) {
+        const std::uint64_t sequence = first_.entry->sequence;
+        const auto at =
+            std::find_if(q.waiting.begin(), q.waiting.end(), [&](const Entry& e) { return e.sequence > sequence; });
+        q.waiting.splice(at, q.active, first_.entry);
+        trim(q, dropped);
+      } else {
+        dropped.splice(dropped.end(), q.active, first_.entry);
+      }
+      retire_if_done(*shared_, first_.queue);
     }
     shared_->ended.notify_all();
   }
@@ -156,6 +230,39 @@ class LaneRun {
   std::shared_ptr<Shared> shared_;
   Started first_;
 };
+
+// Queues the task, made outside the lock, and starts a lane when one is due.
+bool submit_to(const std::shared_ptr<Shared>& s, const std::shared_ptr<QueueState>& q, Entries fresh) {
+  // Declared first, so that what is dropped goes after the lock.
+  Entries dropped;
+  Started first;
+  {
+    std::lock_guard lock(s->mutex);
+    if (q->closed) return false;
+    Entry& e = fresh.front();
+    if (e.has_key) {
+      // In place of the key's task that a lane has yet to start; the one it replaces goes.
+      for (Entry& a : q->active) {
+        if (!a.started && a.of(e.key)) {
+          std::swap(a.keyed, e.keyed);
+          return true;
+        }
+      }
+      for (auto it = q->waiting.begin(); it != q->waiting.end();) {
+        const auto at = it++;
+        if (at->of(e.key)) dropped.splice(dropped.end(), q->waiting, at);
+      }
+    }
+    e.sequence = q->next_sequence++;
+    q->waiting.splice(q->waiting.end(), fresh);
+    trim(*q, dropped);
+    // With room in the queue the next in its order starts now, on a lane of its own; else it waits,
+    // and a lane that ends a task takes it.
+    if (const auto due = next_waiting(*q); due != q->waiting.end()) first = hand(q, due);
+  }
+  if (first) s->spawn(q->name, LaneRun(s, std::move(first)));
+  return true;
+}
 
 void on_a_thread(std::string_view name, Lane lane) {
   try {
@@ -196,33 +303,76 @@ Queue::~Queue() { close(); }
 
 bool Queue::submit(Task task) const {
   if (!state_) return false;
+  work_local::Entries fresh(1);
+  fresh.front().task = std::move(task);
+  return work_local::submit_to(shared_, state_, std::move(fresh));
+}
+
+bool Queue::submit(std::string key, KeyedTask task) const {
+  if (!state_) return false;
+  work_local::Entries fresh(1);
+  auto& e = fresh.front();
+  e.keyed = std::move(task);
+  e.key = std::move(key);
+  e.has_key = true;
+  return work_local::submit_to(shared_, state_, std::move(fresh));
+}
+
+void Queue::keep_where(bool (*wanted)(void*, std::string_view), void* context) const {
+  if (!state_) return;
+  work_local::Entries dropped;
+  std::vector<KeyedTask> handed;
   {
     std::lock_guard lock(shared_->mutex);
-    if (state_->closed) return false;
-    // With room in the queue the task starts now, on a lane of its own; else it waits, and a lane
-    // that ends a task takes it.
-    if (state_->running >= state_->limit) {
-      state_->waiting.push_back(std::move(task));
-      return true;
+    for (auto it = state_->waiting.begin(); it != state_->waiting.end();) {
+      const auto at = it++;
+      if (at->has_key && !wanted(context, at->key)) dropped.splice(dropped.end(), state_->waiting, at);
     }
-    ++state_->running;
+    for (auto& a : state_->active) {
+      if (!a.has_key || wanted(context, a.key)) continue;
+      if (!a.started) {
+        // Its lane finds nothing to run.
+        if (a.keyed) handed.push_back(std::move(a.keyed));
+      } else if (a.cancel) {
+        a.cancel->store(true);
+      }
+    }
   }
-  shared_->spawn(state_->name, work_local::LaneRun(shared_, {state_, std::move(task)}));
-  return true;
 }
 
 void Queue::close() {
   if (!state_) return;
-  std::deque<Task> dropped;
+  work_local::Entries dropped;
+  std::vector<Task> handed;
+  std::vector<KeyedTask> handed_keyed;
   {
     std::lock_guard lock(shared_->mutex);
     if (state_->closed) return;
     state_->closed = true;
     dropped.swap(state_->waiting);
+    // Handed to a lane that has yet to start them: the lane finds nothing to run.
+    for (auto& a : state_->active) {
+      if (a.started) continue;
+      if (a.task) handed.push_back(std::move(a.task));
+      if (a.keyed) handed_keyed.push_back(std::move(a.keyed));
+    }
     std::erase(shared_->queues, state_);
   }
   // The tasks go with no lock held: what they hold may end with them.
-  dropped.clear();
+}
+
+void Queue::close_when_done() {
+  if (!state_) return;
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (!state_->closed) {
+      state_->closed = true;
+      state_->finishing = true;
+      work_local::retire_if_done(*shared_, state_);
+    }
+  }
+  state_.reset();
+  shared_.reset();
 }
 
 void Queue::close_and_wait() {
@@ -255,6 +405,7 @@ Queue Executor::queue(QueueOptions options) const {
   auto state = std::make_shared<QueueState>();
   state->name = std::move(options.name);
   state->limit = std::max<std::size_t>(1, options.limit);
+  state->max_waiting = std::max<std::size_t>(1, options.max_waiting);
   state->order = options.order;
   {
     std::lock_guard lock(shared_->mutex);
@@ -269,6 +420,11 @@ void Executor::post() const {
     here->posted = true;
     return;
   }
+  if (*shared_->waker) (*shared_->waker)();
+}
+
+void Executor::post_now() const {
+  shared_->ready.fetch_add(1, std::memory_order_acq_rel);
   if (*shared_->waker) (*shared_->waker)();
 }
 

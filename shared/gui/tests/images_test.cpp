@@ -309,6 +309,44 @@ TEST(GuiImages, PicturesOffTheFrameAreDecodedByAJobOnce) {
   EXPECT_TRUE(jobs.empty());
 }
 
+// A flood of pictures asked for off the frame keeps no more than `MAX_WAITING_DECODES` decodes
+// waiting, the newest asked; one pushed out unrun is not left "decoding": asked again, it is handed
+// over anew and decoded.
+TEST(GuiImages, APictureWhoseDecodeWasPushedOutIsAskedAgain) {
+  gui::Context ctx;
+  Lanes lanes;
+  gui::work::set_executor(ctx, lanes.executor);
+  constexpr std::size_t RUNNING = 2;  // the queue's limit
+  constexpr std::size_t PUSHED = 3;
+  constexpr std::size_t ASKED = RUNNING + gui::images::MAX_WAITING_DECODES + PUSHED;
+  const auto bytes = shared(png_of(4, 4, gui::WHITE));
+  const auto name = [](std::size_t i) { return "bytes://flood/" + std::to_string(i) + ".png"; };
+  const auto pushed = [](std::size_t i) { return i >= RUNNING && i < RUNNING + PUSHED; };
+  for (std::size_t i = 0; i < ASKED; ++i) {
+    gui::images::include_bytes(ctx, name(i), bytes);
+    EXPECT_FALSE(gui::images::load_covering_off_frame(ctx, name(i), {4, 4}));
+  }
+  EXPECT_EQ(lanes.held.size(), RUNNING);
+  lanes.run();
+  EXPECT_EQ(gui::images::decode_count(ctx), ASKED - PUSHED) << "the oldest waiting went undecoded";
+  for (std::size_t i = 0; i < ASKED; ++i) {
+    SCOPED_TRACE(name(i));
+    const auto asked = gui::images::load_covering_off_frame(ctx, name(i), {4, 4});
+    EXPECT_EQ(asked.has_value(), !pushed(i));
+    if (asked) {
+      EXPECT_TRUE(*asked);
+    }
+  }
+  EXPECT_EQ(lanes.held.size(), RUNNING) << "the pictures pushed out are handed over anew";
+  lanes.run();
+  for (std::size_t i = RUNNING; i < RUNNING + PUSHED; ++i) {
+    const auto again = gui::images::load_covering_off_frame(ctx, name(i), {4, 4});
+    ASSERT_TRUE(again && *again) << name(i);
+    EXPECT_EQ((**again)->size, (gui::Vec2{4, 4}));
+  }
+  EXPECT_EQ(gui::images::decode_count(ctx), ASKED);
+}
+
 // The decoded picture of `name`, asked for off the frame at `target` with its task run at once, on
 // this thread.
 std::expected<std::shared_ptr<const gui::images::Loaded>, std::string> decoded_off_frame(

@@ -1,13 +1,14 @@
-// The executor for work off the frame: each queue's limit and order, the one wake of a task that
-// posted (after what it held is gone), closing that drops what waits and waits for what runs (but
-// on its own lane), queues that never wait behind each other, lanes dropped unrun, and a context's
-// own executor.
+// The executor for work off the frame: each queue's limit, order and bound of what waits, keyed
+// tasks, the one wake of a task that posted (after what it held is gone), closing that drops what
+// waits and waits for what runs (but on its own lane), or lets it run, queues that never wait behind
+// each other, lanes dropped unrun, and a context's own executor.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -133,7 +134,7 @@ TEST(Work, APostWakesTheWindowOnceTheTaskLetGoOfWhatItHeld) {
 
 // Closing drops the waiting tasks unrun (their captures go then) and waits for the one running; a
 // task that closes its own queue does not wait for itself. Tasks handed to a lane that has not
-// started yet are dropped when it does.
+// started yet are dropped with the close, and the lane runs nothing.
 TEST(Work, ClosingDropsWhatWaitsAndWaitsForWhatRuns) {
   const auto executor = std::make_shared<Executor>();
   auto queue = executor->queue({.name = "checks"});
@@ -177,8 +178,11 @@ TEST(Work, ClosingDropsWhatWaitsAndWaitsForWhatRuns) {
   Held held;
   auto later = held.executor->queue({.name = "later"});
   bool ran = false;
-  EXPECT_TRUE(later.submit([&ran] { ran = true; }));
+  auto probe = std::make_shared<Probe>();
+  const auto gone = probe->gone;
+  EXPECT_TRUE(later.submit([&ran, kept = std::move(probe)] { ran = true; }));
   later.close_and_wait();
+  EXPECT_TRUE(*gone) << "what the task held went with the close";
   held.run();
   EXPECT_FALSE(ran);
 }
@@ -199,18 +203,137 @@ TEST(Work, ATaskOfOneQueueNeverWaitsBehindAnotherQueue) {
   EXPECT_TRUE(ended.get());
 }
 
-// A lane the spawn drops unrun puts its task back: the next lane runs it after its own.
-TEST(Work, ATaskOfALaneDroppedUnrunRunsOnTheNextLane) {
+// A lane the spawn drops unrun puts its task back in its place: the next lane runs it in the queue's
+// order, oldest first before what was asked after it.
+TEST(Work, ATaskOfALaneDroppedUnrunRunsOnTheNextLaneInItsOrder) {
+  for (const auto& [order, expected] :
+       {std::pair{Order::OldestFirst, std::vector{1, 2}}, std::pair{Order::NewestFirst, std::vector{2, 1}}}) {
+    SCOPED_TRACE(order == Order::NewestFirst ? "newest" : "oldest");
+    Held held;
+    const auto queue = held.executor->queue({.name = "pictures", .order = order});
+    std::vector<int> ran;
+    EXPECT_TRUE(queue.submit([&ran] { ran.push_back(1); }));
+    ASSERT_EQ(held.lanes.size(), 1U);
+    held.lanes.clear();
+    EXPECT_EQ(queue.waiting(), 1U);
+    EXPECT_TRUE(queue.submit([&ran] { ran.push_back(2); }));
+    EXPECT_EQ(held.run(), 1U);
+    EXPECT_EQ(ran, expected);
+  }
+}
+
+// A flood of asks beyond the queue's bound keeps no more than the bound waiting, the newest of them;
+// the older go unrun as they are pushed out, whichever order the queue runs in.
+TEST(Work, AFloodBeyondTheBoundKeepsTheNewestWaiting) {
+  constexpr std::size_t BOUND = 4;
+  constexpr int ASKED = 11;
+  struct Case {
+    Order order;
+    std::vector<int> ran;  // the first lane's tasks, then the second's
+  };
+  const Case cases[] = {
+      {Order::NewestFirst, {0, 10, 9, 8, 7, 1}},
+      {Order::OldestFirst, {0, 7, 8, 9, 10, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order == Order::NewestFirst ? "newest" : "oldest");
+    Held held;
+    const auto queue = held.executor->queue({.name = "pictures", .limit = 2, .order = c.order, .max_waiting = BOUND});
+    std::vector<int> ran;
+    std::vector<int> dropped;
+    struct OnDrop {
+      int i;
+      std::vector<int>* dropped;
+      bool armed = true;
+      OnDrop(int n, std::vector<int>* d) : i(n), dropped(d) {}
+      OnDrop(OnDrop&& o) noexcept : i(o.i), dropped(o.dropped), armed(std::exchange(o.armed, false)) {}
+      ~OnDrop() {
+        if (armed) dropped->push_back(i);
+      }
+    };
+    for (int i = 0; i < ASKED; ++i) {
+      EXPECT_TRUE(queue.submit([&ran, i, on_drop = OnDrop(i, &dropped)]() mutable {
+        on_drop.armed = false;
+        ran.push_back(i);
+      }));
+      EXPECT_LE(queue.waiting(), BOUND);
+    }
+    EXPECT_EQ(queue.waiting(), BOUND);
+    EXPECT_EQ(dropped, (std::vector{2, 3, 4, 5, 6})) << "the oldest waiting went as the newer came";
+    EXPECT_EQ(held.run(), 2U);
+    EXPECT_EQ(ran, c.ran);
+  }
+}
+
+// Keyed tasks: a key's second ask takes the place of the one that waits, or that a lane has yet to
+// start; while a key runs, its next ask waits, whatever the queue's limit; what the owner keeps no
+// more is dropped when it waits and asked to stop when it runs.
+TEST(Work, AKeyNeverWaitsTwiceNorRunsTwiceAtOnce) {
   Held held;
-  const auto queue = held.executor->queue({.name = "pictures"});
-  std::vector<int> ran;
-  EXPECT_TRUE(queue.submit([&ran] { ran.push_back(1); }));
-  ASSERT_EQ(held.lanes.size(), 1U);
-  held.lanes.clear();
-  EXPECT_EQ(queue.waiting(), 1U);
-  EXPECT_TRUE(queue.submit([&ran] { ran.push_back(2); }));
+  const auto queue = held.executor->queue({.name = "faces", .limit = 4, .order = Order::NewestFirst});
+  std::vector<std::string> ran;
+  std::mutex mutex;
+  const auto task = [&](std::string what) {
+    return [&, what](const gui::work::Cancel&) {
+      std::lock_guard lock(mutex);
+      ran.push_back(what);
+    };
+  };
+  EXPECT_TRUE(queue.submit("a", task("a1")));
+  EXPECT_TRUE(queue.submit("a", task("a2")));
+  EXPECT_EQ(held.lanes.size(), 1U) << "the second ask took the first's place on its lane";
   EXPECT_EQ(held.run(), 1U);
-  EXPECT_EQ(ran, (std::vector{2, 1}));
+  EXPECT_EQ(ran, std::vector<std::string>{"a2"});
+
+  // "b" runs on a thread of the test until it is let go; its next asks wait, the last one kept.
+  std::promise<void> started;
+  std::promise<void> go;
+  auto let_go = go.get_future().share();
+  std::atomic<bool> stop_seen = false;
+  EXPECT_TRUE(queue.submit("b", [&](const gui::work::Cancel& cancel) {
+    started.set_value();
+    ASSERT_EQ(let_go.wait_for(LIMIT), std::future_status::ready);
+    stop_seen = cancel->load();
+  }));
+  ASSERT_EQ(held.lanes.size(), 1U);
+  std::thread b(std::move(held.lanes.front()));
+  held.lanes.clear();
+  ASSERT_EQ(started.get_future().wait_for(LIMIT), std::future_status::ready);
+  EXPECT_TRUE(queue.submit("b", task("b2")));
+  EXPECT_TRUE(queue.submit("b", task("b3")));
+  EXPECT_TRUE(queue.submit("c", task("c")));
+  EXPECT_TRUE(queue.submit("d", task("d")));
+  EXPECT_EQ(queue.waiting(), 1U) << "only \"b3\" waits: \"c\" and \"d\" went to lanes";
+  // "d" is wanted no more: its lane finds nothing. "b" is wanted: it runs on.
+  std::vector<std::string> asked;
+  queue.keep([&](std::string_view key) {
+    asked.emplace_back(key);
+    return key != "d";
+  });
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"b", "b", "c", "d"})) << "the waiting and the running";
+  EXPECT_EQ(held.run(), 2U);
+  EXPECT_EQ(ran, (std::vector<std::string>{"a2", "c"})) << "\"b3\" waits while \"b\" runs";
+  EXPECT_EQ(queue.waiting(), 1U);
+  // Kept no more while it runs: asked to stop; "b3" goes unrun.
+  queue.keep([](std::string_view key) { return key != "b"; });
+  EXPECT_EQ(queue.waiting(), 0U);
+  go.set_value();
+  b.join();
+  EXPECT_TRUE(stop_seen);
+  EXPECT_EQ(ran, (std::vector<std::string>{"a2", "c"}));
+}
+
+// A queue its owner lets go of when done takes no more, and runs what waited on the lanes there are.
+TEST(Work, AQueueLetGoOfWhenDoneRunsWhatWaited) {
+  Held held;
+  auto queue = held.executor->queue({.name = "font-jobs"});
+  std::vector<int> ran;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(queue.submit([&ran, i] { ran.push_back(i); }));
+  queue.close_when_done();
+  EXPECT_FALSE(queue.submit([] {}));
+  EXPECT_EQ(held.run(), 1U);
+  EXPECT_EQ(ran, (std::vector{0, 1, 2}));
 }
 
 // A context makes its executor on first use and keeps it; its post repaints the context. One set

@@ -1,10 +1,12 @@
 #pragma once
-// The "font-jobs" worker: the font manager's slow store operations, one at a time in the order
-// asked, off the UI thread. The UI thread starts jobs, drains their messages each frame and may
-// cancel any job it started.
+// The "font-jobs" queue of the window's executor (gui/work.hpp): the font manager's slow store
+// operations, one at a time in the order asked, off the UI thread. The UI thread starts jobs, drains
+// their messages each frame and may cancel any job it started; a job posts each message through the
+// executor, whose waker asks for the frame that drains it.
 
 #include "tovrin_font_manager/store.hpp"
 
+#include <gui/work.hpp>
 #include <tovrin_font_store/http.hpp>
 #include <tovrin_font_store/index.hpp>
 #include <tovrin_host/host.hpp>
@@ -145,7 +147,14 @@ class Jobs {
   Jobs();
   Jobs(const Jobs&) = delete;
   Jobs& operator=(const Jobs&) = delete;
+  // Jobs queued still run to their end; their messages go nowhere.
   ~Jobs();
+
+  // The executor the jobs run on from now on: the first view gives its context's. Jobs queued on an
+  // earlier one still run there. A start without one makes one of the jobs' own, its lanes on the
+  // host's job service (a thread each without a host), waking nothing.
+  void run_on(std::shared_ptr<gui::work::Executor> executor);
+  const std::shared_ptr<gui::work::Executor>& executor() const { return executor_; }
 
   // Queues the request; a request naming a family outside its index is dropped, though it still
   // uses up an id. Returns the job's id when it was queued.
@@ -157,11 +166,6 @@ class Jobs {
 
   // Asks the job to stop; false when no such job is running.
   bool cancel(std::uint64_t id);
-
-  // Called by the worker after each message; thread-safe.
-  void set_wake(tovrin_host::Wake wake) { wake_ = std::move(wake); }
-  // The callback set with `set_wake`, for other background work of the panel to wake the UI with.
-  const std::optional<tovrin_host::Wake>& wake() const { return wake_; }
 
   // The messages sent since the last call, in order.
   std::vector<Msg> drain();
@@ -185,18 +189,14 @@ class Jobs {
     std::mutex mutex;
     std::deque<Msg> messages;
   };
-  struct Queue {
-    std::mutex mutex;
-    std::deque<tovrin_host::Job> jobs;
-    bool worker_active = false;
-  };
-  static void work(const std::shared_ptr<Queue>& queue);
 
   std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
-  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+  std::shared_ptr<gui::work::Executor> executor_;
+  // Made with the first start on the executor: a person's asks, each of which runs, so nothing
+  // bounds what waits.
+  std::optional<gui::work::Queue> queue_;
   std::uint64_t next_id_ = 0;
   std::uint64_t revision_ = 0;
-  std::optional<tovrin_host::Wake> wake_;
 };
 
 }  // namespace tovrin_font_manager::panel::jobs

@@ -183,7 +183,11 @@ void FontsPanel::clear_search() {
   clear_filters();
 }
 
-tovrin_host::Wake FontsPanel::wake() const { return jobs_.wake() ? *jobs_.wake() : tovrin_host::Wake::none(); }
+tovrin_host::Wake FontsPanel::poster() const {
+  return tovrin_host::Wake([executor = std::weak_ptr<gui::work::Executor>(jobs_.executor())] {
+    if (const auto posted = executor.lock()) posted->post();
+  });
+}
 
 // ---- per frame
 
@@ -298,7 +302,7 @@ void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
     // the catalog's new stamp.
     if (catalog_ && catalog_->first_scan_done() && !rescan_running_->exchange(true)) {
       jobs::spawn(host, "font-catalog-rescan",
-                  [catalog = catalog_, turn = RescanTurn(rescan_running_), wake = wake()]() mutable {
+                  [catalog = catalog_, turn = RescanTurn(rescan_running_), wake = poster()]() mutable {
                     catalog->rescan_if_changed();
                     turn.end();
                     wake();
@@ -400,7 +404,7 @@ void FontsPanel::fetch_sources(const tovrin_host::Host* host) {
   if (!store_->downloads_allowed()) return;
   auto [sender, receiver] = SourcesChannel::make();
   sources_fetch_.emplace(std::move(receiver));
-  jobs::spawn(host, "font-sources", [sender = std::move(sender), store = store_, wake = wake()]() mutable {
+  jobs::spawn(host, "font-sources", [sender = std::move(sender), store = store_, wake = poster()]() mutable {
     sender.send(store->fetch_indexes());
     wake();
   });
@@ -432,7 +436,7 @@ void FontsPanel::read_index(const tovrin_host::Host* host) {
   auto [sender, receiver] = SourcesChannel::make();
   // Replacing an earlier read's receiver drops its answer.
   index_read_.emplace(std::move(receiver));
-  jobs::spawn(host, "font-indexes", [sender = std::move(sender), store = store_, wake = wake()]() mutable {
+  jobs::spawn(host, "font-indexes", [sender = std::move(sender), store = store_, wake = poster()]() mutable {
     sender.send(store->indexes());
     wake();
   });
@@ -535,7 +539,7 @@ void FontsPanel::load_legal(const tovrin_host::Host* host, std::size_t family, l
   legal_texts_.insert_or_assign(legal::legal_key(copy, text), legal::Legal{legal::Legal::Loading{std::move(receiver)}});
   jobs::spawn(host, "font-licence",
               [sender = std::move(sender), store = store_, index = std::move(index), family = std::move(copy), text,
-               wake = wake()]() mutable {
+               wake = poster()]() mutable {
                 sender.send(store->legal_text(*index, family, text == legal::LegalText::Notice));
                 wake();
               });

@@ -2,6 +2,7 @@
 
 #include <gui/context.hpp>
 #include <gui/ui.hpp>
+#include <gui/work.hpp>
 
 #include <algorithm>
 #include <array>
@@ -235,7 +236,7 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
   using namespace panel_view;
   FontsPanel& panel = panel_;
   const Env env = Env::of(ui);
-  if (!panel.wakes()) panel.wake_with(tovrin_host::Wake(tovrin_ui_contract::widget::repaint_from_any_thread(ui.ctx())));
+  if (!panel.jobs().executor()) panel.run_jobs_on(gui::work::executor(ui.ctx()));
   const std::shared_ptr<const FontsPanelWords> panel_words = view_parts::panel_words_of(env);
   const std::shared_ptr<const browse::FontsBrowseWords> words = view_parts::browse_words_of(env);
   const tovrin_host::Host* host = env ? env.inherited().host.get() : nullptr;

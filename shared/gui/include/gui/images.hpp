@@ -10,6 +10,7 @@
 // (damaged data) ends its decode. Errors read "{name}: {what is wrong}".
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -35,6 +36,9 @@ inline constexpr std::uint64_t MAX_JPEG_SCANS = 300;
 // colour photo at the cap goes over 8 times its grey blocks, of a grey one at the coefficients' cap 12.
 inline constexpr std::uint64_t MAX_JPEG_PASSES = 32;
 inline constexpr std::string_view BYTES_SCHEME = "bytes://";
+// Decodes off the frame kept waiting: past this many the oldest asked waits no more, and is handed
+// over anew when it is asked again. A drawer asks for a few at a time; a flood holds no more.
+inline constexpr std::size_t MAX_WAITING_DECODES = 16;
 
 enum class Format : std::uint8_t { Png, Jpeg, Svg, Unknown };
 // By the bytes' signature; an SVG by an XML or svg start (or the name's ".svg").
@@ -70,10 +74,10 @@ std::expected<std::shared_ptr<const Loaded>, std::string> load_covering(const Co
 // As `load_covering`, but nothing is decoded on the caller's thread, for pictures from elsewhere: any
 // size of them may hold a decode for longer than a frame (a JPEG's work follows its scans and its
 // coefficients, not its pixels). The first call hands the decode to the "pictures" queue of the
-// context's executor (gui/work.hpp, newest first), which wakes the window when it is done; none
-// while it decodes; a decode that throws ends in a refusal too. The caller reads only the JPEG's
-// header, once a name, for its size. The texture is made on the caller's thread, by the first call
-// after the decode.
+// context's executor (gui/work.hpp, newest first, `MAX_WAITING_DECODES` of them waiting), which
+// wakes the window when it is done; none while it decodes; a decode that throws ends in a refusal
+// too. The caller reads only the JPEG's header, once a name, for its size. The texture is made on
+// the caller's thread, by the first call after the decode.
 std::optional<std::expected<std::shared_ptr<const Loaded>, std::string>> load_covering_off_frame(
     const Context& ctx, std::string_view uri, std::array<std::uint32_t, 2> target);
 // How many times bytes were decoded, for checking the cache.

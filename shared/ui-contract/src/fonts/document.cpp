@@ -2,7 +2,11 @@
 
 #include <gui/context.hpp>
 
+#include <absl/strings/string_view.h>
+
 #include <algorithm>
+#include <exception>
+#include <string_view>
 #include <thread>
 #include <tuple>
 
@@ -16,17 +20,33 @@ namespace tovrin_ui_contract::fonts::document {
 
 namespace document_local {
 
-// The queue's lanes, each one job, run as tasks of the context's executor; once the registry has
-// let go of the executor's queue, a lane is dropped, and gives its place back.
-class OnExecutor final : public tovrin_host::Jobs {
+// A face's job as a task of its key: what it gives (none when it threw) goes where the next begin
+// pass takes it, and is posted; a job asked to stop gives nothing.
+class FaceTask {
  public:
-  explicit OnExecutor(std::weak_ptr<gui::work::Queue> queue) : queue_(std::move(queue)) {}
-  void spawn(std::string, tovrin_host::Job job) override {
-    if (const auto queue = queue_.lock()) (void)queue->submit(std::move(job));
+  FaceTask(std::weak_ptr<Arrivals> arrivals, std::shared_ptr<gui::work::Executor> executor, std::string key, Job job)
+      : arrivals_(std::move(arrivals)), executor_(std::move(executor)), key_(std::move(key)), job_(std::move(job)) {}
+  void operator()(const gui::work::Cancel& cancel) {
+    Result result;
+    try {
+      result = job_(cancel);
+    } catch (...) {
+      // A failed job ends without a face; its key fails.
+    }
+    job_ = nullptr;
+    if (cancel->load()) return;
+    if (const auto arrivals = arrivals_.lock()) {
+      std::lock_guard lock(arrivals->mutex);
+      arrivals->finished.emplace_back(std::move(key_), std::move(result));
+    }
+    executor_->post();
   }
 
  private:
-  std::weak_ptr<gui::work::Queue> queue_;
+  std::weak_ptr<Arrivals> arrivals_;
+  std::shared_ptr<gui::work::Executor> executor_;
+  std::string key_;
+  Job job_;
 };
 
 }  // namespace document_local
@@ -35,7 +55,6 @@ namespace {
 
 namespace toolkit_fonts = runtime::toolkit::fonts;
 using runtime::toolkit::memory::Service;
-using QueueState = tovrin_host::queue::State<std::string, Result>;
 
 std::uint64_t frame_number(const gui::Context& ctx) { return ctx.cumulative_frame_nr_for(ctx.viewport_id()); }
 
@@ -138,23 +157,17 @@ std::size_t lane_limit(unsigned processors) {
   return std::clamp<std::size_t>(processors - 1, 2, 8);
 }
 
-std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry) {
+const gui::work::Queue& queue_of(const gui::Context& ctx, Registry& registry) {
   if (!registry.queue) {
-    const std::size_t lanes = lane_limit(std::thread::hardware_concurrency());
-    const auto executor = runtime::toolkit::work::executor(ctx);
-    tovrin_host::queue::Options options;
-    options.name = std::string(QUEUE_NAME);
-    registry.lanes =
-        std::make_shared<gui::work::Queue>(executor->queue({.name = std::string(QUEUE_NAME), .limit = lanes}));
-    options.jobs = std::make_shared<document_local::OnExecutor>(registry.lanes);
     // A finished job is posted: the executor's waker leaves the pass unsettled and asks for the pass
     // that takes its result.
-    options.waker = [executor] { executor->post(); };
-    options.lane_limit = lanes;
-    options.oldest_first = false;
-    registry.queue.emplace(std::make_shared<tovrin_host::queue::JobQueue<std::string, Result>>(std::move(options)), lanes);
+    registry.executor = runtime::toolkit::work::executor(ctx);
+    registry.queue.emplace(registry.executor->queue({.name = std::string(QUEUE_NAME),
+                                                     .limit = lane_limit(std::thread::hardware_concurrency()),
+                                                     .order = gui::work::Order::NewestFirst,
+                                                     .max_waiting = MAX_WAITING}));
   }
-  return registry.queue->first->shared();
+  return *registry.queue;
 }
 
 FaceState DocumentFaces::known(const gui::Context& ctx, const std::string& key) {
@@ -202,9 +215,12 @@ bool DocumentFaces::opens(std::span<const std::uint8_t> bytes, std::uint32_t ind
 
 void DocumentFaces::submit(const gui::Context& ctx, const std::string& key, Job job) {
   Service<Registry>::run(ctx, [&](Registry& r) noexcept {
-    const auto queue = queue_of(ctx, r);
+    const auto& queue = queue_of(ctx, r);
     r.pending.insert_or_assign(key, r.frame);
-    (void)queue->submit(key, std::move(job), PRIORITY);
+    if (!queue.submit(key, document_local::FaceTask(r.arrivals, r.executor, key, std::move(job)))) {
+      r.pending.erase(key);
+      r.failed.insert(key);
+    }
   });
 }
 
@@ -214,7 +230,6 @@ void begin_pass(const gui::Context& ctx) {
   const std::uint64_t now = frame_number(ctx);
   std::vector<std::pair<std::string, FaceBytes>> arrived;
   std::vector<std::string> unloaded;
-  std::vector<tovrin_host::queue::Queued<std::string, Result>> dropped;
   bool reload = false;
 
   Service<Registry>::run(ctx, [&](Registry& r) noexcept {
@@ -227,35 +242,27 @@ void begin_pass(const gui::Context& ctx) {
       }
       absl::flat_hash_set<std::string> orphans;
       for (const auto& [key, asked] : r.pending) orphans.insert(key);
-      r.queue->first->shared()->with_state([&](QueueState& s) {
-        for (std::size_t i = 0; i < s.waiting.size();) {
-          if (r.pending.contains(s.waiting[i].key)) {
-            orphans.erase(s.waiting[i].key);
-            ++i;
-          } else {
-            dropped.push_back(std::move(s.waiting[i]));
-            s.waiting.erase(s.waiting.begin() + static_cast<std::ptrdiff_t>(i));
-          }
-        }
-        for (auto& running : s.running) {
-          if (r.pending.contains(running.key)) orphans.erase(running.key);
-          else running.cancel->store(true);
-        }
-        while (!s.finished.empty()) {
-          results.emplace_back(std::move(s.finished.front().key), std::move(s.finished.front().result));
-          s.finished.pop_front();
-        }
+      // The jobs of keys no longer asked for are dropped, or asked to stop when they run; a key the
+      // queue still holds is no orphan.
+      r.queue->keep([&](std::string_view key) {
+        const absl::string_view held(key.data(), key.size());
+        if (!r.pending.contains(held)) return false;
+        orphans.erase(held);
+        return true;
       });
+      // Taken after the queue was looked at: a job that ended since has left its result here.
+      {
+        std::lock_guard lock(r.arrivals->mutex);
+        results.swap(r.arrivals->finished);
+      }
       // A result whose key is no longer asked for is dropped.
       std::erase_if(results, [&](const auto& entry) {
         orphans.erase(entry.first);
         return r.pending.erase(entry.first) == 0;
       });
-      // Asked for, yet without a job or a result: the job ended without one.
-      for (const auto& key : orphans) {
-        r.pending.erase(key);
-        r.failed.insert(key);
-      }
+      // Asked for, yet without a job or a result: its job was dropped unrun, past the queue's bound
+      // of what waits. Forgotten, the key is asked again by a frame that still wants it.
+      for (const auto& key : orphans) r.pending.erase(key);
     }
 
     absl::flat_hash_set<std::string> new_keys;
@@ -314,9 +321,6 @@ void begin_pass(const gui::Context& ctx) {
       if (r.registered.size() * 4 < r.registered.capacity()) r.registered.rehash(0);
     }
   });
-  // Jobs dropped unrun are destroyed with no lock held.
-  dropped.clear();
-
   for (auto& [key, face] : arrived) {
     (void)toolkit_fonts::serve_face(ctx, gui::FontFamily::named(key), face.data(), false, face.chain_families());
   }

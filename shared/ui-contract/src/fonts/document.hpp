@@ -1,9 +1,9 @@
 #pragma once
 // Document faces: fonts the UI draws samples with that are not part of its own stack. Each face is
-// known by a text key ("face:{id}"); a caller's job produces its bytes on the job queue
-// "tovrin-document-faces", whose lanes are tasks of the context's executor (runtime/toolkit/work.hpp)
-// and whose results the executor posts, and the begin-of-pass step serves what arrived under a
-// named family whose name is the key. Keys not asked for during a frame are forgotten and their jobs dropped or
+// known by a text key ("face:{id}"); a caller's job produces its bytes as a task of its key on the
+// queue "tovrin-document-faces" of the context's executor (runtime/toolkit/work.hpp), newest first,
+// and posts its result, and the begin-of-pass step serves what arrived under a named family whose
+// name is the key. Keys not asked for during a frame are forgotten and their jobs dropped or
 // cancelled; faces not drawn recently are unloaded when their bytes pass the budget, when more of them
 // are kept than the bound, and once no frame has drawn them for a while.
 //
@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,6 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <gui/work.hpp>
-#include <tovrin_host/queue.hpp>
 
 #include "tovrin_ui_contract/fonts/document_faces.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"
@@ -32,7 +32,6 @@
 namespace tovrin_ui_contract::fonts::document {
 
 inline constexpr std::string_view QUEUE_NAME = "tovrin-document-faces";
-inline constexpr std::uint32_t PRIORITY = 300;
 inline constexpr std::uint64_t BUDGET = std::uint64_t{512} << 20;
 // Faces kept that the last frame did not draw: past this many, the least recently drawn go until half
 // of them are left. Each holds its bytes and the toolkit's faces of it, some 100 KB for a small font:
@@ -43,7 +42,15 @@ inline constexpr std::size_t MAX_UNDRAWN = 64;
 inline constexpr std::uint64_t KEPT_FRAMES = 600;
 inline constexpr std::uint64_t EXPIRY_FRAMES = 64;
 
-using Queue = tovrin_host::queue::Shared<std::string, Result>;
+// Jobs kept waiting: past this many the oldest asked is dropped unrun, and asked again by a frame
+// that still wants it. A page asks for far fewer at once; a flood of asks holds no more.
+inline constexpr std::size_t MAX_WAITING = 64;
+
+// What the jobs gave, by key, until the next begin pass takes it; filled from the lanes.
+struct Arrivals {
+  std::mutex mutex;
+  std::vector<std::pair<std::string, Result>> finished{};
+};
 
 struct Registered {
   FaceBytes face{};
@@ -58,11 +65,11 @@ struct Registry {
   absl::flat_hash_set<std::string> failed{};
   // Key → the frame it was last asked for at.
   absl::flat_hash_map<std::string, std::uint64_t> pending{};
-  // The queue's owner handle and its lane limit, made on first use.
-  std::optional<std::pair<std::shared_ptr<tovrin_host::queue::JobQueue<std::string, Result>>, std::size_t>> queue{};
-  // Where its lanes run: a queue of the context's executor, kept here and not by the lanes waiting
-  // in it, so that it closes with the context.
-  std::shared_ptr<gui::work::Queue> lanes{};
+  // The faces' queue of the context's executor, made on first use, and closed with the registry;
+  // the executor its jobs post through; where they leave their results.
+  std::optional<gui::work::Queue> queue{};
+  std::shared_ptr<gui::work::Executor> executor{};
+  std::shared_ptr<Arrivals> arrivals = std::make_shared<Arrivals>();
   std::uint64_t budget = BUDGET;
   // The context's cumulative frame number at the last begin pass.
   std::uint64_t frame = 0;
@@ -94,7 +101,7 @@ struct Registry {
 std::size_t lane_limit(unsigned processors);
 
 // The registry's queue, made on first use. Called under the registry's lock.
-std::shared_ptr<Queue> queue_of(const gui::Context& ctx, Registry& registry);
+const gui::work::Queue& queue_of(const gui::Context& ctx, Registry& registry);
 
 // The begin-of-pass step: forgets keys not asked for, takes finished jobs, registers and serves
 // arrived faces, and keeps the bytes within the budget and the faces not drawn within their bound.

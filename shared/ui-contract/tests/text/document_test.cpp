@@ -1,6 +1,7 @@
 // Document faces over frames of a headless context: a key's way from unknown through pending to
-// ready or failed, forgetting keys that were not asked for, one-level fallback marking, the byte
-// budget, the lane limit, and faces produced on real threads and drawn.
+// ready or failed, forgetting keys that were not asked for, jobs pushed out past the bound of what
+// waits, one-level fallback marking, the byte budget, the lane limit, and faces produced on real
+// threads and drawn.
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,33 @@ TEST(DocumentFaces, KeysNotAskedForAFrameAreForgottenAndTheirJobsDroppedOrCancel
   EXPECT_TRUE(saw_cancel);
   EXPECT_EQ(f.frame({"face:slow"}), std::vector{FaceState::Unknown});
   EXPECT_FALSE(registry(ctx).registered.contains("face:slow"));
+}
+
+// A flood of faces asked at once keeps no more than `MAX_WAITING` jobs waiting, the newest asked: a
+// face whose job was pushed out unrun is unknown at the next frame, not failed, and asked again it is
+// served.
+TEST(DocumentFaces, AFaceWhoseJobWasPushedOutUnrunIsAskedAgain) {
+  Fixture f;
+  const auto& ctx = f.h.ctx();
+  f.frame({});
+  const std::size_t lanes = lane_limit(std::thread::hardware_concurrency());
+  constexpr std::size_t PUSHED = 3;
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < lanes + MAX_WAITING + PUSHED; ++i) keys.push_back("face:" + std::to_string(i));
+  for (const auto& key : keys) DocumentFaces::submit(ctx, key, gives(face_of(dejavu())));
+  EXPECT_EQ(f.jobs->waiting(), lanes) << "a lane for each job that starts at once";
+  f.jobs->run_all();
+  const auto states = f.frame(keys);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool pushed = i >= lanes && i < lanes + PUSHED;
+    EXPECT_EQ(states[i], pushed ? FaceState::Unknown : FaceState::Ready) << keys[i];
+  }
+  const std::vector<std::string> again(keys.begin() + static_cast<std::ptrdiff_t>(lanes),
+                                       keys.begin() + static_cast<std::ptrdiff_t>(lanes + PUSHED));
+  for (const auto& key : again) DocumentFaces::submit(ctx, key, gives(face_of(dejavu())));
+  f.frame(again);
+  f.jobs->run_all();
+  EXPECT_EQ(f.frame(again), std::vector<FaceState>(PUSHED, FaceState::Ready));
 }
 
 TEST(DocumentFaces, DrawingAFaceMarksItsFallbacksOneLevelDeep) {

@@ -348,9 +348,9 @@ class FontsPanel {
 
   // ---- Font jobs ----
   const jobs::Jobs& jobs() const { return jobs_; }
-  // Whether the jobs have what wakes the window when they end; the first view gives it.
-  bool wakes() const { return jobs_.wake().has_value(); }
-  void wake_with(tovrin_host::Wake wake) { jobs_.set_wake(std::move(wake)); }
+  // The executor the jobs run on, through which the panel's other background work posts its
+  // answers; the first view gives its context's.
+  void run_jobs_on(std::shared_ptr<gui::work::Executor> executor) { jobs_.run_on(std::move(executor)); }
   // Makes the family's store fonts available to every app, or keeps them to the suite's apps.
   void share_with_system(const tovrin_host::Host* host, std::string family, std::vector<std::filesystem::path> paths,
                          bool share);
@@ -490,7 +490,9 @@ class FontsPanel {
   void settle_legal_texts();
   void rescan_on_focus(const tovrin_host::Host* host, bool focused);
   void regroup_installed();
-  tovrin_host::Wake wake() const;
+  // What a background job of the panel calls once its answer is in: a post through the jobs'
+  // executor, which wakes the window.
+  tovrin_host::Wake poster() const;
 
   PanelOptions options_;
   std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog_;

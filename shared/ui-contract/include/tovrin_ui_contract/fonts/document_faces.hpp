@@ -45,7 +45,8 @@ struct DocumentFaces {
   // The family to draw the face with.
   static std::optional<gui::FontFamily> ready(const gui::Context& ctx, const std::string& key);
   // Records the key as pending and queues its job in place of a waiting one of the key. A closed
-  // queue drops the job; the key then fails at the next begin pass.
+  // queue drops the job, and the key fails; a job dropped unrun, past the queue's bound of what
+  // waits, leaves its key unknown from the next begin pass, to be asked again.
   static void submit(const gui::Context& ctx, const std::string& key, Job job);
   // Changes whenever the context's fonts are rebuilt: a layout made before it changed is stale.
   static std::uint64_t fonts_generation(const gui::Context& ctx);
