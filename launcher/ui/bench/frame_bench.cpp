@@ -1,7 +1,9 @@
 // One whole frame of the window, its per-frame logic and `LauncherUi::ui`, with 30 apps, 20
 // announcements, 4 toasts and the launcher's update banner, laid out alone and rendered on the
 // software renderer, with the heap allocations of each steady frame, also with the cards' text in
-// scripts the window's fonts lack; and how long an idle window sleeps between frames.
+// scripts the window's fonts lack, with a search typed, on the Fonts page, with the settings
+// dialog, the versions picker or the details drawer open; and how long an idle window sleeps
+// between frames.
 
 #include <benchmark/benchmark.h>
 #include <tovrin_test_support/allocations.hpp>
@@ -26,7 +28,9 @@
 
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/fake_host.hpp"
+#include "../tests/support/font_store_kit.hpp"
 #include "../tests/support/release_kit.hpp"
+#include "fonts/tab.hpp"
 #include "window/rooms.hpp"
 
 namespace {
@@ -39,10 +43,17 @@ constexpr float FRAME_H = 720.0F;
 constexpr std::size_t FRAME_APPS = 30;
 constexpr std::size_t FRAME_NOTICES = 20;
 
-std::unique_ptr<LauncherUi> frame_window(const gui::Context& ctx, bool busy) {
+std::unique_ptr<LauncherUi> frame_window(const gui::Context& ctx, bool busy, bool fonts_page = false) {
   palevo_launcher_ui::app::Seams seams;
   seams.system_lang = [] { return palevo_launcher_ui::i18n::lang::Lang{}; };
   seams.has_script_font = [](palevo_launcher_ui::i18n::lang::Lang) { return false; };
+  // The Fonts page over no font folder: what it draws does not hang on this machine's fonts.
+  if (fonts_page) {
+    seams.fonts_tab = [] {
+      return palevo_launcher_ui::fonts::FontsTab(font_store_kit::no_font_folders(),
+                                                 std::make_shared<const tovrin_font_manager::store::NoStore>());
+    };
+  }
   auto [backend, script] = launcher_ui_support::scripted();
   // The back end answers the first check as the real one does; unanswered, the window would ask
   // again every frame and the fake would keep every ask.
@@ -78,15 +89,28 @@ std::unique_ptr<LauncherUi> frame_window(const gui::Context& ctx, bool busy) {
   return ui;
 }
 
-// `tagline`: every app's, once the window's fonts draw all of it.
-void whole_frame(benchmark::State& state, bool render, bool framework = false, std::string_view tagline = {}) {
+// What the window shows besides its apps, announcements, toasts and banner.
+struct Scene {
+  std::string_view tagline;  // every app's, once the window's fonts draw all of it
+  std::string_view search;   // typed
+  palevo_launcher_ui::app::Page page = palevo_launcher_ui::app::Page::Apps;
+  std::optional<palevo_launcher_ui::app::Dialog> dialog;
+  std::optional<std::string> details_app;  // the drawer's
+};
+
+void whole_frame(benchmark::State& state, bool render, bool framework = false, const Scene& scene = {}) {
+  const std::string_view tagline = scene.tagline;
   gui::Context ctx;
   if (framework && !palevo_launcher_ui::framework::install(ctx, "ai.brevant.palevo-launcher")) {
     state.SkipWithError("the framework could not be installed");
     return;
   }
   palevo_launcher_ui::theme::apply(ctx, palevo_launcher_ui::theme::ThemeChoice::Light);
-  auto window = frame_window(ctx, true);
+  auto window = frame_window(ctx, true, scene.page == palevo_launcher_ui::app::Page::Fonts);
+  window->search = scene.search;
+  window->page = scene.page;
+  window->dialog = scene.dialog;
+  window->details_app = scene.details_app;
   launcher_ui_support::FakeHost host;
   std::optional<gui::headless::Surface> surface;
   if (render) {
@@ -126,6 +150,18 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false, s
     if (surface) benchmark::DoNotOptimize(surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas));
   };
   for (int i = 0; i < 4; ++i) run();  // fonts, pictures and areas settle
+  // Until the frames are steady: the Fonts page's catalogue is scanned and the drawer's pictures
+  // decoded off the frame.
+  const auto steady = [&] {
+    for (int quiet = 0, i = 0; quiet < 32 && i < 3000; ++i) {
+      const long before = tovrin_test_support::allocations::count() - queueing;
+      run();
+      quiet = tovrin_test_support::allocations::count() - queueing == before ? quiet + 1 : 0;
+      if (quiet == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  };
+  if (!scene.search.empty() || scene.page != palevo_launcher_ui::app::Page::Apps || scene.dialog || scene.details_app)
+    steady();
   if (!tagline.empty()) {
     for (auto& entry : window->entries) {
       auto record = std::make_shared<core::catalog::TovrinApp>(*entry.app);
@@ -148,12 +184,7 @@ void whole_frame(benchmark::State& state, bool render, bool framework = false, s
     }
     // Then until the frames are steady: a face's instances and glyphs are checked as they are
     // first drawn, and the text that waited for them is laid out again.
-    for (int quiet = 0, i = 0; quiet < 32 && i < 3000; ++i) {
-      const long before = tovrin_test_support::allocations::count() - queueing;
-      run();
-      quiet = tovrin_test_support::allocations::count() - queueing == before ? quiet + 1 : 0;
-      if (quiet == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    steady();
   }
   if (tovrin_test_support::allocations::stacks_asked()) {
     const tovrin_test_support::allocations::Stacks stacks;
@@ -172,10 +203,31 @@ void BM_WholeFrameRender(benchmark::State& state) { whole_frame(state, true); }
 void BM_WholeFrameLayoutWithFramework(benchmark::State& state) { whole_frame(state, false, true); }
 // Georgian, Arabic, Thai, Korean and Japanese, which the window's own fonts lack, in the cards' text.
 void BM_WholeFrameWithScriptsTheFontsLack(benchmark::State& state) {
-  whole_frame(state, false, true, "Ab Жж ქა مر กข 한 日本テキスト");
+  whole_frame(state, false, true, {.tagline = "Ab Жж ქა مر กข 한 日本テキスト"});
+}
+// A search typed that some of the apps' names and taglines match, in another case.
+void BM_WholeFrameWithASearch(benchmark::State& state) { whole_frame(state, false, true, {.search = "EDITING"}); }
+void BM_WholeFrameOfTheFontsPage(benchmark::State& state) {
+  whole_frame(state, false, true, {.page = palevo_launcher_ui::app::Page::Fonts});
+}
+void BM_WholeFrameWithTheSettingsDialog(benchmark::State& state) {
+  whole_frame(state, false, true,
+              {.dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::Settings{}}});
+}
+void BM_WholeFrameWithTheVersionsPicker(benchmark::State& state) {
+  whole_frame(state, false, true,
+              {.dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::Version{"lumetto"}}});
+}
+void BM_WholeFrameWithTheDrawer(benchmark::State& state) {
+  whole_frame(state, false, true, {.details_app = "lumetto"});
 }
 BENCHMARK(BM_WholeFrameLayoutWithFramework)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrameWithScriptsTheFontsLack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameWithASearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameOfTheFontsPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameWithTheSettingsDialog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameWithTheVersionsPicker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrameWithTheDrawer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrameLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeFrameRender)->Unit(benchmark::kMillisecond);
 

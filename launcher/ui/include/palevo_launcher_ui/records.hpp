@@ -117,9 +117,21 @@ class AppOrder {
     std::uint8_t rank = 0;  // status rank
     bool installed = false;
   };
+  // A text's lower case as the search compares it, worked out again only when the text changes.
+  struct Lowered {
+    std::string source;
+    std::string lower;
+  };
+  struct Searched {
+    Lowered name;
+    Lowered tagline;
+  };
+  static const std::string& lowered(Lowered& kept, std::string_view text);
   std::vector<std::size_t> order_;
   std::vector<ListKey> keys_;
   std::vector<std::string> ids_;
+  Lowered query_;
+  std::vector<Searched> searched_;  // by entry index
 };
 
 // What the main back end was last told: its options and the apps page's order, each sent again

@@ -2,6 +2,7 @@
 // The Fonts page: the font manager's panel below the window's shared head, with the installed fonts
 // watched while it shows; the panel's options are written back into the settings when they changed.
 
+#include <memory>
 #include <utility>
 
 #include "fonts/tab.hpp"
@@ -22,6 +23,11 @@ class FontsPage {
 
   // The font manager, which the settings dialog's Fonts page edits too.
   FontsTab tab;
+
+ private:
+  // The scope the panel is drawn in, kept from frame to frame while what it derives from holds.
+  struct Scope;
+  std::shared_ptr<Scope> scope_;
 };
 
 }  // namespace palevo_launcher_ui::fonts

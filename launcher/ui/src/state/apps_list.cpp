@@ -83,6 +83,14 @@ bool Apps::in_filter(const model::AppEntry& e, const settings::Settings& setting
   return false;
 }
 
+const std::string& AppOrder::lowered(Lowered& kept, std::string_view text) {
+  if (kept.source != text) {
+    kept.source.assign(text);
+    kept.lower = tovrin_i18n::utf8::lower(text);
+  }
+  return kept.lower;
+}
+
 const std::vector<std::size_t>& AppOrder::indexes(const Apps& apps, const settings::Settings& settings,
                                                   std::string_view search) {
   const std::vector<model::AppEntry>& entries = apps.entries;
@@ -93,14 +101,15 @@ const std::vector<std::size_t>& AppOrder::indexes(const Apps& apps, const settin
   out.clear();
   keys.resize(entries.size());
   const std::string_view trimmed = list_trim(search);
-  const std::string query = trimmed.empty() ? std::string() : tovrin_i18n::utf8::lower(trimmed);
+  const std::string& query = lowered(query_, trimmed);
+  if (!query.empty()) searched_.resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const model::AppEntry& e = entries[i];
     if (!apps.in_filter(e, settings, settings.filter)) continue;
     if (settings.hide_community_apps && e.app->community) continue;
     if (!e.app->offered_on(os)) continue;
-    if (!query.empty() && tovrin_i18n::utf8::lower(e.app->name).find(query) == std::string::npos &&
-        tovrin_i18n::utf8::lower(e.app->tagline).find(query) == std::string::npos)
+    if (!query.empty() && lowered(searched_[i].name, e.app->name).find(query) == std::string::npos &&
+        lowered(searched_[i].tagline, e.app->tagline).find(query) == std::string::npos)
       continue;
     out.push_back(i);
     const Status status = e.status(os, arch, apps.installs());

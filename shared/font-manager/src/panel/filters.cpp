@@ -6,7 +6,10 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <tovrin_behavior/item_source.hpp>
 #include <tovrin_ui_contract/widget.hpp>
@@ -100,13 +103,14 @@ class KeptEntries {
  public:
   template <class Make>
   std::span<const Entry<OptionalText>> of(const SharedIndex& index, const Env& env, const Label& none, Make&& make) {
-    std::string none_text = none.text(env.words());
+    std::shared_ptr<const std::string> keep;
+    const std::string_view none_text = env.view_of(none, keep);
     if (entries_.empty() || index != index_ || none_text != none_) {
       entries_.clear();
-      entries_.push_back(Entry<OptionalText>::make(none_text, std::nullopt));
+      entries_.push_back(Entry<OptionalText>::make(std::string(none_text), std::nullopt));
       make(entries_);
       index_ = index;
-      none_ = std::move(none_text);
+      none_.assign(none_text);
     }
     return entries_;
   }
@@ -115,6 +119,24 @@ class KeptEntries {
   SharedIndex index_;  // held, so a new index is never taken for it
   std::string none_;
   std::vector<Entry<OptionalText>> entries_;
+};
+
+// The language rows' labels, made again only when the index changes: the list is drawn every pass.
+class KeptLanguageLabels {
+ public:
+  const Label& of(const SharedIndex& index, std::size_t language) {
+    if (index != index_) {
+      index_ = index;
+      labels_.clear();
+      labels_.reserve(index->languages.size());
+      for (const auto& l : index->languages) labels_.push_back(Label::shared(language_label(l)));
+    }
+    return labels_[language];
+  }
+
+ private:
+  SharedIndex index_;  // held, so a new index is never taken for it
+  std::vector<Label> labels_;
 };
 
 // Gives each choice its count as the panel keeps it written.
@@ -250,6 +272,7 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
     const std::optional<std::size_t> selected = chosen && *chosen < index.languages.size() ? chosen : std::nullopt;
     // Kept between passes with their room, as the list's selection is: the column is drawn every pass.
     thread_local std::vector<std::size_t> rows;
+    thread_local KeptLanguageLabels language_labels;
     language_rows_into(rows, selected, panel.language_matches());
     const LanguageRows items(rows);
     using LanguageList = tovrin_ui_widgets::list::view::List<std::size_t>;
@@ -279,7 +302,7 @@ void catalogue_filters(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowse
     const auto shown = std::move(list).show_items(in, items, [&](const std::size_t& row, contract::cx::item::ItemCx&) {
       using tovrin_ui_widgets::list::row::ListRow;
       if (row == 0 || row > index.languages.size()) return ListRow(words.any_language).own_stop(false);
-      return ListRow(Label::shared(language_label(index.languages[row - 1]))).own_stop(false);
+      return ListRow(language_labels.of(panel.catalogue()->index, row - 1)).own_stop(false);
     });
     const auto at = static_cast<std::size_t>(std::ranges::find(rows, selected_row) - rows.begin());
     if (at >= shown.visible.first && at < shown.visible.second) chosen_row([&](ChosenRow& kept) { kept.shown = selected_row; });

@@ -172,9 +172,28 @@ void empty_state(gui::Ui& ui, FontsPanel& panel, const browse::FontsBrowseWords&
 std::optional<FontsPanel::SubsetRow> FontsPanel::subset_row(const Index& index, std::size_t position) const {
   if (position >= index.families.size()) return std::nullopt;
   const auto& family = index.families[position];
-  if (installed_faces_.contains(tovrin_font_store::index::lowercase(family.family))) return std::nullopt;
-  if (preview_faces_.contains(family_key(family.source, family.family))) return std::nullopt;
+  const FamilyKeys& keys = family_keys(index, position);
+  if (installed_faces_.contains(keys.name)) return std::nullopt;
+  if (preview_faces_.contains(keys.job)) return std::nullopt;
   return SubsetRow{&family, family_sample_view(index.samples, family)};
+}
+
+const FontsPanel::FamilyKeys& FontsPanel::family_keys(const Index& index, std::size_t position) const {
+  const auto& family = index.families[position];
+  const auto make = [&] {
+    return FamilyKeys{tovrin_font_store::index::lowercase(family.family), family_key(family.source, family.family)};
+  };
+  if (!catalogue_ || catalogue_->index.get() != &index) {
+    other_keys_ = make();
+    return other_keys_;
+  }
+  if (keyed_index_ != catalogue_->index) {
+    keyed_index_ = catalogue_->index;
+    family_keys_.assign(index.families.size(), std::nullopt);
+  }
+  std::optional<FamilyKeys>& kept = family_keys_[position];
+  if (!kept) kept = make();
+  return *kept;
 }
 
 void FontsPanel::ask_download(const tovrin_host::Host* host, DownloadRequest request) {
@@ -220,8 +239,10 @@ std::optional<FontsPanel::Rows> browse_list(gui::Ui& ui, FontsPanel& panel, cons
     data.sample = panel.family_sample_view(index->samples, family);
     data.fallback = panel.family_fallback(index->samples, family);
     data.sample_size = panel.options().size;
-    const std::string name = tovrin_font_store::index::lowercase(family.family);
-    const std::string job_key = family_key(family.source, family.family);
+    // Kept by the panel for the catalogue's index, which this is.
+    const FontsPanel::FamilyKeys& keys = panel.family_keys(*index, key);
+    const std::string& name = keys.name;
+    const std::string& job_key = keys.job;
     bool installed_face = false;
     const auto installed_it = installed_faces.find(name);
     if (installed_it != installed_faces.end() && !installed_it->second.empty()) {

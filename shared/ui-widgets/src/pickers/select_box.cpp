@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -86,9 +88,10 @@ bool borderless_pickers(const Env& env) {
   return b != nullptr && b->on;
 }
 
-std::optional<TextRun> SelectBox::caption_run(TextRole role, const Env& env) const {
+std::optional<TextRun> SelectBox::caption_run(TextRole role, const Env& env,
+                                              std::shared_ptr<const std::string>& keep) const {
   if (!content || !content_caption) return std::nullopt;
-  return one_run(env.text_of(*content_caption), role, prim_text::overflow::SINGLE_LINE);
+  return one_run(env.view_of(*content_caption, keep), role, prim_text::overflow::SINGLE_LINE);
 }
 
 Adornments SelectBox::leading_glyphs() const {
@@ -134,7 +137,8 @@ gui::Vec2 SelectBox::measure(MeasureCx<SelectBox>& m) const {
   gui::Vec2 caption{};
   float least = 0.0F;
   // As in paint: the caption is the box's own, never its host's label.
-  const std::string own = shows_caption ? m.env().text_of(common().label) : std::string();
+  std::shared_ptr<const std::string> kept_caption;
+  const std::string_view own = shows_caption ? m.env().view_of(common().label, kept_caption) : std::string_view{};
   if (!own.empty()) {
     // The widest piece that cannot be broken.
     const auto words = [&] { return m.layout_at(one_run(own, s.caption().role, prim_text::overflow::WRAP), 0.0F); };
@@ -151,7 +155,8 @@ gui::Vec2 SelectBox::measure(MeasureCx<SelectBox>& m) const {
   gui::Vec2 block{};
   if (content) {
     block = {s.content_aspect_width(content_aspect), s.content_size};
-    if (const auto run = caption_run(s.content_caption().role, m.env())) {
+    std::shared_ptr<const std::string> kept_content;
+    if (const auto run = caption_run(s.content_caption().role, m.env(), kept_content)) {
       const auto laid = m.layout_at(*run, m.has_width() ? m.width() : UNBOUNDED);
       block.x = max_of(block.x, laid.width());
       block.y += height_of(laid) + s.content_gap;
@@ -191,9 +196,12 @@ void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
     std::optional<TextLayout> cap;
     float cap_h = 0.0F;
     float block_w = want;
+    // The runs refer to the caption's text, which `kept_content` holds when it is a translation.
+    std::shared_ptr<const std::string> kept_content;
+    const std::string_view content_text =
+        content_caption ? env.view_of(*content_caption, kept_content) : std::string_view{};
     if (content_caption) {
-      cap.emplace(d.layout(one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END),
-                           total));
+      cap.emplace(d.layout(one_run(content_text, s.content_caption().role, prim_text::overflow::TRUNCATE_END), total));
       cap_h = cap->laid_out ? cap->laid_out->rect.height() : 0.0F;
       block_w = max_of(block_w, cap->width());
     }
@@ -209,7 +217,7 @@ void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
       fn(tp.draw(Ink::Normal, {}, PaintUi::Reading::LeftToRight), tp.rect(), state);
     }));
     if (cap) {
-      TextRun run = one_run(env.text_of(*content_caption), s.content_caption().role, prim_text::overflow::TRUNCATE_END);
+      TextRun run = one_run(content_text, s.content_caption().role, prim_text::overflow::TRUNCATE_END);
       run.colour = s.content_caption().ink.resolve(motion.mode, {}, mix);
       const auto laid = d.layout(run, block_w);
       d.galley(laid, {cx0 - laid.width() * 0.5F, inner.max.y + s.content_gap});
@@ -227,7 +235,8 @@ void SelectBox::paint(PaintUi& p, Cx<SelectBox>& cx) const {
   const TextRole role = s.caption().role;
   for (std::size_t i = 0; i < leading.size(); ++i) leading[i].paint(p, placed.leading[i], icon_ink, role);
   // A box runs on its host's core, whose label is the host's: the caption is the box's own.
-  const std::string caption = shows_caption ? env.text_of(common().label) : std::string();
+  std::shared_ptr<const std::string> kept_caption;
+  const std::string_view caption = shows_caption ? env.view_of(common().label, kept_caption) : std::string_view{};
   if (!caption.empty()) {
     const TextLook& look = no_entry ? s.no_entry_caption() : s.caption();
     TextRun run = one_run(caption, look.role, prim_text::overflow::TRUNCATE_END);

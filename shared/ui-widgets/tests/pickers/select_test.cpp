@@ -704,5 +704,26 @@ TEST(SelectCaption, MixedUnmatchedFaceLabelAndDuplicates) {
   }
 }
 
+// A box with a painted value measures and paints its content caption, however long, from the
+// label's own text: it once laid the caption out from a copy freed before the layout read it.
+TEST(SelectBoxCaption, ContentCaptionOfAnyLength) {
+  namespace box = tovrin_ui_widgets::pickers::select_box;
+  Harness h(sheet_harness::linux_spec());
+  sheet_harness::prepare(h);
+  for (const char* caption : {"Book", "A content caption longer than a short string holds"}) {
+    for (int i = 0; i < 2; ++i) {
+      h.advance(0.05);
+      (void)h.frame([&](const gui::Context& ctx) {
+        gui::CentralPanel{}.show(ctx, [&](gui::Ui& ui) {
+          box::SelectBox b(sel::Label::shared(std::string("Bold")));
+          b.content = box::ContentFn([](const box::draw::Draw&, gui::Rect, box::ContentState) {});
+          b.content_caption = sel::Label::shared(std::string(caption));
+          (void)std::move(b).show(ui);
+        });
+      });
+    }
+  }
+}
+
 }  // namespace
 }  // namespace select_test

@@ -461,6 +461,13 @@ class FontsPanel {
     std::string_view text;  // as `family_sample_view` lends it
   };
   std::optional<SubsetRow> subset_row(const Index& index, std::size_t family) const;
+  // A family's name in full Unicode lower case and its `family_key`: made once per family of the
+  // catalogue's index, as the cards ask for them every frame; valid until the next call.
+  struct FamilyKeys {
+    std::string name;
+    std::string job;
+  };
+  const FamilyKeys& family_keys(const Index& index, std::size_t family) const;
 
   // What the panel writes with an index family: the custom text, a preset, or a sentence of its
   // scripts; `samples` are the index's sample texts by script code.
@@ -504,6 +511,11 @@ class FontsPanel {
   std::unordered_map<std::string, std::vector<FaceInfo>> installed_faces_;
   std::shared_ptr<tovrin_font_catalog::catalog::Catalog> preview_catalog_;
   std::unordered_map<std::string, std::vector<FaceInfo>> preview_faces_;
+  // `family_keys`' by position in `keyed_index_`, held so that a new index is never taken for it;
+  // the keys of another index in `other_keys_`.
+  mutable SharedIndex keyed_index_;
+  mutable std::vector<std::optional<FamilyKeys>> family_keys_;
+  mutable FamilyKeys other_keys_;
   subsets::service::Subsets subsets_;
   std::unordered_map<std::string, AxisValues> axis_values_;
   std::unordered_map<legal::LegalKey, legal::Legal, legal::LegalKeyHash> legal_texts_;

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include <tovrin_behavior/sense.hpp>
 
@@ -110,8 +112,8 @@ class SelectBox : public Component<SelectBox> {
   bool tight = false;
 
   // The content caption as one piece in the given role (1 writes upper case); none without
-  // content or caption.
-  std::optional<TextRun> caption_run(TextRole role, const Env& env) const;
+  // content or caption. The piece refers to the caption's text, a translation of it held in `keep`.
+  std::optional<TextRun> caption_run(TextRole role, const Env& env, std::shared_ptr<const std::string>& keep) const;
   // The lead icon as the one leading piece, or none.
   Adornments leading_glyphs() const;
 
