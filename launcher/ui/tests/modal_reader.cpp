@@ -9,6 +9,7 @@
 //
 //   palevo_launcher_modal_reader HARNESS SCENARIO PRINTED OUT CLOSER PROBE
 
+#include <chrono>
 #include <fstream>
 #include <set>
 #include <string>
@@ -24,6 +25,11 @@ namespace ac = tovrin_test_support::atspi_client;
 using reader_kit::has_state;
 
 std::ofstream out;
+
+// How long the reader waits for what the window shows next: on a loaded machine a window of the
+// sanitized build can take this long to draw the frame that shows it; a window that answers
+// returns at once.
+constexpr std::chrono::seconds ANSWER{60};
 
 // The window's own controls, which a dialog leaves live.
 const std::set<std::string> WINDOW_CONTROLS{"Minimize", "Maximize", "Restore", "Close"};
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
   const auto showing_named = [](const std::string& name) {
     return [name](AtspiAccessible* a) { return ac::name_of(a) == name && has_state(a, ATSPI_STATE_SHOWING); };
   };
-  AtspiAccessible* shown = ac::wait_for(app, showing_named(probe));
+  AtspiAccessible* shown = ac::wait_for(app, showing_named(probe), ANSWER);
   if (shown == nullptr) return modal_fail("no " + probe + " on the page");
   g_object_unref(shown);
 
@@ -101,17 +107,20 @@ int main(int argc, char** argv) {
   out << "page\t" << page.size() << std::endl;
 
   reader_kit::run({"xdotool", "windowfocus", "--sync", *window, "key", "F9"});
-  AtspiAccessible* closing = ac::wait_for(app, [&](AtspiAccessible* a) {
-    if (ac::name_of(a) != closer || !has_state(a, ATSPI_STATE_SHOWING)) return false;
-    for (AtspiAccessible* up = atspi_accessible_get_parent(a, nullptr); up != nullptr;) {
-      const bool dialog = ac::role_of(up) == "dialog";
-      AtspiAccessible* next = dialog ? nullptr : atspi_accessible_get_parent(up, nullptr);
-      g_object_unref(up);
-      if (dialog) return true;
-      up = next;
-    }
-    return false;
-  });
+  AtspiAccessible* closing = ac::wait_for(
+      app,
+      [&](AtspiAccessible* a) {
+        if (ac::name_of(a) != closer || !has_state(a, ATSPI_STATE_SHOWING)) return false;
+        for (AtspiAccessible* up = atspi_accessible_get_parent(a, nullptr); up != nullptr;) {
+          const bool dialog = ac::role_of(up) == "dialog";
+          AtspiAccessible* next = dialog ? nullptr : atspi_accessible_get_parent(up, nullptr);
+          g_object_unref(up);
+          if (dialog) return true;
+          up = next;
+        }
+        return false;
+      },
+      ANSWER);
   if (closing == nullptr) return modal_fail("no dialog with " + closer);
 
   // What lies outside the dialog, as the reader finds it now.
@@ -155,14 +164,19 @@ int main(int argc, char** argv) {
   };
   const bool closed_by_button = ac::do_action(closing, "click");
   g_object_unref(closing);
-  const bool gone = ac::serve_until([&] { return !dialog_shows(); }, app);
+  const bool gone = ac::serve_until([&] { return !dialog_shows(); }, app, ANSWER);
   out << "closed\t" << (closed_by_button && gone) << std::endl;
 
   // The same press as before the dialog: it acts now.
   bool acted = false;
   for (const Read& r : page) {
     if (r.name != probe) continue;
-    acted = ac::do_action(r.node, "click") && ac::serve_until(dialog_shows, app);
+    // The page takes presses again once the closing dialog's layer has gone, which the bus tells
+    // by the node showing and sensitive again: a press before that is refused as any behind it.
+    const bool live = ac::serve_until(
+        [&] { return has_state(r.node, ATSPI_STATE_SHOWING) && has_state(r.node, ATSPI_STATE_SENSITIVE); }, app,
+        ANSWER);
+    acted = live && ac::do_action(r.node, "click") && ac::serve_until(dialog_shows, app, ANSWER);
     break;
   }
   out << "probe acted\t" << acted << std::endl;

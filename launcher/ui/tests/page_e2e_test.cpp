@@ -849,7 +849,7 @@ void nothing_behind_takes_a_press(const std::string& display, const std::vector<
          .env = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
          .errors = errors,
          .quiet = true,
-         .limit = std::chrono::seconds(180)});
+         .limit = std::chrono::seconds(420)});
     const std::string text = page_read(seen);
     ASSERT_TRUE(run.ended) << text << page_read(errors);
     ASSERT_TRUE(run.ok()) << text << page_read(errors);
@@ -890,40 +890,69 @@ void nothing_behind_takes_a_press(const std::string& display, const std::vector<
   }
 }
 
-// Every kind of dialog and both alerts, in two suites that run side by side.
-class BehindTheDialogs : public PageWindow {};
-class BehindTheOtherDialogs : public PageWindow {};
+// Every kind of dialog and both alerts, two to a suite: each case starts a window and reads it
+// whole twice over the bus, so that on a loaded machine one suite's entry stays well within CTest's
+// limit, and the suites run side by side.
+class BehindNotesAndUninstall : public PageWindow {};
+class BehindVersionChoices : public PageWindow {};
+class BehindInstallFolders : public PageWindow {};
+class BehindGoingBackAndLaunchFlags : public PageWindow {};
+class BehindSettingsAndUpdate : public PageWindow {};
+// The install record's damaged alert, which only its "OK" closes, and an announcement's.
+class BehindTheAlerts : public PageWindow {};
+class BehindDeveloperBuilds : public PageWindow {};
 
-TEST_F(BehindTheDialogs, NothingBehindTheAppsDialogsTakesAScreenReadersPress) {
+TEST_F(BehindNotesAndUninstall, NothingBehindTakesAScreenReadersPress) {
   ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
-  nothing_behind_takes_a_press(
-      display(),
-      {{R"({"kind": "notes", "app": "lumetto"})", "notes", "Close"},
-       {R"({"kind": "uninstall", "app": "lumetto"})", "uninstall", "Cancel"},
-       {R"({"kind": "unlock-version", "app": "lumetto", "text": "v2.0.1"})", "unlock-version", "Cancel"},
-       {R"({"kind": "install", "app": "cinvara"})", "install", "Cancel"},
-       {R"({"kind": "replace", "app": "cinvara", "text": "/Applications/Cinvara.app"})", "replace", "Cancel"},
-       {R"({"kind": "go-back-fallback", "app": "lumetto", "installed": "2.0.1", "chosen": "v1.4.0",
-            "fallback": "v1.5.0"})",
-        "go-back-fallback", "Cancel"},
-       {R"({"kind": "versions", "app": "lumetto"})", "versions", "Close"}});
+  nothing_behind_takes_a_press(display(), {{R"({"kind": "notes", "app": "lumetto"})", "notes", "Close"},
+                                           {R"({"kind": "uninstall", "app": "lumetto"})", "uninstall", "Cancel"}});
 }
 
-// The settings and the launcher's update, the developer builds' confirmations, and the alerts: the
-// install record's damaged (which only its "OK" closes) and an announcement's.
-TEST_F(BehindTheOtherDialogs, NothingBehindTheWindowsDialogsAndAlertsTakesAScreenReadersPress) {
+TEST_F(BehindVersionChoices, NothingBehindTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(
+      display(), {{R"({"kind": "unlock-version", "app": "lumetto", "text": "v2.0.1"})", "unlock-version", "Cancel"},
+                  {R"({"kind": "versions", "app": "lumetto"})", "versions", "Close"}});
+}
+
+TEST_F(BehindInstallFolders, NothingBehindTakesAScreenReadersPress) {
   ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
   nothing_behind_takes_a_press(
       display(),
-      {{R"({"kind": "settings"})", "settings", "Done"},
-       {R"({"kind": "launcher-update"})", "launcher-update", "Later"},
-       {R"({"kind": "launch-flags", "app": "lumetto"})", "launch-flags", "Cancel"},
-       {R"({"kind": "record-alert", "title": "The install record is damaged",
+      {{R"({"kind": "install", "app": "cinvara"})", "install", "Cancel"},
+       {R"({"kind": "replace", "app": "cinvara", "text": "/Applications/Cinvara.app"})", "replace", "Cancel"}});
+}
+
+TEST_F(BehindGoingBackAndLaunchFlags, NothingBehindTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(display(),
+                               {{R"({"kind": "go-back-fallback", "app": "lumetto", "installed": "2.0.1",
+                                     "chosen": "v1.4.0", "fallback": "v1.5.0"})",
+                                 "go-back-fallback", "Cancel"},
+                                {R"({"kind": "launch-flags", "app": "lumetto"})", "launch-flags", "Cancel"}});
+}
+
+TEST_F(BehindSettingsAndUpdate, NothingBehindTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(display(), {{R"({"kind": "settings"})", "settings", "Done"},
+                                           {R"({"kind": "launcher-update"})", "launcher-update", "Later"}});
+}
+
+TEST_F(BehindTheAlerts, NothingBehindTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(
+      display(),
+      {{R"({"kind": "record-alert", "title": "The install record is damaged",
             "body": "the record of installed apps can't be saved"})",
         "alert", "OK"},
-       {R"({"kind": "alert", "title": "Maintenance tonight", "body": "Downloads pause at ten."})", "alert", "OK"},
-       {R"({"kind": "developer-consent"})", "developer-consent", "Cancel"},
-       {R"({"kind": "developer-uninstall", "app": "lumetto"})", "developer-uninstall", "Cancel"}});
+       {R"({"kind": "alert", "title": "Maintenance tonight", "body": "Downloads pause at ten."})", "alert", "OK"}});
+}
+
+TEST_F(BehindDeveloperBuilds, NothingBehindTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(
+      display(), {{R"({"kind": "developer-consent"})", "developer-consent", "Cancel"},
+                  {R"({"kind": "developer-uninstall", "app": "lumetto"})", "developer-uninstall", "Cancel"}});
 }
 
 }  // namespace
