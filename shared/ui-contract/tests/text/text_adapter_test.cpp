@@ -579,6 +579,24 @@ TEST(TextAdapter, LongMultiLineContentTakesTheWheelBackTowardItsStart) {
   EXPECT_FLOAT_EQ(room->negative.y, 30.0F);
 }
 
+// A text too long to lay out in one pass shows its first piece first; the caret at its end is
+// brought into view on the pass that lays out the rest, though nothing moved it since.
+TEST(TextAdapter, AFocusedTextLaidOutInPiecesEndsWithItsCaretInView) {
+  Field f;
+  f.options.rows = 4;
+  f.rect = gui::Rect::from_min_size({20, 20}, {240, 80});
+  constexpr std::size_t LINES = 5000;
+  for (std::size_t i = 0; i < LINES; ++i) f.value += "line " + std::to_string(i) + "\n";
+  f.focus();
+  for (int pass = 0; pass < 200 && f.report.layout.laid_out->rows.size() < LINES; ++pass) f.frame();
+  ASSERT_EQ(f.report.layout.laid_out->rows.size(), LINES + 1) << "the empty row after the last line";
+  f.frame();
+  const auto room = field_room(f);
+  ASSERT_TRUE(room);
+  EXPECT_GT(room->positive.y, 0.0F);
+  EXPECT_EQ(room->negative.y, 0.0F) << "scrolled to the caret at the end";
+}
+
 // Drawn headless: the field shows its text with the selection behind the selected characters.
 TEST(TextAdapter, AnEditedFieldDrawsItsSelection) {
   auto surface = gui::headless::Surface::create(300, 70);

@@ -147,6 +147,8 @@ struct TextState {
   double blink_epoch = 0.0;
   SubmitMods submit_mods{};
   bool edited = false;
+  // The caret is to be brought into view once the text is laid out whole.
+  bool reveal_pending = false;
   bool keep_focus = false;
   Outcome outcome = Outcome::None;
   // The contract's text step's own flags; the adapter never touches them.

@@ -380,13 +380,17 @@ RunReport run(const RunRequest& r, TextState& state) {
 
   // 12. Keep the caret in view.
   if (multiline) {
-    if ((changed || shown.changed || caret != state.last_caret || r.reveal_caret) && shown.caret) {
+    const bool reveal = changed || shown.changed || caret != state.last_caret || r.reveal_caret || state.reveal_pending;
+    if (reveal && shown.caret) {
       if (shown.caret->min.y < r.rect.min.y) {
         scroll.offset -= r.rect.min.y - shown.caret->min.y;
       } else if (shown.caret->max.y > r.rect.max.y) {
         scroll.offset += shown.caret->max.y - r.rect.max.y;
       }
     }
+    // Until the text is whole the caret stands where its first piece ends: it is brought into
+    // view again on the pass that lays out the rest.
+    state.reveal_pending = reveal && !shown.whole;
     scroll.max = std::max(0.0F, shown.height - r.rect.height());
     scroll.offset = std::min(scroll.max, std::max(0.0F, scroll.offset));
     // Written in place: a fresh box each pass would cost a steady editor an allocation.

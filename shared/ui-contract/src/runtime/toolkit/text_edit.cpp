@@ -77,6 +77,7 @@ std::string edit_mask(std::size_t chars) {
 struct EditLayout {
   const Spec* spec = nullptr;
   gui::TextFormat format{};
+  bool whole = true;  // every layout of the pass was whole
 };
 
 // A job over storage kept from the last layout on this thread: a steady field's layout is a cache
@@ -109,7 +110,7 @@ class EditScratchJob {
   gui::LayoutJob job_{};
 };
 
-std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::Context& ctx, std::string_view text,
+std::shared_ptr<const gui::Galley> edit_lay_out(EditLayout& l, const gui::Context& ctx, std::string_view text,
                                                 float wrap_width, std::uint64_t key) {
   const Spec& spec = *l.spec;
   if (spec.laid_out) return spec.laid_out;
@@ -128,9 +129,10 @@ std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::
     // The text stays where it is: the cache finds its layout by the key, and copies it only to lay
     // it out.
     job.sections.push_back({0.0F, 0, text.size(), l.format});
-    return text_layout::layout_in_pieces_keyed_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, text, key,
-                                                    EDIT_LAYOUT_SHARE)
-        .galley;
+    auto piece = text_layout::layout_in_pieces_keyed_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, text,
+                                                          key, EDIT_LAYOUT_SHARE);
+    l.whole = l.whole && piece.whole;
+    return std::move(piece.galley);
   }
   if (underline) {
     gui::TextFormat marked = l.format;
@@ -141,7 +143,9 @@ std::shared_ptr<const gui::Galley> edit_lay_out(const EditLayout& l, const gui::
   } else {
     job.append(text, 0.0F, l.format);
   }
-  return text_layout::layout_in_pieces_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, EDIT_LAYOUT_SHARE).galley;
+  auto piece = text_layout::layout_in_pieces_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, EDIT_LAYOUT_SHARE);
+  l.whole = l.whole && piece.whole;
+  return std::move(piece.galley);
 }
 
 // The editor's rectangle: a single line is centred on the field's middle, or put on the baseline,
@@ -280,6 +284,7 @@ Shown show(gui::Ui& ui, const ::tovrin_ui_contract::runtime::theme::tokens::UiTo
   }
   shown.lost_focus = out.response.lost_focus() || (was_focused && !shown.focused);
   shown.changed = out.response.changed();
+  shown.whole = layout.whole;
   shown.enter = enter;
   shown.clicked = out.response.clicked();
   shown.height = out.response.rect().height();

@@ -88,6 +88,9 @@ struct Shown {
   gui::Pos2 laid_out_pos{};
   std::optional<gui::Rect> caret{};
   float height = 0.0F;
+  // False while a long text is still being laid out in pieces: the caret and height are the
+  // first piece's.
+  bool whole = true;
   bool changed = false;
   bool focused = false;
   bool lost_focus = false;
