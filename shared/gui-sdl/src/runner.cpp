@@ -422,7 +422,10 @@ void Runner::handle(const SDL_Event& e) {
   // In the points of the pass that will read it: a zoom set since the last pass counts.
   const float ppp = native_ppp_ * next_zoom();
   const auto outcome = translate::event(e, ppp, w->state, w->input);
-  if (outcome.close_requested) w->close_requested = true;
+  if (outcome.close_requested) {
+    w->close_requested = true;
+    LOG.debug("the window system asks to close \"{}\" (SDL window {})", w->title, window_id);
+  }
   if (outcome.keymap_changed) ++keymap_generation_;
   if (outcome.needs_pass || outcome.close_requested) w->needs_pass = true;
   // Keyboard layout changes concern every window.

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <tovrin_quit/quit.hpp>
+#include <tovrin_test_support/log_capture.hpp>
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_ui_contract/contract/body/mount.hpp>
 #include <tovrin_ui_contract/runtime/env/env.hpp>
@@ -118,6 +119,8 @@ TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
   ASSERT_TRUE(session.ok()) << session.error();
   const std::string& display = session.display();
 
+  // The closes the runner was asked for, for a failure's message.
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Debug);
   Seen seen;
   std::string failure;
   std::string body_window;
@@ -156,7 +159,15 @@ TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
                   (seen.body_focused ? "" : ", which has not taken it");
       } else {
         gui_sdl_test::run_tool(display, {"xdotool", "key", "alt+F4"});
-        if (!gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; })) failure = "no dismissal";
+        if (!gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; })) {
+          failure = "no dismissal; the window manager names active " +
+                    gui_sdl_test::run_tool(display, {"xprop", "-root", "_NET_ACTIVE_WINDOW"}).value_or("nothing") +
+                    "the focus is on " +
+                    gui_sdl_test::run_tool(display, {"xdotool", "getwindowfocus"}).value_or("nothing") +
+                    "the second window " + body_window + " is " + (find(BODY_TITLE).empty() ? "gone" : "still there") +
+                    "; the runner's log:";
+          for (const auto& line : logs.lines("gui_sdl::runner")) failure += "\n  " + line.message;
+        }
       }
     }
     tovrin_quit::terminate_later();

@@ -129,8 +129,8 @@ std::shared_ptr<const gui::Galley> edit_lay_out(EditLayout& l, const gui::Contex
     // The text stays where it is: the cache finds its layout by the key, and copies it only to lay
     // it out.
     job.sections.push_back({0.0F, 0, text.size(), l.format});
-    auto piece = text_layout::layout_in_pieces_keyed_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, text,
-                                                          key, EDIT_LAYOUT_SHARE);
+    auto piece = text_layout::layout_in_pieces_keyed_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, text, key,
+                                                          EDIT_LAYOUT_SHARE);
     l.whole = l.whole && piece.whole;
     return std::move(piece.galley);
   }
@@ -143,7 +143,8 @@ std::shared_ptr<const gui::Galley> edit_lay_out(EditLayout& l, const gui::Contex
   } else {
     job.append(text, 0.0F, l.format);
   }
-  auto piece = text_layout::layout_in_pieces_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, EDIT_LAYOUT_SHARE);
+  auto piece =
+      text_layout::layout_in_pieces_with(ctx, *gui::fonts(ctx), ctx.pixels_per_point(), job, EDIT_LAYOUT_SHARE);
   l.whole = l.whole && piece.whole;
   return std::move(piece.galley);
 }
