@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -158,14 +159,31 @@ TEST(ViewportHostWindow, ABodyOpensAsASecondWindowAndAltF4DismissesIt) {
         failure = "the focus is on " + focus.last + ", not on the second window " + body_window +
                   (seen.body_focused ? "" : ", which has not taken it");
       } else {
-        gui_sdl_test::run_tool(display, {"xdotool", "key", "alt+F4"});
-        if (!gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; })) {
-          failure = "no dismissal; the window manager names active " +
-                    gui_sdl_test::run_tool(display, {"xprop", "-root", "_NET_ACTIVE_WINDOW"}).value_or("nothing") +
-                    "the focus is on " +
-                    gui_sdl_test::run_tool(display, {"xdotool", "getwindowfocus"}).value_or("nothing") +
-                    "the second window " + body_window + " is " + (find(BODY_TITLE).empty() ? "gone" : "still there") +
-                    "; the runner's log:";
+        // On a loaded machine openbox at times acts on no press of the key: the window stays active
+        // and focused and no close reaches the runner. A person would press again, once the window
+        // showed no sign of closing.
+        const auto close_asked = [&] {
+          for (const auto& line : logs.lines("gui_sdl::runner")) {
+            if (line.message.starts_with("the window system asks to close")) return true;
+          }
+          return false;
+        };
+        int presses = 0;
+        while (presses < 4 && seen.dismissal.load() < 0 && !close_asked()) {
+          if (!gui_sdl_test::run_tool(display, {"xdotool", "key", "alt+F4"}))
+            failure = "xdotool could not press Alt+F4";
+          ++presses;
+          gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0 || close_asked(); }, 5s);
+        }
+        if (presses > 1)
+          std::fprintf(stderr, "Alt+F4 was pressed %d times before a close reached the window\n", presses);
+        if (failure.empty() && !gui_sdl_test::wait_for([&] { return seen.dismissal.load() >= 0; })) {
+          failure =
+              "no dismissal after " + std::to_string(presses) + " presses of Alt+F4; the window manager names active " +
+              gui_sdl_test::run_tool(display, {"xprop", "-root", "_NET_ACTIVE_WINDOW"}).value_or("nothing") +
+              "the focus is on " + gui_sdl_test::run_tool(display, {"xdotool", "getwindowfocus"}).value_or("nothing") +
+              "the second window " + body_window + " is " + (find(BODY_TITLE).empty() ? "gone" : "still there") +
+              "; the runner's log:";
           for (const auto& line : logs.lines("gui_sdl::runner")) failure += "\n  " + line.message;
         }
       }
