@@ -230,8 +230,8 @@ void close_content(const gui::Context& ctx, float tolerance, std::uint64_t frame
     }
     // Emptied, the scope's lists keep their room for the next scope.
     s.reports.clear();
-    s.calls_seen.clear();
-    s.fills_seen.clear();
+    empty_keeping_room(s.calls_seen);
+    empty_keeping_room(s.fills_seen);
     s.transcript.reset();
     s.kept_transcript.reset();
     s.id = gui::Id{};
