@@ -1,6 +1,7 @@
 #include "tovrin_test_support/allocations.hpp"
 
 #include <backtrace.h>
+#include <cxxabi.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,8 +63,23 @@ struct Printing {
   bool past_new = false;
 };
 
-int print_frame(void* data, std::uintptr_t, const char* file, int line, const char* function) {
+// A build without debug information names a frame's function from the symbol table alone.
+void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t) {
+  auto& name = *static_cast<std::string*>(data);
+  if (symbol == nullptr) return;
+  int status = 0;
+  char* readable = abi::__cxa_demangle(symbol, nullptr, nullptr, &status);
+  name = status == 0 && readable != nullptr ? readable : symbol;
+  std::free(readable);
+}
+
+int print_frame(void* data, std::uintptr_t pc, const char* file, int line, const char* function) {
   auto& p = *static_cast<Printing*>(data);
+  std::string symbol;
+  if (function == nullptr) {
+    backtrace_syminfo(trace_state, pc, take_symbol, ignore_error, &symbol);
+    if (!symbol.empty()) function = symbol.c_str();
+  }
   if (!p.past_new) {
     // By its name in the debug information or, without it, in the symbol table.
     if (function != nullptr && (std::string_view(function).starts_with("operator new") ||
