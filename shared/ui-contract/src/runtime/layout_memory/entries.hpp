@@ -32,10 +32,6 @@ template <class V>
 using IdMap = absl::flat_hash_map<gui::Id, V, toolkit::memory::IdHash>;
 using IdSet = absl::flat_hash_set<gui::Id, toolkit::memory::IdHash>;
 
-// Empties `set` and keeps its table for the next pass: clear() frees a table of more than 127 slots,
-// which the next pass would then grow again, allocating at each step.
-inline void empty_keeping_room(IdSet& set) { set.erase(set.begin(), set.end()); }
-
 // One measuring call of a leaf.
 struct Call {
   std::optional<float> offered{};

@@ -11,6 +11,7 @@
 #include "tovrin_ui_contract/runtime/frame/services.hpp"
 #include "tovrin_ui_contract/runtime/layout_memory.hpp"
 #include "runtime/layout_memory/entries.hpp"
+#include "runtime/pass_tables.hpp"
 #include "tovrin_ui_contract/runtime/measuring_runs.hpp"
 #include "tovrin_ui_contract/runtime/journal.hpp"
 
@@ -230,8 +231,8 @@ void close_content(const gui::Context& ctx, float tolerance, std::uint64_t frame
     }
     // Emptied, the scope's lists keep their room for the next scope.
     s.reports.clear();
-    empty_keeping_room(s.calls_seen);
-    empty_keeping_room(s.fills_seen);
+    tables::empty(s.calls_seen);
+    tables::empty(s.fills_seen);
     s.transcript.reset();
     s.kept_transcript.reset();
     s.id = gui::Id{};
