@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "scripted_fs.hpp"
+#include "tovrin_test_support/planted.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace core_test {
@@ -484,6 +485,39 @@ TEST(ReadRegular, ReadsOnlyARegularFileAndNeverWaits) {
       EXPECT_EQ(read.error().kind, c.kind) << read.error().message;
     }
   }
+}
+
+// A save's temporary file is made afresh at its name, whatever stands there: a file a killed save left,
+// a link to a decoy, a second name of one, a link to where nothing is, a FIFO that would hold an open.
+// None of them is opened or followed. A folder at the name stays, and nothing is made.
+TEST(CreateTemporary, RemovesWhatStandsAtTheNameWithoutOpeningIt) {
+  const auto made_at = [](const std::filesystem::path& temp) {
+    auto created = tovrin_atomic::create_temporary(temp, 0600);
+    ASSERT_TRUE(created) << created.error().message;
+    ASSERT_TRUE(tovrin_atomic::write_all(*created, bytes("new")));
+    struct ::stat st {};
+    ASSERT_EQ(::fstat(created->fd(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(tovrin_test_support::regular_with(temp, "new"), "");
+  };
+  for (const auto kind : tovrin_test_support::PLANTED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    TempDir dir;
+    const tovrin_test_support::PlantedLink planted(dir / "app.ron.tmp", kind, dir.path());
+    made_at(dir / "app.ron.tmp");
+    EXPECT_EQ(planted.decoy_changed(), "");
+  }
+  TempDir dir;
+  made_at(dir.write("left.tmp", "what a killed save wrote"));
+  ASSERT_EQ(::mkfifo((dir / "fifo.tmp").c_str(), 0600), 0);
+  made_at(dir / "fifo.tmp");
+  made_at(dir / "nothing.tmp");
+
+  const auto inside = dir.write("folder.tmp/inside", "kept");
+  const auto refused = tovrin_atomic::create_temporary(dir / "folder.tmp", 0600);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::IsADirectory);
+  EXPECT_EQ(read_file(inside), "kept");
 }
 
 }  // namespace
