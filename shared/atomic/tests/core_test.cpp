@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "peers.hpp"
 #include "scripted_fs.hpp"
 #include "tovrin_test_support/planted.hpp"
 #include "tovrin_test_support/test_support.hpp"
@@ -384,6 +385,40 @@ TEST(LeftTemporaries, TheFirstSaveIntoAFolderRemovesWhatKilledSavesOfAnyFileLeft
   dir.write(of("d.json"), "left later");
   ASSERT_TRUE(tovrin_atomic::core::replace(real, Request{.folder = dir.path(), .target = dir / "c.json"}, bytes("c")));
   EXPECT_TRUE(std::filesystem::exists(dir / of("d.json"))) << "a folder is looked through once a process";
+}
+
+// Only this user's leftovers go: a killed save's temporary file that another user owns stays, at the
+// load of its file and at the first save into its folder alike, since a writer of that user in another
+// pid namespace reads as ended here.
+TEST(LeftTemporaries, AnotherUsersTemporaryFileStays) {
+  if (!tovrin_atomic_tests::running_as_root()) GTEST_SKIP() << "only root can give a file to another user";
+  for (const bool at_load : {true, false}) {
+    SCOPED_TRACE(at_load ? "at the load of its file" : "at the first save into its folder");
+    TempDir dir;
+    pid_t ended = 0;
+    {
+      HeldSave save(dir / "other.json", "killed");
+      ASSERT_FALSE(save.temp().empty()) << "the save never reached its rename";
+      ended = save.pid();
+      save.kill();
+      std::filesystem::remove(save.temp());
+    }
+    const auto left = [ended](int n) { return fmt::format(".state.json.{}-{}.tovrin_tmp", ended, n); };
+    dir.write(left(1), "ours");
+    const auto theirs = dir.write(left(2), "theirs");
+    ASSERT_EQ(::lchown(theirs.c_str(), tovrin_atomic_tests::UNPRIVILEGED_UID, tovrin_atomic_tests::UNPRIVILEGED_GID),
+              0);
+    tovrin_atomic::RealFs real;
+    if (at_load) {
+      tovrin_atomic::core::remove_left_temps(real, dir / "state.json");
+    } else {
+      ASSERT_TRUE(
+          tovrin_atomic::core::replace(real, Request{.folder = dir.path(), .target = dir / "c.json"}, bytes("c")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / left(1)));
+    ASSERT_TRUE(std::filesystem::exists(theirs)) << "another user's file was removed";
+    EXPECT_EQ(read_file(theirs), "theirs");
+  }
 }
 
 }  // namespace
