@@ -417,6 +417,11 @@ Attempt attempt(const Sender& send, const std::string& url, PartWriter& writer) 
   // A redirect that the sender's rules refuse is final: the same one would come on every attempt.
   if (sent.kind == Sent::Kind::Refused) return {Attempt::Kind::Fatal, sent.words, sent.refusal};
   if (!writer.receiving) {
+    // A head refused for what it holds is no lost connection: the same answer would come on every attempt.
+    if (sent.kind == Sent::Kind::Failed && sent.words == tovrin_transport::HEAD_TOO_LONG) {
+      auto error = unreadable(sent.words);
+      return {Attempt::Kind::Fatal, std::move(error.text), error.kind};
+    }
     if (sent.kind == Sent::Kind::Failed) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", sent.words)};
     return {Attempt::Kind::Retry, fmt::format("HTTP {}", writer.status)};
   }

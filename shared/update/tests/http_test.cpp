@@ -876,6 +876,32 @@ TEST(Proxying, AGarbledStatusLineOrAHeadTooLongIsNoAnswer) {
   }
 }
 
+// An answer refused for its own head, a line in it longer than libcurl holds, ends a download at once
+// with its words: asking again brings the same answer. A head cut short, as a lost connection leaves it,
+// is still asked again until the attempts without progress run out.
+TEST(Download, AHeadTooLongEndsItAtOnceAndACutShortOneIsRetried) {
+  const std::string page = "<html>error page</html>";
+  const Http http = client_through(std::nullopt);
+  const auto download = [&](std::string bytes) {
+    const RawServer server([bytes](std::string_view) { return bytes; });
+    EXPECT_TRUE(server.ok());
+    TempDir dir;
+    auto got =
+        http.download(server.origin() + "/file", dir / "file", page.size(), sha_of(page), std::make_shared<Stop>(), {});
+    EXPECT_FALSE(fs::exists(dir / "file"));
+    return std::pair{got ? Error{} : got.error(), server.requests().size()};
+  };
+  for (const auto& c : tovrin_loopback_https::overlong_heads()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        download(c.bytes),
+        std::pair(Error(ErrorKind::Unreadable, fmt::format("unreadable answer ({})", tovrin_transport::HEAD_TOO_LONG)),
+                  std::size_t{1}));
+  }
+  EXPECT_EQ(download(std::string(tovrin_loopback_https::BROKEN_HEADS[0].bytes)),
+            std::pair(Error(ErrorKind::Paused, "paused"), std::size_t{8}));
+}
+
 // With a proxy on an address off loopback, and no bypass entry for it, a loopback address is reached
 // straight, [::1] as much as 127.0.0.1; anything else goes through the proxy.
 TEST(Proxying, ALoopbackHopNeverReachesTheProxy) {
