@@ -196,9 +196,11 @@ TEST(VersionPicker, PublishedVersionsWithDatesAndSizes) {
 // Lumetto's list was fetched at 1.0.0; then a check found 1.2.0 and the update installed it. Going back
 // to 1.0.0 pins it, and the back end reports the pinned release from then on: "Choose version", asked
 // again, still offers 1.2.0 as the latest release beside the pinned 1.0.0, and the card says the copy
-// is behind it. The release pages tell neither date nor size.
+// is behind it. The release pages tell neither date nor size: the row shows them once another answer
+// (the code host's API) told them, before or after.
 TEST(VersionPicker, AReleaseFoundStaysListedWhateverIsPinned) {
   const Release pages = release_of("v1.2.0", {{mac_dmg("lumetto", "1.2.0"), 0}}, false, std::nullopt);
+  const Release api = lumetto("1.2.0", 104'857'600);
   struct Case {
     const char* name;
     std::vector<Release> reports;  // of 1.2.0, in turn
@@ -213,6 +215,24 @@ TEST(VersionPicker, AReleaseFoundStaysListedWhateverIsPinned) {
        {entry("v1.2.0 (latest release)"), entry("v1.0.0", true, "Mar 1, 2025 · 50 MB"),
         entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
        "v1.0.0 · latest 1.2.0"},
+      {"back, told by the pages and then the API",
+       {pages, api},
+       true,
+       {entry("v1.2.0 (latest release)", false, "Mar 1, 2025 · 100 MB"), entry("v1.0.0", true, "Mar 1, 2025 · 50 MB"),
+        entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
+       "v1.0.0 · latest 1.2.0"},
+      {"back, told by the API and then the pages",
+       {api, pages},
+       true,
+       {entry("v1.2.0 (latest release)", false, "Mar 1, 2025 · 100 MB"), entry("v1.0.0", true, "Mar 1, 2025 · 50 MB"),
+        entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
+       "v1.0.0 · latest 1.2.0"},
+      {"following the latest, told by the pages and then the API",
+       {pages, api},
+       false,
+       {entry("v1.2.0 (latest release)", true, "Mar 1, 2025 · 100 MB"), entry("v1.0.0", false, "Mar 1, 2025 · 50 MB"),
+        entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
+       "v1.2.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,15 +52,33 @@ bool same_version(const Release& a, const Release& b) {
 
 bool stable_release(const Release& r) { return !r.prerelease && r.version && r.version->pre.empty(); }
 
-// Keeps the newest stable release an app was reported with, as last reported: the older release a pin
-// makes the back end report leaves it.
+// What one copy of a release lacks, its date and its files' sizes, from another copy of it: an answer
+// of the release pages knows neither, the code host's API or the release catalog both.
+void fill_known(Release& kept, const Release& other) {
+  if (!kept.published_at) kept.published_at = other.published_at;
+  for (palevo_launcher_core::release::Asset& asset : kept.assets) {
+    if (asset.size != 0) continue;
+    const auto known = std::ranges::find_if(other.assets, [&](const palevo_launcher_core::release::Asset& a) {
+      return a.name == asset.name && a.size != 0;
+    });
+    if (known != other.assets.end()) asset.size = known->size;
+  }
+}
+
+// Keeps the newest stable release an app was reported with; a later report of the same release
+// brings what it knows, and keeps what only the earlier one knew.
 void note_found(std::map<std::string, Release, std::less<>>& found, std::string_view app, const Release* reported) {
   if (reported == nullptr || !stable_release(*reported)) return;
   const auto kept = found.find(app);
   if (kept == found.end()) {
     found.emplace(std::string(app), *reported);
-  } else if (kept->second.tag == reported->tag ||
-             palevo_launcher_core::version::compare_total(*reported->version, *kept->second.version) > 0) {
+    return;
+  }
+  if (kept->second.tag == reported->tag) {
+    Release fresh = *reported;
+    fill_known(fresh, kept->second);
+    kept->second = std::move(fresh);
+  } else if (palevo_launcher_core::version::compare_total(*reported->version, *kept->second.version) > 0) {
     kept->second = *reported;
   }
 }
@@ -68,14 +86,18 @@ void note_found(std::map<std::string, Release, std::less<>>& found, std::string_
 // A stable release the launcher found since the app's list was fetched (a check that read the release
 // pages while the code host's budget was spent, or the launcher's own update) and that is newer than
 // every stable release the list holds joins the list, before the first release it is newer than: no
-// row calls an older release the latest while a newer one is known.
+// row calls an older release the latest while a newer one is known. The list's copy of the found
+// release takes what the found one knows of its date and sizes.
 void keep_found_in_list(std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>>& versions,
                         std::string_view app, const Release* found) {
   if (found == nullptr || !stable_release(*found)) return;
   const auto kept = versions.find(app);
   if (kept == versions.end() || !kept->second) return;
   std::vector<Release>& list = *kept->second;
-  if (std::ranges::any_of(list, [&](const Release& r) { return r.tag == found->tag; })) return;
+  if (const auto listed = std::ranges::find(list, found->tag, &Release::tag); listed != list.end()) {
+    fill_known(*listed, *found);
+    return;
+  }
   const bool newest = std::ranges::none_of(list, [&](const Release& r) {
     return stable_release(r) && palevo_launcher_core::version::compare_total(*r.version, *found->version) >= 0;
   });
