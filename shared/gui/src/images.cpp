@@ -52,6 +52,8 @@ struct JpegMarkers {
   // The blocks of coefficients its scans go over, summed over the scans: each scan is a pass of the
   // decoder over the blocks of the components it holds.
   std::uint64_t scan_blocks = 0;
+  // Whether the first frame's data is arithmetic-coded (SOF9 and on).
+  bool arithmetic = false;
 };
 
 // The first frame's components, as the decoder takes them (it refuses more than it has room for).
@@ -148,6 +150,7 @@ std::optional<JpegMarkers> jpeg_markers(std::span<const std::uint8_t> b, bool sc
           frame.count = c + 1;
         }
       }
+      if (!framed) out.arithmetic = marker >= 0xC9;
       framed = true;
     } else if (marker == 0xDA) {
       if (!framed) return std::nullopt;
@@ -310,15 +313,16 @@ std::string jpeg_failure(const JpegDecode& d) {
 bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, unsigned divisor, ColorImage& out,
                      std::string& error) {
   // Counted before anything is decoded: the decoder passes over the whole picture again for each,
-  // over the blocks of the components it holds.
+  // over the blocks of the components it holds, an arithmetic-coded block at a few times the cost.
   if (const auto walked = jpeg_markers(bytes, true)) {
     if (walked->scans > MAX_JPEG_SCANS) {
       error = fmt::format("the picture has {} scans, more than the {} allowed", walked->scans, MAX_JPEG_SCANS);
       return false;
     }
-    if (const std::uint64_t budget = jpeg_scan_budget(max_pixels); walked->scans > 1 && walked->scan_blocks > budget) {
-      error = fmt::format("the picture's {} scans go over {} blocks, more than the {} allowed", walked->scans,
-                          walked->scan_blocks, budget);
+    const std::uint64_t budget = jpeg_scan_budget(max_pixels) / (walked->arithmetic ? JPEG_ARITHMETIC_COST : 1);
+    if (walked->scans > 1 && walked->scan_blocks > budget) {
+      error = fmt::format("the picture's {} {}scans go over {} blocks, more than the {} allowed", walked->scans,
+                          walked->arithmetic ? "arithmetic-coded " : "", walked->scan_blocks, budget);
       return false;
     }
   }

@@ -454,6 +454,38 @@ TEST(HostilePictures, ScansOverTooManyBlocksAreRefusedBeforeTheirDecode) {
   }
 }
 
+// A grey 1024 × 1024 picture of 32 scans from libjpeg-turbo's encoder (its DC, then 31 bands of two
+// coefficients, each over all its 16,384 blocks), at a cap of its pixels: Huffman-coded, its scans go
+// over as many blocks as the cap allows, and it decodes. Arithmetic-coded, a block costs the decoder
+// up to three times as much (32 such scans of a 4096 × 4096 photo took 2.4 s, Huffman-coded at their
+// costliest 0.9 s): it is refused from its markers, and under a cap of a block's work less than three
+// times as much, and decodes under one of three times as much.
+TEST(HostilePictures, ArithmeticCodedScansCountTheirCodingsCost) {
+  tovrin_test_support::TempDir dir;
+  std::string script = "0: 0 0 0 0;\n";
+  for (int k = 1; k < 63; k += 2) script += fmt::format("0: {} {} 0 0;\n", k, k + 1);
+  dir.write("scans.txt", script);
+  const std::string scans = "-grayscale -scans '" + (dir.path() / "scans.txt").string() + "'";
+  const Bytes huffman = jpeg_of(1024, 1024, {90, 90, 90}, scans);
+  const Bytes arithmetic = jpeg_of(1024, 1024, {90, 90, 90}, "-arithmetic " + scans);
+  ASSERT_FALSE(huffman.empty() || arithmetic.empty()) << "cjpeg failed";
+  constexpr std::uint64_t CAP = 1024 * 1024;
+  constexpr std::uint64_t BLOCKS = 32 * 16'384;
+  const auto decoded = [](const Bytes& bytes, std::uint64_t cap) {
+    const auto r = gui::images::decode(bytes, "bytes://x", {0, 0}, cap);
+    return r ? fmt::format("{} x {}", r->size[0], r->size[1]) : r.error();
+  };
+  EXPECT_EQ(decoded(huffman, CAP), "1024 x 1024");
+  const auto refused = [&](std::uint64_t allowed) {
+    return fmt::format("the picture's 32 arithmetic-coded scans go over {} blocks, more than the {} allowed", BLOCKS,
+                       allowed);
+  };
+  EXPECT_EQ(decoded(arithmetic, CAP), refused(BLOCKS / gui::images::JPEG_ARITHMETIC_COST));
+  const std::uint64_t room = CAP * gui::images::JPEG_ARITHMETIC_COST;
+  EXPECT_EQ(decoded(arithmetic, room - 64), refused((BLOCKS * 3 - 32) / 3));
+  EXPECT_EQ(decoded(arithmetic, room), "1024 x 1024");
+}
+
 // libjpeg's own progression of a colour photo (10 scans, the colours at half the size) at the pixel
 // cap decodes whole: its scans go over 8 times its grey blocks, and its coefficients take 48 MiB.
 TEST(HostilePictures, AProgressivePhotoAtThePixelCapDecodes) {
