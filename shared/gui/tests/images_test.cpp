@@ -590,6 +590,38 @@ TEST(GuiImages, AFailureWithoutTheDecodersReasonHasItsOwnWords) {
   EXPECT_EQ(refused->error(), "bytes://shots/idat.png: " + says);
 }
 
+// The decoder's reason may carry the type of a chunk it does not know, the file's own bytes: the
+// words show them escaped, never raw (a terminal's escape sequence, invalid UTF-8). A header alone
+// or a type led by a NUL leaves the reason empty, and the words say the data is damaged.
+TEST(GuiImages, APngsRefusalWordsCarryNoRawBytes) {
+  const auto with_chunk = [](std::string_view type) {
+    Bytes png = png_of(1, 1, gui::WHITE);
+    png.resize(33);               // the signature and the header's chunk
+    png.insert(png.end(), 4, 0);  // of no data
+    png.insert(png.end(), type.begin(), type.end());
+    png.insert(png.end(), 4, 0);  // its check, which the decoder does not read
+    return png;
+  };
+  Bytes header = png_of(1, 1, gui::WHITE);
+  header.resize(33);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a header alone", header, "damaged data"},
+      {"a type led by a NUL", with_chunk(std::string_view("\0IDX", 4)), "damaged data"},
+      {"an escape sequence", with_chunk("\x1b[2J"), "\\x1b[2J PNG chunk not known"},
+      {"invalid UTF-8", with_chunk("\xc3(AB"), "\\xc3(AB PNG chunk not known"},
+  };
+  for (const auto& c : cases) {
+    const auto r = gui::images::decode(c.bytes, "bytes://x", {0, 0}, 1000);
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_EQ(r.error(), "not a readable PNG image: " + c.says) << c.name;
+  }
+}
+
 TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {
   gui::Context ctx;
   gui::images::set_max_pixels(ctx, 10);
