@@ -12,7 +12,6 @@
 
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
 #include "install/format.hpp"
 #include "palevo_launcher_native/install/downloads.hpp"
 

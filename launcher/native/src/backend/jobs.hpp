@@ -104,8 +104,6 @@ std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& eve
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, const AppServices& services,
                       RunningJobs& jobs, EventQueue& events);
 
-// The main channel's update check.
-void start_check(const CheckLease& services, bool manual);
 // Runs the channel's detection on its own thread, one detection per back end at a time.
 void start_detection(const CheckLease& services, void (*detect)(const JobServices&));
 // The main channel's detection of installed apps.

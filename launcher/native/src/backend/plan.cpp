@@ -139,6 +139,15 @@ const ChannelPlans& main_plans() {
   return plans;
 }
 
+std::vector<const TovrinApp*> checked_apps(Os os) {
+  std::vector<const TovrinApp*> out;
+  for (const TovrinApp& app : TovrinApp::all()) {
+    if (!app.offered_on(os)) continue;
+    out.push_back(&app);
+  }
+  return out;
+}
+
 std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,
                                                 const BackendOptions& options) {
   return services.plans.planned_download(app, services, options);

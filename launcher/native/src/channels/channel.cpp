@@ -2,7 +2,6 @@
 
 #include "channels/channel.hpp"
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
 
 #include <fmt/format.h>
 

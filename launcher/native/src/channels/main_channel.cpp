@@ -10,13 +10,15 @@
 
 #include "backend/agents_work.hpp"
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
 #include "channels/channel.hpp"
+#include "main_channel/check.hpp"
+#include "main_channel/sweep.hpp"
 #include "palevo_launcher_native/install/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
 
 namespace ev = protocol::events;
+namespace mc = main_channel;
 
 namespace {
 
@@ -136,7 +138,7 @@ class MainChannel final : public Channel {
   bool nightly_available() override { return false; }
   protocol::Capabilities capabilities() override;
   void replay_cache() override;
-  void check(bool manual) override { start_check(check_lease(shared_), manual); }
+  void check(bool manual) override { mc::start_check(check_lease(shared_), manual); }
   void detect_all() override { start_detection(check_lease(shared_), detect_apps); }
 
  protected:
@@ -196,7 +198,7 @@ void MainChannel::replay_cache() {
   const std::int64_t now = s.now();
   const AppServices services = s.app_services();
   auto publish = [&](const TovrinApp& app, LatestRelease latest, bool code_host) {
-    publish_latest(app, std::move(latest), code_host, services, s.jobs, s.events);
+    mc::publish_latest(app, std::move(latest), code_host, services, s.jobs, s.events);
   };
   for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
     if (feed) {
@@ -229,7 +231,7 @@ void MainChannel::replay_cache() {
 void MainChannel::on(const cmd::ListReleases& c) {
   Shared& s = *shared_;
   const TovrinApp* app =
-      c.app == palevo_launcher_core::catalog::LAUNCHER_APP_ID ? &launcher_app() : TovrinApp::by_id(c.app);
+      c.app == palevo_launcher_core::catalog::LAUNCHER_APP_ID ? &mc::launcher_app() : TovrinApp::by_id(c.app);
   if (!app) return;
   auto source = s.settings.source;
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);

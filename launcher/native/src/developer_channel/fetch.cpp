@@ -15,7 +15,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_transport/url.hpp>
 
-#include "backend/release_catalog.hpp"
+#include "backend/signed_catalog.hpp"
 #include "developer_channel/times.hpp"
 #include "documents/hosted_catalog.hpp"
 #include "net/http.hpp"

@@ -7,12 +7,12 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/release_catalog.hpp"
 #include "backend/plan.hpp"
-#include "backend/shared.hpp"
-#include "backend/sweep.hpp"
+#include "main_channel/check.hpp"
+#include "main_channel/release_catalog.hpp"
+#include "main_channel/sweep.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::main_channel {
 
 namespace {
 
@@ -131,4 +131,4 @@ void start_check(const CheckLease& lease, bool manual) {
   s.spawn([boxed] { (*boxed)(); });
 }
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::main_channel
