@@ -234,6 +234,8 @@ struct Developer {
   }
   NativeBackend& dev() { return dynamic_cast<NativeBackend&>(*backend); }
   Shared& shared() { return *be::TestProbe::shared(dev()); }
+  dc::NightlyState& nightly() { return be::TestProbe::nightly(dev()); }
+  dc::NightlyLease lease() { return be::TestProbe::nightly_lease(dev()); }
   std::filesystem::path data() { return h.dir / "data" / "pre-release" / "v1"; }
   std::filesystem::path cache() { return h.dir / "cache" / "pre-release" / "v1"; }
 
@@ -260,27 +262,25 @@ struct Developer {
   // The keys the running check began with; then the check is over.
   std::set<std::string> begun() {
     std::set<std::string> keys;
-    const bool open = be::TestProbe::lookup(shared()).read([&](const be::NightlyView& view) {
+    const bool open = nightly().lookup.read([&](const dc::NightlyView& view) {
       for (const auto& [key, before] : view.lookup.cycle) keys.insert(key);
       return view.lookup.cycle_open;
     });
     if (!open) return {};
-    dc::NightlyCheckLease(be::check_lease(be::TestProbe::shared(dev()))).release();
+    dc::NightlyCheckLease(lease()).release();
     return keys;
   }
   // What the lookup holds now, copied.
   nl::State lookup() {
-    return be::TestProbe::lookup(shared()).read([](const be::NightlyView& view) { return view.lookup; });
+    return nightly().lookup.read([](const dc::NightlyView& view) { return view.lookup; });
   }
   template <class F>
   void change_lookup(F&& f) {
-    be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) { f(view.lookup); });
+    nightly().lookup.write([&](dc::NightlyView& view) { f(view.lookup); });
   }
-  void check_at(bool manual, std::int64_t now) {
-    dc::check_nightly_at(be::check_lease(be::TestProbe::shared(dev())), manual, now);
-  }
+  void check_at(bool manual, std::int64_t now) { dc::check_nightly_at(lease(), manual, now); }
   void attempted_all_at(std::int64_t t) {
-    be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) {
+    nightly().lookup.write([&](dc::NightlyView& view) {
       for (const auto& id : be::nightly_app_ids(Os::MacOs))
         view.lookup.records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
       view.lookup.recheck_all = false;
@@ -306,6 +306,7 @@ struct DeveloperState {
   Harness h;
   std::unique_ptr<NativeBackend> backend;
   std::shared_ptr<Shared> shared;
+  dc::NightlyState* nightly = nullptr;
   std::int64_t now = 0;
   DeveloperState() {
     be::Settings s = h.settings(nullptr);
@@ -314,12 +315,13 @@ struct DeveloperState {
     s.spawn = [](std::function<void()>) {};
     backend = std::make_unique<NativeBackend>(std::move(s), true);
     shared = be::TestProbe::shared(*backend);
+    nightly = &be::TestProbe::nightly(*backend);
     switched(true);
     now = h.clock.now.load();
   }
   // Nothing runs beside these decisions, so the tests may keep what they change.
-  be::NightlyView& view() {
-    return be::TestProbe::lookup(*shared).write([](be::NightlyView& v) -> be::NightlyView& { return v; });
+  dc::NightlyView& view() {
+    return nightly->lookup.write([](dc::NightlyView& v) -> dc::NightlyView& { return v; });
   }
   void switched(bool on) { view().enabled = on; }
   nl::Record& record() { return view().lookup.records[lumetto_key()]; }
@@ -327,23 +329,23 @@ struct DeveloperState {
     view().listings.listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at});
   }
   proto::NightlyStatus status(bool on = true) {
-    return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
+    return nightly->lookup.read([&](const dc::NightlyView& v) {
       return dc::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, v, on, now);
     });
   }
   std::string refusal(bool retry_check = true) {
-    auto r = be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
+    auto r = nightly->lookup.read([&](const dc::NightlyView& v) {
       return dc::nightly_selection_impl(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, retry_check);
     });
     return r ? std::string("selected") : r.error().text;
   }
   bool ready() {
-    return be::TestProbe::lookup(*shared).read(
-        [&](const be::NightlyView& v) { return dc::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now); });
+    return nightly->lookup.read(
+        [&](const dc::NightlyView& v) { return dc::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now); });
   }
   bool installable() {
     const bool offer = ready();
-    return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
+    return nightly->lookup.read([&](const dc::NightlyView& v) {
       return dc::nightly_installable(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, {}, offer);
     });
   }
@@ -388,7 +390,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
     st.listed(lumetto_nightly(), st.now - 7200);
   };
   current();
-  auto chosen = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  auto chosen = dc::selected_nightly(lumetto(), st.nightly->lookup, st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(chosen->asset.name, lumetto_nightly().assets[1].name);
   EXPECT_EQ(chosen->kind, PackageKind::PortableZip);
@@ -446,10 +448,12 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   st.shared->records.replace(recorded);
   EXPECT_FALSE(st.installable());
   st.shared->records.replace({});
-  const auto before = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  const auto before =
+      dc::selected_nightly(lumetto(), st.nightly->lookup, st.shared->app_services(), Os::MacOs, Arch::Arm64);
   st.view().lookup.invalidate();
   current();
-  const auto after = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  const auto after =
+      dc::selected_nightly(lumetto(), st.nightly->lookup, st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(before && after);
   EXPECT_NE(*before, *after);
 }
@@ -731,9 +735,8 @@ TEST(DeveloperReplay, StartUpReplaysTheCachedSignedCatalogWithoutARequest) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->release.tag, NIGHTLY_TAG);
   {
-    const std::int64_t listed_at = be::TestProbe::lookup(d.shared()).read([](const be::NightlyView& view) {
-      return view.listings.listings.at("lumetto").listed_at;
-    });
+    const std::int64_t listed_at = d.nightly().lookup.read(
+        [](const dc::NightlyView& view) { return view.listings.listings.at("lumetto").listed_at; });
     EXPECT_EQ(listed_at, GENERATED_AT);
   }
   // Every other app is accounted for without a nightly build.

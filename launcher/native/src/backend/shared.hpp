@@ -29,7 +29,6 @@
 #include "backend/install_records.hpp"
 #include "backend/launcher_release.hpp"
 #include "backend/lock_rank.hpp"
-#include "backend/lookup.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
 #include "backend/picture_fetches.hpp"
@@ -40,8 +39,6 @@
 #include "palevo_launcher_native/backend.hpp"
 #include "source/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest/manifest.hpp"
-#include "nightly/nightly.hpp"
-#include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -97,11 +94,12 @@ using JobLease = std::shared_ptr<const JobServices>;
 using CheckLease = std::shared_ptr<const CheckServices>;
 
 // Lock order: every service's lock carries its rank (lock_rank.hpp), outermost first the jobs
-// service's locks, the nightly lookup, detected copies, releases, and last the leaves, each held
-// alone. A thread takes only locks ranked after those it holds, so the closures the jobs service
-// and the lookup run under their locks reach only the services ranked after them; a debug build
-// stops at the first lock taken out of order. The wake callback runs with no lock of the back end
-// held (a debug build checks that too): workers append their events, release every lock, then wake.
+// service's locks, the developer channel's lookup (which its own state holds), detected copies,
+// releases, and last the leaves, each held alone. A thread takes only locks ranked after those it
+// holds, so the closures the jobs service and the lookup run under their locks reach only the
+// services ranked after them; a debug build stops at the first lock taken out of order. The wake
+// callback runs with no lock of the back end held (a debug build checks that too): workers append
+// their events, release every lock, then wake.
 //
 // The shared state owns the services; each part is handed the ones it reads, and each worker a
 // lease on them.
@@ -137,8 +135,6 @@ struct Shared {
   SystemKindsCache kinds_cache;
   DetectedCopies detected;
   InstallRecords records;
-  // The nightly channel's lookup state; only the nightly back end loads it.
-  NightlyLookup lookup;
 
   // --- the launcher's own release, the window's pictures ---
   LauncherRelease launcher_release;

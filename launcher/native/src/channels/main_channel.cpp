@@ -130,7 +130,7 @@ ReleaseQuery release_query(const TovrinApp& app, const std::optional<palevo_laun
 class MainChannel final : public Channel {
  public:
   MainChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
-      : Channel(std::move(settings), main_plans(), std::move(lifecycle)) {}
+      : Channel(std::make_shared<Shared>(std::move(settings), main_plans(), std::move(lifecycle))) {}
 
   std::unique_ptr<protocol::Backend> nightly_context() override {
     return make_nightly_context(shared_->settings, shared_->lifecycle);
@@ -159,7 +159,7 @@ class MainChannel final : public Channel {
   void on(const cmd::RestartAgentClient& c) override { agents(c); }
 
   std::optional<Job> reserve(std::string_view app, Work work) override {
-    return reserve_job(job_lease(shared_), app, std::move(work), main_job_steps());
+    return reserve_job(job_lease(shared_), app, std::move(work), main_job_steps(), run_main_job);
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override;
   BackendOptions normalised(const BackendOptions& asked) const override {

@@ -98,17 +98,16 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
 
 bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
                             const std::optional<NightlySelection>& selection, Stop::State stop_state,
-                            const AppServices& services, RunningJobs& jobs, EventQueue& events,
-                            const paths::Paths& paths) {
-  const SystemKinds kinds = services.system_kinds();
-  const bool published = jobs.publishing([&] {
+                            const NightlyServices& services, const paths::Paths& paths) {
+  const SystemKinds kinds = services.apps.system_kinds();
+  const bool published = services.jobs.publishing([&] {
     return services.lookup.write([&](NightlyView& view) {
-      return publish_locked(app, os, arch, std::move(result), selection, stop_state, services, events, paths, kinds,
-                            view);
+      return publish_locked(app, os, arch, std::move(result), selection, stop_state, services.apps, services.events,
+                            paths, kinds, view);
     });
   });
   // The window is woken once every lock is released.
-  if (published) wake_window(services.settings);
+  if (published) services.wake();
   return published;
 }
 

@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "backend/app_services.hpp"
-#include "backend/event_queue.hpp"
-#include "backend/lookup.hpp"
-#include "backend/running_jobs.hpp"
 #include "developer_channel/select.hpp"
+#include "developer_channel/state.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -17,7 +14,6 @@ namespace palevo_launcher_native::backend::developer_channel {
 // published.
 bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
                             const std::optional<NightlySelection>& selection, Stop::State stop_state,
-                            const AppServices& services, RunningJobs& jobs, EventQueue& events,
-                            const paths::Paths& paths);
+                            const NightlyServices& services, const paths::Paths& paths);
 
 }  // namespace palevo_launcher_native::backend::developer_channel

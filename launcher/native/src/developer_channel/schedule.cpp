@@ -59,8 +59,8 @@ void push_installable(const std::vector<TovrinApp>& apps, const AppServices& ser
 
 }  // namespace
 
-Schedule schedule_nightly_check(const CheckLease& lease, bool manual, std::int64_t now) {
-  const CheckServices& s = *lease;
+Schedule schedule_nightly_check(const NightlyLease& lease, bool manual, std::int64_t now) {
+  const NightlyServices& s = *lease;
   const Settings& settings = s.apps.settings;
   const Platform platform = settings.platform;
   const paths::Paths& channel = settings.paths;
@@ -172,7 +172,7 @@ Schedule schedule_nightly_check(const CheckLease& lease, bool manual, std::int64
     task.services = lease;
     return Scheduled::Started;
   };
-  schedule.scheduled = s.jobs.publishing([&] { return s.apps.lookup.write(decide); });
+  schedule.scheduled = s.jobs.publishing([&] { return s.lookup.write(decide); });
   return schedule;
 }
 

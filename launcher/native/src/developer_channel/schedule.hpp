@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "backend/shared.hpp"
+#include "developer_channel/state.hpp"
 #include "developer_channel/task.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
@@ -28,6 +28,6 @@ struct Schedule {
 // before, then picks the due lookups (at most 64), marks them begun and saves. A manual check waits
 // 60 s since an app's last lookup, an automatic one its interval and the pacing's hold-off; neither
 // overrides a server's retry time. Events are queued; the caller wakes the window.
-Schedule schedule_nightly_check(const CheckLease& services, bool manual, std::int64_t now);
+Schedule schedule_nightly_check(const NightlyLease& services, bool manual, std::int64_t now);
 
 }  // namespace palevo_launcher_native::backend::developer_channel

@@ -30,8 +30,8 @@ nightly_lookup::Outcome catalog_answer(const NightlyCatalog& catalog, const Tovr
 
 NightlySelected select_nightly_build(const NightlyCheckTask& task, const NightlyCatalog& catalog,
                                      const std::string& key) {
-  const CheckServices& s = *task.services;
-  const NightlyLookup& lookup = s.apps.lookup;
+  const NightlyServices& s = *task.services;
+  const NightlyLookup& lookup = s.lookup;
   const Platform platform = task.platform;
   using Step = NightlySelected::Step;
   NightlySelected selected;
@@ -45,15 +45,15 @@ NightlySelected select_nightly_build(const NightlyCheckTask& task, const Nightly
     return selected;
   }
   if (!task.client) {
-    s.apps.lookup.write([&](NightlyView& view) { view.lookup.defer(key); });
+    s.lookup.write([&](NightlyView& view) { view.lookup.defer(key); });
     return selected;
   }
   const std::optional<std::string> recorded =
-      s.apps.lookup.write([&](NightlyView& view) { return view.lookup.record(key).tag; });
+      s.lookup.write([&](NightlyView& view) { return view.lookup.record(key).tag; });
   nightly_lookup::Outcome outcome = catalog_answer(catalog, *app, recorded, s.now());
   const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
   selected.answered = !failed;
-  selected.step = s.apps.lookup.write([&](NightlyView& view) {
+  selected.step = s.lookup.write([&](NightlyView& view) {
     nightly_lookup::State& state = view.lookup;
     if (!view.current(task.generation)) return Step::Stop;
     if (catalog.held && failed) {

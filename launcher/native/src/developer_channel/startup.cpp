@@ -169,7 +169,7 @@ void detect_nightly_records(const JobServices& s) {
   }
 }
 
-void replay_nightly(const JobServices& s) {
+void replay_nightly(const NightlyServices& s) {
   const AppServices& services = s.apps;
   const Settings& settings = services.settings;
   const auto signed_feed = load_signed_nightly_feed(settings.paths, settings.catalog_key);
@@ -203,7 +203,7 @@ void replay_nightly(const JobServices& s) {
                       ev::DeveloperBuildStatus{std::move(status), id});
       return true;
     };
-    const bool reported = s.jobs.publishing([&] { return services.lookup.write(report); });
+    const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });
     // The window is woken once every lock is released.
     if (reported) s.wake();
   }

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "backend/event_queue.hpp"
-#include "backend/lookup.hpp"
+#include "developer_channel/lookup.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "backend/shared.hpp"
+#include "developer_channel/state.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
 struct NightlyCheckTask {
   paths::Paths paths;
   std::optional<http::Http> client;
-  CheckLease services;
+  NightlyLease services;
   std::string notice_app;
   // The lookup generation the due lookups were begun under, and when.
   std::uint64_t generation = 0;

@@ -145,9 +145,9 @@ std::expected<NightlySelection, SelectionError> nightly_selection_impl(const Tov
   return NightlySelection{release, *package->first, state.invalidations, package->second};
 }
 
-std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
-                                                                 Os os, Arch arch) {
-  return services.lookup.read(
+std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const NightlyLookup& lookup,
+                                                                 const AppServices& services, Os os, Arch arch) {
+  return lookup.read(
       [&](const NightlyView& view) { return nightly_selection_impl(app, services, os, arch, view, true); });
 }
 
@@ -173,12 +173,19 @@ bool nightly_installable(const TovrinApp& app, const AppServices& services, std:
   return copy && copy->version && palevo_launcher_core::version::is_update(*version, *copy->version);
 }
 
-namespace {
+NightlyPlans::NightlyPlans(const NightlyLookup& lookup) : lookup_(lookup) {
+  kinds_for_every_app = true;
+  kinds_on_detection = false;
+  job_key_prefix = NIGHTLY_KEY_PREFIX;
+  counts_job_revisions = true;
+  nightly_channel = true;
+}
 
 // The channel downloads exactly the build its selection names.
-std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
+std::optional<PlannedDownload> NightlyPlans::planned_download(const TovrinApp& app, const AppServices& services,
+                                                              const BackendOptions&) const {
   const Platform platform = services.settings.platform;
-  const std::expected<NightlySelection, SelectionError> selection = services.lookup.read([&](const NightlyView& view) {
+  const std::expected<NightlySelection, SelectionError> selection = lookup_.read([&](const NightlyView& view) {
     return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
   });
   const paths::Paths& folders = services.settings.paths;
@@ -186,31 +193,15 @@ std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, co
   return PlannedDownload{folders.download(selection->asset.name), selection->kind, selection->asset.size};
 }
 
-std::optional<Event> nightly_installable_event(const TovrinApp& app, const AppServices& services,
-                                               const std::optional<SystemKinds>& kinds) {
+std::optional<Event> NightlyPlans::installable_event(const TovrinApp& app, const AppServices& services,
+                                                     const std::optional<SystemKinds>& kinds) const {
   const Platform platform = services.settings.platform;
   const SystemKinds k = kinds ? *kinds : services.kinds.last();
-  const bool installable = services.lookup.read([&](const NightlyView& view) {
+  const bool installable = lookup_.read([&](const NightlyView& view) {
     const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, services.now());
     return nightly_installable(app, services, platform.os, platform.arch, view, k, ready);
   });
   return protocol::events::Installable{std::string(app.id), installable};
-}
-
-}  // namespace
-
-const ChannelPlans& nightly_plans() {
-  static const ChannelPlans plans{
-      .planned_download = [](const TovrinApp& app, const AppServices& services,
-                             const BackendOptions&) { return planned_nightly_download(app, services); },
-      .installable_event = nightly_installable_event,
-      .kinds_for_every_app = true,
-      .kinds_on_detection = false,
-      .job_key_prefix = NIGHTLY_KEY_PREFIX,
-      .counts_job_revisions = true,
-      .nightly_channel = true,
-  };
-  return plans;
 }
 
 }  // namespace palevo_launcher_native::backend::developer_channel

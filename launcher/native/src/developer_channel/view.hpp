@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/app_services.hpp"
+#include "developer_channel/lookup.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -42,17 +43,28 @@ using SelectionError = tovrin_error::Error<SelectionErrorKind>;
                                                                                      Arch arch, const NightlyView& view,
                                                                                      bool retry_check);
 // Takes the lookup's lock itself.
-[[nodiscard]]
-std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
-                                                                 Os os, Arch arch);
+[[nodiscard]] std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app,
+                                                                               const NightlyLookup& lookup,
+                                                                               const AppServices& services, Os os,
+                                                                               Arch arch);
 // Reads the view the caller holds under the lookup's lock.
 bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now);
 // Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
                          const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
 
-// The channel's plans, which the reports both channels share read: the download a selection names,
-// and whether a ready offer installs.
-const ChannelPlans& nightly_plans();
+// The channel's plans, which the reports both channels share read from the channel's lookup: the
+// download a selection names, and whether a ready offer installs.
+class NightlyPlans final : public ChannelPlans {
+ public:
+  explicit NightlyPlans(const NightlyLookup& lookup);
+  std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,
+                                                  const BackendOptions& options) const override;
+  std::optional<Event> installable_event(const TovrinApp& app, const AppServices& services,
+                                         const std::optional<SystemKinds>& kinds) const override;
+
+ private:
+  const NightlyLookup& lookup_;
+};
 
 }  // namespace palevo_launcher_native::backend::developer_channel
