@@ -35,7 +35,6 @@ struct TestProbe {
   }
   // The services only some parts of a back end reach.
   static const ReleaseCache& releases(const Shared& s) { return s.releases; }
-  static AskedApps& asked(Shared& s) { return s.asked; }
   static const SystemKindsCache& kinds(const Shared& s) { return s.kinds_cache; }
   static const PictureFetches& screenshots(const Shared& s) { return s.screenshots; }
   static const CatalogPacing& catalog_pacing(const Shared& s) { return s.catalog_pacing; }

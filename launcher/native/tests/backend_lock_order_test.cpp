@@ -10,6 +10,7 @@
 
 #include "backend/lock_rank.hpp"
 #include "backend_fixture.hpp"
+#include "main_channel/asked_apps.hpp"
 
 namespace backend_lock_order_test {
 
@@ -159,7 +160,7 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
        {{LockRank::JobPublication, LockRank::Wake}}},
       // A leaf's closure is held alone.
       {[](Shared& s, dc::NightlyLookup&) {
-         be::AskedApps& asked = be::TestProbe::asked(s);
+         be::main_channel::AskedApps asked;
          asked.record_ask("lumetto", 0);
          (void)asked.due("lumetto", 10, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
        },

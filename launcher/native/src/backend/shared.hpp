@@ -23,11 +23,9 @@
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
 #include "backend/app_services.hpp"
-#include "backend/asked_apps.hpp"
 #include "backend/detected_copies.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
-#include "backend/launcher_release.hpp"
 #include "backend/lock_rank.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
@@ -77,15 +75,11 @@ struct JobServices {
   void spawn(std::function<void()> task) const;
 };
 
-// What the update checks (and the start of a detection) read on top: the runs and their timing,
-// the catalog's pacing, the apps asked of the code host, and the launcher's own release and install.
+// What the checks of either channel (and the start of a detection) read on top: the runs and the
+// catalog's pacing.
 struct CheckServices : JobServices {
   CheckRuns& runs;
-  CheckTiming& timing;
   CatalogPacing& catalog_pacing;
-  AskedApps& asked;
-  LauncherRelease& launcher_release;
-  InstallFacts& install_facts;
 };
 
 // A worker's hold on the services it reads: it shares the ownership of the back end, so they stay
@@ -124,10 +118,8 @@ struct Shared {
   // --- jobs and checks ---
   RunningJobs jobs;
   CheckRuns runs;
-  CheckTiming check_timing;
   // The signed catalog's pacing, handed to the catalog phases of either channel.
   CatalogPacing catalog_pacing;
-  AskedApps asked;
 
   // --- what is known of each app ---
   Options options;
@@ -136,9 +128,7 @@ struct Shared {
   DetectedCopies detected;
   InstallRecords records;
 
-  // --- the launcher's own release, the window's pictures ---
-  LauncherRelease launcher_release;
-  InstallFacts install_facts;
+  // --- the window's pictures ---
   PictureFetches screenshots;
 
   // --- the services above, as the workers are handed them ---

@@ -38,6 +38,8 @@ class Channel {
   virtual void replay_cache() = 0;
   virtual void check(bool manual) = 0;
   virtual void detect_all() = 0;
+  // How the running launcher was installed, as the channel that updates it knows.
+  virtual std::optional<PackageKind> launcher_kind() = 0;
 
  protected:
   // `shared`: the shared services of the channel's state, which it owns.

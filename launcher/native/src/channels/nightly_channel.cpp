@@ -210,6 +210,8 @@ class NightlyBackendChannel final : public Channel {
   void replay_cache() override { dc::replay_nightly(state_->workers); }
   void check(bool manual) override { dc::check_nightly_at(dc::nightly_lease(state_), manual, shared_->now()); }
   void detect_all() override { start_detection(check_lease(shared_), dc::detect_nightly_records); }
+  // The developer channel never updates the launcher.
+  std::optional<PackageKind> launcher_kind() override { return std::nullopt; }
 
  protected:
   using Channel::on;

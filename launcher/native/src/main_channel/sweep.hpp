@@ -9,11 +9,11 @@
 #include <palevo_launcher_core/feed.hpp>
 
 #include "backend/app_services.hpp"
-#include "backend/asked_apps.hpp"
 #include "backend/event_queue.hpp"
-#include "backend/launcher_release.hpp"
 #include "backend/pacing.hpp"
 #include "backend/running_jobs.hpp"
+#include "main_channel/asked_apps.hpp"
+#include "main_channel/launcher_release.hpp"
 #include "palevo_launcher_native/host/paths.hpp"
 
 namespace palevo_launcher_native::backend::main_channel {
