@@ -68,8 +68,11 @@ struct Publication : ::testing::Test {
     if (!generation) {
       g = nightly->lookup.read([](const dc::NightlyView& view) { return view.lookup.invalidations; });
     }
-    return dc::publish_nightly_result(app, Os::MacOs, Arch::Arm64, dc::NightlyResult{std::move(outcome), g, false},
-                                      selection, stop, nightly->workers, channel);
+    const dc::AppView due{&app, key};
+    return dc::publish_nightly_result(
+        dc::NightlySelected{dc::NightlySelected::Step::Publish, &due,
+                            dc::NightlyResult{std::move(outcome), g, false, selection, stop}},
+        nightly->workers);
   }
   std::vector<proto::Event> events() { return shared->events.take(); }
   nl::Records records() {

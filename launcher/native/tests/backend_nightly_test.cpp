@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -349,6 +350,14 @@ struct DeveloperState {
       return dc::nightly_installable(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, {}, offer);
     });
   }
+  // The app's view as a stage makes it, with what an install reckons with.
+  dc::AppView app_view(bool complete = true) {
+    const be::AppServices services = shared->app_services();
+    const dc::InstallContext install{services, {}};
+    return nightly->lookup.read([&](const dc::NightlyView& v) {
+      return dc::nightly_app_view(lumetto(), {Os::MacOs, Arch::Arm64}, v, now, &install, complete);
+    });
+  }
 };
 
 TEST(DeveloperStatus, FreshnessFollowsTheLookupAndTheListing) {
@@ -456,6 +465,82 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
       dc::selected_nightly(lumetto(), st.nightly->lookup, st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(before && after);
   EXPECT_NE(*before, *after);
+}
+
+// The app's view each stage makes once says what each reading of the view says, in every state the
+// selection tells apart; a result that did not complete offers nothing and is outdated.
+TEST(DeveloperView, AnAppsViewSaysWhatEachReadingSays) {
+  DeveloperState st;
+  const std::vector<std::pair<std::string, std::function<void()>>> states{
+      {"current", [] {}},
+      {"switched off", [&] { st.switched(false); }},
+      {"verified six hours ago", [&] { st.record().verified_at = st.now - 21600; }},
+      {"incomplete", [&] { st.record().complete = false; }},
+      {"no record", [&] { st.view().lookup.records.clear(); }},
+      {"not listed", [&] { st.view().listings.listings.clear(); }},
+      {"another build recorded", [&] { st.record().tag = "v1.5.0-nightly.20270114.1.2.gabcdef012345"; }},
+      {"a failed lookup", [&] { st.record().message = "Nightly resource answered HTTP 503"; }},
+  };
+  for (const auto& [name, change] : states) {
+    st.record() = {st.now - 10, st.now - 21599, {}, {}, std::string(NIGHTLY_TAG), {}, true};
+    st.listed(lumetto_nightly(), st.now - 7200);
+    st.switched(true);
+    change();
+    const bool on = st.view().enabled;
+    const dc::AppView seen = st.app_view();
+    EXPECT_EQ(seen.app, &lumetto()) << name;
+    EXPECT_EQ(seen.key, lumetto_key()) << name;
+    EXPECT_EQ(seen.status, st.status(on)) << name;
+    EXPECT_EQ(seen.offered, on && st.ready()) << name;
+    EXPECT_EQ(seen.installable, on && st.installable()) << name;
+    const dc::AppView failed = st.app_view(false);
+    EXPECT_TRUE(failed.status.outdated) << name;
+    EXPECT_FALSE(failed.offered || failed.installable) << name;
+  }
+}
+
+// A check tells every app's status as its schedule leaves the lookups: the ones it began are
+// outdated and offer nothing until their results, the others as they stood.
+TEST(DeveloperCheck, TheStatusToldAsACheckBeginsIsThatOfTheLookupsItBegan) {
+  Developer d;
+  d.open(nullptr, true);
+  d.switch_on();
+  d.begun();
+  const std::int64_t t0 = d.h.clock.now.load();
+  d.attempted_all_at(t0);
+  // Lumetto's build verified and listed, but never looked up by a check: due, though fresh until now.
+  d.change_lookup([&](nl::State& lookup) {
+    for (auto& [key, record] : lookup.records) record.complete = true;
+    lookup.records[lumetto_key()] = {{}, t0 - 10, {}, {}, std::string(NIGHTLY_TAG), {}, true};
+  });
+  d.nightly().lookup.write([&](dc::NightlyView& view) {
+    view.listings.listings.insert_or_assign("lumetto", nl::Listing{lumetto_nightly(), t0 - 10});
+    EXPECT_FALSE(dc::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, view, true, t0).outdated);
+  });
+  d.backend->poll();
+  d.check_at(false, t0);
+  const auto events = d.backend->poll();
+  const std::set<std::string> due{lumetto_key()};
+  ASSERT_EQ(d.begun(), due);
+  std::map<std::string, proto::NightlyStatus> told;
+  std::set<std::string> unoffered;
+  for (const auto& e : events) {
+    if (const auto* status = std::get_if<ev::DeveloperBuildStatus>(&e)) told[status->app] = status->status;
+    if (const auto* offer = std::get_if<ev::Installable>(&e); offer && !offer->installable)
+      unoffered.insert(offer->app);
+  }
+  ASSERT_EQ(told.size(), all_keys().size());
+  EXPECT_TRUE(told.at("lumetto").outdated);
+  EXPECT_FALSE(unoffered.contains("lumetto"));
+  // The others as the lookups hold them, the check's cycle closed or not.
+  d.nightly().lookup.read([&](const dc::NightlyView& view) {
+    for (const auto& id : be::nightly_app_ids(Os::MacOs)) {
+      if (id == "lumetto") continue;
+      EXPECT_EQ(told.at(id),
+                dc::nightly_status_with_state(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64, view, true, t0))
+          << id;
+    }
+  });
 }
 
 TEST(DeveloperSchedule, IntervalsDecideWhichLookupsAreDue) {

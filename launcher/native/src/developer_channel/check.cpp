@@ -38,17 +38,14 @@ struct Looked {
 // download reported. Stops once the check is no longer wanted.
 Looked look_up_due(const NightlyCheckTask& task, const NightlyCatalog& catalog) {
   const NightlyServices& s = *task.services;
-  const Platform platform = task.platform;
   Looked looked;
-  for (const std::string& key : task.due) {
-    NightlySelected selected = select_nightly_build(task, catalog, key);
+  for (const AppView& due : task.due) {
+    NightlySelected selected = select_nightly_build(task, catalog, due);
     if (selected.answered) looked.answered = true;
     if (selected.step == NightlySelected::Step::Stop) break;
     if (selected.step == NightlySelected::Step::PutBack) looked.put_back = true;
     if (selected.step != NightlySelected::Step::Publish) continue;
-    if (publish_nightly_result(*selected.app, platform.os, platform.arch, std::move(selected.result), std::nullopt,
-                               Stop::State::Running, s, task.paths))
-      report_partial(*selected.app, s.apps, s.jobs, s.events);
+    if (publish_nightly_result(std::move(selected), s)) report_partial(*due.app, s.apps, s.jobs, s.events);
   }
   return looked;
 }
@@ -57,8 +54,6 @@ Looked look_up_due(const NightlyCheckTask& task, const NightlyCatalog& catalog) 
 // status as they stand.
 void save_put_back(const NightlyCheckTask& task) {
   const NightlyServices& s = *task.services;
-  const AppServices& services = s.apps;
-  const Platform platform = task.platform;
   const bool reported = s.jobs.publishing([&] {
     return s.lookup.write([&](NightlyView& view) {
       if (!view.current(task.generation)) return false;
@@ -70,16 +65,10 @@ void save_put_back(const NightlyCheckTask& task) {
         return true;
       }
       if (*saved) s.events.append(ev::DeveloperBuildProblem{task.notice_app, std::nullopt});
-      const SystemKinds kinds = services.kinds.last();
-      for (const TovrinApp& app : task.apps) {
-        const std::int64_t now = s.now();
-        const bool ready = nightly_offer_ready(app, platform.os, platform.arch, view, now);
-        std::vector<Event> pair;
-        pair.emplace_back(ev::Installable{
-            std::string(app.id), nightly_installable(app, services, platform.os, platform.arch, view, kinds, ready)});
-        pair.emplace_back(ev::DeveloperBuildStatus{
-            nightly_status_with_state(app, platform.os, platform.arch, view, true, now), std::string(app.id)});
-        s.events.append(std::move(pair));
+      const InstallContext install{s.apps, s.apps.kinds.last()};
+      for (AppView& seen : nightly_app_views(task.apps, task.platform, view, s.now(), &install)) {
+        const std::string id(seen.app->id);
+        s.events.append(ev::Installable{id, seen.installable}, ev::DeveloperBuildStatus{std::move(seen.status), id});
       }
       return true;
     });
@@ -118,24 +107,26 @@ void NightlyCheckLease::release() {
 
 void check_nightly_at(const NightlyLease& lease, bool manual, std::int64_t now) {
   const NightlyServices& s = *lease;
-  const Settings& settings = s.apps.settings;
-  const Platform platform = settings.platform;
-  Schedule schedule = schedule_nightly_check(lease, manual, now);
-  const auto replay = [&s, platform] {
-    replay_nightly_status(s.lookup, platform, s.apps.settings.clock, s.events);
-    s.wake();
-  };
+  // The schedule and the status stage at one moment, under the job lock and the lookup's lock: the
+  // status told is that of the lookups as the schedule left them.
+  Schedule schedule = s.jobs.publishing([&] {
+    return s.lookup.write([&](NightlyView& view) {
+      Schedule scheduled = schedule_nightly_check(lease, view, manual, now);
+      if (scheduled.scheduled != Scheduled::Off) tell_nightly_status(scheduled.views, s.events);
+      return scheduled;
+    });
+  });
   switch (schedule.scheduled) {
     case Scheduled::Off: return;
-    case Scheduled::Idle: replay(); return;
+    case Scheduled::Idle: s.wake(); return;
     case Scheduled::Refused:
-      replay();
+      s.wake();
       for (const TovrinApp& app : schedule.task.apps) report_installable(app, s.apps, s.jobs, s.events);
       return;
     case Scheduled::Started: break;
   }
   s.runs.check_running.exchange(true);
-  replay();
+  s.wake();
   auto task = std::make_shared<NightlyCheckTask>(std::move(schedule.task));
   s.spawn([task] { run_nightly_check(std::move(*task)); });
 }

@@ -137,8 +137,12 @@ JobOutcome run_nightly_install_job(Job& job, const NightlyServices& s, const std
     const nightly_lookup::LookupFailure& failure = verified.error();
     if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
     if (!failure.not_started) {
-      NightlyResult result{nightly_lookup::outcome::Failed{failure.retry_at, failure.message}, generation, false};
-      if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), s, channel)) {
+      // The job's select is its selection: the verification's failure concerns that build.
+      const AppView verified_app{&app, nightly_lookup::key(app, os, arch)};
+      NightlySelected failed{NightlySelected::Step::Publish, &verified_app,
+                             NightlyResult{nightly_lookup::outcome::Failed{failure.retry_at, failure.message},
+                                           generation, false, selection, stop->state()}};
+      if (!publish_nightly_result(std::move(failed), s)) {
         if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
         return job_failed(std::string(
             "The selected Developer Build changed during verification; its obsolete response was discarded."));

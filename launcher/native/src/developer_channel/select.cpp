@@ -28,18 +28,14 @@ nightly_lookup::Outcome catalog_answer(const NightlyCatalog& catalog, const Tovr
 
 }  // namespace
 
-NightlySelected select_nightly_build(const NightlyCheckTask& task, const NightlyCatalog& catalog,
-                                     const std::string& key) {
+NightlySelected select_nightly_build(const NightlyCheckTask& task, const NightlyCatalog& catalog, const AppView& due) {
   const NightlyServices& s = *task.services;
   const NightlyLookup& lookup = s.lookup;
-  const Platform platform = task.platform;
   using Step = NightlySelected::Step;
   NightlySelected selected;
-  const auto app = std::find_if(task.apps.begin(), task.apps.end(), [&](const TovrinApp& a) {
-    return nightly_lookup::key(a, platform.os, platform.arch) == key;
-  });
-  if (app == task.apps.end()) return selected;
-  selected.app = &*app;
+  const std::string& key = due.key;
+  const TovrinApp& app = *due.app;
+  selected.view = &due;
   if (!lookup.current(task.generation)) {
     selected.step = Step::Stop;
     return selected;
@@ -50,7 +46,7 @@ NightlySelected select_nightly_build(const NightlyCheckTask& task, const Nightly
   }
   const std::optional<std::string> recorded =
       s.lookup.write([&](NightlyView& view) { return view.lookup.record(key).tag; });
-  nightly_lookup::Outcome outcome = catalog_answer(catalog, *app, recorded, s.now());
+  nightly_lookup::Outcome outcome = catalog_answer(catalog, app, recorded, s.now());
   const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
   selected.answered = !failed;
   selected.step = s.lookup.write([&](NightlyView& view) {
@@ -68,7 +64,7 @@ NightlySelected select_nightly_build(const NightlyCheckTask& task, const Nightly
     }
     return Step::Publish;
   });
-  selected.result = NightlyResult{std::move(outcome), task.generation, false};
+  selected.result = NightlyResult{std::move(outcome), task.generation, false, std::nullopt, Stop::State::Running};
   return selected;
 }
 

@@ -194,13 +194,11 @@ void replay_nightly(const NightlyServices& s) {
       } else {
         return false;
       }
-      const SystemKinds kinds = services.kinds.last();
-      const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, now);
-      const bool installable = nightly_installable(app, services, platform.os, platform.arch, view, kinds, ready);
-      auto status = nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
-      s.events.append(ev::Installable{id, installable},
+      const InstallContext install{services, services.kinds.last()};
+      AppView seen = nightly_app_view(app, platform, view, now, &install);
+      s.events.append(ev::Installable{id, seen.installable},
                       ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
-                      ev::DeveloperBuildStatus{std::move(status), id});
+                      ev::DeveloperBuildStatus{std::move(seen.status), id});
       return true;
     };
     const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "developer_channel/state.hpp"
+#include "developer_channel/view.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -20,8 +21,9 @@ struct NightlyCheckTask {
   std::int64_t now = 0;
   Platform platform;
   std::vector<TovrinApp> apps;
-  // At most 64 keys, in start order.
-  std::vector<std::string> due;
+  // The due apps' views as the schedule left them, each naming one of `apps`: at most 64, in start
+  // order.
+  std::vector<AppView> due;
 };
 
 }  // namespace palevo_launcher_native::backend::developer_channel
