@@ -514,6 +514,24 @@ function(tovrin_bench)
   tovrin_write_paths(${A_NAME})
 endfunction()
 
+# tovrin_readme_layers(NAME <name> PREFIX <include prefix> TOP <family> PLANTED <test> FAULT <regex>): with
+# TOVRIN_TESTS, CTest <name>.Layers holds the headers and sources of this folder to the order its README
+# lists under "The folders, lowest first" (cmake/family_layers.cmake; TOP is the family of the files at
+# the top of the include folder), and <name>.<PLANTED> runs the same check over the planted tree of
+# tests/layers/, whose report must match FAULT.
+function(tovrin_readme_layers)
+  if(NOT TOVRIN_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME;PREFIX;TOP;PLANTED;FAULT" "" ${ARGN})
+  set(order -D PREFIX=${A_PREFIX} -D TOP=${A_TOP} -D "ORDER_FROM=${CMAKE_CURRENT_SOURCE_DIR}/README.md"
+            "-DSECTION=The folders, lowest first" -P "${PROJECT_SOURCE_DIR}/cmake/family_layers.cmake")
+  add_test(NAME ${A_NAME}.Layers COMMAND "${CMAKE_COMMAND}" -D "LIB=${CMAKE_CURRENT_SOURCE_DIR}" ${order})
+  add_test(NAME ${A_NAME}.${A_PLANTED}
+           COMMAND "${CMAKE_COMMAND}" -D "LIB=${CMAKE_CURRENT_SOURCE_DIR}/tests/layers" ${order})
+  set_tests_properties(${A_NAME}.${A_PLANTED} PROPERTIES PASS_REGULAR_EXPRESSION "${A_FAULT}")
+endfunction()
+
 # tovrin_access_apps(NAME <program> PREFIX <prefix> [STEMS <stem>...] [APPS <source>...] LIBS <lib>...
 #                    [INCLUDES <dir>...] [SOURCES <source>...])
 #

@@ -9,7 +9,8 @@
 # holds only the family folders: a file beside them belongs to no family. With
 # ORDER_FROM=<a README> and SECTION=<a heading of it>, the order is the README's: the folders the items
 # of the list under "## <SECTION>" name first, as `src/<family>/`, so the check holds the order the
-# README gives and no other.
+# README gives and no other; with TOP too, an item naming `include/<PREFIX>/` first places TOP's
+# family there.
 # With FLAT=ON, LIB is one flat folder of modules included as "<PREFIX>/<module>.hpp": each module
 # (a file stem, its .hpp with its .cpp) is a family, and every file must belong to one in the order.
 #   cmake -D LIB=<library folder> -D PREFIX=<include prefix> -D "ORDER=<family;...>"
@@ -26,6 +27,8 @@ if(ORDER_FROM)
       string(COMPARE EQUAL "${line}" "## ${SECTION}" inside)
     elseif(inside AND line MATCHES "^- `src/([^/`]+)/`")
       list(APPEND ORDER "${CMAKE_MATCH_1}")
+    elseif(inside AND TOP AND line MATCHES "^- `include/${PREFIX}/`")
+      list(APPEND ORDER "${TOP}")
     endif()
   endforeach()
   if(NOT ORDER)

@@ -282,7 +282,7 @@ int run(Options options) {
     launcher.ui.attach(creation.ctx);
     const bool wayland = creation.display_kind == "wayland";
     const bool tray = launcher.tray.has_value();
-    const auto& s = launcher.ui.settings;
+    const auto& s = launcher.ui.settings();
     auto platform = std::make_shared<shell::WindowPlatform>(creation.ctx);
     const bool accessory = s.hide_from_dock_when_hidden && s.close_to_tray && hidden && tray;
     platform->set_activation_policy(accessory ? shell::DesktopPlatform::Policy::Accessory

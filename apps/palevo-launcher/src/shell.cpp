@@ -99,7 +99,7 @@ std::vector<Request> Launcher::tick(const gui::Context& frame_ctx) {
     }
 
     const auto updates = static_cast<std::uint64_t>(std::ranges::count_if(ui.entries, [&](const auto& entry) {
-      return ui.in_filter(entry, ui.settings, palevo_launcher_ui::settings::Filter::Updates);
+      return ui.in_filter(entry, ui.settings(), palevo_launcher_ui::settings::Filter::Updates);
     }));
     const auto lang = shell_translate::current();
     if (lang->code != tray->lang_code) {
@@ -184,7 +184,7 @@ void Shell::frame_logic(const gui::Context& ctx) {
   sync_tray_visibility();
   // The system showed the application again (a click on its taskbar entry): show it properly.
   if (hidden_by_shell_ && !platform_->is_hidden()) show(ctx);
-  if (desktop_applied_ != launcher_.ui.settings.show_on_current_desktop) follow_desktop();
+  if (desktop_applied_ != launcher_.ui.settings().show_on_current_desktop) follow_desktop();
 
   for (const auto request : requests) {
     switch (request) {
@@ -232,7 +232,7 @@ void Shell::frame_ui(const gui::Context& ctx) {
 }
 
 bool Shell::closes_to_tray() {
-  if (quitting_ || launcher_.tray_only || !launcher_.tray || !launcher_.ui.settings.close_to_tray) return false;
+  if (quitting_ || launcher_.tray_only || !launcher_.tray || !launcher_.ui.settings().close_to_tray) return false;
   launcher_.ui.hidden_to_tray(launcher_.host);
   if (can_hide_) return true;
   // The close goes on, and the tray-only loop takes over.
@@ -254,9 +254,7 @@ void Shell::take_window_close(const gui::Context& ctx, std::size_t earlier) {
   put_away(ctx);
 }
 
-void Shell::save(gui::Storage& storage) {
-  palevo_launcher_ui::settings::write_to(storage, launcher_.ui.settings);
-}
+void Shell::save(gui::Storage& storage) { palevo_launcher_ui::settings::write_to(storage, launcher_.ui.settings()); }
 
 std::array<float, 4> Shell::clear_color() const {
   const auto& c = dark_ ? CLEAR_DARK : CLEAR_LIGHT;
@@ -287,7 +285,7 @@ void Shell::put_away(const gui::Context& ctx) {
     return;
   }
   visible_ = false;
-  const auto& s = launcher_.ui.settings;
+  const auto& s = launcher_.ui.settings();
   const bool accessory = s.close_to_tray && s.hide_from_dock_when_hidden && launcher_.tray.has_value();
   platform_->set_activation_policy(accessory ? DesktopPlatform::Policy::Accessory : DesktopPlatform::Policy::Regular);
   platform_->hide();
@@ -295,7 +293,7 @@ void Shell::put_away(const gui::Context& ctx) {
 }
 
 void Shell::sync_tray_visibility() {
-  const bool wanted = launcher_.ui.settings.close_to_tray;
+  const bool wanted = launcher_.ui.settings().close_to_tray;
   if (tray_applied_ == wanted) return;
   if (launcher_.tray) {
     if (auto changed = launcher_.tray->icon->set_visible(wanted); !changed) {
@@ -306,7 +304,7 @@ void Shell::sync_tray_visibility() {
 }
 
 void Shell::follow_desktop() {
-  const bool on = launcher_.ui.settings.show_on_current_desktop;
+  const bool on = launcher_.ui.settings().show_on_current_desktop;
   platform_->follow_current_desktop(on);
   desktop_applied_ = on;
 }

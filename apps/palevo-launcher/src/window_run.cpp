@@ -125,20 +125,20 @@ std::expected<void, std::string> relaunch_self(const std::vector<std::string>& a
 
 TrayOnlyEnd tray_only(launcher::Launcher& launcher, const launcher::Waker& waker) {
   tovrin_log::debug(launcher::LOG_TARGET, "no window: carrying on in the tray");
-  auto snapshot = launcher.ui.settings;
+  auto snapshot = launcher.ui.settings();
   TrayOnlyEnd end = TrayOnlyEnd::Quit;
   gui_sdl::windowless::Loop loop;
   loop.pass = [&](const gui::Context& ctx) {
     const auto requests = launcher.tick(ctx);
-    if (launcher.ui.settings != snapshot) {
+    if (launcher.ui.settings() != snapshot) {
       if (launcher.storage) {
         auto file = settings_file::RonFile::read(*launcher.storage);
-        palevo_launcher_ui::settings::write_to(file, launcher.ui.settings);
+        palevo_launcher_ui::settings::write_to(file, launcher.ui.settings());
         if (auto written = file.write(*launcher.storage); !written) {
           tovrin_log::warn(launcher::LOG_TARGET, "couldn't save the settings: {}", written.error());
         }
       }
-      snapshot = launcher.ui.settings;
+      snapshot = launcher.ui.settings();
     }
     for (const auto request : requests) {
       if (request == launcher::Request::Quit) {

@@ -216,7 +216,7 @@ TEST(LauncherStart, ABrokenIconMeansOneWarningAndNoTray) {
   auto waker = std::make_shared<Waker>();
   launcher->start(stored, waker, TrayParts{not_png, "/nonexistent"});
   EXPECT_TRUE(launcher->started);
-  EXPECT_EQ(launcher->ui.settings.close_to_tray, stored.close_to_tray);
+  EXPECT_EQ(launcher->ui.settings().close_to_tray, stored.close_to_tray);
   EXPECT_EQ(launcher->waker, waker);
   EXPECT_FALSE(launcher->tray);
   EXPECT_FALSE(launcher->host.has_tray());

@@ -20,11 +20,14 @@
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_test_support/wait.hpp>
 
+#include "support/settings_hand.hpp"
 #include "shell.hpp"
 #include "private_bus.hpp"
 #include "support/fake_backend.hpp"
 
 namespace shell_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -231,7 +234,7 @@ TEST(ShellWindow, ShowAndPutAwayFollowTheSettings) {
   };
   for (const auto& c : cases) {
     Kit kit;
-    kit.launcher->ui.settings.show_on_current_desktop = c.follow;
+    settings_of(kit.launcher->ui).show_on_current_desktop = c.follow;
     Shell shell(*kit.launcher, kit.platform, c.can_hide, false);
     shell.set_hidden_by_shell(true);
     EXPECT_EQ(kit.frame([&](const gui::Context& ctx) { shell.show(ctx); }), c.show_commands) << c.name;
@@ -278,14 +281,14 @@ TEST(ShellWindow, DesktopFollowingIsAppliedOnceAndAgainWhenTheSettingChanges) {
   EXPECT_EQ(kit.platform->take(), std::vector<std::string>{"follow on"});
   kit.frame([&](const gui::Context& ctx) { shell.frame_logic(ctx); });
   EXPECT_TRUE(kit.platform->take().empty());
-  kit.launcher->ui.settings.show_on_current_desktop = false;
+  settings_of(kit.launcher->ui).show_on_current_desktop = false;
   kit.frame([&](const gui::Context& ctx) { shell.frame_logic(ctx); });
   EXPECT_EQ(kit.platform->take(), std::vector<std::string>{"follow off"});
 }
 
 TEST(ShellWindow, WithoutATrayClosingClosesAndAQuitClosesForGood) {
   Kit kit;
-  kit.launcher->ui.settings.close_to_tray = true;
+  settings_of(kit.launcher->ui).close_to_tray = true;
   Shell shell(*kit.launcher, kit.platform, true, true);
   // No tray: nothing cancels the close.
   EXPECT_TRUE(kit.frame([&](const gui::Context& ctx) { shell.frame_logic(ctx); }, true).empty());
@@ -301,7 +304,7 @@ TEST(ShellWindow, WithoutATrayClosingClosesAndAQuitClosesForGood) {
 
 TEST(ShellWindow, SavesTheSettingsAndClearsInTheLooksColour) {
   Kit kit;
-  kit.launcher->ui.settings.close_to_tray = true;
+  settings_of(kit.launcher->ui).close_to_tray = true;
   Shell shell(*kit.launcher, kit.platform, true, true);
   gui::MemoryStorage storage;
   shell.save(storage);
@@ -379,7 +382,7 @@ TEST_F(ShellTrayBus, TheTooltipCountsUpdatesInTheCurrentLanguage) {
 TEST_F(ShellTrayBus, TheTooltipTakesTheCountsFormInRussian) {
   namespace translate = palevo_launcher_ui::i18n::translate;
   translate::set_current(*palevo_launcher_ui::i18n::lang::Lang::from_code("ru"));
-  kit_.launcher->ui.settings.language = "ru";
+  settings_of(kit_.launcher->ui).language = "ru";
   auto& entries = kit_.launcher->ui.entries;
   const std::size_t builtin = entries.size();
   std::size_t updates = 0;
@@ -406,7 +409,7 @@ TEST_F(ShellTrayBus, ALanguageChangeRelabelsTheMenuOnce) {
   kit_.tick();
   EXPECT_EQ(kit_.launcher->tray->lang_code, "en");
   translate::set_current(*palevo_launcher_ui::i18n::lang::Lang::from_code("de"));
-  kit_.launcher->ui.settings.language = "de";
+  settings_of(kit_.launcher->ui).language = "de";
   kit_.tick();
   EXPECT_EQ(kit_.launcher->tray->lang_code, "de");
   auto menu = layout();
@@ -433,7 +436,7 @@ TEST_F(ShellTrayBus, TheWindowsOwnCloseButtonHidesToTheTrayAndAQuitStillCloses) 
   };
   for (const bool can_hide : {true, false}) {
     SCOPED_TRACE(can_hide ? "can hide" : "can't hide");
-    kit_.launcher->ui.settings.close_to_tray = true;
+    settings_of(kit_.launcher->ui).close_to_tray = true;
     kit_.launcher->tray_only = false;
     Shell shell(*kit_.launcher, kit_.platform, can_hide, true);
     const auto commands = kit_.frame(button(shell));
@@ -448,7 +451,7 @@ TEST_F(ShellTrayBus, TheWindowsOwnCloseButtonHidesToTheTrayAndAQuitStillCloses) 
     }
   }
   // Without "close to tray" the button closes the window.
-  kit_.launcher->ui.settings.close_to_tray = false;
+  settings_of(kit_.launcher->ui).close_to_tray = false;
   kit_.launcher->tray_only = false;
   Shell shell(*kit_.launcher, kit_.platform, true, true);
   EXPECT_EQ(kit_.frame(button(shell)), (std::vector<gui::ViewportCommand>{vc::Close{}, vc::Close{}}));
@@ -463,8 +466,8 @@ TEST_F(ShellTrayBus, CloseHidesToTheTrayAndTellsOnceOnlyTheFirstTime) {
                                            [&](long n) { return n == holders; });
   };
   for (const bool can_hide : {true, false}) {
-    kit_.launcher->ui.settings.close_to_tray = true;
-    kit_.launcher->ui.settings.tray_hint_shown = false;
+    settings_of(kit_.launcher->ui).close_to_tray = true;
+    settings_of(kit_.launcher->ui).tray_hint_shown = false;
     kit_.launcher->tray_only = false;
     kit_.notes->shown.clear();
     Shell shell(*kit_.launcher, kit_.platform, can_hide, true);
@@ -478,7 +481,7 @@ TEST_F(ShellTrayBus, CloseHidesToTheTrayAndTellsOnceOnlyTheFirstTime) {
       EXPECT_TRUE(commands.empty()) << "the close goes on";
       EXPECT_TRUE(kit_.launcher->tray_only);
     }
-    EXPECT_TRUE(kit_.launcher->ui.settings.tray_hint_shown);
+    EXPECT_TRUE(kit_.launcher->ui.settings().tray_hint_shown);
     ASSERT_TRUE(delivered());
     {
       std::lock_guard lock(kit_.notes->mutex);

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "backend_peers.hpp"
+#include "channels/channel.hpp"
+#include "developer_channel/state.hpp"
 #include "signing_fixture.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
@@ -20,11 +23,18 @@ namespace palevo_launcher_native::backend {
 // The tests' one way into a back end's services.
 struct TestProbe {
   static const std::shared_ptr<Shared>& shared(const NativeBackend& backend) { return backend.shared_; }
+  // The developer channel's own state, of a back end on that channel.
+  static developer_channel::NightlyState& nightly(const NativeBackend& backend) {
+    developer_channel::NightlyState* state = nightly_state(*backend.channel_);
+    if (!state) throw std::logic_error("not a developer channel's back end");
+    return *state;
+  }
+  // A lease on the developer channel's services, as its runs hold one.
+  static developer_channel::NightlyLease nightly_lease(const NativeBackend& backend) {
+    return developer_channel::NightlyLease(backend.shared_, &nightly(backend).workers);
+  }
   // The services only some parts of a back end reach.
   static const ReleaseCache& releases(const Shared& s) { return s.releases; }
-  static NightlyLookup& lookup(Shared& s) { return s.lookup; }
-  static const NightlyLookup& lookup(const Shared& s) { return s.lookup; }
-  static AskedApps& asked(Shared& s) { return s.asked; }
   static const SystemKindsCache& kinds(const Shared& s) { return s.kinds_cache; }
   static const PictureFetches& screenshots(const Shared& s) { return s.screenshots; }
   static const CatalogPacing& catalog_pacing(const Shared& s) { return s.catalog_pacing; }
@@ -51,13 +61,13 @@ inline void settle(be::NativeBackend& backend) { backend.wait_idle(std::chrono::
 
 // Switches nightly builds on or off as the nightly channel sees them, without the plans and
 // checks a Configure command starts.
-inline void switch_nightly_builds(be::Shared& shared, bool on) {
-  be::TestProbe::lookup(shared).write([&](be::NightlyView& view) { view.enabled = on; });
+inline void switch_nightly_builds(dc::NightlyState& state, bool on) {
+  state.lookup.write([&](dc::NightlyView& view) { view.enabled = on; });
 }
 
 // What the nightly channel keeps of the app's listing: listed, and verified.
-inline std::pair<bool, bool> nightly_listing(const be::Shared& shared, const std::string& app) {
-  return be::TestProbe::lookup(shared).read([&](const be::NightlyView& view) {
+inline std::pair<bool, bool> nightly_listing(const dc::NightlyState& state, const std::string& app) {
+  return state.lookup.read([&](const dc::NightlyView& view) {
     return std::pair{view.listings.listings.contains(app), view.listings.verified.contains(app)};
   });
 }

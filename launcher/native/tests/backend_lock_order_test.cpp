@@ -10,6 +10,7 @@
 
 #include "backend/lock_rank.hpp"
 #include "backend_fixture.hpp"
+#include "main_channel/asked_apps.hpp"
 
 namespace backend_lock_order_test {
 
@@ -129,7 +130,7 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
     Shared& s = *be::TestProbe::shared(*backend);
     // Under the jobs' publication: the lookup, detected copies, releases and any leaf.
     s.jobs.publishing([&] {
-      be::TestProbe::lookup(s).write([&](be::NightlyView& view) {
+      be::TestProbe::nightly(*backend).lookup.write([&](dc::NightlyView& view) {
         view.enabled = true;
         s.store_detected("lumetto", bundle("1.0.0"));
         s.events.append(proto::Event{ev::CheckStarted{}});
@@ -141,31 +142,33 @@ TEST_F(LockOrder, TheServicesClosuresReachOnlyLaterServices) {
     s.jobs.with_partials([&] { s.jobs.publishing([] {}); });
     EXPECT_EQ(Reports::take(), Seen{});
   }
-  using Step = std::function<void(Shared&)>;
+  using Step = std::function<void(Shared&, dc::NightlyLookup&)>;
   const std::vector<std::pair<Step, Seen>> out_of_order = {
-      {[](Shared& s) { s.jobs.publishing([&] { s.jobs.with_partials([] {}); }); },
+      {[](Shared& s, dc::NightlyLookup&) { s.jobs.publishing([&] { s.jobs.with_partials([] {}); }); },
        {{LockRank::JobPublication, LockRank::JobPartials}}},
       // The lookup's closures never reach the jobs service, nor the lookup again.
-      {[](Shared& s) { be::TestProbe::lookup(s).read([&](const be::NightlyView&) { (void)s.jobs.any(); }); },
+      {[](Shared& s, dc::NightlyLookup& lookup) { lookup.read([&](const dc::NightlyView&) { (void)s.jobs.any(); }); },
        {{LockRank::Lookup, LockRank::OwnJobs}}},
       // A job-free step's closure runs under the process table: no publication there.
-      {[](Shared& s) {
+      {[](Shared& s, dc::NightlyLookup&) {
          const auto seen = s.jobs.snapshot("lumetto");
          EXPECT_TRUE(s.jobs.while_idle("lumetto", seen.revision, [&] { s.jobs.publishing([] {}); }));
        },
        {{LockRank::ProcessJobs, LockRank::JobPublication}}},
       // The window is woken with no lock held.
-      {[](Shared& s) { s.jobs.publishing([&] { s.wake(); }); }, {{LockRank::JobPublication, LockRank::Wake}}},
+      {[](Shared& s, dc::NightlyLookup&) { s.jobs.publishing([&] { s.wake(); }); },
+       {{LockRank::JobPublication, LockRank::Wake}}},
       // A leaf's closure is held alone.
-      {[](Shared& s) {
-         be::AskedApps& asked = be::TestProbe::asked(s);
+      {[](Shared& s, dc::NightlyLookup&) {
+         be::main_channel::AskedApps asked;
          asked.record_ask("lumetto", 0);
          (void)asked.due("lumetto", 10, false, [&](std::int64_t) { return s.records.has_record("lumetto"); });
        },
        {{LockRank::Leaf, LockRank::Leaf}}},
   };
   for (const auto& [step, expected] : out_of_order) {
-    step(*be::TestProbe::shared(*fresh()));
+    const auto backend = fresh();
+    step(*be::TestProbe::shared(*backend), be::TestProbe::nightly(*backend).lookup);
     EXPECT_EQ(Reports::take(), expected);
   }
 }

@@ -354,7 +354,7 @@ TEST_F(DeveloperChannelEndToEnd, AFailedReverificationIsRecordedAgainstTheBuildA
   for (const auto& s : window.all<ev::DeveloperBuildStatus>()) stale = stale || (s.app == APP && s.status.outdated);
   EXPECT_TRUE(stale);
   auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
-  const auto record = be::TestProbe::lookup(*be::TestProbe::shared(dev)).read([](const be::NightlyView& view) {
+  const auto record = be::TestProbe::nightly(dev).lookup.read([](const dc::NightlyView& view) {
     return view.lookup.record(
         palevo_launcher_native::nightly_lookup::key(*TovrinApp::by_id(APP), Os::MacOs, Arch::Arm64));
   });

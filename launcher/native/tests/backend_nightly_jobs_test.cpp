@@ -240,15 +240,15 @@ palevo_launcher_native::nightly::VerifiedRelease verified_build(std::string_view
 
 TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) {
   auto& dev = dynamic_cast<be::NativeBackend&>(*developer);
-  be::Shared& shared = *be::TestProbe::shared(dev);
+  dc::NightlyState& shared = be::TestProbe::nightly(dev);
   const TovrinApp& app = *TovrinApp::by_id(APP);
-  auto plan = [&](be::Shared& s, palevo_launcher_native::nightly::VerifiedRelease v) {
-    auto p = dc::nightly_verified_install_plan(app, s.app_services(), channel, Os::MacOs, Arch::Arm64, std::move(v));
+  auto plan = [&](dc::NightlyState& s, palevo_launcher_native::nightly::VerifiedRelease v) {
+    auto p = dc::nightly_verified_install_plan(app, s.workers, channel, Os::MacOs, Arch::Arm64, std::move(v));
     return p ? std::string("planned") : p.error().text;
   };
   using Kind = palevo_launcher_native::nightly_profile::ErrorKind;
-  auto kind_of = [&](be::Shared& s, palevo_launcher_native::nightly::VerifiedRelease v) {
-    auto p = dc::nightly_verified_install_plan(app, s.app_services(), channel, Os::MacOs, Arch::Arm64, std::move(v));
+  auto kind_of = [&](dc::NightlyState& s, palevo_launcher_native::nightly::VerifiedRelease v) {
+    auto p = dc::nightly_verified_install_plan(app, s.workers, channel, Os::MacOs, Arch::Arm64, std::move(v));
     return p ? std::optional<Kind>() : std::optional(p.error().kind);
   };
   EXPECT_EQ(kind_of(shared, verified_build("1.2.0-nightly.8")), Kind::Unavailable);
@@ -265,7 +265,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
       "The retained nightly is already at this version or newer; manual downgrades are not available.";
   EXPECT_EQ(plan(shared, verified_build(nightly_bundle::VERSION)), no_downgrade);
   EXPECT_EQ(plan(shared, verified_build("1.2.0-nightly.6")), no_downgrade);
-  auto update = dc::nightly_verified_install_plan(app, shared.app_services(), channel, Os::MacOs, Arch::Arm64,
+  auto update = dc::nightly_verified_install_plan(app, shared.workers, channel, Os::MacOs, Arch::Arm64,
                                                   verified_build("1.2.0-nightly.8"));
   ASSERT_TRUE(update) << update.error();
   EXPECT_EQ(update->record, installed);
@@ -276,7 +276,7 @@ TEST_F(DeveloperJobs, AVerifiedPlanOnlyUpdatesTheOwnedCopyOrFillsAnEmptyFolder) 
   be::Settings s = settings();
   s.paths = channel;
   // A bare state, not a back end: a back end would load the record this one must not know.
-  be::Shared forgetful(std::move(s), dc::nightly_plans(), nullptr);
+  dc::NightlyState forgetful(std::move(s), nullptr);
   switch_nightly_builds(forgetful, true);
   EXPECT_EQ(plan(forgetful, verified_build("1.2.0-nightly.8")),
             "The private program folder already exists without an owned nightly record; it was left unchanged.");

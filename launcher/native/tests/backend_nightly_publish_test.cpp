@@ -43,6 +43,7 @@ struct Publication : ::testing::Test {
   std::atomic<int> wakes{0};
   std::unique_ptr<be::NativeBackend> backend;
   std::shared_ptr<be::Shared> shared;
+  dc::NightlyState* nightly = nullptr;
   const TovrinApp& app = *TovrinApp::by_id("lumetto");
   std::string key = nl::key(app, Os::MacOs, Arch::Arm64);
 
@@ -56,34 +57,39 @@ struct Publication : ::testing::Test {
     s.wake = [this] { ++wakes; };
     backend = std::make_unique<be::NativeBackend>(std::move(s), true);
     shared = be::TestProbe::shared(*backend);
-    switch_nightly_builds(*shared, true);
+    nightly = &be::TestProbe::nightly(*backend);
+    switch_nightly_builds(*nightly, true);
   }
 
-  bool publish(nl::Outcome outcome, const std::optional<be::NightlySelection>& selection = std::nullopt,
-               be::Stop::State stop = be::Stop::State::Running, std::optional<std::uint64_t> generation = std::nullopt) {
+  bool publish(nl::Outcome outcome, const std::optional<dc::NightlySelection>& selection = std::nullopt,
+               be::Stop::State stop = be::Stop::State::Running,
+               std::optional<std::uint64_t> generation = std::nullopt) {
     std::uint64_t g = generation.value_or(0);
     if (!generation) {
-      g = be::TestProbe::lookup(*shared).read([](const be::NightlyView& view) { return view.lookup.invalidations; });
+      g = nightly->lookup.read([](const dc::NightlyView& view) { return view.lookup.invalidations; });
     }
-    return dc::publish_nightly_result(app, Os::MacOs, Arch::Arm64, dc::NightlyResult{std::move(outcome), g, false},
-                                      selection, stop, shared->app_services(), shared->jobs, shared->events, channel);
+    const dc::AppView due{&app, key};
+    return dc::publish_nightly_result(
+        dc::NightlySelected{dc::NightlySelected::Step::Publish, &due,
+                            dc::NightlyResult{std::move(outcome), g, false, selection, stop}},
+        nightly->workers);
   }
   std::vector<proto::Event> events() { return shared->events.take(); }
   nl::Records records() {
-    return be::TestProbe::lookup(*shared).read([](const be::NightlyView& view) { return view.lookup.records; });
+    return nightly->lookup.read([](const dc::NightlyView& view) { return view.lookup.records; });
   }
   // A listing published as a check worker does, and the selection it makes installable.
-  be::NightlySelection listed() {
+  dc::NightlySelection listed() {
     EXPECT_TRUE(publish(nl::outcome::Verified{nl::Listing{listed_build(), NOW - 60}}));
     events();
-    auto selection = dc::selected_nightly(app, shared->app_services(), Os::MacOs, Arch::Arm64);
+    auto selection = dc::selected_nightly(app, nightly->lookup, shared->app_services(), Os::MacOs, Arch::Arm64);
     EXPECT_TRUE(selection) << selection.error();
-    return selection.value_or(be::NightlySelection{});
+    return selection.value_or(dc::NightlySelection{});
   }
 };
 
 TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
-  be::TestProbe::lookup(*shared).write([](be::NightlyView& view) {
+  nightly->lookup.write([](dc::NightlyView& view) {
     view.listings.verified["lumetto"] = palevo_launcher_native::nightly::VerifiedRelease{};
   });
   const int before = wakes.load();
@@ -100,8 +106,8 @@ TEST_F(Publication, AListingReplacesTheAppsBuildAndTellsTheWindowInOrder) {
   const auto* status = std::get_if<ev::DeveloperBuildStatus>(&seen[2]);
   ASSERT_TRUE(status);
   EXPECT_FALSE(status->status.outdated);
-  EXPECT_TRUE(nightly_listing(*shared, "lumetto").first);
-  EXPECT_FALSE(nightly_listing(*shared, "lumetto").second);
+  EXPECT_TRUE(nightly_listing(*nightly, "lumetto").first);
+  EXPECT_FALSE(nightly_listing(*nightly, "lumetto").second);
   EXPECT_EQ(shared->latest_copy("lumetto"), listed_build());
   EXPECT_EQ(records().at(key).tag, std::string(TAG));
   // Saved where the next start reads it.
@@ -118,7 +124,7 @@ TEST_F(Publication, ResultsNoLongerWantedAreDroppedWithoutATrace) {
   ++other.generation;
   EXPECT_FALSE(publish(failure, other));
   EXPECT_FALSE(publish(failure, std::nullopt, be::Stop::State::Running, 7)) << "a lookup from before an invalidation";
-  switch_nightly_builds(*shared, false);
+  switch_nightly_builds(*nightly, false);
   EXPECT_FALSE(publish(failure));
   EXPECT_TRUE(events().empty());
   EXPECT_EQ(records(), kept);
@@ -143,7 +149,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
   auto seen = events();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest, proto::LatestRelease{proto::LatestRelease::NoRelease{}});
-  EXPECT_FALSE(nightly_listing(*shared, "lumetto").first);
+  EXPECT_FALSE(nightly_listing(*nightly, "lumetto").first);
   EXPECT_FALSE(shared->latest_copy("lumetto"));
 
   listed();
@@ -153,7 +159,7 @@ TEST_F(Publication, AnOmissionCountsOnlyWhileItIsRecent) {
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(std::get<ev::Latest>(seen[1]).latest,
               proto::LatestRelease{proto::LatestRelease::Failed{"The signed catalog omission expired before publication."}});
-    EXPECT_TRUE(nightly_listing(*shared, "lumetto").first) << "the listing stays";
+    EXPECT_TRUE(nightly_listing(*nightly, "lumetto").first) << "the listing stays";
   }
 }
 

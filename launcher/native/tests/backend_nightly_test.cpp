@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -234,6 +235,8 @@ struct Developer {
   }
   NativeBackend& dev() { return dynamic_cast<NativeBackend&>(*backend); }
   Shared& shared() { return *be::TestProbe::shared(dev()); }
+  dc::NightlyState& nightly() { return be::TestProbe::nightly(dev()); }
+  dc::NightlyLease lease() { return be::TestProbe::nightly_lease(dev()); }
   std::filesystem::path data() { return h.dir / "data" / "pre-release" / "v1"; }
   std::filesystem::path cache() { return h.dir / "cache" / "pre-release" / "v1"; }
 
@@ -260,27 +263,25 @@ struct Developer {
   // The keys the running check began with; then the check is over.
   std::set<std::string> begun() {
     std::set<std::string> keys;
-    const bool open = be::TestProbe::lookup(shared()).read([&](const be::NightlyView& view) {
+    const bool open = nightly().lookup.read([&](const dc::NightlyView& view) {
       for (const auto& [key, before] : view.lookup.cycle) keys.insert(key);
       return view.lookup.cycle_open;
     });
     if (!open) return {};
-    dc::NightlyCheckLease(be::check_lease(be::TestProbe::shared(dev()))).release();
+    dc::NightlyCheckLease(lease()).release();
     return keys;
   }
   // What the lookup holds now, copied.
   nl::State lookup() {
-    return be::TestProbe::lookup(shared()).read([](const be::NightlyView& view) { return view.lookup; });
+    return nightly().lookup.read([](const dc::NightlyView& view) { return view.lookup; });
   }
   template <class F>
   void change_lookup(F&& f) {
-    be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) { f(view.lookup); });
+    nightly().lookup.write([&](dc::NightlyView& view) { f(view.lookup); });
   }
-  void check_at(bool manual, std::int64_t now) {
-    dc::check_nightly_at(be::check_lease(be::TestProbe::shared(dev())), manual, now);
-  }
+  void check_at(bool manual, std::int64_t now) { dc::check_nightly_at(lease(), manual, now); }
   void attempted_all_at(std::int64_t t) {
-    be::TestProbe::lookup(shared()).write([&](be::NightlyView& view) {
+    nightly().lookup.write([&](dc::NightlyView& view) {
       for (const auto& id : be::nightly_app_ids(Os::MacOs))
         view.lookup.records[nl::key(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64)].attempted_at = t;
       view.lookup.recheck_all = false;
@@ -306,6 +307,7 @@ struct DeveloperState {
   Harness h;
   std::unique_ptr<NativeBackend> backend;
   std::shared_ptr<Shared> shared;
+  dc::NightlyState* nightly = nullptr;
   std::int64_t now = 0;
   DeveloperState() {
     be::Settings s = h.settings(nullptr);
@@ -314,12 +316,13 @@ struct DeveloperState {
     s.spawn = [](std::function<void()>) {};
     backend = std::make_unique<NativeBackend>(std::move(s), true);
     shared = be::TestProbe::shared(*backend);
+    nightly = &be::TestProbe::nightly(*backend);
     switched(true);
     now = h.clock.now.load();
   }
   // Nothing runs beside these decisions, so the tests may keep what they change.
-  be::NightlyView& view() {
-    return be::TestProbe::lookup(*shared).write([](be::NightlyView& v) -> be::NightlyView& { return v; });
+  dc::NightlyView& view() {
+    return nightly->lookup.write([](dc::NightlyView& v) -> dc::NightlyView& { return v; });
   }
   void switched(bool on) { view().enabled = on; }
   nl::Record& record() { return view().lookup.records[lumetto_key()]; }
@@ -327,24 +330,32 @@ struct DeveloperState {
     view().listings.listings.insert_or_assign("lumetto", nl::Listing{std::move(release), at});
   }
   proto::NightlyStatus status(bool on = true) {
-    return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
+    return nightly->lookup.read([&](const dc::NightlyView& v) {
       return dc::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, v, on, now);
     });
   }
   std::string refusal(bool retry_check = true) {
-    auto r = be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
+    auto r = nightly->lookup.read([&](const dc::NightlyView& v) {
       return dc::nightly_selection_impl(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, retry_check);
     });
     return r ? std::string("selected") : r.error().text;
   }
   bool ready() {
-    return be::TestProbe::lookup(*shared).read(
-        [&](const be::NightlyView& v) { return dc::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now); });
+    return nightly->lookup.read(
+        [&](const dc::NightlyView& v) { return dc::nightly_offer_ready(lumetto(), Os::MacOs, Arch::Arm64, v, now); });
   }
   bool installable() {
     const bool offer = ready();
-    return be::TestProbe::lookup(*shared).read([&](const be::NightlyView& v) {
+    return nightly->lookup.read([&](const dc::NightlyView& v) {
       return dc::nightly_installable(lumetto(), shared->app_services(), Os::MacOs, Arch::Arm64, v, {}, offer);
+    });
+  }
+  // The app's view as a stage makes it, with what an install reckons with.
+  dc::AppView app_view(bool complete = true) {
+    const be::AppServices services = shared->app_services();
+    const dc::InstallContext install{services, {}};
+    return nightly->lookup.read([&](const dc::NightlyView& v) {
+      return dc::nightly_app_view(lumetto(), {Os::MacOs, Arch::Arm64}, v, now, &install, complete);
     });
   }
 };
@@ -388,7 +399,7 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
     st.listed(lumetto_nightly(), st.now - 7200);
   };
   current();
-  auto chosen = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  auto chosen = dc::selected_nightly(lumetto(), st.nightly->lookup, st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(chosen->asset.name, lumetto_nightly().assets[1].name);
   EXPECT_EQ(chosen->kind, PackageKind::PortableZip);
@@ -446,12 +457,90 @@ TEST(DeveloperSelection, OnlyACurrentMatchingListingIsSelected) {
   st.shared->records.replace(recorded);
   EXPECT_FALSE(st.installable());
   st.shared->records.replace({});
-  const auto before = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  const auto before =
+      dc::selected_nightly(lumetto(), st.nightly->lookup, st.shared->app_services(), Os::MacOs, Arch::Arm64);
   st.view().lookup.invalidate();
   current();
-  const auto after = dc::selected_nightly(lumetto(), st.shared->app_services(), Os::MacOs, Arch::Arm64);
+  const auto after =
+      dc::selected_nightly(lumetto(), st.nightly->lookup, st.shared->app_services(), Os::MacOs, Arch::Arm64);
   ASSERT_TRUE(before && after);
   EXPECT_NE(*before, *after);
+}
+
+// The app's view each stage makes once says what each reading of the view says, in every state the
+// selection tells apart; a result that did not complete offers nothing and is outdated.
+TEST(DeveloperView, AnAppsViewSaysWhatEachReadingSays) {
+  DeveloperState st;
+  const std::vector<std::pair<std::string, std::function<void()>>> states{
+      {"current", [] {}},
+      {"switched off", [&] { st.switched(false); }},
+      {"verified six hours ago", [&] { st.record().verified_at = st.now - 21600; }},
+      {"incomplete", [&] { st.record().complete = false; }},
+      {"no record", [&] { st.view().lookup.records.clear(); }},
+      {"not listed", [&] { st.view().listings.listings.clear(); }},
+      {"another build recorded", [&] { st.record().tag = "v1.5.0-nightly.20270114.1.2.gabcdef012345"; }},
+      {"a failed lookup", [&] { st.record().message = "Nightly resource answered HTTP 503"; }},
+  };
+  for (const auto& [name, change] : states) {
+    st.record() = {st.now - 10, st.now - 21599, {}, {}, std::string(NIGHTLY_TAG), {}, true};
+    st.listed(lumetto_nightly(), st.now - 7200);
+    st.switched(true);
+    change();
+    const bool on = st.view().enabled;
+    const dc::AppView seen = st.app_view();
+    EXPECT_EQ(seen.app, &lumetto()) << name;
+    EXPECT_EQ(seen.key, lumetto_key()) << name;
+    EXPECT_EQ(seen.status, st.status(on)) << name;
+    EXPECT_EQ(seen.offered, on && st.ready()) << name;
+    EXPECT_EQ(seen.installable, on && st.installable()) << name;
+    const dc::AppView failed = st.app_view(false);
+    EXPECT_TRUE(failed.status.outdated) << name;
+    EXPECT_FALSE(failed.offered || failed.installable) << name;
+  }
+}
+
+// A check tells every app's status as its schedule leaves the lookups: the ones it began are
+// outdated and offer nothing until their results, the others as they stood.
+TEST(DeveloperCheck, TheStatusToldAsACheckBeginsIsThatOfTheLookupsItBegan) {
+  Developer d;
+  d.open(nullptr, true);
+  d.switch_on();
+  d.begun();
+  const std::int64_t t0 = d.h.clock.now.load();
+  d.attempted_all_at(t0);
+  // Lumetto's build verified and listed, but never looked up by a check: due, though fresh until now.
+  d.change_lookup([&](nl::State& lookup) {
+    for (auto& [key, record] : lookup.records) record.complete = true;
+    lookup.records[lumetto_key()] = {{}, t0 - 10, {}, {}, std::string(NIGHTLY_TAG), {}, true};
+  });
+  d.nightly().lookup.write([&](dc::NightlyView& view) {
+    view.listings.listings.insert_or_assign("lumetto", nl::Listing{lumetto_nightly(), t0 - 10});
+    EXPECT_FALSE(dc::nightly_status_with_state(lumetto(), Os::MacOs, Arch::Arm64, view, true, t0).outdated);
+  });
+  d.backend->poll();
+  d.check_at(false, t0);
+  const auto events = d.backend->poll();
+  const std::set<std::string> due{lumetto_key()};
+  ASSERT_EQ(d.begun(), due);
+  std::map<std::string, proto::NightlyStatus> told;
+  std::set<std::string> unoffered;
+  for (const auto& e : events) {
+    if (const auto* status = std::get_if<ev::DeveloperBuildStatus>(&e)) told[status->app] = status->status;
+    if (const auto* offer = std::get_if<ev::Installable>(&e); offer && !offer->installable)
+      unoffered.insert(offer->app);
+  }
+  ASSERT_EQ(told.size(), all_keys().size());
+  EXPECT_TRUE(told.at("lumetto").outdated);
+  EXPECT_FALSE(unoffered.contains("lumetto"));
+  // The others as the lookups hold them, the check's cycle closed or not.
+  d.nightly().lookup.read([&](const dc::NightlyView& view) {
+    for (const auto& id : be::nightly_app_ids(Os::MacOs)) {
+      if (id == "lumetto") continue;
+      EXPECT_EQ(told.at(id),
+                dc::nightly_status_with_state(*TovrinApp::by_id(id), Os::MacOs, Arch::Arm64, view, true, t0))
+          << id;
+    }
+  });
 }
 
 TEST(DeveloperSchedule, IntervalsDecideWhichLookupsAreDue) {
@@ -731,9 +820,8 @@ TEST(DeveloperReplay, StartUpReplaysTheCachedSignedCatalogWithoutARequest) {
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->release.tag, NIGHTLY_TAG);
   {
-    const std::int64_t listed_at = be::TestProbe::lookup(d.shared()).read([](const be::NightlyView& view) {
-      return view.listings.listings.at("lumetto").listed_at;
-    });
+    const std::int64_t listed_at = d.nightly().lookup.read(
+        [](const dc::NightlyView& view) { return view.listings.listings.at("lumetto").listed_at; });
     EXPECT_EQ(listed_at, GENERATED_AT);
   }
   // Every other app is accounted for without a nightly build.

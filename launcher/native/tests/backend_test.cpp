@@ -76,9 +76,9 @@ TEST(BackendShared, GuardPublishesItsFinalEventTogetherWithTheRelease) {
 // The nightly channel keeps its own view of the options it offers by: every change of the kinds
 // reaches it, and only a switch of nightly builds makes the lookup's results stale.
 TEST(BackendShared, TheDeveloperLookupFollowsTheOptions) {
-  be::NightlyLookup lookup;
+  be::developer_channel::NightlyLookup lookup;
   auto seen = [&] {
-    return lookup.read([](const be::NightlyView& view) {
+    return lookup.read([](const be::developer_channel::NightlyView& view) {
       return std::tuple{view.enabled, view.preferred_kinds, view.lookup.invalidations};
     });
   };

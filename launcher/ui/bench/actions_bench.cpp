@@ -12,12 +12,15 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "../tests/support/settings_hand.hpp"
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
 #include "app_actions/primary.hpp"
 #include "versions/picker.hpp"
 
 namespace {
+
+using launcher_ui_support::settings_of;
 
 namespace core = palevo_launcher_core;
 namespace versions = palevo_launcher_ui::versions;
@@ -52,7 +55,7 @@ std::unique_ptr<LauncherUi> actions_window(const gui::Context& ctx) {
       default: e.latest = core::protocol::LatestRelease{core::protocol::LatestRelease::Failed{"offline"}}; break;
     }
   }
-  ui->settings.versions.insert_or_assign("nodric", core::protocol::Pinned{"v1.2.0"});
+  settings_of(*ui).versions.insert_or_assign("nodric", core::protocol::Pinned{"v1.2.0"});
   ui->versions.insert_or_assign("lumetto", std::vector<core::release::Release>{launcher_ui_support::release_of(
                                                "v2.0.1", {{launcher_ui_support::mac_dmg("lumetto", "2.0.1")}})});
   return ui;
@@ -76,7 +79,7 @@ void actions_frame(benchmark::State& state, bool picker) {
       for (const auto& e : window->entries) {
         const auto status = e.status(window->os, window->arch, window->installs());
         if (picker) {
-          versions::version_combo(ui, *window, window->settings, *window, *window, e.app->id, *e.app, caption, 200);
+          versions::version_combo(ui, *window, settings_of(*window), *window, *window, e.app->id, *e.app, caption, 200);
         } else {
           app_actions::primary_button(ui, window->records(), e, e.app->id, status, 260,
                                       palevo_launcher_ui::views::ActionsPlace::TableRow);

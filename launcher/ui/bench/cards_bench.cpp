@@ -16,11 +16,14 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "../tests/support/settings_hand.hpp"
 #include "artwork/icons.hpp"
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
 
 namespace {
+
+using launcher_ui_support::settings_of;
 
 namespace core = palevo_launcher_core;
 using palevo_launcher_ui::app::LauncherUi;
@@ -58,7 +61,7 @@ std::unique_ptr<LauncherUi> cards_window(const gui::Context& ctx, std::size_t ap
       case 4: e.job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{1'000'000, 4'000'000}}; break;
       default: e.paused = palevo_launcher_ui::model::Paused{1'000'000, 4'000'000}; break;
     }
-    if (i % 17 == 0) ui->settings.pinned.push_back(id);
+    if (i % 17 == 0) settings_of(*ui).pinned.push_back(id);
   }
   return ui;
 }

@@ -26,6 +26,7 @@
 #include <palevo_launcher_ui/theme.hpp>
 #include <gui/work.hpp>
 
+#include "../tests/support/settings_hand.hpp"
 #include "artwork/icons.hpp"
 #include "layouts/notes.hpp"
 #include "window/rooms.hpp"
@@ -33,6 +34,8 @@
 #include "../tests/support/release_kit.hpp"
 
 namespace {
+
+using launcher_ui_support::settings_of;
 
 using palevo_launcher_ui::app::LauncherUi;
 using Bytes = std::vector<std::uint8_t>;
@@ -58,8 +61,9 @@ struct Bench {
     gui::RawInput in;
     in.time = time += 0.016;
     in.screen_rect = gui::Rect::from_min_size({0, 0}, SCREEN);
-    benchmark::DoNotOptimize(ctx.run(
-        std::move(in), [&](const gui::Context& c) { ui->rooms().details.show(c, ui->records(), ui->settings, *ui); }));
+    benchmark::DoNotOptimize(ctx.run(std::move(in), [&](const gui::Context& c) {
+      ui->rooms().details.show(c, ui->records(), settings_of(*ui), *ui);
+    }));
   }
 };
 

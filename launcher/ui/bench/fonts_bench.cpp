@@ -12,6 +12,7 @@
 #include <palevo_launcher_ui/framework.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "../tests/support/settings_hand.hpp"
 #include "artwork/icons.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "window/rooms.hpp"
@@ -19,6 +20,8 @@
 #include "../tests/support/font_store_kit.hpp"
 
 namespace {
+
+using launcher_ui_support::settings_of;
 
 void BM_FontsSettingsPageFrame(benchmark::State& state) {
   gui::Context ctx;
@@ -50,7 +53,7 @@ void BM_FontsSettingsPageFrame(benchmark::State& state) {
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("fonts-page")}, gui::Id::make("fonts-page"),
                  std::move(b));
-      palevo_launcher_ui::settings_dialog::settings_fonts(ui, window.settings, window, window,
+      palevo_launcher_ui::settings_dialog::settings_fonts(ui, settings_of(window), window, window,
                                                           window.rooms().fonts.tab);
     });
   };

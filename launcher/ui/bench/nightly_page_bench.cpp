@@ -11,10 +11,13 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "../tests/support/settings_hand.hpp"
 #include "../tests/support/fake_backend.hpp"
 #include "window/rooms.hpp"
 
 namespace {
+
+using launcher_ui_support::settings_of;
 
 namespace core = palevo_launcher_core;
 namespace proto = core::protocol;
@@ -76,7 +79,7 @@ void BM_DeveloperPageFrame(benchmark::State& state) {
       gui::UiBuilder b;
       b.max_rect = screen;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      window->rooms().nightly_page.ui(ui, *window, window->settings, *window, window->nightly);
+      window->rooms().nightly_page.ui(ui, *window, settings_of(*window), *window, window->nightly);
     });
   };
   // Glyphs reach the atlas in the first frames.

@@ -16,12 +16,15 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "../tests/support/settings_hand.hpp"
 #include "artwork/icons.hpp"
 #include "window/rooms.hpp"
 #include "../tests/support/fake_backend.hpp"
 #include "../tests/support/release_kit.hpp"
 
 namespace {
+
+using launcher_ui_support::settings_of;
 
 namespace core = palevo_launcher_core;
 using palevo_launcher_ui::app::LauncherUi;
@@ -60,9 +63,9 @@ std::unique_ptr<LauncherUi> table_window(const gui::Context& ctx, std::size_t ap
       case 4: e.job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{1'000'000, 4'000'000}}; break;
       default: e.paused = palevo_launcher_ui::model::Paused{1'000'000, 4'000'000}; break;
     }
-    if (i % 17 == 0) ui->settings.pinned.push_back(id);
+    if (i % 17 == 0) settings_of(*ui).pinned.push_back(id);
   }
-  ui->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+  settings_of(*ui).view = palevo_launcher_ui::settings::ViewMode::Table;
   return ui;
 }
 
@@ -73,7 +76,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
   palevo_launcher_ui::icons::install(ctx);
   auto window = table_window(ctx, apps);
   const std::vector<std::string> ids =
-      palevo_launcher_ui::app::visible_ids(window->apps(), window->settings, window->view());
+      palevo_launcher_ui::app::visible_ids(window->apps(), settings_of(*window), window->view());
   std::optional<gui::headless::Surface> surface;
   gui::ColorImage image;  // read back into the same pixels each frame
   if (render) {
@@ -105,7 +108,7 @@ void table_frame(benchmark::State& state, std::size_t apps, bool render) {
       frame.now = 1'750'000'000;
       frame.slot = slot;
       frame.pin_gap = slot;
-      window->rooms().apps.table.ui(ui, window->records(), window->settings, *window, ids,
+      window->rooms().apps.table.ui(ui, window->records(), settings_of(*window), *window, ids,
                                     palevo_launcher_ui::theme::Palette::LIGHT, frame);
     });
     if (surface) {

@@ -13,9 +13,12 @@
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "../tests/support/settings_hand.hpp"
 #include "../tests/support/fake_backend.hpp"
 
 namespace {
+
+using launcher_ui_support::settings_of;
 
 namespace core = palevo_launcher_core;
 using palevo_launcher_ui::app::LauncherUi;
@@ -53,18 +56,18 @@ std::unique_ptr<LauncherUi> window_with(const gui::Context& ctx, std::size_t cou
       installed.version = core::version::parse("1." + std::to_string(i % 7) + ".0");
       e.installed = installed;
     }
-    ui->settings.launches[std::string(app.id)] = static_cast<std::uint32_t>(i % 17);
+    settings_of(*ui).launches[std::string(app.id)] = static_cast<std::uint32_t>(i % 17);
   }
-  ui->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+  settings_of(*ui).view = palevo_launcher_ui::settings::ViewMode::Table;
   return ui;
 }
 
 void BM_VisibleIds1000(benchmark::State& state) {
   gui::Context ctx;
   auto ui = window_with(ctx, 1000);
-  ui->settings.sort = static_cast<SortKey>(state.range(0));
+  settings_of(*ui).sort = static_cast<SortKey>(state.range(0));
   for (auto _ : state)
-    benchmark::DoNotOptimize(palevo_launcher_ui::app::visible_ids(ui->apps(), ui->settings, ui->view()));
+    benchmark::DoNotOptimize(palevo_launcher_ui::app::visible_ids(ui->apps(), settings_of(*ui), ui->view()));
 }
 BENCHMARK(BM_VisibleIds1000)->DenseRange(0, 6)->ArgName("sort_key");
 
@@ -72,14 +75,14 @@ void BM_ConfigureUnchanged(benchmark::State& state) {
   gui::Context ctx;
   auto ui = window_with(ctx, 200);
   for (const auto& e : ui->entries) {
-    ui->settings.pin_app(e.app->id);
-    ui->settings.versions[std::string(e.app->id)] = core::protocol::Pinned{"v1.0.0"};
+    settings_of(*ui).pin_app(e.app->id);
+    settings_of(*ui).versions[std::string(e.app->id)] = core::protocol::Pinned{"v1.0.0"};
   }
-  palevo_launcher_ui::app::configure(ui->apps(), ui->settings, ui->view(), ui->reports(),
+  palevo_launcher_ui::app::configure(ui->apps(), settings_of(*ui), ui->view(), ui->reports(),
                                      ui->backend());  // the first frame sends
   const std::size_t before = tovrin_test_support::allocations::count();
   for (auto _ : state)
-    palevo_launcher_ui::app::configure(ui->apps(), ui->settings, ui->view(), ui->reports(), ui->backend());
+    palevo_launcher_ui::app::configure(ui->apps(), settings_of(*ui), ui->view(), ui->reports(), ui->backend());
   state.counters["allocations"] =
       benchmark::Counter(static_cast<double>(tovrin_test_support::allocations::count() - before), benchmark::Counter::kAvgIterations);
 }

@@ -12,12 +12,15 @@
 #include <gui/containers.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "app_actions/menu.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 
 namespace app_menu_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -66,8 +69,8 @@ struct Menu {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& entry = *w.ui.entry(app);
-        app_actions::menu(row, w.ui.records(), w.ui.settings, entry, entry.status(w.ui.os, w.ui.arch, w.ui.installs()),
-                          links, reorder);
+        app_actions::menu(row, w.ui.records(), settings_of(w.ui), entry,
+                          entry.status(w.ui.os, w.ui.arch, w.ui.installs()), links, reorder);
       });
     }));
     return seen;
@@ -106,10 +109,8 @@ struct EntriesCase {
 
 TEST(AppMenu, EntriesFollowTheAppsState) {
   const std::vector<EntriesCase> cases{
-      {"not installed", [](Menu&) {},
-       cat({{"Choose version", "Release notes"}, LINKS, {"Pin to top", "Hide App"}})},
-      {"installed and up to date",
-       [](Menu& m) { launcher_ui_support::report(m.e(), "2.0.1", Menu::mac("2.0.1")); },
+      {"not installed", [](Menu&) {}, cat({{"Choose version", "Release notes"}, LINKS, {"Pin to top", "Hide App"}})},
+      {"installed and up to date", [](Menu& m) { launcher_ui_support::report(m.e(), "2.0.1", Menu::mac("2.0.1")); },
        cat({{"Choose version", "Release notes", "Open", "Launch options…", "Show in Finder", "Reinstall", "Uninstall…"},
             LINKS,
             {"Pin to top", "Hide App"}})},
@@ -135,26 +136,32 @@ TEST(AppMenu, EntriesFollowTheAppsState) {
        cat({{"Choose version", "Release notes"}, LINKS, {"Pin to top", "Hide App"}})},
       {"release vanished", [](Menu& m) { m.e().latest.reset(); },
        cat({{"Choose version"}, LINKS, {"Pin to top", "Hide App"}})},
-      {"hidden", [](Menu& m) { m.w.ui.settings.hidden.insert("lumetto"); },
+      {"hidden", [](Menu& m) { settings_of(m.w.ui).hidden.insert("lumetto"); },
        cat({{"Choose version", "Release notes"}, LINKS, {"Unhide App"}})},
       {"pinned first",
-       [](Menu& m) { m.w.ui.settings.pinned = {"lumetto", "nodric", "cinvara"}; },
+       [](Menu& m) {
+         settings_of(m.w.ui).pinned = {"lumetto", "nodric", "cinvara"};
+       },
        cat({{"Choose version", "Release notes"}, LINKS, {"Unpin", "Move down", "Hide App"}})},
       {"pinned in the middle",
-       [](Menu& m) { m.w.ui.settings.pinned = {"nodric", "lumetto", "cinvara"}; },
+       [](Menu& m) {
+         settings_of(m.w.ui).pinned = {"nodric", "lumetto", "cinvara"};
+       },
        cat({{"Choose version", "Release notes"}, LINKS, {"Unpin", "Move up", "Move down", "Hide App"}})},
       {"pinned last",
-       [](Menu& m) { m.w.ui.settings.pinned = {"nodric", "cinvara", "lumetto"}; },
+       [](Menu& m) {
+         settings_of(m.w.ui).pinned = {"nodric", "cinvara", "lumetto"};
+       },
        cat({{"Choose version", "Release notes"}, LINKS, {"Unpin", "Move up", "Hide App"}})},
       {"pinned neighbours filtered out",
        [](Menu& m) {
-         m.w.ui.settings.pinned = {"nodric", "lumetto", "cinvara"};
-         m.w.ui.settings.hidden = {"nodric", "cinvara"};
+         settings_of(m.w.ui).pinned = {"nodric", "lumetto", "cinvara"};
+         settings_of(m.w.ui).hidden = {"nodric", "cinvara"};
        },
        cat({{"Choose version", "Release notes"}, LINKS, {"Unpin", "Hide App"}})},
       {"in the details hero",
        [](Menu& m) {
-         m.w.ui.settings.pinned = {"nodric", "lumetto", "cinvara"};
+         settings_of(m.w.ui).pinned = {"nodric", "lumetto", "cinvara"};
          m.links = false;
          m.reorder = false;
        },
@@ -208,12 +215,12 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
       {"choose version asks afresh",
        [](Menu& m) {
          m.w.ui.versions.insert_or_assign("lumetto", std::vector<core::release::Release>{});
-         m.w.ui.settings.versions.insert_or_assign("lumetto", core::protocol::Pinned{"v1.0.0"});
+         settings_of(m.w.ui).versions.insert_or_assign("lumetto", core::protocol::Pinned{"v1.0.0"});
        },
        "Choose version",
        [](Menu& m, const Seen&) {
          EXPECT_EQ(m.w.ui.dialog, (Dialog{Dialog::Version{"lumetto"}}));
-         EXPECT_EQ(m.w.ui.settings.versions.at("lumetto"),
+         EXPECT_EQ(m.w.ui.settings().versions.at("lumetto"),
                    core::protocol::VersionTrack{core::protocol::Pinned{"v1.0.0"}});
          EXPECT_EQ(m.w.script->asked(), (std::vector<core::protocol::Command>{cmd::ListReleases{"lumetto"}}));
        }},
@@ -233,7 +240,7 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
       {"launch options",
        [&](Menu& m) {
          installed(m);
-         m.w.ui.settings.launch_flags["lumetto"] = "--safe-mode";
+         settings_of(m.w.ui).launch_flags["lumetto"] = "--safe-mode";
        },
        "Launch options…",
        [](Menu& m, const Seen&) {
@@ -270,55 +277,55 @@ TEST(AppMenu, EachEntryDoesItsWorkAndClosesTheMenu) {
        [](Menu&, const Seen& s) {
          EXPECT_EQ(s.opened, (std::vector<std::string>{"https://github.com/wendmoor/lumetto/releases"}));
        }},
-      {"pin to top", [](Menu& m) { m.w.ui.settings.pinned = {"nodric"}; }, "Pin to top",
+      {"pin to top", [](Menu& m) { settings_of(m.w.ui).pinned = {"nodric"}; }, "Pin to top",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.ui.settings.pinned, (std::vector<std::string>{"nodric", "lumetto"}));
+         EXPECT_EQ(m.w.ui.settings().pinned, (std::vector<std::string>{"nodric", "lumetto"}));
        }},
       {"move up skips pins filtered out",
        [](Menu& m) {
-         m.w.ui.settings.pinned = {"nodric", "cinvara", "lumetto"};
-         m.w.ui.settings.hidden = {"cinvara"};
+         settings_of(m.w.ui).pinned = {"nodric", "cinvara", "lumetto"};
+         settings_of(m.w.ui).hidden = {"cinvara"};
        },
        "Move up",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.ui.settings.pinned, (std::vector<std::string>{"lumetto", "nodric", "cinvara"}));
+         EXPECT_EQ(m.w.ui.settings().pinned, (std::vector<std::string>{"lumetto", "nodric", "cinvara"}));
        }},
       {"move down",
        [](Menu& m) {
-         m.w.ui.settings.pinned = {"lumetto", "nodric", "cinvara"};
+         settings_of(m.w.ui).pinned = {"lumetto", "nodric", "cinvara"};
        },
        "Move down",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.ui.settings.pinned, (std::vector<std::string>{"nodric", "lumetto", "cinvara"}));
+         EXPECT_EQ(m.w.ui.settings().pinned, (std::vector<std::string>{"nodric", "lumetto", "cinvara"}));
        }},
       {"hiding unpins",
        [](Menu& m) {
-         m.w.ui.settings.pinned = {"nodric", "lumetto"};
+         settings_of(m.w.ui).pinned = {"nodric", "lumetto"};
        },
        "Hide App",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.ui.settings.pinned, (std::vector<std::string>{"nodric"}));
-         EXPECT_TRUE(m.w.ui.settings.hidden.contains("lumetto"));
+         EXPECT_EQ(m.w.ui.settings().pinned, (std::vector<std::string>{"nodric"}));
+         EXPECT_TRUE(m.w.ui.settings().hidden.contains("lumetto"));
        }},
       {"unhiding the last hidden app leaves the hidden filter",
        [](Menu& m) {
-         m.w.ui.settings.hidden = {"lumetto"};
-         m.w.ui.settings.filter = Filter::Hidden;
+         settings_of(m.w.ui).hidden = {"lumetto"};
+         settings_of(m.w.ui).filter = Filter::Hidden;
        },
        "Unhide App",
        [](Menu& m, const Seen&) {
-         EXPECT_TRUE(m.w.ui.settings.hidden.empty());
-         EXPECT_EQ(m.w.ui.settings.filter, Filter::All);
+         EXPECT_TRUE(m.w.ui.settings().hidden.empty());
+         EXPECT_EQ(m.w.ui.settings().filter, Filter::All);
        }},
       {"unhiding one of several keeps the filter",
        [](Menu& m) {
-         m.w.ui.settings.hidden = {"lumetto", "nodric"};
-         m.w.ui.settings.filter = Filter::Hidden;
+         settings_of(m.w.ui).hidden = {"lumetto", "nodric"};
+         settings_of(m.w.ui).filter = Filter::Hidden;
        },
        "Unhide App",
        [](Menu& m, const Seen&) {
-         EXPECT_EQ(m.w.ui.settings.hidden, (std::set<std::string>{"nodric"}));
-         EXPECT_EQ(m.w.ui.settings.filter, Filter::Hidden);
+         EXPECT_EQ(m.w.ui.settings().hidden, (std::set<std::string>{"nodric"}));
+         EXPECT_EQ(m.w.ui.settings().filter, Filter::Hidden);
        }},
   };
   for (const EffectCase& c : cases) {

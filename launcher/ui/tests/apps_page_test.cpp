@@ -18,6 +18,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "support/settings_hand.hpp"
 #include "apps_page/cards.hpp"
 #include "apps_page/toolbar.hpp"
 #include "artwork/icons.hpp"
@@ -28,6 +29,8 @@
 #include "support/window_kit.hpp"
 
 namespace apps_page_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -220,7 +223,7 @@ TEST(AppsPage, GroupCaptionsStandOnlyBetweenGroupsThatAreThere) {
     SCOPED_TRACE(c.name);
     Page page;
     page.apps({"lumetto", "nodric", "cinvara"});
-    page.ui.settings.pinned = c.pinned;
+    settings_of(page.ui).pinned = c.pinned;
     for (const auto& id : c.installed) page.install(id, "2.0.1");
     page.central();
     const auto all = nodes(page.central());
@@ -232,7 +235,7 @@ TEST(AppsPage, GroupCaptionsStandOnlyBetweenGroupsThatAreThere) {
   // of the item spacing.
   Page page;
   page.apps({"lumetto", "nodric", "cinvara"});
-  page.ui.settings.pinned = {"cinvara"};
+  settings_of(page.ui).pinned = {"cinvara"};
   page.install("nodric", "2.0.1");
   page.central();
   const auto all = nodes(page.central());
@@ -256,7 +259,7 @@ TEST(AppsPage, NoMatchShowsOnlyTheEmptyState40PointsDownInEitherView) {
   const float top = find(nodes(page.central()), "Lumetto details")->rect.min.y;
   for (const ViewMode view : {ViewMode::Grid, ViewMode::Table}) {
     SCOPED_TRACE(static_cast<int>(view));
-    page.ui.settings.view = view;
+    settings_of(page.ui).view = view;
     page.ui.search = "zzz";
     const auto all = nodes(page.central());
     const Node* empty = find(all, "No apps match");
@@ -267,7 +270,7 @@ TEST(AppsPage, NoMatchShowsOnlyTheEmptyState40PointsDownInEitherView) {
     EXPECT_FALSE(find(all, "App"));
   }
   // Spaces alone are no search: every app shows.
-  page.ui.settings.view = ViewMode::Grid;
+  settings_of(page.ui).view = ViewMode::Grid;
   page.ui.search = "   ";
   const auto all = nodes(page.central());
   EXPECT_TRUE(find(all, "Lumetto details") && find(all, "Nodric details"));
@@ -318,7 +321,7 @@ TEST(AppCard, APinnedVersionNarrowsTheHeadersVersionTextByTheLock) {
   const auto plain = nodes(page.central());
   const auto spans = std::ranges::find_if(plain, [](const Node& n) { return n.label.starts_with("v1.0.0-"); });
   ASSERT_NE(spans, plain.end());
-  page.ui.settings.versions.insert_or_assign("lumetto", core::protocol::Pinned{"v1.0.0"});
+  settings_of(page.ui).versions.insert_or_assign("lumetto", core::protocol::Pinned{"v1.0.0"});
   const auto locked = nodes(page.central());
   const auto narrowed = std::ranges::find_if(locked, [](const Node& n) { return n.label.starts_with("v1.0.0-"); });
   ASSERT_NE(narrowed, locked.end());
@@ -458,7 +461,7 @@ struct Bar : Page {
   explicit Bar(float w) : Page(w, 200) {}
   gui::FullOutput toolbar() {
     return frame(
-        [&](gui::Ui& page) { palevo_launcher_ui::apps_page::toolbar(page, ui, ui.settings, ui, ui, ui, false); });
+        [&](gui::Ui& page) { palevo_launcher_ui::apps_page::toolbar(page, ui, settings_of(ui), ui, ui, ui, false); });
   }
   std::vector<Node> seen() {
     toolbar();
@@ -470,7 +473,7 @@ struct Bar : Page {
 float check_end(bool hidden) {
   Bar b(1200);
   b.apps({"lumetto"});
-  if (hidden) b.ui.settings.hidden.insert("nodric");
+  if (hidden) settings_of(b.ui).hidden.insert("nodric");
   return find(b.seen(), hidden ? "Hidden Apps 1" : "Check for updates")->rect.max.x;
 }
 
@@ -483,7 +486,7 @@ TEST(Toolbar, UnderSixHundredFortyPointsTheSortAndUpdateAllMoveToTheCompactRow) 
       Bar b(end + 8 + left);
       b.apps({"lumetto", "nodric"});
       b.install("lumetto", "1.9.0");
-      if (hidden) b.ui.settings.hidden.insert("nodric");
+      if (hidden) settings_of(b.ui).hidden.insert("nodric");
       const auto all = b.seen();
       const Node* sort = find(all, "Sort");
       const Node* update = find(all, "Update 1 app");
@@ -522,7 +525,7 @@ TEST(Toolbar, TheCompactRowHoldsWhatTheViewNeeds) {
     Bar b(500);
     b.apps({"lumetto"});
     if (c.update) b.install("lumetto", "1.9.0");
-    b.ui.settings.view = c.view;
+    settings_of(b.ui).view = c.view;
     const auto all = b.seen();
     const float first_row = find(all, "Apps")->rect.min.y;
     std::vector<Node> below;
@@ -580,21 +583,21 @@ TEST(Toolbar, TheHiddenAppsToggleComesAndGoesWithTheHiddenApps) {
   Bar b(1100);
   b.apps({"lumetto", "nodric"});
   EXPECT_FALSE(find(b.seen(), "Hidden Apps 0"));
-  b.ui.settings.hidden = {"nodric"};
+  settings_of(b.ui).hidden = {"nodric"};
   const auto shown = b.seen();
   const Node* toggle = find(shown, "Hidden Apps 1");
   ASSERT_TRUE(toggle);
   b.frames.click(toggle->rect.center());
   b.toolbar();
-  EXPECT_EQ(b.ui.settings.filter, Filter::Hidden);
+  EXPECT_EQ(b.ui.settings().filter, Filter::Hidden);
   b.frames.click(toggle->rect.center());
   b.toolbar();
-  EXPECT_EQ(b.ui.settings.filter, Filter::All);
+  EXPECT_EQ(b.ui.settings().filter, Filter::All);
   // The last hidden app unhidden while the filter is on: back to all, and no toggle.
-  b.ui.settings.filter = Filter::Hidden;
-  b.ui.settings.hidden.clear();
+  settings_of(b.ui).filter = Filter::Hidden;
+  settings_of(b.ui).hidden.clear();
   const auto all = b.seen();
-  EXPECT_EQ(b.ui.settings.filter, Filter::All);
+  EXPECT_EQ(b.ui.settings().filter, Filter::All);
   EXPECT_FALSE(std::ranges::any_of(all, [](const Node& n) { return n.label.starts_with("Hidden Apps"); }));
 }
 
@@ -614,8 +617,8 @@ TEST(Toolbar, TheSortPickerShowsTheEntryOfTheStoredKey) {
     SCOPED_TRACE(c.shown);
     Bar b(1100);
     b.apps({"lumetto"});
-    b.ui.settings.sort = c.key;
-    b.ui.settings.sort_descending = c.descending;
+    settings_of(b.ui).sort = c.key;
+    settings_of(b.ui).sort_descending = c.descending;
     b.toolbar();
     const gui::FullOutput out = b.toolbar();
     EXPECT_TRUE(Seen(out).has_text(c.shown));
@@ -629,8 +632,8 @@ TEST(Toolbar, TheSortPickerShowsTheEntryOfTheStoredKey) {
   // Status from the table header reads as "Name (A–Z)"; choosing it stores name ascending.
   Bar b(1100);
   b.apps({"lumetto"});
-  b.ui.settings.sort = SortKey::Status;
-  b.ui.settings.sort_descending = true;
+  settings_of(b.ui).sort = SortKey::Status;
+  settings_of(b.ui).sort_descending = true;
   // The picker, not its "Sort" caption.
   const auto shut = b.seen();
   const auto picker =
@@ -643,8 +646,8 @@ TEST(Toolbar, TheSortPickerShowsTheEntryOfTheStoredKey) {
   ASSERT_NE(entry, open.end());
   b.frames.click(entry->rect.center());
   b.toolbar();
-  EXPECT_EQ(b.ui.settings.sort, SortKey::Name);
-  EXPECT_FALSE(b.ui.settings.sort_descending);
+  EXPECT_EQ(b.ui.settings().sort, SortKey::Name);
+  EXPECT_FALSE(b.ui.settings().sort_descending);
 }
 
 TEST(Toolbar, UpdateAllUpdatesEveryAppWithAnUpdateThatIsNotBusy) {
@@ -669,8 +672,8 @@ TEST(Toolbar, UpdateAllUpdatesEveryAppWithAnUpdateThatIsNotBusy) {
     b.apps({"lumetto", "nodric", "cinvara", "glimmar"});
     for (const auto* id : {"lumetto", "nodric", "cinvara", "glimmar"}) b.install(id, "1.9.0");
     // Hidden apps are neither counted nor updated.
-    b.ui.settings.hidden = {"glimmar"};
-    b.ui.settings.batch_updates = c.batch;
+    settings_of(b.ui).hidden = {"glimmar"};
+    settings_of(b.ui).batch_updates = c.batch;
     b.e("nodric").job = core::protocol::JobPhase{core::protocol::JobPhase::Installing{}};
     if (c.all_busy) {
       b.e("lumetto").job = b.e("nodric").job;
@@ -726,17 +729,17 @@ TEST(AppsPage, EscapePutsThePinsBackAndAReleaseKeepsTheirOrder) {
     SCOPED_TRACE(escape);
     Page page;
     page.apps({"lumetto", "nodric", "cinvara"});
-    page.ui.settings.pinned = {"lumetto", "nodric", "cinvara"};
+    settings_of(page.ui).pinned = {"lumetto", "nodric", "cinvara"};
     page.central();
     const auto all = nodes(page.central());
     const gui::Rect first = find(all, "Lumetto details")->rect;
     // A drag of Cinvara under way: dropped live on the left half of Lumetto's card.
-    page.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"cinvara", page.ui.settings.pinned};
+    page.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"cinvara", page.ui.settings().pinned};
     const gui::Pos2 at{first.min.x + 30, first.min.y + 250};
     page.frames.events.push_back(gui::event::PointerMoved{at});
     page.frames.events.push_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});
     page.central();
-    EXPECT_EQ(page.ui.settings.pinned, (std::vector<std::string>{"cinvara", "lumetto", "nodric"}));
+    EXPECT_EQ(page.ui.settings().pinned, (std::vector<std::string>{"cinvara", "lumetto", "nodric"}));
     ASSERT_TRUE(page.ui.pin_drag);
     if (escape) {
       gui::event::Key press;
@@ -747,8 +750,8 @@ TEST(AppsPage, EscapePutsThePinsBackAndAReleaseKeepsTheirOrder) {
     }
     page.central();
     EXPECT_FALSE(page.ui.pin_drag);
-    EXPECT_EQ(page.ui.settings.pinned, escape ? (std::vector<std::string>{"lumetto", "nodric", "cinvara"})
-                                              : (std::vector<std::string>{"cinvara", "lumetto", "nodric"}));
+    EXPECT_EQ(page.ui.settings().pinned, escape ? (std::vector<std::string>{"lumetto", "nodric", "cinvara"})
+                                                : (std::vector<std::string>{"cinvara", "lumetto", "nodric"}));
   }
 }
 
@@ -775,7 +778,7 @@ TEST(AppsPage, CardsLookAsTheyShouldInTheDarkWithOneHovered) {
   page.apps({"lumetto", "nodric", "glimmar"});
   page.install("lumetto", "1.9.0");
   page.install("nodric", "2.0.1");
-  page.ui.settings.pinned = {"nodric"};
+  settings_of(page.ui).pinned = {"nodric"};
   const auto image = render(
       page, 760, 400,
       [&](gui::Ui& ui) {
@@ -784,7 +787,7 @@ TEST(AppsPage, CardsLookAsTheyShouldInTheDarkWithOneHovered) {
           row.add_space(20);
           row.vertical([&](gui::Ui& col) {
             col.set_max_width(720);
-            palevo_launcher_ui::apps_page::grid_block(col, page.ui.records(), page.ui.settings, page.ui,
+            palevo_launcher_ui::apps_page::grid_block(col, page.ui.records(), settings_of(page.ui), page.ui,
                                                       std::vector<std::string>{"glimmar", "lumetto"});
           });
         });
@@ -801,7 +804,7 @@ TEST(AppsPage, TheToolbarLooksAsItShouldWideAndCompact) {
     Page page(width, height);
     page.apps({"lumetto", "nodric"});
     page.install("lumetto", "1.9.0");
-    page.ui.settings.hidden = {"nodric"};
+    settings_of(page.ui).hidden = {"nodric"};
     page.ui.check_running = compact;
     const auto image = render(page, static_cast<int>(width), static_cast<int>(height),
                               [&](gui::Ui& ui) { page.ui.central_area(ui, false); });

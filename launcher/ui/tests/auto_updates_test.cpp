@@ -7,9 +7,12 @@
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/logic_kit.hpp"
 
 namespace auto_updates_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -36,8 +39,8 @@ struct ThreeUpdates {
   explicit ThreeUpdates(bool batch) {
     w.keep_only({"lumetto", "nodric", "cinvara"});
     for (const char* id : {"lumetto", "nodric", "cinvara"}) report(w.entry(id), "1.0.0", latest_mac(id, "1.1.0"));
-    w.ui.settings.auto_update = true;
-    w.ui.settings.batch_updates = batch;
+    settings_of(w.ui).auto_update = true;
+    settings_of(w.ui).batch_updates = batch;
   }
 };
 
@@ -100,7 +103,7 @@ TEST(AutoUpdates, CheckNowLetsTriedVersionsRunAgain) {
 
 TEST(AutoUpdates, NothingWhenOffOrWhenTheBackEndDoesNotInstall) {
   ThreeUpdates off(false);
-  off.w.ui.settings.auto_update = false;
+  settings_of(off.w.ui).auto_update = false;
   logic_frame(off.w);
   EXPECT_EQ(off.w.script->count<cmd::Install>(), 0u);
 
@@ -108,7 +111,7 @@ TEST(AutoUpdates, NothingWhenOffOrWhenTheBackEndDoesNotInstall) {
   script->capabilities.installs = false;
   Window remote({}, script);
   report(remote.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.1.0"));
-  remote.ui.settings.auto_update = true;
+  settings_of(remote.ui).auto_update = true;
   remote.ui.launcher_release = tagged("v9.0.0");
   logic_frame(remote);
   EXPECT_EQ(script->count<cmd::Install>() + script->count<cmd::UpdateLauncher>(), 0u);
@@ -117,7 +120,7 @@ TEST(AutoUpdates, NothingWhenOffOrWhenTheBackEndDoesNotInstall) {
 TEST(AutoUpdates, LauncherUpdatesItselfOncePerVersion) {
   RecordLog log;
   Window w;
-  w.ui.settings.auto_update = true;
+  settings_of(w.ui).auto_update = true;
   logic_frame(w, {ev::LauncherUpdate{tagged("v1.5.0")}});
   logic_frame(w);
   EXPECT_EQ(w.script->count<cmd::UpdateLauncher>(), 1u);
@@ -133,7 +136,7 @@ TEST(AutoUpdates, LauncherUpdatesItselfOncePerVersion) {
   auto script = std::make_shared<Script>();
   script->capabilities.launcher_updates = false;
   Window fixed({}, script);
-  fixed.ui.settings.auto_update = true;
+  settings_of(fixed.ui).auto_update = true;
   logic_frame(fixed, {ev::LauncherUpdate{tagged("v1.5.0")}});
   EXPECT_EQ(script->count<cmd::UpdateLauncher>(), 0u);
   EXPECT_TRUE(fixed.ui.dialog) << "the launcher-update dialog asks instead";
@@ -144,8 +147,8 @@ TEST(AutoUpdates, DeveloperBuildsByTheirOwnKeys) {
   script->developer = std::make_shared<Script>();
   auto& dev = *script->developer;
   Window w({}, script);
-  w.ui.settings.auto_update = true;
-  w.ui.settings.nightly_enabled = true;
+  settings_of(w.ui).auto_update = true;
+  settings_of(w.ui).nightly_enabled = true;
   proto::NightlyStatus fresh;
   fresh.last_verified = dev.now - 60;
   fresh.last_attempt = dev.now - 60;
@@ -183,10 +186,10 @@ TEST(AutoUpdates, DeveloperBuildsByTheirOwnKeys) {
 
   // Automatic updates off, or developer builds off, stop it.
   w.ui.auto_attempts.clear();
-  w.ui.settings.auto_update = false;
+  settings_of(w.ui).auto_update = false;
   logic_frame(w);
-  w.ui.settings.auto_update = true;
-  w.ui.settings.nightly_enabled = false;
+  settings_of(w.ui).auto_update = true;
+  settings_of(w.ui).nightly_enabled = false;
   logic_frame(w);
   EXPECT_EQ(dev.count<cmd::InstallDeveloperBuild>(), 2u);
 }

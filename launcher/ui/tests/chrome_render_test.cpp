@@ -10,6 +10,7 @@
 #include <gui/headless.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "chrome/bell.hpp"
 #include "golden.hpp"
 #include "look_harness.hpp"
@@ -17,6 +18,8 @@
 #include "window/rooms.hpp"
 
 namespace chrome_render_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -56,20 +59,20 @@ gui::ColorImage shoot(const Shot& shot) {
                          launcher_ui_support::english_here());
   launcher_ui_support::FakeHost host;
   host.bar = shot.band == Band::Panel ? app::TitleBar::Native : app::TitleBar::Custom;
-  window.settings.nightly_enabled = shot.band == Band::Header;
+  settings_of(window).nightly_enabled = shot.band == Band::Header;
   // Dated at noon UTC, so the same day in any zone the tests run in.
   window.notices = {shot_notice("announcement:a", 1'749'988'800, "Lumetto 3 is out", "Layers, masks and a faster brush engine.",
                                 "https://example.org/lumetto-3"),
                     shot_notice("announcement:b", 1'749'902'400, "Maintenance window", "Downloads may be slow on Sunday."),
                     shot_notice("announcement:c", std::nullopt, "Welcome", "Thanks for trying the launcher.")};
-  window.settings.last_check = NOW - 120;
+  settings_of(window).last_check = NOW - 120;
   for (auto& e : window.entries) {
     e.latest = launcher_ui_support::latest_mac(e.app->id, "2.0.1");
     e.source = palevo_launcher_core::protocol::Source::CodeHost;
   }
   if (shot.band == Band::Panel) {
     window.rooms().header.bell.unread_marks =
-        palevo_launcher_ui::bell::unread_snapshot(window.notices, window.settings, NOW);
+        palevo_launcher_ui::bell::unread_snapshot(window.notices, settings_of(window), NOW);
     window.rooms().header.bell.panel_open = true;
   }
   gui::ColorImage image;
@@ -79,9 +82,9 @@ gui::ColorImage shoot(const Shot& shot) {
         gui::UiBuilder b;
         b.max_rect = gui::Rect{{20, 0}, {shot.size.x - 12, shot.size.y}};
         gui::Ui band = ui.new_child(std::move(b));
-        window.rooms().footer.ui(band, window, window.settings, window, window, window.nightly);
+        window.rooms().footer.ui(band, window, settings_of(window), window, window, window.nightly);
       } else {
-        window.rooms().header.ui(ui, window.settings, window, window, window, window.nightly, host);
+        window.rooms().header.ui(ui, settings_of(window), window, window, window, window.nightly, host);
       }
     });
     image = surface->render(out, theme::palette(frames.ctx).canvas);

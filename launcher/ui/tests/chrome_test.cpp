@@ -25,6 +25,7 @@
 #include <palevo_launcher_ui/nightly.hpp>
 #include <tovrin_log/log.hpp>
 
+#include "support/settings_hand.hpp"
 #include "artwork/icons.hpp"
 #include "chrome/bell.hpp"
 #include "chrome/footer.hpp"
@@ -36,6 +37,8 @@
 #include "window/rooms.hpp"
 
 namespace chrome_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -136,7 +139,7 @@ struct Chrome {
 
   gui::FullOutput header_frame() {
     return w.frames.page(
-        [&](gui::Ui& ui) { w.ui.rooms().header.ui(ui, w.ui.settings, w.ui, w.ui, w.ui, w.ui.nightly, w.host); });
+        [&](gui::Ui& ui) { w.ui.rooms().header.ui(ui, settings_of(w.ui), w.ui, w.ui, w.ui, w.ui.nightly, w.host); });
   }
   gui::FullOutput footer_frame() {
     return w.frames.page([&](gui::Ui& ui) {
@@ -144,7 +147,7 @@ struct Chrome {
       const gui::Rect s = w.frames.screen();
       b.max_rect = gui::Rect{{s.min.x, s.max.y - 34}, s.max};
       gui::Ui bottom = ui.new_child(std::move(b));
-      trigger = w.ui.rooms().footer.ui(bottom, w.ui, w.ui.settings, w.ui, w.ui, w.ui.nightly);
+      trigger = w.ui.rooms().footer.ui(bottom, w.ui, settings_of(w.ui), w.ui, w.ui, w.ui.nightly);
     });
   }
 };
@@ -177,13 +180,13 @@ float brand_width(const gui::FullOutput& out) {
 
 TEST(Header, NarrowWindowWithTheSwitchShowsTheMarkAndWideningBringsTheLogoBack) {
   Chrome narrow({400, 300});
-  narrow.w.ui.settings.nightly_enabled = true;
+  settings_of(narrow.w.ui).nightly_enabled = true;
   narrow.w.ui.nightly.available = true;
   narrow.header_frame();
   EXPECT_FLOAT_EQ(brand_width(narrow.header_frame()), 48.0F);
 
   Chrome wide({960, 300});
-  wide.w.ui.settings.nightly_enabled = true;
+  settings_of(wide.w.ui).nightly_enabled = true;
   wide.header_frame();
   EXPECT_NEAR(brand_width(wide.header_frame()), 174.56204F, 0.01F);
 
@@ -275,10 +278,10 @@ TEST(Header, ModalBlocksSettingsAndTheBellButNotTheWindowButtons) {
       gui::UiBuilder b;
       b.max_rect = c.w.frames.screen();
       gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      c.w.ui.rooms().header.ui(ui, c.w.ui.settings, c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
-      c.w.ui.dialogs(ctx, c.w.host, app::DialogBodies{[](gui::Ui& ui, bool&, app::LauncherUi&, app::Dialog&, app::Host&) {
-        ui.label("Release notes");
-      }});
+      c.w.ui.rooms().header.ui(ui, settings_of(c.w.ui), c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
+      c.w.ui.dialogs(ctx, c.w.host,
+                     app::DialogBodies{[](gui::Ui& ui, bool&, app::LauncherUi&, palevo_launcher_ui::settings::Settings&,
+                                          app::Dialog&, app::Host&) { ui.label("Release notes"); }});
     });
   };
   draw();
@@ -346,7 +349,7 @@ struct DragFrames {
       gui::UiBuilder b;
       b.max_rect = in.screen_rect;
       gui::Ui ui(ctx, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
-      c.w.ui.rooms().header.ui(ui, c.w.ui.settings, c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
+      c.w.ui.rooms().header.ui(ui, settings_of(c.w.ui), c.w.ui, c.w.ui, c.w.ui, c.w.ui.nightly, c.w.host);
     });
   }
   static gui::Event move(gui::Pos2 p) { return gui::event::PointerMoved{p}; }
@@ -529,7 +532,7 @@ TEST(FooterUpdate, ClockIsTwentyFourHourLocalTime) {
 
 TEST(FooterUpdate, DrawnWithTheNoteAndTheLinks) {
   Chrome c;
-  c.w.ui.settings.last_check = NOW - 120;
+  settings_of(c.w.ui).last_check = NOW - 120;
   c.w.ui.entries = {answered("lumetto", proto::Source::CodeHost)};
   c.w.ui.next_check = NOW + 3'600;
   c.footer_frame();
@@ -542,7 +545,7 @@ TEST(FooterUpdate, DrawnWithTheNoteAndTheLinks) {
 
   // Narrow: the short note.
   Chrome narrow({420, 300});
-  narrow.w.ui.settings.last_check = NOW - 120;
+  settings_of(narrow.w.ui).last_check = NOW - 120;
   narrow.w.ui.next_check = NOW + 3'600;
   narrow.footer_frame();
   const auto small = narrow.footer_frame();
@@ -639,7 +642,7 @@ TEST(FooterDeveloper, StatusLadder) {
 
 TEST(FooterDeveloper, TriggerOnlyWhenAttentionIsNeededAndTheStatusIsALiveRegion) {
   Chrome c;
-  c.w.ui.settings.nightly_enabled = true;
+  settings_of(c.w.ui).nightly_enabled = true;
   auto& n = c.w.ui.nightly;
   n.channel = true;
   launcher_ui_support::FakeBackend developer(c.w.script);
@@ -703,8 +706,9 @@ struct BellFrames {
   explicit BellFrames(std::vector<Notice> list) { c.w.ui.notices = std::move(list); }
   gui::FullOutput frame() {
     return c.w.frames.page([&](gui::Ui& ui) {
-      ui.with_layout(gui::Layout::right_to_left(gui::Align::Min),
-                     [&](gui::Ui& row) { c.w.ui.rooms().header.bell.ui(row, c.w.ui.settings, c.w.ui, c.w.ui, 48.0F); });
+      ui.with_layout(gui::Layout::right_to_left(gui::Align::Min), [&](gui::Ui& row) {
+        c.w.ui.rooms().header.bell.ui(row, settings_of(c.w.ui), c.w.ui, c.w.ui, 48.0F);
+      });
     });
   }
   gui::Pos2 bell_at() {
@@ -719,7 +723,7 @@ struct BellFrames {
 TEST(Bell, OpeningMarksReadKeepsTheMarksAndDropsTheBadgeNextFrame) {
   BellFrames b({notice("announcement:1", NOW - 100, "First"), notice("announcement:2", NOW - 50, "Second"),
                 notice("announcement:3", NOW - 10, "Third", "https://example.org/three")});
-  b.c.w.ui.settings.read_notices.insert("announcement:2");
+  settings_of(b.c.w.ui).read_notices.insert("announcement:2");
   b.c.w.ui.rooms().header.bell.unread_marks = {"stale"};
   const gui::Pos2 at = b.bell_at();
   auto out = b.frame();
@@ -735,7 +739,7 @@ TEST(Bell, OpeningMarksReadKeepsTheMarksAndDropsTheBadgeNextFrame) {
   EXPECT_TRUE(has_exact(out, "2")) << "the opening frame keeps the badge";
   EXPECT_EQ(b.c.w.ui.rooms().header.bell.unread_marks,
             (std::set<std::string, std::less<>>{"announcement:1", "announcement:3"}));
-  EXPECT_EQ(b.c.w.ui.settings.read_notices.size(), 3U);
+  EXPECT_EQ(b.c.w.ui.settings().read_notices.size(), 3U);
 
   out = b.frame();
   EXPECT_NE(node_named(out, "Announcements"), nullptr);
@@ -754,7 +758,7 @@ TEST(Bell, OpeningMarksReadKeepsTheMarksAndDropsTheBadgeNextFrame) {
   // A notice arriving while open is read at once and carries no mark.
   b.c.w.ui.notices.push_back(notice("announcement:4", NOW, "Fourth"));
   b.frame();
-  EXPECT_TRUE(b.c.w.ui.settings.read_notices.contains("announcement:4"));
+  EXPECT_TRUE(b.c.w.ui.settings().read_notices.contains("announcement:4"));
   EXPECT_FALSE(b.c.w.ui.rooms().header.bell.unread_marks.contains("announcement:4"));
 
   // Escape closes it and gives the bell its focus back.
@@ -773,16 +777,17 @@ TEST(Bell, DismissLeavesNextFrameAndIsNeverMarkedRead) {
   const auto* dismiss = node_named(out, "Dismiss");
   ASSERT_TRUE(dismiss && dismiss->bounds);
   EXPECT_EQ(focused_label(out), std::nullopt) << "focus moves only when the panel opens";
-  b.c.w.ui.settings.read_notices.clear();
-  b.c.w.ui.settings.dismissed_notices.insert("announcement:1");
+  settings_of(b.c.w.ui).read_notices.clear();
+  settings_of(b.c.w.ui).dismissed_notices.insert("announcement:1");
   b.frame();
-  EXPECT_FALSE(b.c.w.ui.settings.read_notices.contains("announcement:1")) << "a dismissed notice is never marked read";
-  b.c.w.ui.settings.dismissed_notices.clear();
+  EXPECT_FALSE(b.c.w.ui.settings().read_notices.contains("announcement:1"))
+      << "a dismissed notice is never marked read";
+  settings_of(b.c.w.ui).dismissed_notices.clear();
   b.frame();
 
   b.c.w.frames.click(dismiss->bounds->center());
   b.frame();
-  EXPECT_TRUE(b.c.w.ui.settings.dismissed_notices.contains("announcement:1"));
+  EXPECT_TRUE(b.c.w.ui.settings().dismissed_notices.contains("announcement:1"));
   EXPECT_TRUE(b.c.w.ui.rooms().header.bell.panel_open);
   out = b.frame();
   EXPECT_TRUE(has_text(out, "No announcements"));

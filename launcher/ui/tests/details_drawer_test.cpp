@@ -25,6 +25,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
+#include "support/settings_hand.hpp"
 #include "details/parts.hpp"
 #include "golden.hpp"
 #include "look_harness.hpp"
@@ -34,6 +35,8 @@
 #include "window/rooms.hpp"
 
 namespace details_drawer_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -133,7 +136,7 @@ struct Drawer {
       b.max_rect = screen_;
       gui::Ui ui(c, gui::LayerId{gui::Order::Middle, gui::Id::make("page")}, gui::Id::make("page"), std::move(b));
       if (page) page(ui);
-      w.ui.rooms().details.show(c, w.ui.records(), w.ui.settings, w.ui);
+      w.ui.rooms().details.show(c, w.ui.records(), settings_of(w.ui), w.ui);
       w.ui.flush_actions();
     });
   }
@@ -585,10 +588,10 @@ TEST(DetailsPictures, ThePlaceholderSaysWhyInTheReadersLanguage) {
   }
   EXPECT_TRUE(launcher_ui_support::Seen(std::move(rested)).tooltips.empty()) << "nothing drawn over the message";
 
-  d.w.ui.settings.language = "de";
+  settings_of(d.w.ui).language = "de";
   d.settle();
   const launcher_ui_support::Seen german = d.seen();
-  d.w.ui.settings.language = "en";
+  settings_of(d.w.ui).language = "en";
   d.settle();
   const std::string grund = "brevant.ai ist nicht erreichbar (Could not resolve host: brevant.ai)";
   EXPECT_TRUE(german.has_text(grund)) << testing::PrintToString(german.texts);
@@ -661,7 +664,7 @@ TEST(DetailsHero, StepButtonsReadPreviousNextCloseAndMoveTheDrawer) {
   // The only app with details in the whole list: the close button alone.
   Drawer alone;
   alone.w.keep_only({"lumetto"});
-  alone.w.ui.settings.hidden.insert("lumetto");
+  settings_of(alone.w.ui).hidden.insert("lumetto");
   alone.w.ui.details_app = "lumetto";
   alone.settle();
   launcher_ui_support::Seen lone = alone.seen();
@@ -805,7 +808,7 @@ gui::ColorImage drawn(gui::Vec2 size, palevo_launcher_ui::theme::ThemeChoice cho
     const auto out = frames.frame([&](gui::Ui& page) {
       page.label("The apps page under the drawer");
       if (i == 1) set(ui);
-      ui.rooms().details.show(page.ctx(), ui.records(), ui.settings, ui);
+      ui.rooms().details.show(page.ctx(), ui.records(), settings_of(ui), ui);
     });
     if (surface) image = surface->render(out, palevo_launcher_ui::theme::palette(frames.ctx).canvas);
   }

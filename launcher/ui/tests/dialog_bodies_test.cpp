@@ -18,6 +18,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "support/settings_hand.hpp"
 #include "dialogs/sizes.hpp"
 #include "settings_dialog/dialog.hpp"
 #include "palevo_launcher_ui/i18n/translate.hpp"
@@ -29,6 +30,8 @@
 #include "window/rooms.hpp"
 
 namespace dialog_bodies_test {
+
+using launcher_ui_support::settings_of;
 
 using palevo_launcher_core::status::Origin;
 
@@ -230,15 +233,15 @@ TEST(DialogBodies, ConfirmActsAndEveryOtherWayOutDoesNothing) {
       {"Uninstall", none, Dialog{Dialog::Uninstall{"lumetto"}}, sent(cmd::Uninstall{"lumetto"})},
       {"Go back", none, Dialog{Dialog::GoBackFallback{"lumetto", "1.4.0", "v1.2.0", "v1.3.0"}},
        sent(cmd::InstallVersion{"lumetto", "v1.2.0", "v1.3.0"})},
-      {"Unlock", [](Dialogs& d) { d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"}; },
+      {"Unlock", [](Dialogs& d) { settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"v1.2.0"}; },
        Dialog{Dialog::UnlockVersion{"lumetto", "v1.2.0"}},
-       [](const Dialogs& d) { return !d.w.ui.settings.versions.contains("lumetto"); }},
+       [](const Dialogs& d) { return !d.w.ui.settings().versions.contains("lumetto"); }},
       {"Save", none, Dialog{Dialog::LaunchFlags{"lumetto", "  --safe  "}},
-       [](const Dialogs& d) { return d.w.ui.settings.launch_flags.at("lumetto") == "--safe"; }},
+       [](const Dialogs& d) { return d.w.ui.settings().launch_flags.at("lumetto") == "--safe"; }},
       {"Close", [](Dialogs& d) { d.entry_latest("lumetto", "1.0.0"); }, Dialog{Dialog::Notes{"lumetto"}},
        [](const Dialogs&) { return true; }},
       {"Enable developer builds", none, Dialog{Dialog::DeveloperConsent{}},
-       [](const Dialogs& d) { return d.w.ui.settings.nightly_enabled && d.w.ui.nightly.channel; }},
+       [](const Dialogs& d) { return d.w.ui.settings().nightly_enabled && d.w.ui.nightly.channel; }},
       {"Uninstall developer build", none, Dialog{Dialog::DeveloperUninstall{"lumetto"}},
        [](const Dialogs& d) {
          return std::ranges::count(d.w.ui.frame_actions, UiAction{UiAction::SendNightly{cmd::Uninstall{"lumetto"}}}) ==
@@ -250,7 +253,7 @@ TEST(DialogBodies, ConfirmActsAndEveryOtherWayOutDoesNothing) {
     for (Way way : {Way::Confirm, Way::Cancel, Way::Escape, Way::Backdrop}) {
       Dialogs d;
       c.set_up(d);
-      const auto settings_before = d.w.ui.settings;
+      const auto settings_before = d.w.ui.settings();
       d.open(c.dialog);
       ASSERT_TRUE(d.w.ui.dialog) << c.confirm;
       ASSERT_TRUE(d.button(c.confirm)) << c.confirm;
@@ -265,7 +268,7 @@ TEST(DialogBodies, ConfirmActsAndEveryOtherWayOutDoesNothing) {
       if (way == Way::Confirm) {
         EXPECT_TRUE(c.acted(d)) << c.confirm;
       } else {
-        EXPECT_EQ(d.w.ui.settings, settings_before) << c.confirm << " " << static_cast<int>(way);
+        EXPECT_EQ(settings_of(d.w.ui), settings_before) << c.confirm << " " << static_cast<int>(way);
         for (const auto& command : d.w.script->sent) {
           EXPECT_TRUE(std::holds_alternative<cmd::Configure>(command) || std::holds_alternative<cmd::SetDownloadOrder>(command))
               << c.confirm << " " << static_cast<int>(way);
@@ -341,7 +344,7 @@ TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
   for (const Dialog& dialog : dialogs) {
     EXPECT_TRUE(words.insert(dialog.kind_word()).second) << dialog.kind_word();
     Dialogs d;
-    d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"};
+    settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"v1.2.0"};
     d.entry_latest("lumetto", "1.0.0");
     core::notices::Notice alert;
     alert.id = "alert:sample";
@@ -360,7 +363,7 @@ TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
       d.click("OK");
       EXPECT_FALSE(d.w.ui.dialog) << dialog.kind_word();
       // The alert confirmed, none is left to open.
-      EXPECT_TRUE(d.w.ui.settings.dismissed_notices.contains(alert.id));
+      EXPECT_TRUE(d.w.ui.settings().dismissed_notices.contains(alert.id));
     }
     // The frame that closed it drew it a last time.
     d.frame();
@@ -372,16 +375,16 @@ TEST(DialogBodies, EveryKindOpensAndEscapeClosesIt) {
 // meanwhile goes back to it.
 TEST(DialogBodies, TheVersionDialogClosedWithoutAnInstallPutsTheTrackBack) {
   Dialogs d;
-  d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"};
+  settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"v1.2.0"};
   d.open(Dialog{Dialog::Version{"lumetto"}});
   // As choosing Stable in its picker does.
-  d.w.ui.settings.versions.erase("lumetto");
+  settings_of(d.w.ui).versions.erase("lumetto");
   d.frame();
   d.w.frames.key(gui::Key::Escape);
   d.frame();
   EXPECT_FALSE(d.w.ui.dialog);
-  ASSERT_TRUE(d.w.ui.settings.versions.contains("lumetto"));
-  EXPECT_EQ(d.w.ui.settings.versions.at("lumetto"), proto::VersionTrack(proto::Pinned{"v1.2.0"}));
+  ASSERT_TRUE(d.w.ui.settings().versions.contains("lumetto"));
+  EXPECT_EQ(d.w.ui.settings().versions.at("lumetto"), proto::VersionTrack(proto::Pinned{"v1.2.0"}));
 }
 
 TEST(DialogBodies, SentencesNameTheAppAndHowItGoes) {
@@ -444,14 +447,15 @@ TEST(DialogBodies, EveryTextIsOnTheTreeAndTheDialogIsNamedByItsTitle) {
   };
   const Case cases[] = {
       {"Uninstall Lumetto?", none, Dialog{Dialog::Uninstall{"lumetto"}}},
-      {"Unlock version?", [](Dialogs& d) { d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.2.0"}; },
+      {"Unlock version?", [](Dialogs& d) { settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"v1.2.0"}; },
        Dialog{Dialog::UnlockVersion{"lumetto", "v1.2.0"}}},
       {"Lumetto · Choose version", versions, Dialog{Dialog::Version{"lumetto"}}},
       {"Lumetto", none, Dialog{Dialog::Install{"lumetto", "/opt/apps"}}},
       {"Replace what's there?", none, Dialog{Dialog::Replace{"lumetto", "/Applications/Lumetto.app"}}},
       {"Go back to 1.2.0?", none, Dialog{Dialog::GoBackFallback{"lumetto", "1.4.0", "v1.2.0", "v1.3.0"}}},
       {"Lumetto launch options", none, Dialog{Dialog::LaunchFlags{"lumetto", "--safe \"open"}}},
-      {"Lumetto 1.5.0", notes("Faster brushes\n\n- Softer edges\n- A **bolder** ink"), Dialog{Dialog::Notes{"lumetto"}}},
+      {"Lumetto 1.5.0", notes("Faster brushes\n\n- Softer edges\n- A **bolder** ink"),
+       Dialog{Dialog::Notes{"lumetto"}}},
       {"Lumetto 1.5.0", notes(""), Dialog{Dialog::Notes{"lumetto"}}},
   };
   for (const Case& c : cases) {
@@ -493,7 +497,7 @@ TEST(VersionDialog, ThePickerReportsItsChoice) {
   auto& e = d.w.entry("lumetto");
   e.installed = app_fixture::installed("1.2.0");
   e.latest = mac_latest("lumetto", "1.5.0");
-  d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.0.0"};
+  settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"v1.0.0"};
   d.open(Dialog{Dialog::Version{"lumetto"}});
   const auto* picker = d.node("v1.0.0");
   ASSERT_NE(picker, nullptr);
@@ -637,12 +641,12 @@ TEST(DialogBodies, AToastShowsOverTheOpenDialogAndTakesItsClick) {
 TEST(DialogBodies, InstallStoresThePerAppFolderBeforeItsCommand) {
   for (const bool typed : {true, false}) {
     Dialogs d;
-    d.w.ui.settings.install_locations.per_app["lumetto"] = "/old";
+    settings_of(d.w.ui).install_locations.per_app["lumetto"] = "/old";
     d.open(Dialog{Dialog::Install{"lumetto", typed ? "/opt/apps" : ""}});
     EXPECT_TRUE(d.shows("Install folder"));
     EXPECT_FALSE(d.shows("Custom folders use AppImage on Linux."));
     d.click("Install");
-    const auto& per_app = d.w.ui.settings.install_locations.per_app;
+    const auto& per_app = settings_of(d.w.ui).install_locations.per_app;
     EXPECT_EQ(per_app.contains("lumetto"), typed);
     if (typed) {
       EXPECT_EQ(per_app.at("lumetto"), "/opt/apps");
@@ -653,13 +657,13 @@ TEST(DialogBodies, InstallStoresThePerAppFolderBeforeItsCommand) {
     ASSERT_NE(install, sent.end());
     const auto configure = std::find_if(sent.begin(), install, [&](const proto::Command& c) {
       const auto* x = std::get_if<cmd::Configure>(&c);
-      return x != nullptr && x->options.install_locations == d.w.ui.settings.install_locations;
+      return x != nullptr && x->options.install_locations == d.w.ui.settings().install_locations;
     });
     EXPECT_NE(configure, install) << typed;
   }
   // On Linux the field is told about AppImage; the hint is the root when one is set.
   Dialogs d(on(Os::Linux));
-  d.w.ui.settings.install_locations.root = "/srv/apps";
+  settings_of(d.w.ui).install_locations.root = "/srv/apps";
   d.open(Dialog{Dialog::Install{"lumetto", ""}});
   EXPECT_TRUE(d.shows("Custom folders use AppImage on Linux."));
   EXPECT_TRUE(d.shows("/srv/apps"));
@@ -742,10 +746,10 @@ TEST(VersionDialog, InstallButtonStates) {
   for (const bool checking : {true, false}) {
     // The nightly track before any developer build is known.
     VersionCase d;
-    d.w.ui.settings.versions["lumetto"] = proto::Nightly{};
+    settings_of(d.w.ui).versions["lumetto"] = proto::Nightly{};
     d.w.ui.check_running = checking;
     d.open_version();
-    if (versions::chosen_tag(d.w.ui, d.w.ui.settings, d.w.entry("lumetto")))
+    if (versions::chosen_tag(d.w.ui, settings_of(d.w.ui), d.w.entry("lumetto")))
       GTEST_SKIP() << "the nightly track picked a release";
     EXPECT_EQ(d.button("Checking…"), checking);
     if (checking) {
@@ -767,7 +771,7 @@ TEST(VersionDialog, InstallsByTheTrackAndNotes) {
     // A pin older than the installed version installs as the pin says.
     VersionCase d;
     d.w.entry("lumetto").installed = app_fixture::installed("1.6.0");
-    d.w.ui.settings.versions["lumetto"] = proto::Pinned{"v1.5.0"};
+    settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"v1.5.0"};
     d.open_version();
     ASSERT_TRUE(d.enabled("Install version v1.5.0"));
     d.click("Install version v1.5.0");
@@ -809,12 +813,12 @@ TEST(GoBackDialog, TitleAndSentenceUseVersionTexts) {
 TEST(UnlockDialog, DropsOnlyTheSamePin) {
   {
     Dialogs d;
-    d.w.ui.settings.versions["lumetto"] = proto::Pinned{"1.2.0"};
+    settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"1.2.0"};
     d.open(Dialog{Dialog::UnlockVersion{"lumetto", "1.2.0"}});
     EXPECT_TRUE(d.shows("Lumetto is pinned to 1.2.0. Follow the latest release instead?"));
     const std::size_t configured = d.w.script->count<cmd::Configure>();
     d.click("Unlock");
-    EXPECT_FALSE(d.w.ui.settings.versions.contains("lumetto"));
+    EXPECT_FALSE(d.w.ui.settings().versions.contains("lumetto"));
     EXPECT_EQ(d.w.script->count<cmd::Configure>(), configured + 1);
     EXPECT_EQ(d.w.script->count<cmd::Check>(), 1U);
     EXPECT_FALSE(d.w.ui.dialog);
@@ -822,21 +826,21 @@ TEST(UnlockDialog, DropsOnlyTheSamePin) {
   {
     // The launcher's own pin, from the settings dialog, which comes back.
     Dialogs d;
-    d.w.ui.settings.launcher_version = proto::Pinned{"0.1.0"};
+    settings_of(d.w.ui).launcher_version = proto::Pinned{"0.1.0"};
     d.open(Dialog{Dialog::UnlockVersion{"palevo-launcher", "0.1.0"}});
     d.click("Unlock");
-    EXPECT_TRUE(d.w.ui.settings.launcher_version.is_stable());
+    EXPECT_TRUE(d.w.ui.settings().launcher_version.is_stable());
     EXPECT_EQ(d.w.ui.dialog, (Dialog{Dialog::Settings{}}));
   }
   {
     // The pin moved while the dialog was open: nothing is sent, the dialog still closes.
     Dialogs d;
-    d.w.ui.settings.versions["lumetto"] = proto::Pinned{"1.2.0"};
+    settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"1.2.0"};
     d.open(Dialog{Dialog::UnlockVersion{"lumetto", "1.2.0"}});
-    d.w.ui.settings.versions["lumetto"] = proto::Pinned{"1.3.0"};
+    settings_of(d.w.ui).versions["lumetto"] = proto::Pinned{"1.3.0"};
     const auto sent = d.w.script->sent.size();
     d.click("Unlock");
-    EXPECT_EQ(d.w.ui.settings.versions.at("lumetto"), proto::VersionTrack{proto::Pinned{"1.3.0"}});
+    EXPECT_EQ(d.w.ui.settings().versions.at("lumetto"), proto::VersionTrack{proto::Pinned{"1.3.0"}});
     EXPECT_EQ(d.w.script->sent.size(), sent);
     EXPECT_FALSE(d.w.ui.dialog);
   }
@@ -859,7 +863,7 @@ TEST(LaunchFlagsDialog, ChecksEachKeystrokeAndStoresTheTrimmedText) {
   };
   for (const Case& c : cases) {
     Dialogs d;
-    d.w.ui.settings.launch_flags["lumetto"] = "--before";
+    settings_of(d.w.ui).launch_flags["lumetto"] = "--before";
     const std::string text = c.text;
     d.open(Dialog{Dialog::LaunchFlags{"lumetto", text}});
     EXPECT_TRUE(d.shows("Lumetto launch options"));
@@ -872,14 +876,14 @@ TEST(LaunchFlagsDialog, ChecksEachKeystrokeAndStoresTheTrimmedText) {
     d.click("Save");
     if (!c.valid) {
       EXPECT_TRUE(d.w.ui.dialog) << c.text;
-      EXPECT_EQ(d.w.ui.settings.launch_flags.at("lumetto"), "--before");
+      EXPECT_EQ(d.w.ui.settings().launch_flags.at("lumetto"), "--before");
       continue;
     }
     EXPECT_FALSE(d.w.ui.dialog);
     if (c.stored) {
-      EXPECT_EQ(d.w.ui.settings.launch_flags.at("lumetto"), *c.stored) << c.text;
+      EXPECT_EQ(d.w.ui.settings().launch_flags.at("lumetto"), *c.stored) << c.text;
     } else {
-      EXPECT_FALSE(d.w.ui.settings.launch_flags.contains("lumetto")) << c.text;
+      EXPECT_FALSE(d.w.ui.settings().launch_flags.contains("lumetto")) << c.text;
     }
   }
 }
@@ -891,7 +895,7 @@ TEST(LaunchFlagsDialog, EnterInTheFieldDoesNotSave) {
   d.w.frames.key(gui::Key::Enter);
   d.frame();
   EXPECT_TRUE(d.w.ui.dialog);
-  EXPECT_FALSE(d.w.ui.settings.launch_flags.contains("lumetto"));
+  EXPECT_FALSE(d.w.ui.settings().launch_flags.contains("lumetto"));
 }
 
 // The install pages drawn on their own, each frame as the settings dialog draws them.
@@ -901,7 +905,7 @@ struct Pages : Dialogs {
     out = w.frames.page([&](gui::Ui& ui) { page(ui); });
   }
   void install_page() {
-    draw([&](gui::Ui& ui) { settings_dialog::settings_install(ui, w.ui, w.ui.settings, w.host); });
+    draw([&](gui::Ui& ui) { settings_dialog::settings_install(ui, w.ui, settings_of(w.ui), w.host); });
   }
   // Clicks a control of the install page and draws the page that sees it.
   void press(std::string_view label) {
@@ -918,7 +922,7 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   d.keep({"lumetto", "pigmora"});
   d.w.host.folders = {{PackageKind::Msi, "C:\\Program Files"}, {PackageKind::PortableZip, "C:\\Users\\u\\Apps"}};
   // No latest release known yet.
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, settings_of(d.w.ui), d.w.host), std::nullopt);
   d.install_page();
   EXPECT_TRUE(d.shows("System default"));
 
@@ -928,13 +932,13 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   };
   d.w.entry("lumetto").latest = windows_latest("lumetto", "_1.0.0_x64_en-US.msi");
   d.w.entry("pigmora").latest = windows_latest("pigmora", "_1.0.0_x64_en-US.msi");
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), "C:\\Program Files");
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, settings_of(d.w.ui), d.w.host), "C:\\Program Files");
   d.install_page();
   EXPECT_TRUE(d.shows("C:\\Program Files"));
   EXPECT_FALSE(d.shows("On Linux, custom folders use AppImage format."));
 
   d.w.entry("pigmora").latest = windows_latest("pigmora", "-1.0.0-windows-x64-portable.zip");
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, settings_of(d.w.ui), d.w.host), std::nullopt);
   d.install_page();
   EXPECT_TRUE(d.shows("System default"));
   EXPECT_FALSE(d.shows("C:\\Program Files"));
@@ -942,12 +946,12 @@ TEST(InstallPages, SystemDefaultIsTheOneFolderAllAppsShare) {
   // A kind the host has no folder for leaves no default.
   d.w.host.folders.erase(PackageKind::PortableZip);
   d.w.host.default_folder.clear();
-  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, d.w.ui.settings, d.w.host), std::nullopt);
+  EXPECT_EQ(settings_dialog::system_install_folder(d.w.ui, settings_of(d.w.ui), d.w.host), std::nullopt);
 }
 
 TEST(InstallPages, FolderWritesBackEveryFrame) {
   Pages d;
-  auto& root = d.w.ui.settings.install_locations.root;
+  auto& root = settings_of(d.w.ui).install_locations.root;
   root = "";
   d.install_page();
   EXPECT_EQ(root, std::nullopt);
@@ -974,25 +978,25 @@ TEST(InstallPages, FolderWritesBackEveryFrame) {
 TEST(InstallPages, KindsPagesWriteBack) {
   {
     Pages d(on(Os::Windows));
-    auto& s = d.w.ui.settings;
+    auto& s = settings_of(d.w.ui);
     s.preferred_kinds = {PackageKind::Dmg};
     s.preferred_kinds_explicit = std::nullopt;
-    d.draw([&](gui::Ui& ui) { settings_dialog::windows_kinds(ui, d.w.ui.settings); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::windows_kinds(ui, settings_of(d.w.ui)); });
     EXPECT_TRUE(d.shows("Installer (.msi)"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::Msi});
     EXPECT_EQ(s.preferred_kinds_explicit, std::nullopt);
   }
   {
     Pages d(on(Os::Linux));
-    auto& s = d.w.ui.settings;
+    auto& s = settings_of(d.w.ui);
     s.preferred_kinds = {PackageKind::Deb};
     s.preferred_kinds_explicit = false;
-    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui.settings); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, settings_of(d.w.ui)); });
     EXPECT_TRUE(d.shows("Auto"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::Deb});
     s.preferred_kinds = {PackageKind::TarGz};
     s.preferred_kinds_explicit = true;
-    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui.settings); });
+    d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, settings_of(d.w.ui)); });
     EXPECT_TRUE(d.shows("Tarball (.tar.gz)"));
     EXPECT_EQ(s.preferred_kinds, std::vector{PackageKind::TarGz});
   }
@@ -1000,10 +1004,10 @@ TEST(InstallPages, KindsPagesWriteBack) {
 
 TEST(InstallPages, PickingAKindWritesOnlyAChange) {
   Pages d(on(Os::Linux));
-  auto& s = d.w.ui.settings;
+  auto& s = settings_of(d.w.ui);
   s.preferred_kinds = {PackageKind::Deb};
   s.preferred_kinds_explicit = false;
-  const auto linux_page = [&] { d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, d.w.ui.settings); }); };
+  const auto linux_page = [&] { d.draw([&](gui::Ui& ui) { settings_dialog::linux_kinds(ui, settings_of(d.w.ui)); }); };
   const auto pick = [&](std::string_view face, std::string_view entry) {
     linux_page();
     EXPECT_TRUE(d.shows(face));
@@ -1048,9 +1052,9 @@ TEST(InstallPages, KindChoicesInTheirOrder) {
     const auto page = [&] {
       d.draw([&](gui::Ui& ui) {
         if (c.os == Os::Windows) {
-          settings_dialog::windows_kinds(ui, d.w.ui.settings);
+          settings_dialog::windows_kinds(ui, settings_of(d.w.ui));
         } else {
-          settings_dialog::linux_kinds(ui, d.w.ui.settings);
+          settings_dialog::linux_kinds(ui, settings_of(d.w.ui));
         }
       });
     };
@@ -1077,10 +1081,10 @@ TEST(InstallPages, SystemManagedPlaces) {
   for (const bool bsd : {true, false}) {
     Pages d(on(bsd ? Os::FreeBsd : Os::MacOs));
     d.w.ui.capabilities.installs = bsd;
-    d.w.ui.settings.install_locations.root = "/kept";
+    settings_of(d.w.ui).install_locations.root = "/kept";
     d.install_page();
     EXPECT_TRUE(d.shows("The system manages install locations here."));
-    EXPECT_EQ(d.w.ui.settings.install_locations.root, "/kept");
+    EXPECT_EQ(d.w.ui.settings().install_locations.root, "/kept");
   }
 }
 
@@ -1111,7 +1115,7 @@ TEST(AlertPopup, ShowsTheFirstCurrentAlertUntilOk) {
   EXPECT_EQ(d.opened_urls(), std::vector<std::string>{"https://example.org/a"});
   d.frame();
   EXPECT_TRUE(d.shows("Title first"));
-  EXPECT_TRUE(d.w.ui.settings.dismissed_notices.empty());
+  EXPECT_TRUE(d.w.ui.settings().dismissed_notices.empty());
 
   // A dialog hides it for as long as it is open.
   d.open(Dialog{Dialog::Uninstall{"lumetto"}});
@@ -1121,7 +1125,7 @@ TEST(AlertPopup, ShowsTheFirstCurrentAlertUntilOk) {
   EXPECT_TRUE(d.shows("Title first"));
 
   d.click("OK");
-  EXPECT_TRUE(d.w.ui.settings.dismissed_notices.contains("alert:first"));
+  EXPECT_TRUE(d.w.ui.settings().dismissed_notices.contains("alert:first"));
   d.frame();
   EXPECT_TRUE(d.shows("Title second"));
   EXPECT_FALSE(d.button("Open link"));
@@ -1173,7 +1177,7 @@ TEST(AlertPopup, TheInstallRecordNoticeShowsFirstUntilOkOrCleared) {
   d.frame();
   d.click("OK");
   d.frame();
-  EXPECT_TRUE(d.w.ui.settings.dismissed_notices.empty());
+  EXPECT_TRUE(d.w.ui.settings().dismissed_notices.empty());
   EXPECT_FALSE(d.shows("The install record is damaged"));
   EXPECT_TRUE(d.shows("From the maker"));
 

@@ -10,10 +10,13 @@
 #include <gui/ui.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/window_kit.hpp"
 #include "window/rooms.hpp"
 
 namespace dialog_dispatch_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -41,7 +44,8 @@ thread_local BodyScript body_script;
 
 const gui::Id POPUP = gui::Id::make("dialog-test-popup");
 
-void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload, Host&) {
+void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, palevo_launcher_ui::settings::Settings& settings,
+                   Dialog& payload, Host&) {
   BodyScript& s = body_script;
   ++s.runs;
   ui.set_min_width(300);
@@ -56,12 +60,11 @@ void scripted_body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload
     if (const auto* version = std::get_if<Dialog::Version>(&payload.value)) {
       // The choice goes to the back end at once.
       if (s.track->is_stable()) {
-        window.settings.versions.erase(version->app);
+        settings.versions.erase(version->app);
       } else {
-        window.settings.versions[version->app] = *s.track;
+        settings.versions[version->app] = *s.track;
       }
-      palevo_launcher_ui::app::configure(window.apps(), window.settings, window.view(), window.reports(),
-                                         window.backend());
+      palevo_launcher_ui::app::configure(window.apps(), settings, window.view(), window.reports(), window.backend());
     }
   }
   if (s.clear_track_before) window.rooms().version.track_before.reset();
@@ -144,8 +147,8 @@ TEST_F(Dispatch, EscapeClosesAPopupFirst) {
 }
 
 TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
-  w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  settings_of(w.ui).versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   const std::size_t sent = w.script->sent.size();
   w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
   w.ui.rooms().version.track_before = {"lumetto", core::protocol::Pinned{"v1.0.0"}};
@@ -155,7 +158,7 @@ TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
   w.frames.click({4, 4});  // the backdrop too, in the same pass
   frame();
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"nodric", "/Apps"}}));
-  EXPECT_FALSE(w.ui.settings.versions.contains("lumetto"));  // the track was not put back
+  EXPECT_FALSE(w.ui.settings().versions.contains("lumetto"));  // the track was not put back
   EXPECT_EQ(w.script->count<cmd::Check>(), 0u);
   EXPECT_EQ(w.script->sent.size(), sent + 1);  // only the picker's own change
   // Another app's install dialog is another dialog, with its own text.
@@ -166,12 +169,12 @@ TEST_F(Dispatch, ReplacedDialogStaysOpenAndSkipsClosingEffects) {
 }
 
 TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
-  w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  settings_of(w.ui).versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   const auto open_versions = [&] {
     w.ui.dialog = Dialog{Dialog::Version{"lumetto"}};
-    w.ui.rooms().version.track_before = {"lumetto", w.ui.settings.versions.contains("lumetto")
-                                                        ? w.ui.settings.versions.at("lumetto")
+    w.ui.rooms().version.track_before = {"lumetto", w.ui.settings().versions.contains("lumetto")
+                                                        ? w.ui.settings().versions.at("lumetto")
                                                         : core::protocol::VersionTrack{}};
   };
   // Changed to Stable and closed without installing: the pin comes back, with options and a check.
@@ -182,7 +185,7 @@ TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   frame();
   EXPECT_FALSE(w.ui.dialog);
   EXPECT_FALSE(w.ui.rooms().version.track_before);
-  EXPECT_EQ(w.ui.settings.versions.at("lumetto"), core::protocol::VersionTrack(core::protocol::Pinned{"v1.0.0"}));
+  EXPECT_EQ(w.ui.settings().versions.at("lumetto"), core::protocol::VersionTrack(core::protocol::Pinned{"v1.0.0"}));
   EXPECT_EQ(w.script->count<cmd::Configure>(), 3u);  // at start, the body's change, and its undoing
   EXPECT_EQ(w.script->sent_of<cmd::Configure>().back().options.versions.at("lumetto"),
             core::protocol::VersionTrack(core::protocol::Pinned{"v1.0.0"}));
@@ -206,7 +209,7 @@ TEST_F(Dispatch, VersionDialogPutsTheTrackBack) {
   body_script.clear_track_before = true;
   body_script.close = true;
   frame();
-  EXPECT_EQ(w.ui.settings.versions.at("lumetto"), core::protocol::VersionTrack(core::protocol::Pinned{"v1.1.0"}));
+  EXPECT_EQ(w.ui.settings().versions.at("lumetto"), core::protocol::VersionTrack(core::protocol::Pinned{"v1.1.0"}));
   EXPECT_EQ(w.script->count<cmd::Check>(), 1u);
 }
 
@@ -292,7 +295,7 @@ TEST_F(Dispatch, TheFirstCurrentAlertOpensAndOnlyItsBodyClosesIt) {
   body_script.close = false;
   frame();
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Alert{"alert:first"}}));
-  w.ui.settings.dismissed_notices.insert("alert:first");
+  settings_of(w.ui).dismissed_notices.insert("alert:first");
   body_script.close = true;
   frame();
   body_script.close = false;

@@ -11,6 +11,7 @@
 #include <gui/style.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "app_actions/strip.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
@@ -18,6 +19,8 @@
 #include "models/views.hpp"
 
 namespace job_strip_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -139,7 +142,7 @@ struct Strip {
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
         const AppEntry& e = lum();
-        app_actions::actions_in(row, w.ui.records(), w.ui.settings, w.ui, e,
+        app_actions::actions_in(row, w.ui.records(), settings_of(w.ui), w.ui, e,
                                 e.status(w.ui.os, w.ui.arch, w.ui.installs()), place, width);
       });
     }));
@@ -168,7 +171,7 @@ TEST(JobStrip, ARunningJobShowsOnlyItsOwnButtons) {
   };
   for (const Case& c : cases) {
     Strip s;
-    s.w.ui.settings.hidden.insert("lumetto");
+    settings_of(s.w.ui).hidden.insert("lumetto");
     s.lum().job = c.phase;
     EXPECT_EQ(s.frame().labels(), c.buttons);
   }
@@ -227,8 +230,8 @@ TEST(JobStrip, PinnedAppsGetADragHandleOutsideTheDetails) {
     SCOPED_TRACE(c.name);
     Strip s;
     s.place = c.place;
-    if (c.pinned) s.w.ui.settings.pinned = {"lumetto"};
-    if (c.hidden) s.w.ui.settings.hidden = {"lumetto"};
+    if (c.pinned) settings_of(s.w.ui).pinned = {"lumetto"};
+    if (c.hidden) settings_of(s.w.ui).hidden = {"lumetto"};
     const Seen shown = s.frame();
     EXPECT_EQ(shown.labels(), c.buttons);
     const float spacing = gui::style(s.w.frames.ctx)->spacing.item_spacing.x;
@@ -238,7 +241,7 @@ TEST(JobStrip, PinnedAppsGetADragHandleOutsideTheDetails) {
 
 TEST(JobStrip, DraggingTheHandleStartsAPinDrag) {
   Strip s;
-  s.w.ui.settings.pinned = {"nodric", "lumetto"};
+  settings_of(s.w.ui).pinned = {"nodric", "lumetto"};
   const gui::Pos2 at = s.frame().named("Reorder Lumetto").rect.center();
   s.w.frames.hover(at);
   s.w.frames.events.push_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});

@@ -21,10 +21,13 @@
 #include <tovrin_theme/color.hpp>
 #include <tovrin_theme/contrast.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/window_kit.hpp"
 #include "widgets/focus.hpp"
 
 namespace keyboard_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -288,7 +291,7 @@ TEST(Keyboard, TabGoesInReadingOrderWithARingAtEveryStop) {
 TEST(Keyboard, TabGoesThroughATableTallerThanTheWindowAsThroughOneDrawnWhole) {
   const auto rounds = [](gui::Vec2 size) {
     Keys k(false, size, 12);
-    k.w.ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+    settings_of(k.w.ui).view = palevo_launcher_ui::settings::ViewMode::Table;
     k.settle();
     auto forth = round_from(k, k.tab(1).front(), 120);
     return std::pair{forth, k.tab(forth.size(), true)};
@@ -304,7 +307,7 @@ TEST(Keyboard, TabGoesThroughATableTallerThanTheWindowAsThroughOneDrawnWhole) {
 // from it.
 TEST(Keyboard, AControlOfTheTableKeepsFocusScrolledFarOutOfSight) {
   Keys k(false, SCREEN, 20);
-  k.w.ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
+  settings_of(k.w.ui).view = palevo_launcher_ui::settings::ViewMode::Table;
   k.settle();
   ASSERT_TRUE(tab_to(k, "More actions for Lumetto"));
   const auto focused = k.ctx().focused();

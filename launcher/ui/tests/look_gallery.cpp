@@ -13,6 +13,7 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
+#include "support/settings_hand.hpp"
 #include "look_scenes.hpp"
 #include "nightly/switch.hpp"
 #include "nightly/texts.hpp"
@@ -22,6 +23,8 @@
 #include "window/rooms.hpp"
 
 namespace look_gallery {
+
+using launcher_ui_support::settings_of;
 namespace {
 
 class SceneApp final : public gui_sdl::App {
@@ -74,7 +77,7 @@ gui::ColorImage dialog_scene(gui::headless::Surface& surface, palevo_launcher_ui
   launcher_ui_support::FakeHost host;
   app::DialogBodies bodies{};
   bodies[window.dialog.emplace(app::Dialog{app::Dialog::Uninstall{"lumetto"}}).kind()] =
-      [](gui::Ui& ui, bool&, app::LauncherUi&, app::Dialog&, app::Host&) {
+      [](gui::Ui& ui, bool&, app::LauncherUi&, palevo_launcher_ui::settings::Settings&, app::Dialog&, app::Host&) {
         ui.set_min_width(360);
         ui.set_max_width(360);
         palevo_launcher_ui::widgets::eyebrow(ui, "01", "A dialog body");
@@ -146,7 +149,7 @@ std::vector<look_scenes::Scene> developer_scenes() {
     footer.painter().rect_filled(footer.max_rect(), {}, palevo_launcher_ui::theme::palette(ui.ctx()).well);
     const gui::Response trigger = palevo_launcher_ui::nightly::check_details_trigger(footer);
     gui::popup::open(ui.ctx(), gui::Id::make("palevo-launcher-nightly-check-details"));
-    w.rooms().nightly_overlays.check_details_popup(ui.ctx(), w.settings, w, w, w.nightly, &trigger,
+    w.rooms().nightly_overlays.check_details_popup(ui.ctx(), settings_of(w), w, w, w.nightly, &trigger,
                                                    w.rooms().header.bell.panel_open);
   };
   return {

@@ -10,9 +10,12 @@
 #include <palevo_launcher_core/version.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/logic_kit.hpp"
 
 namespace nightly_events_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -163,7 +166,7 @@ TEST(NightlyEvents, StateNoticesAndFailures) {
                     {"Nodric updated to 1.5.0", ToastKind::Info}}));
 
   // Switched off, lookups are dropped and nothing is installable.
-  d.w.ui.settings.nightly_enabled = false;
+  settings_of(d.w.ui).nightly_enabled = false;
   logic_frame(d.w, {}, {ev::Latest{{proto::LatestRelease::Found{tagged(BUILD)}}, "cinvara", proto::Source::Other},
                         ev::Installable{"cinvara", true}});
   EXPECT_FALSE(d.entry("cinvara").latest);
@@ -218,7 +221,7 @@ TEST(NightlyChecks, DueByConfirmationRetryAndSpacing) {
   };
   for (const Case& c : cases) {
     Developer d;
-    d.w.ui.settings.nightly_enabled = c.enabled;
+    settings_of(d.w.ui).nightly_enabled = c.enabled;
     c.set(d.w.ui.nightly, d.now());
     logic_frame(d.w);
     EXPECT_EQ(d.dev.count<cmd::Check>(), c.sent ? 1u : 0u) << c.name;

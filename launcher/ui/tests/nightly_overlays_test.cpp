@@ -15,11 +15,14 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
+#include "support/settings_hand.hpp"
 #include "nightly/overlays.hpp"
 #include "support/window_kit.hpp"
 #include "window/rooms.hpp"
 
 namespace nightly_overlays_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -92,7 +95,7 @@ struct Overlays {
       ui.add_space(trigger_y - ui.cursor().min.y);
       trigger.reset();
       if (show_trigger) trigger = palevo_launcher_ui::nightly::check_details_trigger(ui);
-      w.ui.rooms().nightly_overlays.check_details_popup(c, w.ui.settings, w.ui, w.ui, w.ui.nightly,
+      w.ui.rooms().nightly_overlays.check_details_popup(c, settings_of(w.ui), w.ui, w.ui, w.ui.nightly,
                                                         trigger ? &*trigger : nullptr,
                                                         w.ui.rooms().header.bell.panel_open);
       w.ui.flush_actions();
@@ -139,7 +142,7 @@ TEST(NightlyConsent, AnswersAsAStateTable) {
   };
   for (const auto& c : cases) {
     Overlays o;
-    o.w.ui.settings.nightly_enabled = false;
+    settings_of(o.w.ui).nightly_enabled = false;
     o.w.ui.nightly.channel = false;
     o.frame();
     o.open_consent(c.from_settings);
@@ -159,7 +162,7 @@ TEST(NightlyConsent, AnswersAsAStateTable) {
     }
     const int at = static_cast<int>(&c - cases);
     EXPECT_FALSE(o.consent_shown()) << at;
-    EXPECT_EQ(o.w.ui.settings.nightly_enabled, c.enabled) << at;
+    EXPECT_EQ(o.w.ui.settings().nightly_enabled, c.enabled) << at;
     EXPECT_EQ(o.w.ui.dialog, c.settings_back ? std::optional(Dialog{Dialog::Settings{}}) : std::nullopt) << at;
     EXPECT_EQ(o.w.ui.nightly.channel, c.enabled) << at;
     EXPECT_EQ(o.w.ui.nightly.focus_switch, c.enabled) << at;
@@ -172,7 +175,7 @@ TEST(NightlyConsent, AnswersAsAStateTable) {
 
 TEST(NightlyConsent, ReturnOnTheFocusedCancelAnswersCancel) {
   Overlays o;
-  o.w.ui.settings.nightly_enabled = false;
+  settings_of(o.w.ui).nightly_enabled = false;
   o.frame();
   o.open_consent(false);
   o.frame();
@@ -181,7 +184,7 @@ TEST(NightlyConsent, ReturnOnTheFocusedCancelAnswersCancel) {
   o.frame();
   o.frame();
   EXPECT_FALSE(o.consent_shown());
-  EXPECT_FALSE(o.w.ui.settings.nightly_enabled);
+  EXPECT_FALSE(o.w.ui.settings().nightly_enabled);
   EXPECT_FALSE(o.w.ui.dialog);
 }
 
@@ -261,7 +264,7 @@ TEST(NightlyCheckDetails, ClosedWheneverAConditionFails) {
       case Spoil::Uninstall: o.w.ui.dialog = Dialog{Dialog::DeveloperUninstall{"lumetto"}}; break;
       case Spoil::Alert: o.w.ui.alerts.push_back(core::notices::Notice{.id = "alert:x"}); break;
       case Spoil::PageHidden: o.w.ui.nightly.channel = false; break;
-      case Spoil::Off: o.w.ui.settings.nightly_enabled = false; break;
+      case Spoil::Off: settings_of(o.w.ui).nightly_enabled = false; break;
       case Spoil::Unavailable: o.w.ui.nightly.available = false; break;
       case Spoil::NoTrigger: o.show_trigger = false; break;
       case Spoil::LowTrigger: o.trigger_y = 30; break;

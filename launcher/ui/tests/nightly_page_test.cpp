@@ -13,12 +13,15 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
+#include "support/settings_hand.hpp"
 #include "artwork/icons.hpp"
 #include "nightly/page.hpp"
 #include "support/window_kit.hpp"
 #include "window/rooms.hpp"
 
 namespace nightly_page_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -91,7 +94,7 @@ struct DevWindow {
     w.ui.begin_actions_frame(++w.frame_nr);
     auto out = w.frames.page([&](gui::Ui& ui) {
       ui.set_max_width(width);
-      w.ui.rooms().nightly_page.ui(ui, w.ui, w.ui.settings, w.ui, w.ui.nightly);
+      w.ui.rooms().nightly_page.ui(ui, w.ui, settings_of(w.ui), w.ui, w.ui.nightly);
     });
     w.ui.flush_actions();
     return out;
@@ -314,7 +317,7 @@ TEST(NightlyPage, CardButtonsQueueTheirCommandsAndUninstallAsksFirst) {
 TEST(NightlyPage, OffAndUnavailablePanelsAndTheMissingBackEndLine) {
   {
     DevWindow d;
-    d.w.ui.settings.nightly_enabled = false;
+    settings_of(d.w.ui).nightly_enabled = false;
     page_installed(d.dev("cinvara"), BUILD);
     page_found(d.dev("lumetto"), NEWER);
     d.w.ui.nightly.notices = {{"cinvara", "the disk is full"}};
@@ -342,15 +345,15 @@ TEST(NightlyPage, OffAndUnavailablePanelsAndTheMissingBackEndLine) {
     ASSERT_TRUE(off && off->bounds);
     d.w.frames.click(off->bounds->center());
     d.page();
-    EXPECT_FALSE(d.w.ui.settings.nightly_enabled);
+    EXPECT_FALSE(d.w.ui.settings().nightly_enabled);
     EXPECT_TRUE(d.w.ui.nightly.channel) << "the page stays shown";
   }
   {
     // No nightly back end: the line, and a clock of 0 that no status can be fresh at.
     Window w{DevWindow::on()};
     w.ui.nightly.channel = true;
-    const auto out =
-        w.frames.page([&](gui::Ui& ui) { w.ui.rooms().nightly_page.ui(ui, w.ui, w.ui.settings, w.ui, w.ui.nightly); });
+    const auto out = w.frames.page(
+        [&](gui::Ui& ui) { w.ui.rooms().nightly_page.ui(ui, w.ui, settings_of(w.ui), w.ui, w.ui.nightly); });
     EXPECT_TRUE(shows_text(out, "Developer build installation is unavailable on this platform."));
   }
 }

@@ -13,10 +13,13 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/nightly.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/fake_backend.hpp"
 #include "window/rooms.hpp"
 
 namespace nightly_scenes {
+
+using launcher_ui_support::settings_of;
 
 namespace core = palevo_launcher_core;
 namespace proto = core::protocol;
@@ -86,7 +89,7 @@ inline void page_in_body(app::LauncherUi& window, gui::Ui& ui) {
   b.max_rect = gui::Rect{{screen.min.x + 20.0F, screen.min.y + 18.0F}, {screen.max.x - 20.0F, screen.max.y}};
   b.layout = gui::Layout::top_down(gui::Align::Min);
   gui::Ui body = ui.new_child(std::move(b));
-  window.rooms().nightly_page.ui(body, window, window.settings, window, window.nightly);
+  window.rooms().nightly_page.ui(body, window, settings_of(window), window, window.nightly);
 }
 
 // A scene drawing the page (and `extra`) from one window object kept across the scene's frames.

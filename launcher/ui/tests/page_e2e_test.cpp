@@ -33,7 +33,6 @@ namespace {
 
 using launcher_ui_support::Page;
 using launcher_ui_support::page_read;
-using launcher_ui_support::page_start;
 using launcher_ui_support::PageWindow;
 using nlohmann::json;
 namespace rest_lines = tovrin_test_support::rest_lines;
@@ -55,14 +54,7 @@ TEST_F(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
       {"id": "lumetto", "latest": "v2.0.1"},
       {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1"},
       {"id": "motrel", "check_failed": true}]})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(display(), scenario, printed, errors);
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-
-  bool ok = false;
-  [&] {
+  run(scenario, [&](Page& page) {
     // A note takes no click; then the update part installs and the open part launches.
     ASSERT_TRUE(page.click("Offline"));
     ASSERT_TRUE(page.click("Update to 2.0.1"));
@@ -81,10 +73,7 @@ TEST_F(PageWindow, ClicksOnTheSplitButtonInstallAndLaunch) {
       if (!command.empty() && command != "Configure" && command != "SetDownloadOrder") commands.push_back(command);
     }
     EXPECT_EQ(commands, (std::vector<std::string>{"Install", "Launch"}));
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  });
 }
 
 TEST_F(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) {
@@ -100,14 +89,7 @@ TEST_F(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) 
       {"id": "folivo", "installed": "1.0.0", "latest": "v2.0.1", "published": 1743000000,
        "downloading": [579820585, 1288490189]},
       {"id": "fexlo", "latest": "v2.0.1", "published": 1744000000, "paused": [524288, 1048576]}]})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(display(), scenario, printed, errors);
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-
-  bool ok = false;
-  [&] {
+  run(scenario, [&](Page& page) {
     ASSERT_TRUE(page.click("Pause download"));
     const auto paused = page.wait_for("command", "Pause");
     ASSERT_TRUE(paused) << page.tail();
@@ -135,10 +117,7 @@ TEST_F(PageWindow, TheTablePausesADownloadOpensDetailsAndSortsByAClickedColumn) 
       if (id != "glimmar") dated.push_back(id);
     }
     EXPECT_EQ(dated, std::vector<std::string>(newest.rbegin(), newest.rend())) << page.tail();
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  });
 }
 
 TEST_F(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
@@ -149,14 +128,8 @@ TEST_F(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
       {"id": "lumetto", "latest": "v1.4.0-nightly.20250320.1.1.gfedcba987654", "downloadable": true},
       {"id": "cinvara", "installed": "1.4.0-nightly.20250314.2.1.g0123456789ab"},
       {"id": "motrel", "check_failed": true}]})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(display(), scenario, printed, errors);
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-  const auto state = [&] { return page.last([](const json& l) { return l.contains("state"); }); };
-  bool ok = false;
-  [&] {
+  run(scenario, [&](Page& page) {
+    const auto state = [&] { return page.last([](const json& l) { return l.contains("state"); }); };
     // The consent opens with Cancel focused; Return answers Cancel and brings back nothing.
     ASSERT_TRUE(page.wait_for("focus", "Cancel")) << page.tail();
     page.key("Return");
@@ -191,10 +164,7 @@ TEST_F(PageWindow, DeveloperChannelConsentInstallUninstallAndCheckDetails) {
     // from the confirmation's closing.
     ASSERT_TRUE(page.click("Check details"));
     ASSERT_TRUE(page.wait_for("label", "the build listing couldn't be read")) << page.tail();
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  });
 }
 
 // A screen reader on the bus reads every text of a developer build's card, the build's date line
@@ -212,25 +182,20 @@ TEST_F(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
                               scenario.string() + "' --atspi >/dev/null 2>&1 & harness=$!; '" +
                               tovrin_test_support::test_path("gui_atspi_dump").string() + "' 'Palevo apps page' '" +
                               tree.string() + "' 'Available \u00b7 3/20/2025'; kill $harness; wait $harness";
-  const auto run = tovrin_test_support::run_session(
+  const auto read = tovrin_test_support::run_session(
       {.argv = {"/bin/sh", "-c", reading},
        .runtime_dir = dir / "runtime",
        .env = {{"DISPLAY", display()}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
        .errors = errors,
        .quiet = true,
        .limit = std::chrono::seconds(120)});
-  EXPECT_TRUE(run.ended) << page_read(errors);
+  EXPECT_TRUE(read.ended) << page_read(errors);
   const std::string heard = page_read(tree);
   for (const char* text : {"Available \u00b7 3/20/2025", "1.4.0-nightly.20250320.1.1.gfedcba987654",
                            "Installed \u00b7 3/14/2025", "1.4.0-nightly.20250314.2.1.g0123456789ab"})
     EXPECT_NE(heard.find(std::string("\t") + text + "\t"), std::string::npos) << text << "\n" << heard;
 
-  const auto printed = dir / "out.txt";
-  const pid_t pid = page_start(display(), scenario, printed, errors);
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-  bool ok = false;
-  [&] {
+  run(scenario, [&](Page& page) {
     ASSERT_TRUE(page.click("Uninstall\u2026"));
     ASSERT_TRUE(page.click("Uninstall developer build"));
     ASSERT_TRUE(page.place("Cinvara was removed; its nightly profile was kept")) << page.tail();
@@ -238,10 +203,7 @@ TEST_F(PageWindow, DeveloperBuildCardsReadAloudAndARemovalTellsItsOutcome) {
     const auto folder = tovrin_test_support::test_path("binary_dir") / "developer-builds-screenshots";
     std::filesystem::create_directories(folder);
     gui_sdl_test::run_tool(display(), {"import", "-window", "root", (folder / "removal-outcome.png").string()});
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  });
 }
 
 // The window's header and footer over three announcements: the bell as a live region, its panel
@@ -255,13 +217,7 @@ TEST_F(PageWindow, ChromeBellPanelAndHeaderDrag) {
       {"id": "announcement:a", "title": "Lumetto 3", "body": "Out now.", "link": "https://example.org/a", "published": 1749990000},
       {"id": "announcement:b", "title": "Maintenance", "body": "Sunday.", "published": 1749900000},
       {"id": "announcement:c", "title": "Welcome", "body": "Hello."}]})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(display(), scenario, printed, errors);
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-  bool ok = false;
-  [&] {
+  run(scenario, [&](Page& page) {
     const auto live = page.wait_for("live", "Announcements, 3 unread");
     ASSERT_TRUE(live) << page.tail();
     EXPECT_EQ((*live)["how"], "polite");
@@ -301,10 +257,7 @@ TEST_F(PageWindow, ChromeBellPanelAndHeaderDrag) {
     ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mousemove", "--window", *wid, "450", "24", "click",
                                                    "--repeat", "2", "--delay", "40", "1"}));
     ASSERT_TRUE(page.came([](const json& l) { return l.value("maximized", false); })) << page.tail();
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  });
 }
 
 // A JPEG by libjpeg-turbo's own encoder from a grey ramp of this size.
@@ -350,67 +303,60 @@ TEST_F(PageWindow, TheDetailsDrawerShowsPicturesStepsClosesLayerByLayerAndOpensL
   const auto scenario_file = dir.write("scenario.json", scenario.dump());
 
   ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(display(), scenario_file, printed, errors,
-                               {"BROWSER=" + browser.string(), "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS="});
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-  // The drawer's latest state holds these members, waited for.
-  const auto holds = [](const json& wanted) {
-    return [wanted](const json& state) {
-      return std::ranges::all_of(wanted.items(), [&](const auto& item) { return state[item.key()] == item.value(); });
-    };
-  };
-  const auto drawer_is = [&](const json& wanted) { return page.latest_is("drawer", holds(wanted)); };
-  bool ok = false;
-  [&] {
-    ASSERT_TRUE(page.click("Lumetto details"));
-    ASSERT_TRUE(page.wait_for("label", "App details: Lumetto")) << page.tail();
-    ASSERT_TRUE(page.wait_for("command", "FetchScreenshots")) << page.tail();
+  run(scenario_file,
+      [&](Page& page) {
+        // The drawer's latest state holds these members, waited for.
+        const auto holds = [](const json& wanted) {
+          return [wanted](const json& state) {
+            return std::ranges::all_of(wanted.items(),
+                                       [&](const auto& item) { return state[item.key()] == item.value(); });
+          };
+        };
+        const auto drawer_is = [&](const json& wanted) { return page.latest_is("drawer", holds(wanted)); };
+        ASSERT_TRUE(page.click("Lumetto details"));
+        ASSERT_TRUE(page.wait_for("label", "App details: Lumetto")) << page.tail();
+        ASSERT_TRUE(page.wait_for("command", "FetchScreenshots")) << page.tail();
 
-    // The repository's page reaches the browser, clicked once the sheet has ended its slide: the
-    // pictures decode meanwhile on jobs of their own, and the frames go on.
-    ASSERT_TRUE(page.rests_in("drawer", holds({{"shown", "lumetto"}, {"slid", 1.0}}))) << page.tail();
-    ASSERT_TRUE(page.click("GitHub \u2197"));
-    const auto opened = tovrin_test_support::wait_until(
-        [&] { return page_read(browsed); },
-        [](const std::string& b) { return b.find("https://github.com/") != std::string::npos; });
-    ASSERT_TRUE(opened) << "browsed: " << opened.last << "\n" << page_read(errors) << page.tail();
+        // The repository's page reaches the browser, clicked once the sheet has ended its slide: the
+        // pictures decode meanwhile on jobs of their own, and the frames go on.
+        ASSERT_TRUE(page.rests_in("drawer", holds({{"shown", "lumetto"}, {"slid", 1.0}}))) << page.tail();
+        ASSERT_TRUE(page.click("GitHub \u2197"));
+        const auto opened = tovrin_test_support::wait_until(
+            [&] { return page_read(browsed); },
+            [](const std::string& b) { return b.find("https://github.com/") != std::string::npos; });
+        ASSERT_TRUE(opened) << "browsed: " << opened.last << "\n" << page.errors() << page.tail();
 
-    // Back from the first picture to the broken last one: its placeholder speaks, with why.
-    page.key("Left");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 3}, {"lightbox", false}})) << page.tail();
-    ASSERT_TRUE(page.wait_for("label",
-                              "Pictures couldn't be loaded. Reopen this page to try again. not a readable "
-                              "JPEG image: Premature end of JPEG file"))
-        << page.tail();
-    // Right wraps round to the first, whose big picture opens the lightbox.
-    page.key("Right");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", false}})) << page.tail();
-    ASSERT_TRUE(page.click("Enlarge picture", "image"));
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", true}})) << page.tail();
-    // The 8192 × 8192 picture in the lightbox, then the first Escape shuts the lightbox, the second the drawer.
-    page.key("Right");
-    page.key("Right");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", true}})) << page.tail();
-    page.key("Escape");
-    ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", false}})) << page.tail();
-    page.key("Escape");
-    ASSERT_TRUE(drawer_is({{"shown", nullptr}, {"picture", 2}, {"lightbox", false}})) << page.tail();
+        // Back from the first picture to the broken last one: its placeholder speaks, with why.
+        page.key("Left");
+        ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 3}, {"lightbox", false}})) << page.tail();
+        ASSERT_TRUE(page.wait_for("label",
+                                  "Pictures couldn't be loaded. Reopen this page to try again. not a readable "
+                                  "JPEG image: Premature end of JPEG file"))
+            << page.tail();
+        // Right wraps round to the first, whose big picture opens the lightbox.
+        page.key("Right");
+        ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", false}})) << page.tail();
+        ASSERT_TRUE(page.click("Enlarge picture", "image"));
+        ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 0}, {"lightbox", true}})) << page.tail();
+        // The 8192 × 8192 picture in the lightbox, then the first Escape shuts the lightbox, the second the drawer.
+        page.key("Right");
+        page.key("Right");
+        ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", true}})) << page.tail();
+        page.key("Escape");
+        ASSERT_TRUE(drawer_is({{"shown", "lumetto"}, {"picture", 2}, {"lightbox", false}})) << page.tail();
+        page.key("Escape");
+        ASSERT_TRUE(drawer_is({{"shown", nullptr}, {"picture", 2}, {"lightbox", false}})) << page.tail();
 
-    // In the notes, the change with a safe link has it; the one with "%20" is plain text.
-    const auto& links = page.lines();
-    const auto has_link = [&](const std::string& label) {
-      return std::ranges::any_of(links, [&](const json& l) { return l.value("link", "") == label; });
-    };
-    EXPECT_TRUE(has_link("#57"));
-    EXPECT_FALSE(has_link("#5%20"));
-    EXPECT_TRUE(has_link("Full changelog"));
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+        // In the notes, the change with a safe link has it; the one with "%20" is plain text.
+        const auto& links = page.lines();
+        const auto has_link = [&](const std::string& label) {
+          return std::ranges::any_of(links, [&](const json& l) { return l.value("link", "") == label; });
+        };
+        EXPECT_TRUE(has_link("#57"));
+        EXPECT_FALSE(has_link("#5%20"));
+        EXPECT_TRUE(has_link("Full changelog"));
+      },
+      {{"BROWSER=" + browser.string(), "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS="}});
 }
 
 // The same bell read by an assistive client through libatspi, on a private accessibility bus.
@@ -470,114 +416,108 @@ TEST_F(PageWindow, CardsArePinnedDraggedSearchedAndHidden) {
       {"id": "fexlo", "latest": "v2.0.1"},
       {"id": "omnivo", "latest": "v2.0.1"},
       {"id": "motrel", "latest": "v2.0.1"}]})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
   // Each step's screenshot is kept beside the build's other test output.
   const auto shots = tovrin_test_support::test_path("binary_dir") / "page_e2e";
   std::filesystem::create_directories(shots);
-  const pid_t pid =
-      page_start(display(), scenario, printed, errors, {}, {"--screenshot", (shots / "cards.png").string()});
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-  const auto shot = [&] { page.key("F12"); };
-  const auto pins = [&](const std::string& list) {
-    return page.came([&](const json&) { return cards_pinned(page, list); });
-  };
-  // A grip pressed and dragged, step by step, each step taken by the window before the next.
-  const auto drag = [&](const json& grip, const json& onto) {
-    page.xdo({"mousemove", Page::at(grip, "x"), Page::at(grip, "y")});
-    ASSERT_TRUE(page.rest());
-    page.xdo({"mousedown", "1"});
-    ASSERT_TRUE(page.rest());
-    page.xdo({"mousemove", Page::at(grip, "x", -20), Page::at(grip, "y", -10)});
-    ASSERT_TRUE(page.rest());
-    page.xdo({"mousemove", Page::at(onto, "x", -120), Page::at(onto, "y")});
-    ASSERT_TRUE(page.rest());
-    page.xdo({"mousemove", Page::at(onto, "x", -121), Page::at(onto, "y", 2)});
-    ASSERT_TRUE(page.rest());
-  };
+  Page ended = run(
+      scenario,
+      [&](Page& page) {
+        const auto shot = [&] { page.key("F12"); };
+        const auto pins = [&](const std::string& list) {
+          return page.came([&](const json&) { return cards_pinned(page, list); });
+        };
+        // A grip pressed and dragged, step by step, each step taken by the window before the next.
+        const auto drag = [&](const json& grip, const json& onto) {
+          page.xdo({"mousemove", Page::at(grip, "x"), Page::at(grip, "y")});
+          ASSERT_TRUE(page.rest());
+          page.xdo({"mousedown", "1"});
+          ASSERT_TRUE(page.rest());
+          page.xdo({"mousemove", Page::at(grip, "x", -20), Page::at(grip, "y", -10)});
+          ASSERT_TRUE(page.rest());
+          page.xdo({"mousemove", Page::at(onto, "x", -120), Page::at(onto, "y")});
+          ASSERT_TRUE(page.rest());
+          page.xdo({"mousemove", Page::at(onto, "x", -121), Page::at(onto, "y", 2)});
+          ASSERT_TRUE(page.rest());
+        };
 
-  bool reached = false;
-  [&] {
-    // Pin two apps by their pin toggles.
-    ASSERT_TRUE(page.click("Pin Glimmar to top")) << page_read(errors);
-    ASSERT_TRUE(pins("[\"glimmar\"]")) << cards_settings(page);
-    // Glimmar's pin opened a group of its own above the rest, which pushed Folivo's card below the
-    // window: scroll down to it, and back to the top once it is pinned too.
-    page.xdo({"mousemove", "550", "500", "click", "--repeat", "16", "--delay", "40", "5"});
-    const auto pin_folivo = page.place("Pin Folivo to top");
-    ASSERT_TRUE(pin_folivo);
-    ASSERT_LT((*pin_folivo)["y"].get<double>(), 840.0) << "Folivo's card is still out of view\n" << page.tail();
-    page.click_at(*pin_folivo);
-    ASSERT_TRUE(pins("[\"glimmar\",\"folivo\"]")) << cards_settings(page);
-    page.xdo({"mousemove", "550", "500", "click", "--repeat", "24", "--delay", "40", "4"});
-    ASSERT_TRUE(page.rest());
-    shot();
+        // Pin two apps by their pin toggles.
+        ASSERT_TRUE(page.click("Pin Glimmar to top")) << page.errors();
+        ASSERT_TRUE(pins("[\"glimmar\"]")) << cards_settings(page);
+        // Glimmar's pin opened a group of its own above the rest, which pushed Folivo's card below the
+        // window: scroll down to it, and back to the top once it is pinned too.
+        page.xdo({"mousemove", "550", "500", "click", "--repeat", "16", "--delay", "40", "5"});
+        const auto pin_folivo = page.place("Pin Folivo to top");
+        ASSERT_TRUE(pin_folivo);
+        ASSERT_LT((*pin_folivo)["y"].get<double>(), 840.0) << "Folivo's card is still out of view\n" << page.tail();
+        page.click_at(*pin_folivo);
+        ASSERT_TRUE(pins("[\"glimmar\",\"folivo\"]")) << cards_settings(page);
+        page.xdo({"mousemove", "550", "500", "click", "--repeat", "24", "--delay", "40", "4"});
+        ASSERT_TRUE(page.rest());
+        shot();
 
-    // Folivo's grip dropped on the left half of Glimmar's card: the two swap.
-    ASSERT_TRUE(page.came([&](const json&) {
-      const auto orders = page_orders(page);
-      return !orders.empty() && orders.back().size() > 1 && orders.back()[0] == "glimmar" && orders.back()[1] == "folivo";
-    })) << page.tail();
-    const auto grip = page.place("Reorder Folivo");
-    const auto first = page.place("Glimmar details");
-    ASSERT_TRUE(grip && first);
-    ASSERT_NO_FATAL_FAILURE(drag(*grip, *first));
-    page.xdo({"mouseup", "1"});
-    ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << cards_settings(page);
-    ASSERT_TRUE(page.rest());
-    shot();
+        // Folivo's grip dropped on the left half of Glimmar's card: the two swap.
+        ASSERT_TRUE(page.came([&](const json&) {
+          const auto orders = page_orders(page);
+          return !orders.empty() && orders.back().size() > 1 && orders.back()[0] == "glimmar" &&
+                 orders.back()[1] == "folivo";
+        })) << page.tail();
+        const auto grip = page.place("Reorder Folivo");
+        const auto first = page.place("Glimmar details");
+        ASSERT_TRUE(grip && first);
+        ASSERT_NO_FATAL_FAILURE(drag(*grip, *first));
+        page.xdo({"mouseup", "1"});
+        ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << cards_settings(page);
+        ASSERT_TRUE(page.rest());
+        shot();
 
-    // Another drag, Escape while it is under way: the pins are put back.
-    const auto grip2 = page.place("Reorder Glimmar");
-    const auto first2 = page.place("Folivo details");
-    ASSERT_TRUE(grip2 && first2);
-    ASSERT_NO_FATAL_FAILURE(drag(*grip2, *first2));
-    ASSERT_TRUE(pins("[\"glimmar\",\"folivo\"]")) << "the drop target moves the pin live\n" << cards_settings(page);
-    // The release comes in a frame after the Escape's: in one frame with it, the drop could come first.
-    page.key("Escape");
-    ASSERT_TRUE(page.rest());
-    ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << "the Escape puts the pins back\n" << cards_settings(page);
-    page.xdo({"mouseup", "1"});
-    ASSERT_TRUE(page.rest());
-    ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << cards_settings(page);
-    ASSERT_TRUE(page.rest());
-    shot();
+        // Another drag, Escape while it is under way: the pins are put back.
+        const auto grip2 = page.place("Reorder Glimmar");
+        const auto first2 = page.place("Folivo details");
+        ASSERT_TRUE(grip2 && first2);
+        ASSERT_NO_FATAL_FAILURE(drag(*grip2, *first2));
+        ASSERT_TRUE(pins("[\"glimmar\",\"folivo\"]")) << "the drop target moves the pin live\n" << cards_settings(page);
+        // The release comes in a frame after the Escape's: in one frame with it, the drop could come first.
+        page.key("Escape");
+        ASSERT_TRUE(page.rest());
+        ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << "the Escape puts the pins back\n" << cards_settings(page);
+        page.xdo({"mouseup", "1"});
+        ASSERT_TRUE(page.rest());
+        ASSERT_TRUE(pins("[\"folivo\",\"glimmar\"]")) << cards_settings(page);
+        ASSERT_TRUE(page.rest());
+        shot();
 
-    // A search leaves the matching cards.
-    ASSERT_TRUE(page.click("Search apps", "field"));
-    page.xdo({"type", "edit"});
-    ASSERT_TRUE(page.came([&](const json&) {
-      const auto orders = page_orders(page);
-      return !orders.empty() && orders.back() == std::vector<std::string>{"cinvara", "lumetto"};
-    })) << page.tail();
-    ASSERT_TRUE(page.rest());
-    shot();
+        // A search leaves the matching cards.
+        ASSERT_TRUE(page.click("Search apps", "field"));
+        page.xdo({"type", "edit"});
+        ASSERT_TRUE(page.came([&](const json&) {
+          const auto orders = page_orders(page);
+          return !orders.empty() && orders.back() == std::vector<std::string>{"cinvara", "lumetto"};
+        })) << page.tail();
+        ASSERT_TRUE(page.rest());
+        shot();
 
-    // The hidden apps: the search cleared, the toggle lists Motrel alone.
-    page.xdo({"key", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
-    // The search is empty once every shown app is back: only then does the toggle list Motrel alone.
-    ASSERT_TRUE(page.came([&](const json&) {
-      const auto orders = page_orders(page);
-      return !orders.empty() && orders.back().size() == 7;
-    })) << page.tail();
-    ASSERT_TRUE(page.click("Hidden Apps 1"));
-    ASSERT_TRUE(page.came([&](const json&) {
-      const auto orders = page_orders(page);
-      return !orders.empty() && orders.back() == std::vector<std::string>{"motrel"};
-    })) << page.tail();
-    ASSERT_TRUE(
-        page.came([&](const json&) { return cards_settings(page).find("filter:Hidden") != std::string::npos; }));
-    ASSERT_TRUE(page.rest());
-    shot();
-    ASSERT_TRUE(page.rest());
-    reached = true;
-  }();
-
-  page_stop(pid);
-  ASSERT_TRUE(reached) << page.tail() << page_read(errors);
+        // The hidden apps: the search cleared, the toggle lists Motrel alone.
+        page.xdo({"key", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+        // The search is empty once every shown app is back: only then does the toggle list Motrel alone.
+        ASSERT_TRUE(page.came([&](const json&) {
+          const auto orders = page_orders(page);
+          return !orders.empty() && orders.back().size() == 7;
+        })) << page.tail();
+        ASSERT_TRUE(page.click("Hidden Apps 1"));
+        ASSERT_TRUE(page.came([&](const json&) {
+          const auto orders = page_orders(page);
+          return !orders.empty() && orders.back() == std::vector<std::string>{"motrel"};
+        })) << page.tail();
+        ASSERT_TRUE(
+            page.came([&](const json&) { return cards_settings(page).find("filter:Hidden") != std::string::npos; }));
+        ASSERT_TRUE(page.rest());
+        shot();
+        ASSERT_TRUE(page.rest());
+      },
+      {{}, {"--screenshot", (shots / "cards.png").string()}});
+  ASSERT_FALSE(HasFatalFailure()) << ended.tail();
   // The settings text the window would store holds the pins and the filter.
-  const std::string settings = cards_settings(page);
+  const std::string settings = cards_settings(ended);
   EXPECT_NE(settings.find("pinned:[\"folivo\",\"glimmar\"]"), std::string::npos) << settings;
   EXPECT_NE(settings.find("filter:Hidden"), std::string::npos) << settings;
   EXPECT_NE(settings.find("hidden:[\"motrel\"]"), std::string::npos) << settings;
@@ -592,13 +532,7 @@ TEST_F(PageWindow, AnIdleCardsPageDrawsNoFrames) {
       {"id": "lumetto", "installed": "2.0.1", "latest": "v2.0.1"},
       {"id": "nodric", "installed": "1.9.0", "latest": "v2.0.1", "pinned": true},
       {"id": "glimmar", "latest": "v2.0.1"}]})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(display(), scenario, printed, errors);
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-  bool ok = false;
-  [&] {
+  run(scenario, [&](Page& page) {
     const auto idle = page.wait([](const json& l) {
       const auto rest = rest_lines::parse(l);
       return rest && rest->idle;
@@ -613,10 +547,7 @@ TEST_F(PageWindow, AnIdleCardsPageDrawsNoFrames) {
     ASSERT_TRUE(moved);
     EXPECT_TRUE(page.lines()[*moved].value("idle", false)) << page.tail();
     EXPECT_EQ(frames(), drawn + 1) << "frames drawn while idle\n" << page.tail();
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  });
 }
 
 // Each confirmation in a real window: its confirm button sends its command and closes it.
@@ -646,29 +577,20 @@ TEST_F(PageWindow, DialogsSendTheirCommandsFromTheirConfirmButtons) {
     SCOPED_TRACE(c.confirm);
     const std::string name = std::to_string(++n);
     const auto scenario = dir.write("scenario" + name + ".json", c.scenario);
-    const auto printed = dir / ("out" + name + ".txt");
-    const auto errors = dir / ("err" + name + ".txt");
-    const pid_t pid = page_start(display(), scenario, printed, errors);
-    ASSERT_GT(pid, 0);
-    Page page(display(), printed);
-    std::optional<json> sent;
-    std::optional<json> closed;
-    // A modal is centred once its size is known: its place at rest counts. The pointer arrives
-    // first, so that the press lands where the window saw it.
-    const auto confirm = page.place(c.confirm);
-    if (confirm) {
+    run(scenario, [&](Page& page) {
+      // A modal is centred once its size is known: its place at rest counts. The pointer arrives
+      // first, so that the press lands where the window saw it.
+      const auto confirm = page.place(c.confirm);
+      ASSERT_TRUE(confirm) << page.tail();
       page.xdo({"mousemove", Page::at(*confirm, "x"), Page::at(*confirm, "y")});
       if (page.rest()) page.click_at(*confirm);
-      sent = page.wait_for("command", c.command);
-      closed = page.wait([](const json& l) { return l.contains("dialog") && l["dialog"].is_null(); });
-    }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(confirm) << page.tail() << page_read(errors);
-    ASSERT_TRUE(sent) << page.tail() << page_read(errors);
-    EXPECT_EQ((*sent)["app"], "lumetto");
-    EXPECT_TRUE(closed);
+      const auto sent = page.wait_for("command", c.command);
+      const auto closed = page.wait([](const json& l) { return l.contains("dialog") && l["dialog"].is_null(); });
+      ASSERT_TRUE(sent) << page.tail();
+      EXPECT_EQ((*sent)["app"], "lumetto");
+      EXPECT_TRUE(closed);
+    });
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -679,14 +601,7 @@ TEST_F(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsE
   const auto scenario = dir.write("scenario.json", R"({"apps": ["lumetto", "cinvara", "scribbo", "glimmar", "plandor", "folivo"],
       "window": {"bar": "custom", "size": [1000, 680], "launcher": "2.4.0",
                  "toasts": [["Scribbo was installed.", "error"], ["Cinvara couldn't be updated.", "error"]]}})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
-  const pid_t pid = page_start(display(), scenario, printed, errors);
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-
-  bool ok = false;
-  [&] {
+  run(scenario, [&](Page& page) {
     // Header, toolbar, a card's row and footer, as assistive technology reads them.
     ASSERT_TRUE(page.place("Settings"));
     ASSERT_TRUE(page.place("Apps"));
@@ -704,10 +619,7 @@ TEST_F(PageWindow, TheWholeWindowShowsItsPanelsBannerAndToastsAndResizesFromItsE
     ASSERT_TRUE(gui_sdl_test::run_tool(display(), {"xdotool", "mouseup", "1"}));
     ASSERT_TRUE(resize) << page.tail();
     EXPECT_EQ((*resize)["direction"], "north-west");
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  });
 }
 
 // A refused download's toast says which app it concerns, and never lies over the dialog opened
@@ -722,44 +634,37 @@ TEST_F(PageWindow, AToastNamesItsAppAndStandsApartFromTheOpenDialog) {
       "window": {"bar": "custom", "size": [1120, 760], "installed": 0,
                  "toasts": [[")" + refused + R"(", "error", "Nodric"]],
                  "dialog": {"kind": "versions", "app": "lumetto"}}})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
   const auto shot = tovrin_test_support::test_path("binary_dir") / "toast-over-dialog.png";
-  const pid_t pid = page_start(display(), scenario, printed, errors, {}, {"--screenshot", shot.string()});
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-
-  bool ok = false;
-  [&] {
-    // The toast's place once the column has settled, and the dialog's box.
-    const auto toast = page.place("Nodric: " + refused);
-    ASSERT_TRUE(toast) << page.tail();
-    const auto dialog = page.place_where([](const json& l) { return l.contains("dialog_box"); });
-    ASSERT_TRUE(dialog) << page.tail();
-    struct Box {
-      float x0, y0, x1, y1;
-    };
-    const float tw = (*toast)["w"].get<float>();
-    const float th = (*toast)["h"].get<float>();
-    const Box t{(*toast)["x"].get<float>() - tw / 2, (*toast)["y"].get<float>() - th / 2,
-                (*toast)["x"].get<float>() + tw / 2, (*toast)["y"].get<float>() + th / 2};
-    const Box d{(*dialog)["x"].get<float>(), (*dialog)["y"].get<float>(),
-                (*dialog)["x"].get<float>() + (*dialog)["w"].get<float>(),
-                (*dialog)["y"].get<float>() + (*dialog)["h"].get<float>()};
-    EXPECT_TRUE(t.x1 <= d.x0 || d.x1 <= t.x0 || t.y1 <= d.y0 || d.y1 <= t.y0)
-        << "the toast " << t.x0 << "," << t.y0 << " to " << t.x1 << "," << t.y1 << " lies over the dialog " << d.x0
-        << "," << d.y0 << " to " << d.x1 << "," << d.y1;
-    EXPECT_GE(t.x0, 0.0F);
-    EXPECT_LE(t.x1, 1120.0F);
-    EXPECT_LE(t.y1, 760.0F);
-    // Above the backdrop, the toast takes its click; the dialog stays.
-    page.click_at(*toast);
-    EXPECT_TRUE(page.latest_is("state", [](const json& s) { return s["toasts"].empty() && s["dialog"] == "versions"; }))
-        << page.tail();
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  run(scenario,
+      [&](Page& page) {
+        // The toast's place once the column has settled, and the dialog's box.
+        const auto toast = page.place("Nodric: " + refused);
+        ASSERT_TRUE(toast) << page.tail();
+        const auto dialog = page.place_where([](const json& l) { return l.contains("dialog_box"); });
+        ASSERT_TRUE(dialog) << page.tail();
+        struct Box {
+          float x0, y0, x1, y1;
+        };
+        const float tw = (*toast)["w"].get<float>();
+        const float th = (*toast)["h"].get<float>();
+        const Box t{(*toast)["x"].get<float>() - tw / 2, (*toast)["y"].get<float>() - th / 2,
+                    (*toast)["x"].get<float>() + tw / 2, (*toast)["y"].get<float>() + th / 2};
+        const Box d{(*dialog)["x"].get<float>(), (*dialog)["y"].get<float>(),
+                    (*dialog)["x"].get<float>() + (*dialog)["w"].get<float>(),
+                    (*dialog)["y"].get<float>() + (*dialog)["h"].get<float>()};
+        EXPECT_TRUE(t.x1 <= d.x0 || d.x1 <= t.x0 || t.y1 <= d.y0 || d.y1 <= t.y0)
+            << "the toast " << t.x0 << "," << t.y0 << " to " << t.x1 << "," << t.y1 << " lies over the dialog " << d.x0
+            << "," << d.y0 << " to " << d.x1 << "," << d.y1;
+        EXPECT_GE(t.x0, 0.0F);
+        EXPECT_LE(t.x1, 1120.0F);
+        EXPECT_LE(t.y1, 760.0F);
+        // Above the backdrop, the toast takes its click; the dialog stays.
+        page.click_at(*toast);
+        EXPECT_TRUE(page.latest_is("state", [](const json& s) {
+          return s["toasts"].empty() && s["dialog"] == "versions";
+        })) << page.tail();
+      },
+      {{}, {"--screenshot", shot.string()}});
 }
 
 // The list of Lumetto's releases was fetched at 1.0.0; then, with the code host's budget spent, a check
@@ -773,41 +678,34 @@ TEST_F(PageWindow, TheVersionListNeverCallsAnOlderReleaseTheLatest) {
       "window": {"bar": "custom", "size": [1120, 760], "installed": 0,
                  "found": {"app": "lumetto", "list": ["v1.0.0", "v0.9.0"], "latest": "v1.2.0"},
                  "dialog": {"kind": "versions", "app": "lumetto"}}})");
-  const auto printed = dir / "out.txt";
-  const auto errors = dir / "err.txt";
   const auto shot = tovrin_test_support::test_path("binary_dir") / "version-list-after-a-found-release.png";
-  const pid_t pid = page_start(display(), scenario, printed, errors, {}, {"--screenshot", shot.string()});
-  ASSERT_GT(pid, 0);
-  Page page(display(), printed);
-  bool ok = false;
-  [&] {
-    const auto combo = [](const json& l) { return l.contains("combo") && l.contains("value"); };
-    ASSERT_TRUE(page.came([&](const json& l) { return combo(l) && l["value"] == "v1.2.0 (latest release)"; }))
-        << page.tail();
-    ASSERT_TRUE(page.place("Installed")) << page.tail();
-    const auto box = page.place_where(combo);
-    ASSERT_TRUE(box);
-    EXPECT_EQ((*box)["value"], "v1.2.0 (latest release)");
-    const std::size_t before = page.lines().size();
-    page.click_at(*box);
-    ASSERT_TRUE(page.place("v1.2.0 (latest release)")) << page.tail();
-    ASSERT_TRUE(page.place("v1.0.0")) << page.tail();
-    ASSERT_TRUE(page.place("v0.9.0")) << page.tail();
-    // The open list kept for a person to look at, once the harness wrote it.
-    page.key("F12");
-    ASSERT_TRUE(page.rest());
-    const std::filesystem::path open_list = shot.string() + ".1.png";
-    EXPECT_TRUE(tovrin_test_support::wait_until([&] { return std::filesystem::exists(open_list); },
-                                                [](bool there) { return there; }, std::chrono::seconds(20)));
-    const auto& lines = page.lines();
-    for (std::size_t i = before; i < lines.size(); ++i) {
-      const std::string label = lines[i].value("button", "");
-      EXPECT_FALSE(label.ends_with("(latest release)") && label != "v1.2.0 (latest release)") << lines[i].dump();
-    }
-    ok = true;
-  }();
-  page_stop(pid);
-  EXPECT_TRUE(ok) << page_read(errors);
+  run(scenario,
+      [&](Page& page) {
+        const auto combo = [](const json& l) { return l.contains("combo") && l.contains("value"); };
+        ASSERT_TRUE(page.came([&](const json& l) { return combo(l) && l["value"] == "v1.2.0 (latest release)"; }))
+            << page.tail();
+        ASSERT_TRUE(page.place("Installed")) << page.tail();
+        const auto box = page.place_where(combo);
+        ASSERT_TRUE(box);
+        EXPECT_EQ((*box)["value"], "v1.2.0 (latest release)");
+        const std::size_t before = page.lines().size();
+        page.click_at(*box);
+        ASSERT_TRUE(page.place("v1.2.0 (latest release)")) << page.tail();
+        ASSERT_TRUE(page.place("v1.0.0")) << page.tail();
+        ASSERT_TRUE(page.place("v0.9.0")) << page.tail();
+        // The open list kept for a person to look at, once the harness wrote it.
+        page.key("F12");
+        ASSERT_TRUE(page.rest());
+        const std::filesystem::path open_list = shot.string() + ".1.png";
+        EXPECT_TRUE(tovrin_test_support::wait_until([&] { return std::filesystem::exists(open_list); },
+                                                    [](bool there) { return there; }, std::chrono::seconds(20)));
+        const auto& lines = page.lines();
+        for (std::size_t i = before; i < lines.size(); ++i) {
+          const std::string label = lines[i].value("button", "");
+          EXPECT_FALSE(label.ends_with("(latest release)") && label != "v1.2.0 (latest release)") << lines[i].dump();
+        }
+      },
+      {{}, {"--screenshot", shot.string()}});
 }
 
 // A dialog of the window, opened over the page once a screen reader has read it, and the dialog's own

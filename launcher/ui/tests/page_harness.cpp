@@ -94,6 +94,7 @@
 #include <palevo_launcher_core/details.hpp>
 #include <iterator>
 
+#include "support/settings_hand.hpp"
 #include "app_actions/primary.hpp"
 #include "app_fixture.hpp"
 #include "chrome/bell.hpp"
@@ -108,6 +109,8 @@
 #include "window/rooms.hpp"
 
 namespace page_harness {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -166,7 +169,7 @@ std::optional<palevo_launcher_ui::app::Dialog> dialog_of(const json& d, palevo_l
   if (kind == "notes") return Dialog{Dialog::Notes{app}};
   if (kind == "launch-flags") return Dialog{Dialog::LaunchFlags{app, text}};
   if (kind == "unlock-version") {
-    w.settings.versions.insert_or_assign(app, core::protocol::Pinned{text});
+    settings_of(w).versions.insert_or_assign(app, core::protocol::Pinned{text});
     return Dialog{Dialog::UnlockVersion{app, text}};
   }
   if (kind == "go-back-fallback") {
@@ -316,8 +319,8 @@ class Harness final : public gui_sdl::App {
         e.job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{a["downloading"][0], a["downloading"][1]}};
       }
       if (a.contains("paused")) e.paused = palevo_launcher_ui::model::Paused{a["paused"][0], a["paused"][1]};
-      if (a.value("pinned", false)) window_->settings.pinned.push_back(id);
-      if (a.contains("pin")) window_->settings.versions.insert_or_assign(id, core::protocol::Pinned{a["pin"]});
+      if (a.value("pinned", false)) settings_of(*window_).pinned.push_back(id);
+      if (a.contains("pin")) settings_of(*window_).versions.insert_or_assign(id, core::protocol::Pinned{a["pin"]});
       kept.push_back(std::move(e));
     }
     window_->entries = std::move(kept);
@@ -329,10 +332,11 @@ class Harness final : public gui_sdl::App {
     for (const json& file : scenario.value("pictures", json::array())) {
       pictures_.push_back(file.is_null() ? std::nullopt : std::optional<std::string>(file.get<std::string>()));
     }
-    if (table_ || view == "page-table") window_->settings.view = palevo_launcher_ui::settings::ViewMode::Table;
-    for (const json& id : scenario.value("hidden", json::array())) window_->settings.hidden.insert(id.get<std::string>());
+    if (table_ || view == "page-table") settings_of(*window_).view = palevo_launcher_ui::settings::ViewMode::Table;
+    for (const json& id : scenario.value("hidden", json::array()))
+      settings_of(*window_).hidden.insert(id.get<std::string>());
     window_->check_running = scenario.value("checking", false);
-    window_->settings.batch_updates = scenario.value("batch", false);
+    settings_of(*window_).batch_updates = scenario.value("batch", false);
     if (scenario.contains("dialog")) dialog_from(scenario["dialog"]);
     if (scenario.contains("alert")) {
       json alert = scenario["alert"];
@@ -425,7 +429,7 @@ class Harness final : public gui_sdl::App {
   void table(gui::Ui& ui) {
     const auto p = palevo_launcher_ui::theme::palette(ui.ctx());
     const std::vector<std::string> ids =
-        palevo_launcher_ui::app::visible_ids(window_->apps(), window_->settings, window_->view());
+        palevo_launcher_ui::app::visible_ids(window_->apps(), settings_of(*window_), window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
@@ -440,7 +444,7 @@ class Harness final : public gui_sdl::App {
     frame.clip = ui.clip_rect();
     frame.now = script_->now;
     frame.slot = slot;
-    const auto& pinned = window_->settings.pinned;
+    const auto& pinned = settings_of(*window_).pinned;
     frame.pin_gap = !ids.empty() && std::ranges::find(pinned, ids.front()) != pinned.end() ? slot : 0.0F;
     std::optional<palevo_launcher_ui::settings::SortKey> clicked;
     ui.add_space(16);
@@ -449,10 +453,11 @@ class Harness final : public gui_sdl::App {
     table_frame.stroke = {1.0F, p.line};
     table_frame.inner_margin = gui::Margin{16, 16, 0, 0};
     table_frame.show(ui, [&](gui::Ui& inner) {
-      clicked = window_->rooms().apps.table.ui(inner, window_->records(), window_->settings, *window_, ids, p, frame);
+      clicked =
+          window_->rooms().apps.table.ui(inner, window_->records(), settings_of(*window_), *window_, ids, p, frame);
     });
     if (clicked) {
-      auto& s = window_->settings;
+      auto& s = settings_of(*window_);
       if (s.sort == *clicked) {
         s.sort_descending = !s.sort_descending;
       } else {
@@ -468,7 +473,7 @@ class Harness final : public gui_sdl::App {
 
   // The drawer over the page; a picture request is answered from the scenario's files.
   void drawer(const gui::Context& ctx) {
-    window_->rooms().details.show(ctx, window_->records(), window_->settings, *window_);
+    window_->rooms().details.show(ctx, window_->records(), settings_of(*window_), *window_);
     for (; answered_ < script_->sent.size(); ++answered_) {
       const auto* fetch = std::get_if<cmd::FetchScreenshots>(&script_->sent[answered_]);
       const auto* details = fetch != nullptr ? core::details::AppDetails::by_id(fetch->app) : nullptr;
@@ -499,7 +504,7 @@ class Harness final : public gui_sdl::App {
   void page(gui::Ui& ui) {
     window_->central_area(ui, false);
     const std::vector<std::string> ids =
-        palevo_launcher_ui::app::visible_ids(window_->apps(), window_->settings, window_->view());
+        palevo_launcher_ui::app::visible_ids(window_->apps(), settings_of(*window_), window_->view());
     if (ids != order_) {
       order_ = ids;
       std::printf("%s\n", json{{"order", ids}}.dump().c_str());
@@ -508,7 +513,7 @@ class Harness final : public gui_sdl::App {
       details_ = window_->details_app;
       if (details_) std::printf("%s\n", json{{"details", *details_}}.dump().c_str());
     }
-    if (auto text = palevo_launcher_ui::settings::encode(window_->settings); text && *text != settings_) {
+    if (auto text = palevo_launcher_ui::settings::encode(settings_of(*window_)); text && *text != settings_) {
       settings_ = *text;
       std::printf("%s\n", json{{"settings", settings_}}.dump().c_str());
     }
@@ -522,7 +527,7 @@ class Harness final : public gui_sdl::App {
         row.add_space(16);
         row.allocate_ui_with_layout({130, 34}, gui::Layout::left_to_right(gui::Align::Center), [&](gui::Ui& name) {
           name.label(std::string(e.app->name));
-          versions::version_lock(name, window_->settings, *window_, e.app->id);
+          versions::version_lock(name, settings_of(*window_), *window_, e.app->id);
         });
         const auto status = e.status(window_->os, window_->arch, window_->installs());
         app_actions::primary_button(row, window_->records(), e, e.app->id, status, STRIP_WIDTH,
@@ -535,7 +540,8 @@ class Harness final : public gui_sdl::App {
         ui.horizontal([&](gui::Ui& row) {
           row.add_space(16);
           const gui::Id caption = row.label("VERSION").id();
-          versions::version_combo(row, *window_, window_->settings, *window_, *window_, picker_, *record, caption, 440);
+          versions::version_combo(row, *window_, settings_of(*window_), *window_, *window_, picker_, *record, caption,
+                                  440);
         });
       }
     }
@@ -599,8 +605,8 @@ class NightlyHarness final : public gui_sdl::App {
         n.statuses[id] = status;
       }
     }
-    window_->settings.nightly_enabled = scenario.value("enabled", false);
-    n.channel = window_->settings.nightly_enabled;
+    settings_of(*window_).nightly_enabled = scenario.value("enabled", false);
+    n.channel = window_->settings().nightly_enabled;
     if (scenario.value("consent", false))
       window_->dialog = palevo_launcher_ui::app::Dialog{palevo_launcher_ui::app::Dialog::DeveloperConsent{}};
   }
@@ -643,7 +649,7 @@ class NightlyHarness final : public gui_sdl::App {
       header.add_space(16);
       const gui::Response sw = palevo_launcher_ui::nightly::channel_switch(header, n.channel, "Stable", "Developer Builds", p);
       if (std::exchange(n.focus_switch, false)) sw.request_focus();
-      if (!window_->settings.nightly_enabled) {
+      if (!window_->settings().nightly_enabled) {
         const gui::Response open = header.button("Developer builds\u2026");
         gui::access::with_node(ctx, open.id(), [](gui::access::Node& node) {
           node.role = gui::access::Role::Button;
@@ -657,7 +663,7 @@ class NightlyHarness final : public gui_sdl::App {
     gui::UiBuilder body_builder;
     body_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.min.y + 52}, {screen.max.x - 20, screen.max.y - 40}};
     gui::Ui body = ui.new_child(std::move(body_builder));
-    if (n.channel) window_->rooms().nightly_page.ui(body, *window_, window_->settings, *window_, window_->nightly);
+    if (n.channel) window_->rooms().nightly_page.ui(body, *window_, settings_of(*window_), *window_, window_->nightly);
     gui::UiBuilder footer_builder;
     footer_builder.max_rect = gui::Rect{{screen.min.x + 20, screen.max.y - 34}, screen.max};
     footer_builder.layout = gui::Layout::left_to_right(gui::Align::Center);
@@ -665,8 +671,8 @@ class NightlyHarness final : public gui_sdl::App {
     std::optional<gui::Response> trigger;
     const bool attention = std::any_of(n.statuses.begin(), n.statuses.end(), [](const auto& s) { return s.second.problem.has_value(); });
     if (n.channel && attention) trigger = palevo_launcher_ui::nightly::check_details_trigger(footer);
-    window_->rooms().nightly_overlays.check_details_popup(ctx, window_->settings, *window_, *window_, window_->nightly,
-                                                          trigger ? &*trigger : nullptr,
+    window_->rooms().nightly_overlays.check_details_popup(ctx, settings_of(*window_), *window_, *window_,
+                                                          window_->nightly, trigger ? &*trigger : nullptr,
                                                           window_->rooms().header.bell.panel_open);
     // As the window's frame does: a dialog the page opened shows in this pass, and a pass that
     // changed what the window draws asks for the next frame.
@@ -677,7 +683,7 @@ class NightlyHarness final : public gui_sdl::App {
     window_->rooms().toasts.show(ctx, *window_, *window_);
 
     const json state{
-        {"nightly_enabled", window_->settings.nightly_enabled},
+        {"nightly_enabled", window_->settings().nightly_enabled},
         {"channel", n.channel},
         {"consent_shown", window_->dialog && std::holds_alternative<palevo_launcher_ui::app::Dialog::DeveloperConsent>(
                                                  window_->dialog->value)},
@@ -737,21 +743,23 @@ class ChromeHarness final : public gui_sdl::App {
       if (n.contains("published")) notice.published = n["published"].get<std::int64_t>();
       w.notices.push_back(std::move(notice));
     }
-    if (scenario.contains("checked_ago")) w.settings.last_check = main_->now - scenario["checked_ago"].get<std::int64_t>();
+    if (scenario.contains("checked_ago"))
+      settings_of(w).last_check = main_->now - scenario["checked_ago"].get<std::int64_t>();
     if (scenario.contains("next_check_in")) w.next_check = main_->now + scenario["next_check_in"].get<std::int64_t>();
     for (auto& e : w.entries) {
       e.detected = true;
       e.latest = launcher_ui_support::latest_of(mac_release(std::string(e.app->id), "v2.0.1"));
       e.source = core::protocol::Source::CodeHost;
     }
-    w.settings.nightly_enabled = chrome.value("developer", false);
+    settings_of(w).nightly_enabled = chrome.value("developer", false);
     // The developer-builds side of the footer, with a problem the back end reported.
     if (chrome.value("developer_page", false)) {
       w.nightly.channel = true;
       w.nightly.last_failure.emplace("lumetto", "the build listing couldn't be read");
     }
     if (chrome.value("open_bell", false)) {
-      w.rooms().header.bell.unread_marks = palevo_launcher_ui::bell::unread_snapshot(w.notices, w.settings, main_->now);
+      w.rooms().header.bell.unread_marks =
+          palevo_launcher_ui::bell::unread_snapshot(w.notices, settings_of(w), main_->now);
       w.rooms().header.bell.panel_open = true;
     }
   }
@@ -769,13 +777,13 @@ class ChromeHarness final : public gui_sdl::App {
     gui::Frame band;
     band.fill = p.canvas;
     gui::Panel::top("palevo-header").exact_size(48).with_frame(band).show(ctx, [&](gui::Ui& ui) {
-      window_->rooms().header.ui(ui, window_->settings, *window_, *window_, *window_, window_->nightly, host_);
+      window_->rooms().header.ui(ui, settings_of(*window_), *window_, *window_, *window_, window_->nightly, host_);
     });
     gui::Panel::bottom("palevo-footer")
         .exact_size(34)
         .with_frame(band.with_inner_margin(gui::Margin{20, 12, 0, 0}))
         .show(ctx, [&](gui::Ui& ui) {
-          window_->rooms().footer.ui(ui, *window_, window_->settings, *window_, *window_, window_->nightly);
+          window_->rooms().footer.ui(ui, *window_, settings_of(*window_), *window_, *window_, window_->nightly);
         });
     gui::Frame body;
     body.fill = p.well;
@@ -923,7 +931,7 @@ class WindowHarness final : public gui_sdl::App {
     const json state{{"toasts", toasts},
                      {"dialog", window_->dialog ? window_->dialog->kind_word() : ""},
                      {"banner", window_->launcher_release.has_value()},
-                     {"pinned", window_->settings.pinned},
+                     {"pinned", window_->settings().pinned},
                      {"page", window_->page == palevo_launcher_ui::app::Page::Fonts ? "fonts" : "apps"}};
     if (state != last_state_) {
       std::printf("%s\n", json{{"state", state}}.dump().c_str());

@@ -10,11 +10,14 @@
 
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "app_actions/primary.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 
 namespace primary_action_test {
+
+using launcher_ui_support::settings_of;
 
 using palevo_launcher_core::status::Origin;
 
@@ -49,7 +52,7 @@ void installed(AppEntry& e, const std::string& version, Origin origin = Origin::
 }
 void not_installing(launcher_ui_support::Window& w) { w.ui.capabilities.installs = false; }
 void pin(launcher_ui_support::Window& w, const std::string& app, const std::string& tag) {
-  w.ui.settings.versions.insert_or_assign(app, Pinned{tag});
+  settings_of(w.ui).versions.insert_or_assign(app, Pinned{tag});
 }
 
 const std::string MAC_URL = "https://github.com/wendmoor/app/releases/download/v2.0.1/lumetto-2.0.1-macos-aarch64.dmg";
@@ -227,7 +230,7 @@ TEST(PrimaryAction, Matrix) {
     e.detected = true;
     row.setup(w, e);
     const auto status = e.status(w.ui.os, w.ui.arch, w.ui.installs());
-    EXPECT_EQ(app_actions::primary_action(w.ui, w.ui.settings, e, status), row.expected) << row.name;
+    EXPECT_EQ(app_actions::primary_action(w.ui, settings_of(w.ui), e, status), row.expected) << row.name;
   }
 }
 

@@ -11,11 +11,14 @@
 #include <gui/output.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "app_actions/primary.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 
 namespace primary_button_test {
+
+using launcher_ui_support::settings_of;
 
 using palevo_launcher_core::status::Origin;
 
@@ -211,7 +214,7 @@ TEST(PrimaryButton, ARefusedPinDisablesTheInstallPartAndSaysWhy) {
   Strip s;
   s.installed("2.0.0", Origin::DebianPackage);
   s.lum().latest = mac("1.9.0");
-  s.w.ui.settings.versions.insert_or_assign("lumetto", Pinned{"v1.9.0"});
+  settings_of(s.w.ui).versions.insert_or_assign("lumetto", Pinned{"v1.9.0"});
   s.width = 420;
   const Drawn d = s.frame();
   ASSERT_EQ(d.buttons.size(), 2U);
@@ -228,7 +231,7 @@ TEST(PrimaryButton, ARefusedPinDisablesTheInstallPartAndSaysWhy) {
 TEST(PrimaryButton, APinNotYetNewestIsDisabledUntilItIs) {
   Strip s;
   s.lum().latest = mac("2.0.1");
-  s.w.ui.settings.versions.insert_or_assign("lumetto", Pinned{"v1.2.0"});
+  settings_of(s.w.ui).versions.insert_or_assign("lumetto", Pinned{"v1.2.0"});
   EXPECT_TRUE(s.frame().named("Install version v1.2.0").disabled);
   s.click("Install version v1.2.0");
   EXPECT_FALSE(s.w.ui.dialog);
@@ -243,7 +246,7 @@ TEST(PrimaryButton, APinnedInstalledAppTooNarrowToSplit) {
   Strip s;
   s.installed("2.0.0");
   s.lum().latest = mac("1.9.0");
-  s.w.ui.settings.versions.insert_or_assign("lumetto", Pinned{"v1.9.0"});
+  settings_of(s.w.ui).versions.insert_or_assign("lumetto", Pinned{"v1.9.0"});
   s.width = 90;
   // Ready: one solid install button.
   Drawn d = s.frame();

@@ -16,10 +16,13 @@
 #include <tovrin_i18n/i18n.hpp>
 #include <tovrin_ui_contract/runtime/env/root.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/window_kit.hpp"
 #include "window/frame.hpp"
 
 namespace raw_input_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -172,21 +175,21 @@ TEST(RawInput, HostLanguageFollowsTheSettingWhileItsScriptFontIsInstalled) {
   const auto english = h.w.ui.framework.host;
   EXPECT_EQ(english->lang, 0U);
 
-  h.w.ui.settings.language = "de";
+  settings_of(h.w.ui).language = "de";
   h.frame(h.input());
   EXPECT_EQ(h.w.ui.framework.host->lang, 2U);
   const auto german = h.w.ui.framework.host;
   h.frame(h.input());
   EXPECT_EQ(h.w.ui.framework.host, german);  // replaced only on a change
 
-  h.w.ui.settings.language = "ja";
+  settings_of(h.w.ui).language = "ja";
   h.w.ui.script_lang.reset();  // no Japanese font installed: English
   h.frame(h.input());
   EXPECT_EQ(h.w.ui.framework.host->lang, 0U);
   h.w.ui.script_lang = *Lang::from_code("ja");
   h.frame(h.input());
   EXPECT_EQ(h.w.ui.framework.host->lang, 3U);
-  h.w.ui.settings.language = "de";
+  settings_of(h.w.ui).language = "de";
   h.frame(h.input());
   EXPECT_EQ(h.w.ui.framework.host->lang, 2U);
 }

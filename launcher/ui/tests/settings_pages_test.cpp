@@ -18,6 +18,7 @@
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "support/settings_hand.hpp"
 #include "artwork/icons.hpp"
 #include "golden.hpp"
 #include "settings_dialog/dialog.hpp"
@@ -27,6 +28,8 @@
 #include "window/rooms.hpp"
 
 namespace settings_pages_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -247,7 +250,7 @@ TEST(SettingsDialog, ClosesByDoneEscapeOrBackdropKeepingChanges) {
     s.frame();
     s.frame();
     s.click("Notify me when an installed app has an update");
-    ASSERT_FALSE(s.w.ui.settings.notify);
+    ASSERT_FALSE(s.w.ui.settings().notify);
     if (way == Way::Done) s.click("Done");
     if (way == Way::Escape) {
       s.w.frames.key(gui::Key::Escape);
@@ -258,7 +261,7 @@ TEST(SettingsDialog, ClosesByDoneEscapeOrBackdropKeepingChanges) {
       s.frame();
     }
     EXPECT_FALSE(s.w.ui.dialog) << static_cast<int>(way);
-    EXPECT_FALSE(s.w.ui.settings.notify) << static_cast<int>(way);
+    EXPECT_FALSE(s.w.ui.settings().notify) << static_cast<int>(way);
   }
 }
 
@@ -278,18 +281,18 @@ TEST(SettingsDialog, NightlyConsentTakesItsPlaceAndRemembersWhereItCameFrom) {
   s.frame();
   s.click("Discover nightly builds (Developer Builds page)");
   EXPECT_EQ(s.w.ui.dialog, (Dialog{Dialog::DeveloperConsent{.from_settings = true}}));
-  EXPECT_FALSE(s.w.ui.settings.nightly_enabled) << "only the accepted consent turns it on";
+  EXPECT_FALSE(s.w.ui.settings().nightly_enabled) << "only the accepted consent turns it on";
   s.frame();
   EXPECT_TRUE(s.shows("Enable developer builds?"));
   s.click("Cancel");
   EXPECT_EQ(s.w.ui.dialog, (Dialog{Dialog::Settings{}}));
-  EXPECT_FALSE(s.w.ui.settings.nightly_enabled);
+  EXPECT_FALSE(s.w.ui.settings().nightly_enabled);
 
   // Drawn outside the settings dialog, the page asks for a consent that leaves nothing to come back to.
   Sheet alone;
   alone.w.ui.dialog.reset();
   const auto nightly = [&](gui::Ui& ui) {
-    settings_dialog::settings_nightly(ui, alone.w.ui.settings, alone.w.ui, alone.w.ui, alone.w.ui.nightly);
+    settings_dialog::settings_nightly(ui, settings_of(alone.w.ui), alone.w.ui, alone.w.ui, alone.w.ui.nightly);
   };
   alone.page(nightly);
   alone.page(nightly);
@@ -298,15 +301,15 @@ TEST(SettingsDialog, NightlyConsentTakesItsPlaceAndRemembersWhereItCameFrom) {
 
   // Turning it off needs no consent.
   Sheet off;
-  off.w.ui.settings.nightly_enabled = true;
+  settings_of(off.w.ui).nightly_enabled = true;
   const auto off_page = [&](gui::Ui& ui) {
-    settings_dialog::settings_nightly(ui, off.w.ui.settings, off.w.ui, off.w.ui, off.w.ui.nightly);
+    settings_dialog::settings_nightly(ui, settings_of(off.w.ui), off.w.ui, off.w.ui, off.w.ui.nightly);
   };
   off.page(off_page);
   off.page(off_page);
   off.click_page("Discover nightly builds (Developer Builds page)", off_page);
   EXPECT_EQ(off.w.ui.dialog, (Dialog{Dialog::Settings{}}));
-  EXPECT_FALSE(off.w.ui.settings.nightly_enabled);
+  EXPECT_FALSE(off.w.ui.settings().nightly_enabled);
 }
 
 TEST(SettingsDialog, NightlyCheckboxDimmedOnlyWhenUnavailableAndOff) {
@@ -333,16 +336,16 @@ TEST(UpdatesPage, CheckScheduleAndDownloadsWriteBack) {
   s.frame();
   // A stored Day shows as "Automatically"; more than 4 downloads is stored as 4 once drawn.
   EXPECT_TRUE(s.has("Automatically"));
-  EXPECT_EQ(s.w.ui.settings.check_every, CheckEvery::Day);
-  EXPECT_EQ(s.w.ui.settings.simultaneous_downloads, 4);
+  EXPECT_EQ(s.w.ui.settings().check_every, CheckEvery::Day);
+  EXPECT_EQ(s.w.ui.settings().simultaneous_downloads, 4);
   s.pick("Automatically", "Only when I ask");
-  EXPECT_EQ(s.w.ui.settings.check_every, CheckEvery::Never);
+  EXPECT_EQ(s.w.ui.settings().check_every, CheckEvery::Never);
   s.pick("Only when I ask", "Automatically");
-  EXPECT_EQ(s.w.ui.settings.check_every, CheckEvery::Hour);
+  EXPECT_EQ(s.w.ui.settings().check_every, CheckEvery::Hour);
   s.pick("4", "No limit");
-  EXPECT_EQ(s.w.ui.settings.simultaneous_downloads, 0);
+  EXPECT_EQ(s.w.ui.settings().simultaneous_downloads, 0);
   s.frame();
-  EXPECT_EQ(s.w.ui.settings.simultaneous_downloads, 0) << "no limit stays no limit";
+  EXPECT_EQ(s.w.ui.settings().simultaneous_downloads, 0) << "no limit stays no limit";
 }
 
 TEST(UpdatesPage, TurningAutomaticUpdatesOnStartsTheDueOnes) {
@@ -354,12 +357,12 @@ TEST(UpdatesPage, TurningAutomaticUpdatesOnStartsTheDueOnes) {
   s.frame();
   const std::size_t before = s.w.script->sent.size();
   s.click("Automatically download and install updates");
-  ASSERT_TRUE(s.w.ui.settings.auto_update);
+  ASSERT_TRUE(s.w.ui.settings().auto_update);
   s.frame();
   EXPECT_GT(s.w.script->sent.size(), before) << "the due update is started at once";
   const std::size_t after_on = s.w.script->sent.size();
   s.click("Automatically download and install updates");
-  EXPECT_FALSE(s.w.ui.settings.auto_update);
+  EXPECT_FALSE(s.w.ui.settings().auto_update);
   EXPECT_EQ(s.w.script->sent.size(), after_on) << "turning it off starts nothing";
 }
 
@@ -470,7 +473,7 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
   s.frame();
   s.frame();
   s.pick("Auto", "Deutsch");
-  EXPECT_EQ(s.w.ui.settings.language, "de");
+  EXPECT_EQ(s.w.ui.settings().language, "de");
   EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), *lang::Lang::from_code("de"));
   s.frame();
   EXPECT_TRUE(s.shows("Einstellungen")) << "the next frame is German";
@@ -478,10 +481,10 @@ TEST(LanguagePage, SwitchesAtOnceExceptForAScriptWithoutItsFont) {
   // Japanese needs its script font: stored, and the interface stays English until a frame of the
   // window has installed the font (WindowFrame.AScriptLanguageChosenInTheSettingsShowsOnceItsFontIsInstalled).
   const auto pick = [&](std::string code) {
-    s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, s.w.ui.settings, s.w.ui, code); });
+    s.page([&](gui::Ui& ui) { settings_dialog::settings_language_after(ui, settings_of(s.w.ui), s.w.ui, code); });
   };
   pick("ja");
-  EXPECT_EQ(s.w.ui.settings.language, "ja");
+  EXPECT_EQ(s.w.ui.settings().language, "ja");
   EXPECT_EQ(palevo_launcher_ui::i18n::translate::current(), lang::Lang{});
   palevo_launcher_ui::i18n::translate::set_current(*lang::Lang::from_code("de"));
   s.w.ui.logic(s.w.frames.ctx, s.w.host);
@@ -506,7 +509,7 @@ TEST(LanguagePage, AStoredScriptLanguageShowsAfterARestart) {
   stored.language = "ja";
   w.ui.restore_settings(stored);
   EXPECT_EQ(w.ui.font_lang, lang::Lang::from_code("ja"));
-  EXPECT_EQ(app::interface_lang(w.ui.settings, w.ui.look()), *lang::Lang::from_code("ja"));
+  EXPECT_EQ(app::interface_lang(settings_of(w.ui), w.ui.look()), *lang::Lang::from_code("ja"));
 }
 
 TEST(LanguagePage, MissingScriptFontIsNotedInWarn) {
@@ -535,16 +538,16 @@ TEST(AppearancePage, DarkIsStoredAfterThePanel) {
   s.frame();
   s.frame();
   s.click("Dark");
-  EXPECT_EQ(s.w.ui.settings.theme, palevo_launcher_ui::theme::ThemeChoice::Dark);
+  EXPECT_EQ(s.w.ui.settings().theme, palevo_launcher_ui::theme::ThemeChoice::Dark);
   s.click("Hide community apps");
-  EXPECT_TRUE(s.w.ui.settings.hide_community_apps);
+  EXPECT_TRUE(s.w.ui.settings().hide_community_apps);
 }
 
 TEST(BackgroundPage, RowsFollowTheHost) {
   Sheet s;
   s.w.host.tray = true;
   s.w.host.desktops = true;
-  s.w.ui.settings.close_to_tray = false;
+  settings_of(s.w.ui).close_to_tray = false;
   s.frame();
   s.frame();
   const auto* dock = s.node("Hide Palevo Launcher from the Dock while in the background");

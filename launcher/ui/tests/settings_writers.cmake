@@ -3,7 +3,10 @@
 # settings) as a reference or pointer that is not const, or the window's whole state so, is one of
 # them. An item names a folder (`src/apps_page/`: every file under it) or a file (`src/chrome/bell.cpp`,
 # with its header beside it); a named one where no file does so any longer fails too, so that the
-# list stays the rooms that change the settings.
+# list stays the rooms that change the settings. The compiler holds the road itself (the settings are
+# the window state's private record, read through a const view): this confirms the list, and that
+# the tests' hand on them (`SettingsHand`) is named in include/ and src/ only where the state lets
+# it in.
 #   cmake -D LIB=<library folder> -D README=<page> -D "SECTION=<heading>" -P settings_writers.cmake
 cmake_policy(SET CMP0007 NEW)
 cmake_policy(SET CMP0057 NEW)
@@ -54,6 +57,9 @@ foreach(file IN LISTS files)
   file(READ "${LIB}/${file}" text)
   # Comments aside; what a string holds after "//" goes with them, which only ever hides a match.
   string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  if(text MATCHES "SettingsHand" AND NOT file STREQUAL "include/palevo_launcher_ui/window_state.hpp")
+    list(APPEND faults "${file}: names the tests' hand on the settings, which no room may take")
+  endif()
   string(REGEX MATCHALL "(const[ \t]+)?([A-Za-z_]+::)*((Font)?Settings|WindowState|LauncherUi)[ \t]*[&*]" refs "${text}")
   set(writes)
   foreach(ref IN LISTS refs)

@@ -16,6 +16,7 @@
 #include <palevo_launcher_ui/i18n/translate.hpp>
 #include <palevo_launcher_ui/theme.hpp>
 
+#include "support/settings_hand.hpp"
 #include "golden.hpp"
 #include "look_harness.hpp"
 #include "support/page_kit.hpp"
@@ -25,6 +26,8 @@
 #include "window/rooms.hpp"
 
 namespace table_view_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -69,9 +72,9 @@ struct Table {
       frame.clip = ui.clip_rect();
       frame.now = w.script->now;
       frame.slot = slot;
-      const auto& pinned = w.ui.settings.pinned;
+      const auto& pinned = settings_of(w.ui).pinned;
       frame.pin_gap = !ids.empty() && std::ranges::find(pinned, ids.front()) != pinned.end() ? slot : 0.0F;
-      clicked = w.ui.rooms().apps.table.ui(ui, w.ui.records(), w.ui.settings, w.ui, ids,
+      clicked = w.ui.rooms().apps.table.ui(ui, w.ui.records(), settings_of(w.ui), w.ui, ids,
                                            palevo_launcher_ui::theme::palette(ui.ctx()), frame);
     }));
     return seen;
@@ -143,7 +146,7 @@ TEST(TableView, TheAppColumnTakesWhatTheFixedColumnsLeaveAndTheActionsColumnMake
   EXPECT_FLOAT_EQ(plain.named("Status").rect.width(), 176);
   EXPECT_FLOAT_EQ(plain.named("Released").rect.width(), 132);
   // The first listed app pinned: the actions column is a slot wider, the App column a slot narrower.
-  t.w.ui.settings.pinned = {"lumetto"};
+  settings_of(t.w.ui).pinned = {"lumetto"};
   Seen pinned = t.frame();
   EXPECT_FLOAT_EQ(pinned.named("App").rect.width(), 1400 - fixed - slot - 5 * s);
   // Unpinned rows keep their controls where the pinned row has them.
@@ -166,7 +169,7 @@ TEST(TableView, AtTheWindowsOwnSizeEveryRowsControlsStayOnThePage) {
   for (const bool pinned : {false, true}) {
     Table t(PAGE);
     t.ids = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"};
-    if (pinned) t.w.ui.settings.pinned = {"lumetto"};
+    if (pinned) settings_of(t.w.ui).pinned = {"lumetto"};
     const Seen seen = t.frame();
     const float s = t.spacing();
     float columns = 5 * s;
@@ -178,7 +181,7 @@ TEST(TableView, AtTheWindowsOwnSizeEveryRowsControlsStayOnThePage) {
     }
   }
   Table narrow(700);
-  narrow.w.ui.settings.pinned = {"lumetto"};
+  settings_of(narrow.w.ui).pinned = {"lumetto"};
   const Seen seen = narrow.frame();
   ASSERT_TRUE(drawn_cut(seen, "Lumetto"));
   const gui::Rect cell = seen.named("Lumetto details").rect;
@@ -195,7 +198,7 @@ TEST(TableView, EveryControlsBorderLiesInsideItsClip) {
         Table t(width);
         gui::set_theme_preference(t.w.frames.ctx, theme);
         t.ids = {"lumetto", "nodric", "cinvara", "glimmar", "omnivo"};
-        if (pinned) t.w.ui.settings.pinned = {"lumetto"};
+        if (pinned) settings_of(t.w.ui).pinned = {"lumetto"};
         launcher_ui_support::report(t.e("nodric"), "1.9.0", mac("nodric", "2.0.1"));
         t.frame();
         const Seen seen = t.frame();
@@ -223,7 +226,7 @@ TEST(TableView, AtTheWindowsOwnSizeNoNameOfTheSuiteIsCutInAnyLanguage) {
       Table t(PAGE, 2400, {});
       t.ids.clear();
       for (const auto& app : suite) t.ids.emplace_back(app.id);
-      if (pinned) t.w.ui.settings.pinned = {t.ids.front()};
+      if (pinned) settings_of(t.w.ui).pinned = {t.ids.front()};
       launcher_ui_support::report(t.e(t.ids[1]), "1.9.0", mac(t.ids[1], "2.0.1"));
       t.frame();
       const Seen seen = t.frame();
@@ -279,8 +282,8 @@ TEST(TableView, HeaderClicksReportTheirKeyAndTheArrowShowsTheDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     Table t;
-    t.w.ui.settings.sort = c.sort;
-    t.w.ui.settings.sort_descending = c.descending;
+    settings_of(t.w.ui).sort = c.sort;
+    settings_of(t.w.ui).sort_descending = c.descending;
     const gui::Pos2 at = t.frame().named(c.column).rect.center();
     const Seen hovered = t.hover(at);
     EXPECT_NE(std::ranges::find(hovered.tooltips, c.hover), hovered.tooltips.end());
@@ -312,15 +315,15 @@ std::vector<std::pair<gui::Color32, bool>> arrows(const Seen& seen) {
 TEST(TableView, TheCurrentColumnsArrowIsAccentedAndAHoveredOneShowsItsNaturalWay) {
   const auto p = palevo_launcher_ui::theme::Palette::LIGHT;
   Table t;
-  t.w.ui.settings.sort = SortKey::Name;
-  t.w.ui.settings.sort_descending = false;
+  settings_of(t.w.ui).sort = SortKey::Name;
+  settings_of(t.w.ui).sort_descending = false;
   Seen seen = t.frame();
   EXPECT_EQ(arrows(seen), (std::vector<std::pair<gui::Color32, bool>>{{p.accent_text, false}}));
   seen = t.hover(seen.named("Released").rect.center());
   EXPECT_EQ(arrows(seen), (std::vector<std::pair<gui::Color32, bool>>{{p.accent_text, false}, {p.ink_faint, true}}));
 
-  t.w.ui.settings.sort = SortKey::Released;
-  t.w.ui.settings.sort_descending = true;
+  settings_of(t.w.ui).sort = SortKey::Released;
+  settings_of(t.w.ui).sort_descending = true;
   seen = t.hover(seen.named("App").rect.center());
   EXPECT_EQ(arrows(seen), (std::vector<std::pair<gui::Color32, bool>>{{p.ink_faint, false}, {p.accent_text, true}}));
   EXPECT_TRUE(palevo_launcher_ui::views::sorts_descending_by_nature(SortKey::Installed));
@@ -445,7 +448,7 @@ TEST(TableView, EveryTextARowShowsIsHeardWholeInTheRowsOrder) {
   constexpr float PAGE = 1120 - 80 - 12 - 32;
   Table t(PAGE);
   t.ids = {"omnivo", "nodric", "glimmar"};
-  t.w.ui.settings.pinned = {"omnivo"};
+  settings_of(t.w.ui).pinned = {"omnivo"};
   constexpr std::int64_t DAY = 86'400;
   launcher_ui_support::report(
       t.e("nodric"), "1.9.0",
@@ -511,8 +514,8 @@ TEST(TableView, LooksAsItShould) {
   launcher_ui_support::report(*ui.entry("folivo"), "1.0.0", mac("folivo", "2.0.1"));
   ui.entry("folivo")->job = core::protocol::JobPhase{core::protocol::JobPhase::Downloading{579'820'585, 1'288'490'189}};
   ui.entry("fexlo")->paused = palevo_launcher_ui::model::Paused{524'288, 1'048'576};
-  ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
-  ui.settings.pinned = {"lumetto"};
+  settings_of(ui).view = palevo_launcher_ui::settings::ViewMode::Table;
+  settings_of(ui).pinned = {"lumetto"};
   const std::vector<std::string> ids{"lumetto", "nodric", "cinvara", "glimmar", "folivo", "fexlo"};
 
   auto surface = gui::headless::Surface::create(1240, 540);
@@ -531,7 +534,7 @@ TEST(TableView, LooksAsItShould) {
       frame.slot = slot;
       frame.pin_gap = slot;
       page.add_space(16);
-      ui.rooms().apps.table.ui(page, ui.records(), ui.settings, ui, ids, palevo_launcher_ui::theme::Palette::LIGHT,
+      ui.rooms().apps.table.ui(page, ui.records(), settings_of(ui), ui, ids, palevo_launcher_ui::theme::Palette::LIGHT,
                                frame);
     });
     image = surface->render(out, palevo_launcher_ui::theme::Palette::LIGHT.canvas);

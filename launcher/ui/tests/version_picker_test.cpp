@@ -14,11 +14,14 @@
 #include <palevo_launcher_ui/app.hpp>
 
 #include "support/logic_kit.hpp"
+#include "support/settings_hand.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/picker.hpp"
 
 namespace version_picker_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -95,8 +98,8 @@ struct Picker {
       ui.add_space(20);
       ui.horizontal([&](gui::Ui& row) {
         row.add_space(20);
-        versions::version_combo(row, w.ui, w.ui.settings, w.ui, w.ui, app, record, CAPTION, 440);
-        versions::version_lock(row, w.ui.settings, w.ui, app);
+        versions::version_combo(row, w.ui, settings_of(w.ui), w.ui, w.ui, app, record, CAPTION, 440);
+        versions::version_lock(row, settings_of(w.ui), w.ui, app);
       });
     });
     w.ui.flush_actions();
@@ -246,7 +249,7 @@ TEST(VersionPicker, AReleaseFoundStaysListedWhateverIsPinned) {
                         ev::Detected{"lumetto", app_fixture::installed("1.2.0")}});
     if (c.back) {
       p.choose("v1.0.0");
-      ASSERT_EQ(p.w.ui.settings.versions.at("lumetto"), VersionTrack{Pinned{"v1.0.0"}});
+      ASSERT_EQ(p.w.ui.settings().versions.at("lumetto"), VersionTrack{Pinned{"v1.0.0"}});
       logic_frame(p.w, {ev::Latest{launcher_ui_support::latest_of(lumetto("1.0.0")), "lumetto"},
                         ev::Detected{"lumetto", app_fixture::installed("1.0.0")}});
       // "Choose version" forgets the list and asks for it again.
@@ -270,7 +273,7 @@ TEST(VersionPicker, ChoosingWritesTheTrackAndChecksAgain) {
   Picker p;
   p.list({lumetto("2.0.1"), lumetto("2.0.0")});
   p.choose("v2.0.0");
-  EXPECT_EQ(p.w.ui.settings.versions.at("lumetto"), VersionTrack{Pinned{"v2.0.0"}});
+  EXPECT_EQ(p.w.ui.settings().versions.at("lumetto"), VersionTrack{Pinned{"v2.0.0"}});
   EXPECT_EQ(p.w.script->count<cmd::Configure>(), 1U);
   EXPECT_EQ(p.w.script->sent_of<cmd::Check>(), (std::vector<cmd::Check>{{true}}));
   EXPECT_EQ(p.w.script->count<cmd::DetectAll>(), 1U);
@@ -282,12 +285,12 @@ TEST(VersionPicker, ChoosingWritesTheTrackAndChecksAgain) {
   p.w.frames.click(seen.named("v2.0.1 (latest release)").rect.center());
   p.frame();
   // The latest release stores nothing: the entry goes.
-  EXPECT_FALSE(p.w.ui.settings.versions.contains("lumetto"));
+  EXPECT_FALSE(p.w.ui.settings().versions.contains("lumetto"));
   EXPECT_EQ(p.w.script->count<cmd::Check>(), 2U);
 
   // Choosing the selected entry again configures and checks again.
   p.choose("v2.0.1 (latest release)");
-  EXPECT_FALSE(p.w.ui.settings.versions.contains("lumetto"));
+  EXPECT_FALSE(p.w.ui.settings().versions.contains("lumetto"));
   EXPECT_EQ(p.w.script->count<cmd::Check>(), 3U);
 }
 
@@ -326,7 +329,7 @@ TEST(VersionPicker, DeveloperBuildsForCommunityAppsAndTheLauncher) {
   EXPECT_EQ(seen.entries[2].label, "v3.1.0-nightly.7");
   p.w.frames.click(seen.named("Nightly").rect.center());
   p.frame();
-  EXPECT_EQ(p.w.ui.settings.versions.at("postiva"), VersionTrack{Nightly{}});
+  EXPECT_EQ(p.w.ui.settings().versions.at("postiva"), VersionTrack{Nightly{}});
   EXPECT_TRUE(p.frame().shows("Nightly"));
 
   // The launcher's own line: its track, and sizes of its own package kind.
@@ -339,15 +342,15 @@ TEST(VersionPicker, DeveloperBuildsForCommunityAppsAndTheLauncher) {
   EXPECT_EQ(launcher.named("v1.3.0").secondary, "Mar 1, 2025 · 70 MB");
   own.w.frames.click(launcher.named("v1.3.0").rect.center());
   own.frame();
-  EXPECT_EQ(own.w.ui.settings.launcher_version, VersionTrack{Pinned{"v1.3.0"}});
-  EXPECT_FALSE(own.w.ui.settings.versions.contains("palevo-launcher"));
+  EXPECT_EQ(own.w.ui.settings().launcher_version, VersionTrack{Pinned{"v1.3.0"}});
+  EXPECT_FALSE(own.w.ui.settings().versions.contains("palevo-launcher"));
 }
 
 TEST(VersionPicker, SizesFollowTheInstalledCopysPackageAndAnUnknownSystemListsNothing) {
   Picker p;
   p.w.ui.os = core::platform::Os::Windows;
   p.w.ui.arch = core::platform::Arch::X64;
-  p.w.ui.settings.preferred_kinds = {core::platform::PackageKind::PortableZip};
+  settings_of(p.w.ui).preferred_kinds = {core::platform::PackageKind::PortableZip};
   p.list({release_of("v2.0.1", {{"lumetto-2.0.1-windows-x64.msi", 2'560}, {"lumetto-2.0.1-windows-x64-portable.zip", 104'857'600}})});
   // Not installed: the preferred portable package.
   EXPECT_EQ(p.open().named("v2.0.1 (latest release)").secondary, "Mar 1, 2025 · 100 MB");
@@ -373,9 +376,9 @@ TEST(VersionPicker, TheBoxIsNamedByItsCaption) {
 TEST(VersionLock, OnlyForPinsAndOpensTheUnlockDialog) {
   Picker p;
   EXPECT_FALSE(p.frame().lock);
-  p.w.ui.settings.versions.insert_or_assign("lumetto", Nightly{});
+  settings_of(p.w.ui).versions.insert_or_assign("lumetto", Nightly{});
   EXPECT_FALSE(p.frame().lock);
-  p.w.ui.settings.versions.insert_or_assign("lumetto", Pinned{"v2.0.0"});
+  settings_of(p.w.ui).versions.insert_or_assign("lumetto", Pinned{"v2.0.0"});
   const Seen seen = p.frame();
   ASSERT_TRUE(seen.lock);
   EXPECT_EQ(seen.lock->label, "Version pinned to v2.0.0. Click to unlock.");

@@ -13,12 +13,15 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "models/install_target.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/rules.hpp"
 
 namespace version_rules_test {
+
+using launcher_ui_support::settings_of;
 
 using palevo_launcher_core::status::Origin;
 
@@ -56,18 +59,18 @@ struct Scene {
     lum().installed->origin = origin;
   }
   void list(std::vector<Release> releases) { w.ui.versions.insert_or_assign("lumetto", std::move(releases)); }
-  void pin(const std::string& tag) { w.ui.settings.versions.insert_or_assign("lumetto", Pinned{tag}); }
+  void pin(const std::string& tag) { settings_of(w.ui).versions.insert_or_assign("lumetto", Pinned{tag}); }
 };
 
 using Query = std::function<std::optional<std::string>(const LauncherUi&, const AppEntry&)>;
 
-const Query CHOSEN = [](const LauncherUi& ui, const AppEntry& e) { return versions::chosen_tag(ui, ui.settings, e); };
+const Query CHOSEN = [](const LauncherUi& ui, const AppEntry& e) { return versions::chosen_tag(ui, ui.settings(), e); };
 const Query LISTED = [](const LauncherUi& ui, const AppEntry& e) { return versions::listed_latest(ui, *e.app); };
 const Query OUT_OF_REACH = [](const LauncherUi& ui, const AppEntry& e) {
-  return versions::out_of_reach(ui, ui.settings, e);
+  return versions::out_of_reach(ui, ui.settings(), e);
 };
 const Query BEHIND = [](const LauncherUi& ui, const AppEntry& e) {
-  return versions::behind_latest(ui, ui.settings, e);
+  return versions::behind_latest(ui, ui.settings(), e);
 };
 Query refusal(std::string tag) {
   return [tag](const LauncherUi& ui, const AppEntry& e) { return versions::version_refusal(ui, e, tag); };
@@ -92,13 +95,13 @@ const std::vector<Case> CASES = {
      CHOSEN, "v2.0.0"},
     {"Nightly with a stable newest release chooses nothing",
      [](Scene& s) {
-       s.w.ui.settings.versions.insert_or_assign("lumetto", Nightly{});
+       settings_of(s.w.ui).versions.insert_or_assign("lumetto", Nightly{});
        s.lum().latest = latest_of(lumetto("2.1.0"));
      },
      CHOSEN, std::nullopt},
     {"Nightly chooses a developer build",
      [](Scene& s) {
-       s.w.ui.settings.versions.insert_or_assign("lumetto", Nightly{});
+       settings_of(s.w.ui).versions.insert_or_assign("lumetto", Nightly{});
        s.lum().latest = latest_of(lumetto("2.2.0-nightly.20250301", true));
      },
      CHOSEN, "v2.2.0-nightly.20250301"},
@@ -117,8 +120,10 @@ const std::vector<Case> CASES = {
     {"Stable without a list takes the newest release's tag",
      [](Scene& s) { s.lum().latest = latest_of(lumetto("2.1.0")); }, CHOSEN, "v2.1.0"},
     {"listed_latest skips pre-releases and pre-release versions",
-     [](Scene& s) { s.list({lumetto("1.0.0"), lumetto("1.1.0-beta.1", true), lumetto("1.2.0-rc.1")}); }, LISTED,
-     "v1.0.0"},
+     [](Scene& s) {
+       s.list({lumetto("1.0.0"), lumetto("1.1.0-beta.1", true), lumetto("1.2.0-rc.1")});
+     },
+     LISTED, "v1.0.0"},
     {"a newer stable release without a download here is not replaced by an older one",
      [](Scene& s) {
        s.list({lumetto("1.0.0"), release_of("v1.2.0", {{"lumetto-1.2.0-windows-x64.msi"}})});
@@ -223,12 +228,14 @@ const std::vector<Case> CASES = {
        s.lum().downloadable = false;
      },
      refusal("v1.5.0"), std::nullopt},
-    {"kind 3 can't go back", [](Scene& s) { s.installed("2.0.0", Origin::DebianPackage); }, refusal("v1.9.0"), GOING_BACK},
+    {"kind 3 can't go back", [](Scene& s) { s.installed("2.0.0", Origin::DebianPackage); }, refusal("v1.9.0"),
+     GOING_BACK},
     {"kind 4 can't go back", [](Scene& s) { s.installed("2.0.0", Origin::RpmPackage); }, refusal("v1.9.0"), GOING_BACK},
     {"kind 5 can't go back", [](Scene& s) { s.installed("2.0.0", Origin::ArchPackage); }, refusal("1.9"), GOING_BACK},
-    {"kind 5 may go forward", [](Scene& s) { s.installed("2.0.0", Origin::ArchPackage); }, refusal("v2.1.0"), std::nullopt},
-    {"kind 3 with a tag that does not parse", [](Scene& s) { s.installed("2.0.0", Origin::DebianPackage); }, refusal("latest-build"),
+    {"kind 5 may go forward", [](Scene& s) { s.installed("2.0.0", Origin::ArchPackage); }, refusal("v2.1.0"),
      std::nullopt},
+    {"kind 3 with a tag that does not parse", [](Scene& s) { s.installed("2.0.0", Origin::DebianPackage); },
+     refusal("latest-build"), std::nullopt},
     {"kind 2 going back without a release to put back",
      [](Scene& s) {
        s.installed("2.0.0", Origin::WindowsInstaller);
@@ -241,7 +248,8 @@ const std::vector<Case> CASES = {
        s.list({lumetto("2.0.0"), lumetto("1.9.0")});
      },
      refusal("v1.9.0"), std::nullopt},
-    {"kind 2 without a list", [](Scene& s) { s.installed("2.0.0", Origin::WindowsInstaller); }, refusal("v1.9.0"), std::nullopt},
+    {"kind 2 without a list", [](Scene& s) { s.installed("2.0.0", Origin::WindowsInstaller); }, refusal("v1.9.0"),
+     std::nullopt},
     {"a copy the launcher installed may go back",
      [](Scene& s) {
        s.installed("2.0.0", Origin::LauncherRecord);
@@ -260,14 +268,14 @@ TEST(VersionRules, EveryCaseOfTheTable) {
 
 TEST(VersionRules, PinnedVersionReadsTheLaunchersOwnTrackForItsId) {
   Scene s;
-  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "lumetto"), std::nullopt);
+  EXPECT_EQ(versions::pinned_version(settings_of(s.w.ui), "lumetto"), std::nullopt);
   s.pin("v1.2.0");
-  s.w.ui.settings.versions.insert_or_assign("palevo-launcher", Pinned{"v9.9.9"});
-  s.w.ui.settings.launcher_version = Pinned{"v3.0.0"};
-  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "lumetto"), "v1.2.0");
-  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "palevo-launcher"), "v3.0.0");
-  s.w.ui.settings.versions.insert_or_assign("lumetto", Nightly{});
-  EXPECT_EQ(versions::pinned_version(s.w.ui.settings, "lumetto"), std::nullopt);
+  settings_of(s.w.ui).versions.insert_or_assign("palevo-launcher", Pinned{"v9.9.9"});
+  settings_of(s.w.ui).launcher_version = Pinned{"v3.0.0"};
+  EXPECT_EQ(versions::pinned_version(settings_of(s.w.ui), "lumetto"), "v1.2.0");
+  EXPECT_EQ(versions::pinned_version(settings_of(s.w.ui), "palevo-launcher"), "v3.0.0");
+  settings_of(s.w.ui).versions.insert_or_assign("lumetto", Nightly{});
+  EXPECT_EQ(versions::pinned_version(settings_of(s.w.ui), "lumetto"), std::nullopt);
 }
 
 TEST(VersionRules, DownloadCheckMatchesFormerIdsAndKeepsDiskImagesWithoutATeam) {
@@ -406,34 +414,35 @@ TEST(FreshPackage, KindAndTheAssetNamesArchitecture) {
   Scene s;
   using Result = std::optional<std::pair<PackageKind, std::optional<Arch>>>;
   // Nothing listed yet: the first fresh kind.
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
   s.lum().latest = latest_of(lumetto("1.0.0"));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::Dmg, Arch::Arm64}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()), (Result{{PackageKind::Dmg, Arch::Arm64}}));
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-macos-universal.dmg"}}));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()), (Result{{PackageKind::Dmg, std::nullopt}}));
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-windows-x64.msi"}}));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()), std::nullopt);
 
   // On macOS an app without a signing team has no fresh kinds, yet its releases are listed.
   AppEntry& postiva = s.w.entry("postiva");
   const Release image = release_of("v1.0.0", {{mac_dmg("postiva", "1.0.0")}});
   postiva.latest = latest_of(image);
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, postiva), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), postiva), std::nullopt);
   EXPECT_TRUE(versions::has_version_download(s.w.ui.os, s.w.ui.arch, *postiva.app, image));
 
   s.w.ui.os = Os::Windows;
   s.w.ui.arch = Arch::X64;
-  s.w.ui.settings.preferred_kinds = {PackageKind::PortableZip};
+  settings_of(s.w.ui).preferred_kinds = {PackageKind::PortableZip};
   s.lum().latest = latest_of(release_of("v1.0.0", {{"lumetto-1.0.0-windows-x64.msi"},
                                                    {"lumetto-1.0.0-windows-x64-portable.zip"}}));
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), (Result{{PackageKind::PortableZip, Arch::X64}}));
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()),
+            (Result{{PackageKind::PortableZip, Arch::X64}}));
   s.lum().latest.reset();
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()),
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()),
             (Result{{PackageKind::PortableZip, std::nullopt}}));
   s.w.ui.os = Os::Linux;
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()), std::nullopt);
   s.w.ui.os.reset();
-  EXPECT_EQ(versions::fresh_package(s.w.ui, s.w.ui.settings, s.lum()), std::nullopt);
+  EXPECT_EQ(versions::fresh_package(s.w.ui, settings_of(s.w.ui), s.lum()), std::nullopt);
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include <palevo_launcher_ui/app.hpp>
 #include <palevo_launcher_ui/settings_record.hpp>
 
+#include "support/settings_hand.hpp"
 #include "app_actions/pins.hpp"
 #include "support/window_kit.hpp"
 
 namespace visible_apps_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -41,7 +44,7 @@ void five_apps(Window& w) {
   report(w.entry("glimmar"), std::nullopt,
          palevo_launcher_core::protocol::LatestRelease{palevo_launcher_core::protocol::LatestRelease::NoRelease{}});
   report(w.entry("brontel"), std::nullopt, std::nullopt);
-  w.ui.settings.launches = {{"nodric", 5}, {"lumetto", 2}};
+  settings_of(w.ui).launches = {{"nodric", 5}, {"lumetto", 2}};
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ TEST(VisibleApps, FilterSortAndPins) {
   Window w;
   five_apps(w);
   for (const Case& c : cases) {
-    Settings& s = w.ui.settings;
+    Settings& s = settings_of(w.ui);
     s.view = c.view;
     s.filter = c.filter;
     s.sort = c.sort;
@@ -103,7 +106,7 @@ TEST(VisibleApps, FilterSortAndPins) {
     s.pinned = c.pinned;
     s.hidden = {c.hidden.begin(), c.hidden.end()};
     s.hide_community_apps = c.hide_community;
-    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), c.expected) << c.name;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view()), c.expected) << c.name;
   }
 }
 
@@ -118,7 +121,7 @@ TEST(VisibleApps, SearchLowerCasesBothSidesInFull) {
     w.ui.entries.back().detected = true;
   }
   for (auto& e : w.ui.entries) e.detected = true;
-  w.ui.settings.view = ViewMode::Table;
+  settings_of(w.ui).view = ViewMode::Table;
   const struct {
     std::string_view query;
     Ids expected;
@@ -135,14 +138,15 @@ TEST(VisibleApps, SearchLowerCasesBothSidesInFull) {
   };
   for (const auto& c : cases) {
     w.ui.search = std::string(c.query);
-    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), c.expected) << c.query;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view()), c.expected) << c.query;
   }
   // Equal names keep the entries' order in both directions.
   w.ui.search = "twin";
-  w.ui.settings.sort = SortKey::Name;
+  settings_of(w.ui).sort = SortKey::Name;
   for (bool descending : {false, true}) {
-    w.ui.settings.sort_descending = descending;
-    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), (Ids{"twin-a", "twin-b"}))
+    settings_of(w.ui).sort_descending = descending;
+    EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view()),
+              (Ids{"twin-a", "twin-b"}))
         << descending;
   }
 }
@@ -150,15 +154,15 @@ TEST(VisibleApps, SearchLowerCasesBothSidesInFull) {
 TEST(VisibleApps, UnknownIdsChangeNothing) {
   Window w;
   five_apps(w);
-  w.ui.settings.view = ViewMode::Table;
-  const Ids before = palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view());
-  w.ui.settings.pinned = {"no-such-app", "cinvara"};
-  w.ui.settings.hidden = {"no-such-app"};
-  w.ui.settings.launches["no-such-app"] = 9;
-  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()),
+  settings_of(w.ui).view = ViewMode::Table;
+  const Ids before = palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view());
+  settings_of(w.ui).pinned = {"no-such-app", "cinvara"};
+  settings_of(w.ui).hidden = {"no-such-app"};
+  settings_of(w.ui).launches["no-such-app"] = 9;
+  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view()),
             (Ids{"cinvara", "lumetto", "nodric", "brontel"}));
-  w.ui.settings.pinned.clear();
-  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()), before);
+  settings_of(w.ui).pinned.clear();
+  EXPECT_EQ(palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view()), before);
 }
 
 TEST(PinDropTarget, InsertsBeforeOrAfterByHalves) {
@@ -185,13 +189,13 @@ TEST(PinDropTarget, InsertsBeforeOrAfterByHalves) {
   };
   for (const auto& c : cases) {
     Window w;
-    w.ui.settings.pinned = {"lumetto", "nodric", "cinvara"};
-    w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"cinvara", w.ui.settings.pinned};
+    settings_of(w.ui).pinned = {"lumetto", "nodric", "cinvara"};
+    w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"cinvara", w.ui.settings().pinned};
     w.frames.hover(c.pointer);
     w.frames.frame([&](const gui::Context& ctx) {
-      app_actions::pin_drop_target(ctx, w.ui.settings, w.ui, c.target, card, c.clip, c.vertical);
+      app_actions::pin_drop_target(ctx, settings_of(w.ui), w.ui, c.target, card, c.clip, c.vertical);
     });
-    EXPECT_EQ(w.ui.settings.pinned, c.expected) << c.name;
+    EXPECT_EQ(w.ui.settings().pinned, c.expected) << c.name;
   }
 }
 
@@ -200,7 +204,7 @@ TEST(PinToggle, ClicksPinAndUnpin) {
   gui::access::set_enabled(w.frames.ctx, true);
   const TovrinApp& lumetto = *w.entry("lumetto").app;
   auto draw = [&] {
-    return w.frames.page([&](gui::Ui& ui) { app_actions::pin_toggle_button(ui, w.ui.settings, w.ui, lumetto); });
+    return w.frames.page([&](gui::Ui& ui) { app_actions::pin_toggle_button(ui, settings_of(w.ui), w.ui, lumetto); });
   };
   auto label = [](const gui::FullOutput& out) -> std::string {
     if (!out.platform_output.accessibility_update) return {};
@@ -208,25 +212,25 @@ TEST(PinToggle, ClicksPinAndUnpin) {
       if (node.role == gui::access::Role::Button && node.label) return *node.label;
     return {};
   };
-  w.ui.settings.pinned = {"nodric"};
+  settings_of(w.ui).pinned = {"nodric"};
   EXPECT_EQ(label(draw()), "Pin Lumetto to top");
   w.frames.click({17, 17});
   draw();
-  EXPECT_EQ(w.ui.settings.pinned, (Ids{"nodric", "lumetto"}));
+  EXPECT_EQ(w.ui.settings().pinned, (Ids{"nodric", "lumetto"}));
   EXPECT_EQ(label(draw()), "Unpin Lumetto");
 
   // Unpinning the dragged app ends the drag; unpinning another leaves it.
-  w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"lumetto", w.ui.settings.pinned};
+  w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"lumetto", w.ui.settings().pinned};
   w.frames.click({17, 17});
   draw();
-  EXPECT_EQ(w.ui.settings.pinned, (Ids{"nodric"}));
+  EXPECT_EQ(w.ui.settings().pinned, (Ids{"nodric"}));
   EXPECT_FALSE(w.ui.pin_drag);
   w.frames.click({17, 17});
   draw();
-  w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"nodric", w.ui.settings.pinned};
+  w.ui.pin_drag = palevo_launcher_ui::app::PinDrag{"nodric", w.ui.settings().pinned};
   w.frames.click({17, 17});
   draw();
-  EXPECT_EQ(w.ui.settings.pinned, (Ids{"nodric"}));
+  EXPECT_EQ(w.ui.settings().pinned, (Ids{"nodric"}));
   ASSERT_TRUE(w.ui.pin_drag);
   EXPECT_EQ(w.ui.pin_drag->app, "nodric");
 }

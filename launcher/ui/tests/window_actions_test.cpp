@@ -8,9 +8,12 @@
 
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/window_kit.hpp"
 
 namespace window_actions_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -130,7 +133,7 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
       {"automatic updates tried once switched on",
        [](Window& w) {
          report(w.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.1.0"));
-         w.ui.settings.auto_update = true;
+         settings_of(w.ui).auto_update = true;
        },
        {UiAction::TriggerAutoUpdates{}},
        [](Window& w) { EXPECT_EQ(w.script->asked(), (std::vector<Command>{cmd::Install{"lumetto"}})); }},
@@ -138,7 +141,7 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
        with_own_alert,
        {UiAction::ConfirmAlert{"alert:maker"}},
        [](Window& w) {
-         EXPECT_TRUE(w.ui.settings.dismissed_notices.contains("alert:maker"));
+         EXPECT_TRUE(w.ui.settings().dismissed_notices.contains("alert:maker"));
          EXPECT_TRUE(w.ui.record_alert);
        }},
       {"the back end's own alert confirmed is dropped for this run, not dismissed",
@@ -146,7 +149,7 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
        {UiAction::ConfirmAlert{"launcher:install-record"}},
        [](Window& w) {
          EXPECT_FALSE(w.ui.record_alert);
-         EXPECT_TRUE(w.ui.settings.dismissed_notices.empty());
+         EXPECT_TRUE(w.ui.settings().dismissed_notices.empty());
        }},
   };
   for (const Case& c : cases) {
@@ -161,10 +164,10 @@ TEST(FlushActions, IntentsChangeTheRecordsTheyNameOnce) {
 
 TEST(FlushActions, TheBackEndHearsWhatThePassChangedBeforeWhatItAsked) {
   Window w;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   const std::size_t before = w.script->sent.size();
   // As the unlock dialog does: the pin goes, then a check is asked for.
-  w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
+  settings_of(w.ui).versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
   pass(w, 1, {{UiAction::CheckNow{}}});
   ASSERT_EQ(w.script->sent.size(), before + 3);
   const auto* told = std::get_if<cmd::Configure>(&w.script->sent[before]);
@@ -172,7 +175,7 @@ TEST(FlushActions, TheBackEndHearsWhatThePassChangedBeforeWhatItAsked) {
   EXPECT_EQ(told->options.versions.at("lumetto"), core::protocol::VersionTrack(core::protocol::Pinned{"v1.0.0"}));
   EXPECT_EQ(w.script->sent[before + 1], Command(cmd::Check{true}));
   // A pass that asks nothing leaves the telling to the next frame's logic.
-  w.ui.settings.prereleases = true;
+  settings_of(w.ui).prereleases = true;
   pass(w, 2, {});
   EXPECT_EQ(w.script->sent.size(), before + 3);
 }
@@ -208,7 +211,7 @@ TEST(FlushActions, DeveloperCommandsFollowTheChannel) {
   };
   for (const auto& c : cases) {
     Window w({}, c.developer_backend ? with_developer() : std::make_shared<Script>());
-    w.ui.settings.nightly_enabled = c.enabled;
+    settings_of(w.ui).nightly_enabled = c.enabled;
     w.ui.nightly.available = c.available;
     pass(w, 1, {send_nightly(c.command)});
     const auto& dev = w.script->developer;
@@ -229,14 +232,14 @@ TEST(FlushActions, DeveloperCommandsFollowTheChannel) {
 TEST(FlushActions, SwitchingDeveloperBuilds) {
   Window w({}, with_developer());
   pass(w, 1, {{UiAction::SetNightly{true}}});
-  EXPECT_TRUE(w.ui.settings.nightly_enabled);
+  EXPECT_TRUE(w.ui.settings().nightly_enabled);
   EXPECT_TRUE(w.ui.nightly.channel);
   EXPECT_TRUE(w.ui.nightly.focus_switch) << "the page shows with its switch focused";
   w.ui.nightly.focus_switch = false;
   ASSERT_EQ(w.script->developer->count<cmd::Configure>(), 1u);
   EXPECT_TRUE(w.script->developer->sent_of<cmd::Configure>()[0].options.nightly_enabled);
   pass(w, 2, {{UiAction::SetNightly{false}}});
-  EXPECT_FALSE(w.ui.settings.nightly_enabled);
+  EXPECT_FALSE(w.ui.settings().nightly_enabled);
   EXPECT_TRUE(w.ui.nightly.channel);  // switching off doesn't move the page; the header does
   EXPECT_FALSE(w.ui.nightly.focus_switch);
   EXPECT_EQ(w.script->developer->count<cmd::Configure>(), 2u);
@@ -244,30 +247,30 @@ TEST(FlushActions, SwitchingDeveloperBuilds) {
 
 TEST(Launching, OptionsSplitCountAndRefusal) {
   Window w;
-  w.ui.settings.launch_flags["lumetto"] = "--open 'a b' \"\"";
+  settings_of(w.ui).launch_flags["lumetto"] = "--open 'a b' \"\"";
   w.ui.launch_app("lumetto");
   pass(w, 1, {});
   ASSERT_EQ(w.script->count<cmd::Launch>(), 1u);
   EXPECT_EQ(w.script->sent_of<cmd::Launch>()[0], (cmd::Launch{"lumetto", {"--open", "a b", ""}}));
-  EXPECT_EQ(w.ui.settings.launches["lumetto"], 1u);
+  EXPECT_EQ(w.ui.settings().launches.at("lumetto"), 1u);
 
-  w.ui.settings.launches["lumetto"] = std::numeric_limits<std::uint32_t>::max();
+  settings_of(w.ui).launches["lumetto"] = std::numeric_limits<std::uint32_t>::max();
   pass(w, 2, {{UiAction::Launch{"lumetto"}}});
-  EXPECT_EQ(w.ui.settings.launches["lumetto"], std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(w.ui.settings().launches.at("lumetto"), std::numeric_limits<std::uint32_t>::max());
 
   // An unclosed quote: one error toast naming the app, even when the pass repeats; nothing sent.
-  w.ui.settings.launch_flags["nodric"] = "--title \"My file";
+  settings_of(w.ui).launch_flags["nodric"] = "--title \"My file";
   pass(w, 3, {{UiAction::Launch{"nodric"}}});
   pass(w, 3, {{UiAction::Launch{"nodric"}}});
   ASSERT_EQ(w.ui.toast_queue.size(), 1u);
   EXPECT_EQ(w.ui.toast_queue[0],
             (palevo_launcher_ui::app::QueuedToast{"Nodric wasn't opened: a quote in its launch options isn't closed.",
                                                   ToastKind::Error}));
-  EXPECT_FALSE(w.ui.settings.launches.contains("nodric"));
+  EXPECT_FALSE(w.ui.settings().launches.contains("nodric"));
   EXPECT_EQ(w.script->count<cmd::Launch>(), 2u);
 
   // An app without an entry is named by its id.
-  w.ui.settings.launch_flags["no-such-app"] = "'";
+  settings_of(w.ui).launch_flags["no-such-app"] = "'";
   pass(w, 4, {{UiAction::Launch{"no-such-app"}}});
   EXPECT_EQ(w.ui.toast_queue.back().text, "no-such-app wasn't opened: a quote in its launch options isn't closed.");
 }
@@ -298,12 +301,12 @@ TEST(Versions, RequestedOnceUntilAnswered) {
 TEST(Installing, DialogForNewAppsCommandForUpdates) {
   namespace app = palevo_launcher_ui::app;
   Window w;
-  w.ui.settings.install_locations.per_app["nodric"] = "/Volumes/Work/Apps";
+  settings_of(w.ui).install_locations.per_app["nodric"] = "/Volumes/Work/Apps";
   report(w.entry("nodric"), std::nullopt, latest_mac("nodric", "2.0.0"));
-  app::install_app(w.ui.apps(), w.ui.settings, w.ui.queues(), "nodric");
+  app::install_app(w.ui.apps(), settings_of(w.ui), w.ui.queues(), "nodric");
   pass(w, 1, {});
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"nodric", "/Volumes/Work/Apps"}}));
-  app::install_app(w.ui.apps(), w.ui.settings, w.ui.queues(),
+  app::install_app(w.ui.apps(), settings_of(w.ui), w.ui.queues(),
                    "cinvara");  // replaces the open dialog, with its own (empty) folder
   pass(w, 2, {});
   EXPECT_EQ(w.ui.dialog, (Dialog{Dialog::Install{"cinvara", ""}}));
@@ -311,7 +314,7 @@ TEST(Installing, DialogForNewAppsCommandForUpdates) {
 
   report(w.entry("lumetto"), "1.0.0", latest_mac("lumetto", "1.2.0"));
   w.ui.dialog.reset();
-  app::install_app(w.ui.apps(), w.ui.settings, w.ui.queues(), "lumetto");
+  app::install_app(w.ui.apps(), settings_of(w.ui), w.ui.queues(), "lumetto");
   EXPECT_EQ(w.ui.actions, (std::vector<UiAction>{send(cmd::Install{"lumetto"})}));
   pass(w, 3, {});
   EXPECT_FALSE(w.ui.dialog);
@@ -320,12 +323,12 @@ TEST(Installing, DialogForNewAppsCommandForUpdates) {
   auto remote = std::make_shared<Script>();
   remote->capabilities.installs = false;
   Window elsewhere({}, remote);
-  app::install_app(elsewhere.ui.apps(), elsewhere.ui.settings, elsewhere.ui.queues(), "nodric");
+  app::install_app(elsewhere.ui.apps(), settings_of(elsewhere.ui), elsewhere.ui.queues(), "nodric");
   EXPECT_EQ(elsewhere.ui.actions, (std::vector<UiAction>{send(cmd::Install{"nodric"})}));
   auto bsd = std::make_shared<Script>();
   bsd->platform = core::platform::Platform{core::platform::Os::FreeBsd, core::platform::Arch::X64};
   Window freebsd({}, bsd);
-  app::install_app(freebsd.ui.apps(), freebsd.ui.settings, freebsd.ui.queues(), "nodric");
+  app::install_app(freebsd.ui.apps(), settings_of(freebsd.ui), freebsd.ui.queues(), "nodric");
   EXPECT_EQ(freebsd.ui.actions, (std::vector<UiAction>{send(cmd::Install{"nodric"})}));
 
   // A chosen release is kept as the request its outcome answers, the later one in place of the earlier.
@@ -357,7 +360,7 @@ TEST(HiddenToTray, NotifiesOncePerSettingsFile) {
   w.ui.hidden_to_tray(w.host);
   ASSERT_EQ(w.host.notifications.size(), 1u);
   EXPECT_EQ(w.host.notifications[0].first, "Palevo Launcher is still running");
-  EXPECT_TRUE(w.ui.settings.tray_hint_shown);
+  EXPECT_TRUE(w.ui.settings().tray_hint_shown);
 }
 
 }  // namespace window_actions_test

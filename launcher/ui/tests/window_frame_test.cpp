@@ -25,6 +25,7 @@
 
 #include <palevo_launcher_ui/settings.hpp>
 
+#include "support/settings_hand.hpp"
 #include "launcher_update/launcher_update.hpp"
 #include "support/page_kit.hpp"
 #include "support/release_kit.hpp"
@@ -35,6 +36,8 @@
 #include "window/rooms.hpp"
 
 namespace window_frame_test {
+
+using launcher_ui_support::settings_of;
 
 namespace app = palevo_launcher_ui::app;
 namespace frame = palevo_launcher_ui::app::frame;
@@ -350,7 +353,7 @@ TEST(WindowFrame, APassThatChangesWhatAnotherPartDrawsAsksForTheNextFrame) {
     SCOPED_TRACE(pin.name);
     Rig rig({1280, 800});
     rig.w.keep_only({"lumetto", "nodric", "cinvara"});
-    rig.w.ui.settings.view = pin.view;
+    settings_of(rig.w.ui).view = pin.view;
     if (pin.drawer) rig.w.ui.details_app = "cinvara";
     rig.started();
     ASSERT_TRUE(settle(rig));
@@ -364,7 +367,7 @@ TEST(WindowFrame, APassThatChangesWhatAnotherPartDrawsAsksForTheNextFrame) {
     ASSERT_NE(std::ranges::find(resting.tooltips, "Pin Cinvara to top"), resting.tooltips.end());
     rig.click(at);
     const gui::FullOutput clicked = rig.frame(0.05);
-    ASSERT_EQ(rig.w.ui.settings.pinned, std::vector<std::string>{"cinvara"});
+    ASSERT_EQ(rig.w.ui.settings().pinned, std::vector<std::string>{"cinvara"});
     EXPECT_EQ(next_frame_in(clicked), gui::Duration::zero()) << "the pinned order waits for the next input";
     EXPECT_NE(Seen(rig.frame(0.05)).find("Unpin Cinvara"), nullptr);
   }
@@ -428,7 +431,7 @@ TEST(WindowFrame, AScriptLanguageChosenInTheSettingsShowsOnceItsFontIsInstalled)
     ASSERT_TRUE(entry);
     rig.click(entry->center());
     rig.frame();
-    ASSERT_EQ(rig.w.ui.settings.language, "ja");
+    ASSERT_EQ(rig.w.ui.settings().language, "ja");
     gui::FullOutput next = rig.frame();
     if (font) {
       EXPECT_EQ(shape_count(next), 0U) << "the frame that installs the font";
@@ -442,7 +445,7 @@ TEST(WindowFrame, AScriptLanguageChosenInTheSettingsShowsOnceItsFontIsInstalled)
     EXPECT_EQ(node(next, "Done").has_value(), !font);
     EXPECT_EQ(shows(next, std::string(palevo_launcher_ui::settings::NO_FONT_NOTE)), !font);
 
-    rig.w.ui.settings.language = "de";
+    settings_of(rig.w.ui).language = "de";
     next = rig.frame();
     EXPECT_GT(shape_count(next), 0U) << "no frame is skipped for a language without a script font";
     EXPECT_EQ(tr::current(), *Lang::from_code("de"));
@@ -465,14 +468,14 @@ TEST(WindowFrame, AScriptLanguageChosenInTheSettingsShowsOnceItsFontIsInstalled)
 
 TEST(WindowFrame, ThemeIsAppliedOnlyWhenTheChoiceChanges) {
   Rig rig;
-  rig.w.ui.settings.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  settings_of(rig.w.ui).theme = palevo_launcher_ui::theme::ThemeChoice::Light;
   rig.started();
   EXPECT_EQ(gui::theme_preference(rig.w.frames.ctx), gui::ThemePreference::Light);
   // Someone else's change stays until the choice changes.
   gui::set_theme_preference(rig.w.frames.ctx, gui::ThemePreference::System);
   rig.frame();
   EXPECT_EQ(gui::theme_preference(rig.w.frames.ctx), gui::ThemePreference::System);
-  rig.w.ui.settings.theme = palevo_launcher_ui::theme::ThemeChoice::Dark;
+  settings_of(rig.w.ui).theme = palevo_launcher_ui::theme::ThemeChoice::Dark;
   rig.frame();
   EXPECT_EQ(gui::theme_preference(rig.w.frames.ctx), gui::ThemePreference::Dark);
 }
@@ -575,7 +578,7 @@ TEST(WindowFrame, FramelessWindowHasBorderAndResizeEdges) {
   const Case cases[] = {{{3, 10}, D::NorthWest}, {{3, 20}, D::West}, {{957, 300}, D::East}, {{480, 320}, std::nullopt}};
   for (const Case& c : cases) {
     Rig rig;
-    rig.w.ui.settings.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+    settings_of(rig.w.ui).theme = palevo_launcher_ui::theme::ThemeChoice::Light;
     rig.w.host.bar = app::TitleBar::Custom;
     rig.started();
     rig.press(c.at);
@@ -622,7 +625,7 @@ TEST(WindowBody, PageSwitch) {
   EXPECT_NE(fonts.find("Fonts"), nullptr);
   EXPECT_LT(fonts.buttons.size(), apps_buttons);  // the head without the list
 
-  rig.w.ui.settings.nightly_enabled = true;
+  settings_of(rig.w.ui).nightly_enabled = true;
   rig.w.ui.nightly.channel = true;
   rig.frame();
   const Seen nightly(rig.frame());
@@ -633,9 +636,9 @@ TEST(WindowBody, PageSwitch) {
 TEST(WindowBody, HiddenFilterFallsBackWhenNothingIsHidden) {
   Rig rig;
   rig.started();
-  rig.w.ui.settings.filter = palevo_launcher_ui::settings::Filter::Hidden;
+  settings_of(rig.w.ui).filter = palevo_launcher_ui::settings::Filter::Hidden;
   rig.frame();
-  EXPECT_EQ(rig.w.ui.settings.filter, palevo_launcher_ui::settings::Filter::All);
+  EXPECT_EQ(rig.w.ui.settings().filter, palevo_launcher_ui::settings::Filter::All);
 }
 
 palevo_launcher_core::release::Release launcher_release(std::vector<launcher_ui_support::AssetSpec> assets = {
@@ -694,12 +697,12 @@ TEST(WindowToasts, RecolourWithTheTheme) {
     return found;
   };
   Rig rig;
-  rig.w.ui.settings.theme = palevo_launcher_ui::theme::ThemeChoice::Light;
+  settings_of(rig.w.ui).theme = palevo_launcher_ui::theme::ThemeChoice::Light;
   rig.started();
   rig.w.ui.queue_toast("failed", app::ToastKind::Error);
   const auto light = fills(rig.frame());
   EXPECT_NE(std::ranges::find(light, palevo_launcher_ui::theme::Palette::LIGHT.bad), light.end());
-  rig.w.ui.settings.theme = palevo_launcher_ui::theme::ThemeChoice::Dark;
+  settings_of(rig.w.ui).theme = palevo_launcher_ui::theme::ThemeChoice::Dark;
   const auto dark = fills(rig.frame());
   EXPECT_NE(std::ranges::find(dark, palevo_launcher_ui::theme::Palette::DARK.bad), dark.end());
 }

@@ -11,12 +11,15 @@
 #include <palevo_launcher_core/catalog.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/settings_hand.hpp"
 #include "chrome/bell.hpp"
 #include "support/logic_kit.hpp"
 #include "support/release_kit.hpp"
 #include "window/rooms.hpp"
 
 namespace window_logic_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -170,16 +173,16 @@ TEST(WindowEvents, EachEventChangesWhatItOwns) {
   EXPECT_FALSE(lumetto.failed);
 
   // Announcements: marks of notices no longer published go, unless nothing is published.
-  w.ui.settings.read_notices = {"announcement:a", "announcement:gone"};
-  w.ui.settings.dismissed_notices = {"alert:b", "alert:gone"};
+  settings_of(w.ui).read_notices = {"announcement:a", "announcement:gone"};
+  settings_of(w.ui).dismissed_notices = {"alert:b", "alert:gone"};
   logic_frame(w, {ev::Notices{{{}, {}}}});
-  EXPECT_EQ(w.ui.settings.read_notices.size(), 2u);
+  EXPECT_EQ(w.ui.settings().read_notices.size(), 2u);
   core::notices::Notices published;
   published.announcements.push_back({.id = "announcement:a", .title = "A"});
   published.alerts.push_back({.id = "alert:b", .title = "B"});
   logic_frame(w, {ev::Notices{published}});
-  EXPECT_EQ(w.ui.settings.read_notices, (std::set<std::string>{"announcement:a"}));
-  EXPECT_EQ(w.ui.settings.dismissed_notices, (std::set<std::string>{"alert:b"}));
+  EXPECT_EQ(w.ui.settings().read_notices, (std::set<std::string>{"announcement:a"}));
+  EXPECT_EQ(w.ui.settings().dismissed_notices, (std::set<std::string>{"alert:b"}));
   EXPECT_EQ(w.ui.notices, published.announcements);
   EXPECT_EQ(w.ui.alerts, published.alerts);
 
@@ -205,7 +208,7 @@ TEST(WindowEvents, EachEventChangesWhatItOwns) {
   EXPECT_TRUE(w.ui.check_running);
   logic_frame(w, {ev::CheckFinished{1'750'003'600, 1'750'000'100, proto::AnswerOrigin::Pages}});
   EXPECT_FALSE(w.ui.check_running);
-  EXPECT_EQ(w.ui.settings.last_check, 1'750'000'100);
+  EXPECT_EQ(w.ui.settings().last_check, 1'750'000'100);
   EXPECT_EQ(w.ui.next_check, 1'750'003'600);
 }
 
@@ -308,7 +311,7 @@ TEST(WindowEvents, LauncherReleaseAsksOncePerVersion) {
 
   // With automatic updates and a launcher that updates itself, nobody is asked.
   Window quiet;
-  quiet.ui.settings.auto_update = true;
+  settings_of(quiet.ui).auto_update = true;
   logic_frame(quiet, {ev::LauncherUpdate{launcher_release("1.5.0")}});
   EXPECT_FALSE(quiet.ui.dialog);
   EXPECT_EQ(quiet.ui.launcher_release, launcher_release("1.5.0"));
@@ -519,12 +522,12 @@ TEST(WindowNotifications, EachNewVersionIsAnnouncedOnce) {
   EXPECT_EQ(w.host.notifications[1], (std::pair<std::string, std::string>{"2 updates are available", "Lumetto 1.3.0, Nodric 2.1.0"}));
 
   // Turned off, the version is still recorded, so turning it on later says nothing old.
-  w.ui.settings.notify = false;
+  settings_of(w.ui).notify = false;
   report(w.entry("cinvara"), "0.9.0", std::nullopt);
   logic_frame(w, {ev::Latest{latest_mac("cinvara", "1.0.0"), "cinvara", proto::Source::CodeHost}});
   EXPECT_EQ(w.host.notifications.size(), 2u);
-  EXPECT_EQ(w.ui.settings.notified.at("cinvara"), "1.0.0");
-  w.ui.settings.notify = true;
+  EXPECT_EQ(w.ui.settings().notified.at("cinvara"), "1.0.0");
+  settings_of(w.ui).notify = true;
   logic_frame(w, {ev::Installable{"cinvara", true}});
   EXPECT_EQ(w.host.notifications.size(), 2u);
 }
@@ -539,9 +542,9 @@ TEST(WindowNotices, ListedAreUnexpiredUnreadAndUndismissed) {
       {.id = "announcement:read", .title = "d"},
       {.id = "announcement:dismissed", .title = "e"},
   };
-  w.ui.settings.read_notices = {"announcement:read"};
-  w.ui.settings.dismissed_notices = {"announcement:dismissed"};
-  EXPECT_EQ(palevo_launcher_ui::bell::unread_ids(list, w.ui.settings, NOW),
+  settings_of(w.ui).read_notices = {"announcement:read"};
+  settings_of(w.ui).dismissed_notices = {"announcement:dismissed"};
+  EXPECT_EQ(palevo_launcher_ui::bell::unread_ids(list, settings_of(w.ui), NOW),
             (std::vector<std::string>{"announcement:open", "announcement:later"}));
 }
 

@@ -22,8 +22,11 @@
 #include <tovrin_test_support/test_support.hpp>
 #include <tovrin_test_support/wait.hpp>
 #include <tovrin_tool_paths/tool_paths.hpp>
+#include "support/settings_hand.hpp"
 
 namespace window_native_e2e_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -167,14 +170,14 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
   stored.launch_flags["lumetto"] = "--open 'two words' \"and more\"";
   palevo_launcher_ui::app::LauncherUi ui(ctx, std::move(counted), stored, seams);
 
-  palevo_launcher_ui::app::configure(ui.apps(), ui.settings, ui.view(), ui.reports(), ui.backend());
-  palevo_launcher_ui::app::configure(ui.apps(), ui.settings, ui.view(), ui.reports(), ui.backend());
+  palevo_launcher_ui::app::configure(ui.apps(), settings_of(ui), ui.view(), ui.reports(), ui.backend());
+  palevo_launcher_ui::app::configure(ui.apps(), settings_of(ui), ui.view(), ui.reports(), ui.backend());
   ASSERT_EQ(backend.sent_of<cmd::Configure>().size(), 1U);
   ASSERT_EQ(backend.sent_of<cmd::SetDownloadOrder>().size(), 1U);
   EXPECT_EQ(backend.sent_of<cmd::SetDownloadOrder>()[0].apps,
-            palevo_launcher_ui::app::visible_ids(ui.apps(), ui.settings, ui.view()));
+            palevo_launcher_ui::app::visible_ids(ui.apps(), settings_of(ui), ui.view()));
   // The back end took the options.
-  EXPECT_EQ(backend.inner().options(), palevo_launcher_ui::app::backend_options(ui.settings));
+  EXPECT_EQ(backend.inner().options(), palevo_launcher_ui::app::backend_options(settings_of(ui)));
 
   ui.begin_actions_frame(1);
   ui.launch_app("lumetto");
@@ -185,7 +188,7 @@ TEST(WindowOnNativeBackend, OptionsAndOrderReachItOnceAndALaunchGoesThroughTheOp
   ASSERT_TRUE(tovrin_test_support::wait_until([&] { return fs::exists(marker); }, [](bool e) { return e; }))
       << "the opener never started the app";
   EXPECT_EQ(tovrin_test_support::read_file(marker), "--open\ntwo words\nand more\n");
-  EXPECT_EQ(ui.settings.launches["lumetto"], 1U);
+  EXPECT_EQ(ui.settings().launches.at("lumetto"), 1U);
 }
 
 }  // namespace

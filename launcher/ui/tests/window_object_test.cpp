@@ -11,9 +11,12 @@
 #include <palevo_launcher_ui/build_settings.hpp>
 #include <palevo_launcher_ui/i18n/lang.hpp>
 
+#include "support/settings_hand.hpp"
 #include "support/window_kit.hpp"
 
 namespace window_object_test {
+
+using launcher_ui_support::settings_of;
 
 namespace {
 
@@ -56,7 +59,7 @@ TEST(WindowConstruction, EntriesPlatformAndFramework) {
   EXPECT_EQ(ui.os, core::platform::Os::MacOs);
   EXPECT_EQ(ui.arch, core::platform::Arch::Arm64);
   EXPECT_EQ(ui.capabilities, w.script->capabilities);
-  EXPECT_EQ(ui.settings.filter, palevo_launcher_ui::settings::Filter::All);
+  EXPECT_EQ(ui.settings().filter, palevo_launcher_ui::settings::Filter::All);
   EXPECT_TRUE(ui.nightly.backend);
   EXPECT_TRUE(ui.nightly.available);
   EXPECT_EQ(ui.community_link, palevo_launcher_ui::build_settings::DISCORD_WEB_INVITE);
@@ -90,7 +93,7 @@ TEST(WindowConstruction, AMissingScriptFontKeepsEnglish) {
     EXPECT_EQ(w.ui.script_lang, font ? std::optional<Lang>(japanese) : std::nullopt) << font;
     EXPECT_EQ(w.ui.font_lang, w.ui.script_lang);
     EXPECT_EQ(w.ui.no_font_lang, font ? std::nullopt : std::optional<Lang>(japanese));
-    EXPECT_EQ(w.ui.settings.language, "ja");  // the setting stays as chosen
+    EXPECT_EQ(w.ui.settings().language, "ja");  // the setting stays as chosen
   }
   // The system's language stands in for "auto".
   auto seams = launcher_ui_support::english_here();
@@ -100,36 +103,36 @@ TEST(WindowConstruction, AMissingScriptFontKeepsEnglish) {
 
 TEST(WindowConfigure, SendsOptionsAndOrderOnlyWhenTheyChange) {
   Window w;
-  w.ui.settings.view = palevo_launcher_ui::settings::ViewMode::Table;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  settings_of(w.ui).view = palevo_launcher_ui::settings::ViewMode::Table;
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   ASSERT_EQ(w.script->count<cmd::Configure>(), 1u);
   ASSERT_EQ(w.script->count<cmd::SetDownloadOrder>(), 1u);
   const auto options = w.script->sent_of<cmd::Configure>()[0].options;
   EXPECT_FALSE(options.nightly_enabled);
   EXPECT_EQ(options.simultaneous_downloads, 1);
   EXPECT_EQ(w.script->sent_of<cmd::SetDownloadOrder>()[0].apps,
-            palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()));
+            palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view()));
 
-  w.ui.settings.simultaneous_downloads = 3;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  settings_of(w.ui).simultaneous_downloads = 3;
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   ASSERT_EQ(w.script->count<cmd::Configure>(), 2u);
   EXPECT_EQ(w.script->sent_of<cmd::Configure>()[1].options.simultaneous_downloads, 3);
-  w.ui.settings.versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  settings_of(w.ui).versions["lumetto"] = core::protocol::Pinned{"v1.0.0"};
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   EXPECT_EQ(w.script->count<cmd::Configure>(), 3u);
   EXPECT_EQ(w.script->count<cmd::SetDownloadOrder>(), 1u);
 
   // The same apps in another order are sent again.
-  w.ui.settings.sort = palevo_launcher_ui::settings::SortKey::Name;
-  w.ui.settings.sort_descending = true;
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  settings_of(w.ui).sort = palevo_launcher_ui::settings::SortKey::Name;
+  settings_of(w.ui).sort_descending = true;
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   ASSERT_EQ(w.script->count<cmd::SetDownloadOrder>(), 2u);
   const Ids reordered = w.script->sent_of<cmd::SetDownloadOrder>()[1].apps;
-  EXPECT_EQ(reordered, palevo_launcher_ui::app::visible_ids(w.ui.apps(), w.ui.settings, w.ui.view()));
+  EXPECT_EQ(reordered, palevo_launcher_ui::app::visible_ids(w.ui.apps(), settings_of(w.ui), w.ui.view()));
   EXPECT_EQ(reordered.front(), "vinelo");
-  palevo_launcher_ui::app::configure(w.ui.apps(), w.ui.settings, w.ui.view(), w.ui.reports(), w.ui.backend());
+  palevo_launcher_ui::app::configure(w.ui.apps(), settings_of(w.ui), w.ui.view(), w.ui.reports(), w.ui.backend());
   EXPECT_EQ(w.script->count<cmd::SetDownloadOrder>(), 2u);
 }
 
@@ -158,7 +161,7 @@ TEST(WindowOnFreeBsd, LeavesOutPalevo) {
   EXPECT_FALSE(has_palevo(ids_of(bsd.ui.nightly.entries)));
   EXPECT_EQ(ids_of(bsd.ui.entries).size() + 1, core::catalog::TovrinApp::all().size());
   for (auto& e : bsd.ui.entries) e.detected = true;
-  EXPECT_FALSE(has_palevo(palevo_launcher_ui::app::visible_ids(bsd.ui.apps(), bsd.ui.settings, bsd.ui.view())));
+  EXPECT_FALSE(has_palevo(palevo_launcher_ui::app::visible_ids(bsd.ui.apps(), settings_of(bsd.ui), bsd.ui.view())));
 
   Window mac({}, with_developer(true));
   EXPECT_EQ(ids_of(mac.ui.entries).front(), "palevo");

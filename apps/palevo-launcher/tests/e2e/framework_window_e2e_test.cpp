@@ -169,8 +169,9 @@ const ui_app::DialogBodies& bodies() {
     static ui_app::DialogBody uninstall = nullptr;
     const std::size_t kind = ui_app::Dialog{ui_app::Dialog::Uninstall{}}.kind();
     uninstall = all[kind];
-    all[kind] = [](gui::Ui& ui, bool& close, ui_app::LauncherUi& w, ui_app::Dialog& d, ui_app::Host& host) {
-      uninstall(ui, close, w, d, host);
+    all[kind] = [](gui::Ui& ui, bool& close, ui_app::LauncherUi& w, palevo_launcher_ui::settings::Settings& settings,
+                   ui_app::Dialog& d, ui_app::Host& host) {
+      uninstall(ui, close, w, settings, d, host);
       ui.add_space(12.0F);
       Field field;
       field.value = &FIELD_TEXT;

@@ -8,7 +8,6 @@
 #include "backend/detected_copies.hpp"
 #include "backend/install_records.hpp"
 #include "backend/lock_rank.hpp"
-#include "backend/lookup.hpp"
 #include "backend/options.hpp"
 #include "backend/releases.hpp"
 #include "backend/system_kinds.hpp"
@@ -19,10 +18,20 @@ namespace palevo_launcher_native::backend {
 struct AppServices;
 struct PlannedDownload;
 
-// What differs between the channels below their commands, fixed when the shared state is made.
+// What differs between the channels below their commands, fixed when the shared state is made: each
+// channel's plans, made by its own state, read what that state keeps beside the shared services.
 struct ChannelPlans {
-  std::optional<PlannedDownload> (*planned_download)(const TovrinApp&, const AppServices&, const BackendOptions&);
-  std::optional<Event> (*installable_event)(const TovrinApp&, const AppServices&, const std::optional<SystemKinds>&);
+  ChannelPlans() = default;
+  ChannelPlans(const ChannelPlans&) = delete;
+  ChannelPlans& operator=(const ChannelPlans&) = delete;
+  virtual ~ChannelPlans() = default;
+
+  // The download an install of the app would make, and the app's installable report.
+  virtual std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,
+                                                          const BackendOptions& options) const = 0;
+  virtual std::optional<Event> installable_event(const TovrinApp& app, const AppServices& services,
+                                                 const std::optional<SystemKinds>& kinds) const = 0;
+
   // The installable report probes the system's package kinds for every app, or only for an app
   // with an installed copy; detection probes them for a copy it finds.
   bool kinds_for_every_app = false;
@@ -46,8 +55,6 @@ struct AppServices {
   DetectedCopies& detected;
   InstallRecords& records;
   SystemKindsCache& kinds;
-  // The nightly channel's lookup; only the nightly back end loads it.
-  NightlyLookup& lookup;
 
   std::int64_t now() const { return settings.clock(); }
   // The kinds probed within the last minute, or a new probe.

@@ -3,7 +3,6 @@
 #include "backend/agents_work.hpp"
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
 #include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::backend {

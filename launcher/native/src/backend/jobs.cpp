@@ -12,7 +12,6 @@
 
 #include "backend/jobs.hpp"
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
 #include "install/format.hpp"
 #include "palevo_launcher_native/install/downloads.hpp"
 
@@ -270,7 +269,7 @@ std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& eve
 }
 
 std::optional<Job> reserve_job(const JobLease& services, std::string_view app_id, Work work, const JobSteps& steps,
-                               std::optional<NightlySelection> selection) {
+                               JobBody body) {
   const JobServices& s = *services;
   const TovrinApp* app = TovrinApp::by_id(app_id);
   if (!app) return std::nullopt;
@@ -284,9 +283,9 @@ std::optional<Job> reserve_job(const JobLease& services, std::string_view app_id
       s.emit(steps.refused(std::string(app->id), std::string(RESTARTING), work));
       return std::nullopt;
   }
-  std::optional<Job> job(std::in_place, Job{JobGuard(services, std::string(app->id)), &steps, app, std::move(work),
-                                            token, s.apps.options.copy(), std::nullopt, std::nullopt, std::nullopt,
-                                            std::move(selection)});
+  std::optional<Job> job(
+      std::in_place, Job{JobGuard(services, std::string(app->id)), &steps, std::move(body), app, std::move(work), token,
+                         s.apps.options.copy(), std::nullopt, std::nullopt, std::nullopt});
   if (installs(job->work)) job->place.emplace(s.jobs.lifecycle()->downloads.join(std::string(app->id)));
   return job;
 }
@@ -304,7 +303,7 @@ void start_job(Job reserved) {
     const TovrinApp& app = *job.app;
     job.detected = services.detected.copy_of(app.id);
     job.record = services.records.record(app.id);
-    JobOutcome outcome = job.steps->run(job);
+    JobOutcome outcome = job.body(job);
     const bool downloads = !std::holds_alternative<work::Open>(job.work.value) &&
                            !std::holds_alternative<work::Uninstall>(job.work.value);
     // A download that paused itself for want of progress, while nobody paused the job.
@@ -355,10 +354,12 @@ protocol::Failure job_failure(install::JobError failure) {
   return protocol::Failure(Kind::Failed, std::move(failure.text));
 }
 
+JobOutcome run_main_job(Job& job) {
+  return std::holds_alternative<work::Uninstall>(job.work.value) ? run_uninstall(job) : run_install(job);
+}
+
 const JobSteps& main_job_steps() {
   static const JobSteps steps{
-      .run = [](Job& job) { return std::holds_alternative<work::Uninstall>(job.work.value) ? run_uninstall(job)
-                                                                                          : run_install(job); },
       .found = [](const TovrinApp& app, const Settings& settings,
                   const manifest::Manifest& snapshot) -> std::optional<Installed> {
         return settings.detect ? settings.detect(app, snapshot) : std::nullopt;

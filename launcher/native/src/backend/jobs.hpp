@@ -11,7 +11,6 @@
 #include <variant>
 #include <vector>
 
-#include "backend/lookup.hpp"
 #include "backend/shared.hpp"
 #include "palevo_launcher_native/install/downloads.hpp"
 #include "palevo_launcher_native/net/http.hpp"
@@ -49,10 +48,11 @@ protocol::Failure stopped_job(tovrin_update::http::Halt halt);
 // failure is told by its sentence.
 protocol::Failure job_failure(install::JobError failure);
 
-// What a channel's jobs do; the runner reserves, starts and completes them alike.
+// A job's own work, made by its channel as it reserves the job; gives the sentence the job ends with.
+using JobBody = std::function<JobOutcome(Job&)>;
+
+// How a channel's jobs end; the runner reserves, starts and completes them alike.
 struct JobSteps {
-  // The job's own work; gives the sentence the job ends with.
-  std::function<JobOutcome(Job&)> run;
   // The app as found once the job is over.
   std::function<std::optional<Installed>(const TovrinApp&, const Settings&, const manifest::Manifest&)> found;
   // The event that ends the job.
@@ -66,6 +66,7 @@ struct JobSteps {
 struct Job {
   JobGuard guard;
   const JobSteps* steps;
+  JobBody body;
   const TovrinApp* app;
   Work work;
   std::shared_ptr<Stop> stop;
@@ -73,8 +74,6 @@ struct Job {
   std::optional<Installed> detected;
   std::optional<manifest::Record> record;
   std::optional<downloads::Place> place;
-  // The nightly build chosen when the job was asked for.
-  std::optional<NightlySelection> selection;
 };
 
 // What an install did to the copy there was.
@@ -87,14 +86,14 @@ std::string installed_text(const TovrinApp& app, Change change, const Release& r
 
 // Refuses with an event, or reserves the app's job: its lease on the services, its cancel token
 // and, for an install, its place in the download queue. Dropping it unstarted releases the app.
-// `selection` is the nightly build a nightly install takes.
 std::optional<Job> reserve_job(const JobLease& services, std::string_view app, Work work, const JobSteps& steps,
-                               std::optional<NightlySelection> selection = std::nullopt);
+                               JobBody body);
 // Runs a reserved job on a worker that outlives the call and holds the job's lease until it ends:
-// the channel's steps, then the app's fresh state and exactly one final event.
+// its body, then the app's fresh state and exactly one final event.
 void start_job(Job job);
 // The main channel's jobs: install, update, downgrade and removal through the installer.
 const JobSteps& main_job_steps();
+JobOutcome run_main_job(Job& job);
 // Emits progress, leaving out download steps closer than 50 ms to the last one shown. It is called
 // only while its job runs, and the job's lease holds the services.
 std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& events, const Settings& settings,
@@ -104,8 +103,6 @@ std::function<void(const protocol::JobPhase&)> progress_throttle(EventQueue& eve
 void publish_detected(const TovrinApp& app, std::optional<Installed> installed, const AppServices& services,
                       RunningJobs& jobs, EventQueue& events);
 
-// The main channel's update check.
-void start_check(const CheckLease& services, bool manual);
 // Runs the channel's detection on its own thread, one detection per back end at a time.
 void start_detection(const CheckLease& services, void (*detect)(const JobServices&));
 // The main channel's detection of installed apps.

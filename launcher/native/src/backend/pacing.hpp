@@ -1,6 +1,6 @@
 #pragma once
-// When a back end's checks ran and how often it may ask the signed catalog. Each service owns its
-// state and its lock and takes no other lock; the caller reads the clock.
+// Which of a back end's runs are going and how often it may ask the signed catalog. Each service
+// owns its state and its lock and takes no other lock; the caller reads the clock.
 
 #include <atomic>
 #include <cstdint>
@@ -12,33 +12,6 @@
 #include "source/feed_throttle.hpp"
 
 namespace palevo_launcher_native::backend {
-
-// Automatic checks keep their gap after the last completed one, and a manual check counts only so
-// often.
-class CheckTiming {
- public:
-  // Whether an automatic check at `now` comes within `gap` seconds of the last completed one.
-  bool too_soon(std::int64_t now, std::int64_t gap) const {
-    std::lock_guard lock(mutex_);
-    return last_check_ && now - *last_check_ < gap;
-  }
-  // Counts a manual check at `now` unless one was counted within `gap` seconds; true when counted.
-  bool count_manual(std::int64_t now, std::uint64_t gap) {
-    std::lock_guard lock(mutex_);
-    if (last_counted_manual_ && static_cast<std::uint64_t>(now - *last_counted_manual_) <= gap) return false;
-    last_counted_manual_ = now;
-    return true;
-  }
-  void completed(std::int64_t at) {
-    std::lock_guard lock(mutex_);
-    last_check_ = at;
-  }
-
- private:
-  mutable RankedMutex<LockRank::Leaf> mutex_;
-  std::optional<std::int64_t> last_check_;
-  std::optional<std::int64_t> last_counted_manual_;
-};
 
 // Which of a back end's runs are going, and what the last sweep learnt; each flag stands alone.
 struct CheckRuns {

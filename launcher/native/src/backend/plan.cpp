@@ -125,18 +125,32 @@ std::optional<Event> main_installable_event(const TovrinApp& app, const AppServi
   return protocol::events::Installable{std::string(app.id), installable};
 }
 
+struct MainPlans final : ChannelPlans {
+  MainPlans() { kinds_on_detection = true; }
+  std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,
+                                                  const BackendOptions& options) const override {
+    return planned_main_download(app, services, options);
+  }
+  std::optional<Event> installable_event(const TovrinApp& app, const AppServices& services,
+                                         const std::optional<SystemKinds>& kinds) const override {
+    return main_installable_event(app, services, kinds);
+  }
+};
+
 }  // namespace
 
 const ChannelPlans& main_plans() {
-  static const ChannelPlans plans{
-      .planned_download = planned_main_download,
-      .installable_event = main_installable_event,
-      .kinds_for_every_app = false,
-      .kinds_on_detection = true,
-      .job_key_prefix = "",
-      .counts_job_revisions = false,
-  };
+  static const MainPlans plans;
   return plans;
+}
+
+std::vector<const TovrinApp*> checked_apps(Os os) {
+  std::vector<const TovrinApp*> out;
+  for (const TovrinApp& app : TovrinApp::all()) {
+    if (!app.offered_on(os)) continue;
+    out.push_back(&app);
+  }
+  return out;
 }
 
 std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,

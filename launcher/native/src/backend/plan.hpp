@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backend/app_services.hpp"
 #include "backend/event_queue.hpp"
@@ -53,6 +54,8 @@ std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppS
                                                 const BackendOptions& options);
 std::optional<Event> installable_event(const TovrinApp& app, const AppServices& services,
                                        const std::optional<SystemKinds>& kinds);
+// The apps a back end checks, detects and reports: the table apps offered on `os`.
+std::vector<const TovrinApp*> checked_apps(Os os);
 // Each publishes under the jobs service's publication lock, then wakes the window.
 void report_installable(const TovrinApp& app, const AppServices& services, RunningJobs& jobs, EventQueue& events);
 void report_partial(const TovrinApp& app, const AppServices& services, RunningJobs& jobs, EventQueue& events);

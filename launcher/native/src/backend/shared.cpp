@@ -26,13 +26,9 @@ Shared::Shared(Settings s, const ChannelPlans& channel_plans, std::shared_ptr<Pr
       catalog_pacing(feed_throttle::FeedThrottle::load(settings.paths.cache / "feed-throttle.json",
                                                        settings.clock ? settings.clock() : system_now())),
       records(settings.paths.data / "installed.json"),
-      workers{{{*plans, settings, options, releases, detected, records, kinds_cache, lookup}, jobs, events, tasks},
+      workers{{{*plans, settings, options, releases, detected, records, kinds_cache}, jobs, events, tasks},
               runs,
-              check_timing,
-              catalog_pacing,
-              asked,
-              launcher_release,
-              install_facts} {
+              catalog_pacing} {
   if (!settings.clock) settings.clock = system_now;
   if (settings.client && !settings.code_host) settings.code_host = github_api::Api::create(*settings.client);
   if (!settings.monotonic_seconds) settings.monotonic_seconds = steady_seconds;

@@ -23,13 +23,10 @@
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
 #include "backend/app_services.hpp"
-#include "backend/asked_apps.hpp"
 #include "backend/detected_copies.hpp"
 #include "backend/event_queue.hpp"
 #include "backend/install_records.hpp"
-#include "backend/launcher_release.hpp"
 #include "backend/lock_rank.hpp"
-#include "backend/lookup.hpp"
 #include "backend/options.hpp"
 #include "backend/pacing.hpp"
 #include "backend/picture_fetches.hpp"
@@ -40,8 +37,6 @@
 #include "palevo_launcher_native/backend.hpp"
 #include "source/feed_throttle.hpp"
 #include "palevo_launcher_native/manifest/manifest.hpp"
-#include "nightly/nightly.hpp"
-#include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -80,15 +75,11 @@ struct JobServices {
   void spawn(std::function<void()> task) const;
 };
 
-// What the update checks (and the start of a detection) read on top: the runs and their timing,
-// the catalog's pacing, the apps asked of the code host, and the launcher's own release and install.
+// What the checks of either channel (and the start of a detection) read on top: the runs and the
+// catalog's pacing.
 struct CheckServices : JobServices {
   CheckRuns& runs;
-  CheckTiming& timing;
   CatalogPacing& catalog_pacing;
-  AskedApps& asked;
-  LauncherRelease& launcher_release;
-  InstallFacts& install_facts;
 };
 
 // A worker's hold on the services it reads: it shares the ownership of the back end, so they stay
@@ -97,11 +88,12 @@ using JobLease = std::shared_ptr<const JobServices>;
 using CheckLease = std::shared_ptr<const CheckServices>;
 
 // Lock order: every service's lock carries its rank (lock_rank.hpp), outermost first the jobs
-// service's locks, the nightly lookup, detected copies, releases, and last the leaves, each held
-// alone. A thread takes only locks ranked after those it holds, so the closures the jobs service
-// and the lookup run under their locks reach only the services ranked after them; a debug build
-// stops at the first lock taken out of order. The wake callback runs with no lock of the back end
-// held (a debug build checks that too): workers append their events, release every lock, then wake.
+// service's locks, the developer channel's lookup (which its own state holds), detected copies,
+// releases, and last the leaves, each held alone. A thread takes only locks ranked after those it
+// holds, so the closures the jobs service and the lookup run under their locks reach only the
+// services ranked after them; a debug build stops at the first lock taken out of order. The wake
+// callback runs with no lock of the back end held (a debug build checks that too): workers append
+// their events, release every lock, then wake.
 //
 // The shared state owns the services; each part is handed the ones it reads, and each worker a
 // lease on them.
@@ -126,10 +118,8 @@ struct Shared {
   // --- jobs and checks ---
   RunningJobs jobs;
   CheckRuns runs;
-  CheckTiming check_timing;
   // The signed catalog's pacing, handed to the catalog phases of either channel.
   CatalogPacing catalog_pacing;
-  AskedApps asked;
 
   // --- what is known of each app ---
   Options options;
@@ -137,12 +127,8 @@ struct Shared {
   SystemKindsCache kinds_cache;
   DetectedCopies detected;
   InstallRecords records;
-  // The nightly channel's lookup state; only the nightly back end loads it.
-  NightlyLookup lookup;
 
-  // --- the launcher's own release, the window's pictures ---
-  LauncherRelease launcher_release;
-  InstallFacts install_facts;
+  // --- the window's pictures ---
   PictureFetches screenshots;
 
   // --- the services above, as the workers are handed them ---

@@ -15,8 +15,6 @@
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "source/feed_throttle.hpp"
-#include "nightly/nightly.hpp"
-#include "nightly/lookup.hpp"
 
 namespace palevo_launcher_native::backend {
 
@@ -46,13 +44,6 @@ class Guarded {
  private:
   mutable RankedMutex<Rank> mutex_;
   T value_{};
-};
-
-// What the signed catalog last listed for each app's nightly build, and the builds whose
-// descriptor was verified, kept until the app's listing changes.
-struct NightlyListings {
-  std::unordered_map<std::string, nightly_lookup::Listing> listings;
-  std::unordered_map<std::string, nightly::VerifiedRelease> verified;
 };
 
 }  // namespace palevo_launcher_native::backend

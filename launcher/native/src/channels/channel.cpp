@@ -2,7 +2,6 @@
 
 #include "channels/channel.hpp"
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
 
 #include <fmt/format.h>
 
@@ -72,8 +71,7 @@ std::string_view reveal_label(Os os) {
   }
 }
 
-Channel::Channel(Settings settings, const ChannelPlans& plans, std::shared_ptr<ProcessLifecycle> lifecycle)
-    : shared_(std::make_shared<Shared>(std::move(settings), plans, std::move(lifecycle))) {}
+Channel::Channel(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
 void Channel::handle(Command command) {
   std::visit([this](const auto& c) { on(c); }, command);

@@ -15,11 +15,15 @@
 
 namespace palevo_launcher_native::backend {
 
+namespace developer_channel {
+struct NightlyState;
+}
+
 namespace cmd = protocol::commands;
 
-// A channel owns the state of the back end it answers for, made from its settings: its commands
-// reach every service, and it replaces the options. The workers it starts hold only a lease on the
-// services they read.
+// A channel owns the state of the back end it answers for, made from its settings: the services both
+// channels share, with what the channel keeps beside them. Its commands reach every service, and it
+// replaces the options. The workers it starts hold only a lease on the services they read.
 class Channel {
  public:
   Channel(const Channel&) = delete;
@@ -34,11 +38,12 @@ class Channel {
   virtual void replay_cache() = 0;
   virtual void check(bool manual) = 0;
   virtual void detect_all() = 0;
+  // How the running launcher was installed, as the channel that updates it knows.
+  virtual std::optional<PackageKind> launcher_kind() = 0;
 
  protected:
-  // `plans` are the channel's own; `lifecycle` is the process's, shared with its other back end, and
-  // none makes one of its own.
-  Channel(Settings settings, const ChannelPlans& plans, std::shared_ptr<ProcessLifecycle> lifecycle);
+  // `shared`: the shared services of the channel's state, which it owns.
+  explicit Channel(std::shared_ptr<Shared> shared);
 
   // Alike in both channels.
   void on(const cmd::Check& c) { check(c.forced); }
@@ -98,9 +103,12 @@ class Channel {
 // "Show in Finder" and its kin.
 std::string_view reveal_label(Os os);
 
-// Each channel on a state of its own, made from the settings; `lifecycle` as for the channel.
+// Each channel on a state of its own, made from the settings; `lifecycle` is the process's, shared
+// with its other back end, and none makes one of its own.
 std::unique_ptr<Channel> make_main_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
 std::unique_ptr<Channel> make_nightly_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle);
+// The developer channel's own state, when `channel` is the developer channel; none for the main one.
+developer_channel::NightlyState* nightly_state(Channel& channel);
 
 // A new nightly back end on the channel's own folders, or the refusal standing in for it;
 // it shares the process's lifecycle with the main back end.

@@ -10,13 +10,16 @@
 
 #include "backend/agents_work.hpp"
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
 #include "channels/channel.hpp"
+#include "main_channel/check.hpp"
+#include "main_channel/state.hpp"
+#include "main_channel/sweep.hpp"
 #include "palevo_launcher_native/install/downloads.hpp"
 
 namespace palevo_launcher_native::backend {
 
 namespace ev = protocol::events;
+namespace mc = main_channel;
 
 namespace {
 
@@ -38,10 +41,11 @@ struct LauncherJob {
   Platform platform;
 };
 
-std::optional<LauncherJob> launcher_update_job(Shared& s) {
-  const SelfUpdate::Install* install = s.install_facts.install();
-  if (!install || !s.install_facts.self_updating()) return std::nullopt;
-  std::optional<std::pair<Release, std::string>> kept = s.launcher_release.copy();
+std::optional<LauncherJob> launcher_update_job(mc::MainState& state) {
+  const Shared& s = state.shared;
+  const SelfUpdate::Install* install = state.install_facts.install();
+  if (!install || !state.install_facts.self_updating()) return std::nullopt;
+  std::optional<std::pair<Release, std::string>> kept = state.launcher_release.copy();
   if (!kept) return std::nullopt;
   if (!s.settings.self_update.installs_from ||
       !s.settings.self_update.installs_from(*install, kept->first, s.settings.platform))
@@ -127,8 +131,8 @@ ReleaseQuery release_query(const TovrinApp& app, const std::optional<palevo_laun
 
 class MainChannel final : public Channel {
  public:
-  MainChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
-      : Channel(std::move(settings), main_plans(), std::move(lifecycle)) {}
+  explicit MainChannel(std::shared_ptr<mc::MainState> state)
+      : Channel(std::shared_ptr<Shared>(state, &state->shared)), state_(std::move(state)) {}
 
   std::unique_ptr<protocol::Backend> nightly_context() override {
     return make_nightly_context(shared_->settings, shared_->lifecycle);
@@ -136,7 +140,12 @@ class MainChannel final : public Channel {
   bool nightly_available() override { return false; }
   protocol::Capabilities capabilities() override;
   void replay_cache() override;
-  void check(bool manual) override { start_check(check_lease(shared_), manual); }
+  void check(bool manual) override { mc::start_check(mc::main_lease(state_), manual); }
+  std::optional<PackageKind> launcher_kind() override {
+    const SelfUpdate::Install* install = state_->install_facts.install();
+    if (!install) return std::nullopt;
+    return tovrin_update::self_update::package_kind(*install);
+  }
   void detect_all() override { start_detection(check_lease(shared_), detect_apps); }
 
  protected:
@@ -157,7 +166,7 @@ class MainChannel final : public Channel {
   void on(const cmd::RestartAgentClient& c) override { agents(c); }
 
   std::optional<Job> reserve(std::string_view app, Work work) override {
-    return reserve_job(job_lease(shared_), app, std::move(work), main_job_steps());
+    return reserve_job(job_lease(shared_), app, std::move(work), main_job_steps(), run_main_job);
   }
   void cancel_idle(const std::string& app, std::uint64_t revision) override;
   BackendOptions normalised(const BackendOptions& asked) const override {
@@ -175,6 +184,8 @@ class MainChannel final : public Channel {
       agents_worker(services->apps.records, services->apps.settings, services->events, command);
     });
   }
+
+  std::shared_ptr<mc::MainState> state_;
 };
 
 }  // namespace
@@ -184,7 +195,7 @@ protocol::Capabilities MainChannel::capabilities() {
   protocol::Capabilities c;
   c.reveal_label = reveal_label(s.settings.platform.os);
   c.installs = true;
-  c.launcher_updates = launcher_update_job(s).has_value();
+  c.launcher_updates = launcher_update_job(*state_).has_value();
   c.desktop_shortcuts = s.settings.platform.os == Os::Windows;
   return c;
 }
@@ -196,7 +207,7 @@ void MainChannel::replay_cache() {
   const std::int64_t now = s.now();
   const AppServices services = s.app_services();
   auto publish = [&](const TovrinApp& app, LatestRelease latest, bool code_host) {
-    publish_latest(app, std::move(latest), code_host, services, s.jobs, s.events);
+    mc::publish_latest(app, std::move(latest), code_host, services, s.jobs, s.events);
   };
   for (const TovrinApp* app : checked_apps(s.settings.platform.os)) {
     if (feed) {
@@ -229,7 +240,7 @@ void MainChannel::replay_cache() {
 void MainChannel::on(const cmd::ListReleases& c) {
   Shared& s = *shared_;
   const TovrinApp* app =
-      c.app == palevo_launcher_core::catalog::LAUNCHER_APP_ID ? &launcher_app() : TovrinApp::by_id(c.app);
+      c.app == palevo_launcher_core::catalog::LAUNCHER_APP_ID ? &mc::launcher_app() : TovrinApp::by_id(c.app);
   if (!app) return;
   auto source = s.settings.source;
   const auto feed = load_feed(s.settings.paths.cache, s.settings.catalog_key);
@@ -297,9 +308,9 @@ void MainChannel::on(const cmd::UpdateLauncher&) {
   Shared& s = *shared_;
   const std::string id(palevo_launcher_core::catalog::LAUNCHER_APP_ID);
   auto refuse = [&] { finish_with(s, id, std::string(protocol::CANNOT_SELF_UPDATE)); };
-  if (!s.install_facts.install()) return refuse();
-  if (!s.launcher_release.found()) return;
-  auto job = launcher_update_job(s);
+  if (!state_->install_facts.install()) return refuse();
+  if (!state_->launcher_release.found()) return;
+  auto job = launcher_update_job(*state_);
   if (!job) return refuse();
   auto token = std::make_shared<Stop>();
   if (s.reserve_job(id, token) != Reservation::Reserved) return;
@@ -319,7 +330,7 @@ void MainChannel::cancel_idle(const std::string& app_id, std::uint64_t) {
 }
 
 std::unique_ptr<Channel> make_main_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle) {
-  return std::make_unique<MainChannel>(std::move(settings), std::move(lifecycle));
+  return std::make_unique<MainChannel>(std::make_shared<mc::MainState>(std::move(settings), std::move(lifecycle)));
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -33,12 +33,7 @@ bool NativeBackend::nightly_available() { return channel_->nightly_available(); 
 
 std::vector<Event> NativeBackend::poll() { return shared_->events.take(); }
 
-std::optional<PackageKind> NativeBackend::launcher_kind() {
-  Shared& s = *shared_;
-  const SelfUpdate::Install* install = s.install_facts.install();
-  if (!install) return std::nullopt;
-  return tovrin_update::self_update::package_kind(*install);
-}
+std::optional<PackageKind> NativeBackend::launcher_kind() { return channel_->launcher_kind(); }
 
 protocol::Capabilities NativeBackend::capabilities() { return channel_->capabilities(); }
 

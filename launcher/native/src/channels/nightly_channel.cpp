@@ -14,6 +14,7 @@
 #include "developer_channel/open.hpp"
 #include "developer_channel/removal.hpp"
 #include "developer_channel/startup.hpp"
+#include "developer_channel/state.hpp"
 #include "developer_channel/status.hpp"
 #include "developer_channel/view.hpp"
 #include "palevo_launcher_native/net/http.hpp"
@@ -128,7 +129,8 @@ void discard_idle_download(const JobServices& s, std::string app, std::filesyste
 }
 
 // The nightly channel's refusals before a job is reserved; true when the request may go on.
-bool nightly_prechecks(Shared& s, std::string_view app_id, const Work& work) {
+bool nightly_prechecks(dc::NightlyState& state, std::string_view app_id, const Work& work) {
+  Shared& s = state.shared;
   auto refuse = [&](std::string reason) {
     s.emit(protocol::events::DeveloperBuildRefused{std::string(app_id), std::move(reason), dc::nightly_action(work)});
     return false;
@@ -138,7 +140,7 @@ bool nightly_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   const Platform p = s.settings.platform;
   if (!nightly_profile::for_app(*app, p.os, p.arch)) return refuse(std::string(nightly_profile::NO_PROFILE));
   if (std::holds_alternative<work::Install>(work.value)) {
-    if (!s.lookup.enabled())
+    if (!state.lookup.enabled())
       return refuse("Developer build installs and updates are off. Retained copies and data are kept.");
     return true;
   }
@@ -152,15 +154,19 @@ bool nightly_prechecks(Shared& s, std::string_view app_id, const Work& work) {
   return true;
 }
 
-// Which driver runs each of the channel's jobs, and the events that end or refuse them.
+// The driver that runs a job of the channel: an install takes the build chosen when it was asked for.
+JobBody nightly_job_body(const std::shared_ptr<dc::NightlyState>& state, const Work& work,
+                         std::optional<dc::NightlySelection> chosen) {
+  if (std::holds_alternative<work::Open>(work.value)) return dc::run_nightly_open_job;
+  if (std::holds_alternative<work::Uninstall>(work.value)) return dc::run_nightly_remove_job;
+  return [services = dc::nightly_lease(state), chosen = std::move(chosen)](Job& job) {
+    return dc::run_nightly_install_job(job, *services, chosen);
+  };
+}
+
+// The events that end or refuse the channel's jobs.
 const JobSteps& nightly_job_steps() {
   static const JobSteps steps{
-      .run =
-          [](Job& job) {
-            if (std::holds_alternative<work::Open>(job.work.value)) return dc::run_nightly_open_job(job);
-            if (std::holds_alternative<work::Uninstall>(job.work.value)) return dc::run_nightly_remove_job(job);
-            return dc::run_nightly_install_job(job);
-          },
       .found = dc::nightly_owned_copy,
       .final_event = [](JobOutcome outcome, std::string app, const Work& work) -> Event {
         return protocol::events::DeveloperBuildFinished{std::move(outcome), std::move(app), dc::nightly_action(work)};
@@ -175,15 +181,16 @@ const JobSteps& nightly_job_steps() {
 
 class NightlyBackendChannel final : public Channel {
  public:
-  NightlyBackendChannel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle)
-      : Channel(std::move(settings), dc::nightly_plans(), std::move(lifecycle)) {}
+  explicit NightlyBackendChannel(std::shared_ptr<dc::NightlyState> state)
+      : Channel(std::shared_ptr<Shared>(state, &state->shared)), state_(std::move(state)) {}
 
+  dc::NightlyState& state() { return *state_; }
   // Reads the channel's lookup schedule from its folders.
-  void load_lookup() { shared_->lookup.load(shared_->settings.paths); }
+  void load_lookup() { state_->lookup.load(shared_->settings.paths); }
   // The nightly builds' status as last looked up, then a wake.
   void replay_status() {
     Shared& s = *shared_;
-    dc::replay_nightly_status(s.lookup, s.settings.platform, s.settings.clock, s.events);
+    dc::replay_nightly_status(state_->lookup, s.settings.platform, s.settings.clock, s.events);
     s.wake();
   }
 
@@ -200,9 +207,11 @@ class NightlyBackendChannel final : public Channel {
     c.desktop_shortcuts = false;
     return c;
   }
-  void replay_cache() override { dc::replay_nightly(shared_->workers); }
-  void check(bool manual) override { dc::check_nightly_at(check_lease(shared_), manual, shared_->now()); }
+  void replay_cache() override { dc::replay_nightly(state_->workers); }
+  void check(bool manual) override { dc::check_nightly_at(dc::nightly_lease(state_), manual, shared_->now()); }
   void detect_all() override { start_detection(check_lease(shared_), dc::detect_nightly_records); }
+  // The developer channel never updates the launcher.
+  std::optional<PackageKind> launcher_kind() override { return std::nullopt; }
 
  protected:
   using Channel::on;
@@ -244,20 +253,18 @@ class NightlyBackendChannel final : public Channel {
   BackendOptions normalised(const BackendOptions& asked) const override {
     return protocol::normalise_nightly_options(asked, TovrinApp::all());
   }
-  void options_changed(const BackendOptions&, const BackendOptions& after) override {
-    shared_->lookup.configure(after);
-  }
+  void options_changed(const BackendOptions&, const BackendOptions& after) override { state_->lookup.configure(after); }
   bool recheck_is_manual() const override { return false; }
 
  private:
   // `expected` is the nightly build the window showed.
   std::optional<Job> reserve_expecting(std::string_view app_id, Work work, const std::optional<Release>& expected) {
     Shared& s = *shared_;
-    if (!nightly_prechecks(s, app_id, work)) return std::nullopt;
-    std::optional<NightlySelection> selection;
+    if (!nightly_prechecks(*state_, app_id, work)) return std::nullopt;
+    std::optional<dc::NightlySelection> selection;
     if (std::holds_alternative<work::Install>(work.value)) {
       const Platform p = s.settings.platform;
-      auto selected = dc::selected_nightly(*TovrinApp::by_id(app_id), s.app_services(), p.os, p.arch);
+      auto selected = dc::selected_nightly(*TovrinApp::by_id(app_id), state_->lookup, s.app_services(), p.os, p.arch);
       std::optional<std::string> refusal;
       if (!selected)
         refusal = std::move(selected.error().text);
@@ -269,13 +276,17 @@ class NightlyBackendChannel final : public Channel {
       }
       selection = std::move(*selected);
     }
-    return reserve_job(job_lease(shared_), app_id, std::move(work), nightly_job_steps(), std::move(selection));
+    JobBody body = nightly_job_body(state_, work, std::move(selection));
+    return reserve_job(job_lease(shared_), app_id, std::move(work), nightly_job_steps(), std::move(body));
   }
+
+  std::shared_ptr<dc::NightlyState> state_;
 };
 
 std::unique_ptr<NativeBackend> open_nightly_backend(Settings settings,
                                                     const std::shared_ptr<ProcessLifecycle>& lifecycle) {
-  auto opened = std::make_unique<NightlyBackendChannel>(std::move(settings), lifecycle);
+  auto opened =
+      std::make_unique<NightlyBackendChannel>(std::make_shared<dc::NightlyState>(std::move(settings), lifecycle));
   opened->load_lookup();
   NightlyBackendChannel& channel = *opened;
   auto backend = std::make_unique<NativeBackend>(std::move(opened));
@@ -288,7 +299,13 @@ std::unique_ptr<NativeBackend> open_nightly_backend(Settings settings,
 }  // namespace
 
 std::unique_ptr<Channel> make_nightly_channel(Settings settings, std::shared_ptr<ProcessLifecycle> lifecycle) {
-  return std::make_unique<NightlyBackendChannel>(std::move(settings), std::move(lifecycle));
+  return std::make_unique<NightlyBackendChannel>(
+      std::make_shared<dc::NightlyState>(std::move(settings), std::move(lifecycle)));
+}
+
+dc::NightlyState* nightly_state(Channel& channel) {
+  auto* nightly = dynamic_cast<NightlyBackendChannel*>(&channel);
+  return nightly ? &nightly->state() : nullptr;
 }
 
 }  // namespace palevo_launcher_native::backend

@@ -37,18 +37,15 @@ struct Looked {
 // The due apps, in start order: each one's build selected from the catalog and published, then its
 // download reported. Stops once the check is no longer wanted.
 Looked look_up_due(const NightlyCheckTask& task, const NightlyCatalog& catalog) {
-  const CheckServices& s = *task.services;
-  const Platform platform = task.platform;
+  const NightlyServices& s = *task.services;
   Looked looked;
-  for (const std::string& key : task.due) {
-    NightlySelected selected = select_nightly_build(task, catalog, key);
+  for (const AppView& due : task.due) {
+    NightlySelected selected = select_nightly_build(task, catalog, due);
     if (selected.answered) looked.answered = true;
     if (selected.step == NightlySelected::Step::Stop) break;
     if (selected.step == NightlySelected::Step::PutBack) looked.put_back = true;
     if (selected.step != NightlySelected::Step::Publish) continue;
-    if (publish_nightly_result(*selected.app, platform.os, platform.arch, std::move(selected.result), std::nullopt,
-                               Stop::State::Running, s.apps, s.jobs, s.events, task.paths))
-      report_partial(*selected.app, s.apps, s.jobs, s.events);
+    if (publish_nightly_result(std::move(selected), s)) report_partial(*due.app, s.apps, s.jobs, s.events);
   }
   return looked;
 }
@@ -56,11 +53,9 @@ Looked look_up_due(const NightlyCheckTask& task, const NightlyCatalog& catalog) 
 // Saves the lookups put back (or every one, without a client), then tells every app's offer and
 // status as they stand.
 void save_put_back(const NightlyCheckTask& task) {
-  const CheckServices& s = *task.services;
-  const AppServices& services = s.apps;
-  const Platform platform = task.platform;
+  const NightlyServices& s = *task.services;
   const bool reported = s.jobs.publishing([&] {
-    return services.lookup.write([&](NightlyView& view) {
+    return s.lookup.write([&](NightlyView& view) {
       if (!view.current(task.generation)) return false;
       auto saved = view.lookup.save_schedule(task.paths);
       if (!saved) {
@@ -70,16 +65,10 @@ void save_put_back(const NightlyCheckTask& task) {
         return true;
       }
       if (*saved) s.events.append(ev::DeveloperBuildProblem{task.notice_app, std::nullopt});
-      const SystemKinds kinds = services.kinds.last();
-      for (const TovrinApp& app : task.apps) {
-        const std::int64_t now = s.now();
-        const bool ready = nightly_offer_ready(app, platform.os, platform.arch, view, now);
-        std::vector<Event> pair;
-        pair.emplace_back(ev::Installable{
-            std::string(app.id), nightly_installable(app, services, platform.os, platform.arch, view, kinds, ready)});
-        pair.emplace_back(ev::DeveloperBuildStatus{
-            nightly_status_with_state(app, platform.os, platform.arch, view, true, now), std::string(app.id)});
-        s.events.append(std::move(pair));
+      const InstallContext install{s.apps, s.apps.kinds.last()};
+      for (AppView& seen : nightly_app_views(task.apps, task.platform, view, s.now(), &install)) {
+        const std::string id(seen.app->id);
+        s.events.append(ev::Installable{id, seen.installable}, ev::DeveloperBuildStatus{std::move(seen.status), id});
       }
       return true;
     });
@@ -88,10 +77,10 @@ void save_put_back(const NightlyCheckTask& task) {
 }
 
 // The check's end, with the later of a server's retry time and the pacing's hold-off.
-void finish_check(const CheckServices& s, bool answered) {
+void finish_check(const NightlyServices& s, bool answered) {
   std::optional<std::int64_t> until;
   std::int64_t at = 0;
-  s.apps.lookup.read([&](const NightlyView& view) {
+  s.lookup.read([&](const NightlyView& view) {
     const nightly_lookup::State& lookup = view.lookup;
     at = s.now();
     const auto backoff = lookup.backoff(at);
@@ -108,47 +97,49 @@ void finish_check(const CheckServices& s, bool answered) {
 
 void NightlyCheckLease::release() {
   if (!services_) return;
-  const CheckLease services = std::exchange(services_, nullptr);
-  services->apps.lookup.write([](NightlyView& view) {
+  const NightlyLease services = std::exchange(services_, nullptr);
+  services->lookup.write([](NightlyView& view) {
     view.lookup.cycle_open = false;
     view.lookup.cycle.clear();
   });
   services->runs.check_running.store(false);
 }
 
-void check_nightly_at(const CheckLease& lease, bool manual, std::int64_t now) {
-  const CheckServices& s = *lease;
-  const Settings& settings = s.apps.settings;
-  const Platform platform = settings.platform;
-  Schedule schedule = schedule_nightly_check(lease, manual, now);
-  const auto replay = [&s, platform] {
-    replay_nightly_status(s.apps.lookup, platform, s.apps.settings.clock, s.events);
-    s.wake();
-  };
+void check_nightly_at(const NightlyLease& lease, bool manual, std::int64_t now) {
+  const NightlyServices& s = *lease;
+  // The schedule and the status stage at one moment, under the job lock and the lookup's lock: the
+  // status told is that of the lookups as the schedule left them.
+  Schedule schedule = s.jobs.publishing([&] {
+    return s.lookup.write([&](NightlyView& view) {
+      Schedule scheduled = schedule_nightly_check(lease, view, manual, now);
+      if (scheduled.scheduled != Scheduled::Off) tell_nightly_status(scheduled.views, s.events);
+      return scheduled;
+    });
+  });
   switch (schedule.scheduled) {
     case Scheduled::Off: return;
-    case Scheduled::Idle: replay(); return;
+    case Scheduled::Idle: s.wake(); return;
     case Scheduled::Refused:
-      replay();
+      s.wake();
       for (const TovrinApp& app : schedule.task.apps) report_installable(app, s.apps, s.jobs, s.events);
       return;
     case Scheduled::Started: break;
   }
   s.runs.check_running.exchange(true);
-  replay();
+  s.wake();
   auto task = std::make_shared<NightlyCheckTask>(std::move(schedule.task));
   s.spawn([task] { run_nightly_check(std::move(*task)); });
 }
 
 void run_nightly_check(NightlyCheckTask task) {
   NightlyCheckLease lease(task.services);
-  const CheckServices& s = *task.services;
+  const NightlyServices& s = *task.services;
   s.emit(ev::CheckStarted{});
   const NightlyCatalog catalog = fetch_nightly_catalog(task);
-  if (!task.client && s.apps.lookup.current(task.generation))
+  if (!task.client && s.lookup.current(task.generation))
     s.emit(ev::Notify{protocol::Tone::Error, std::string(NO_SECURE_NIGHTLY), task.notice_app});
   const Looked looked = look_up_due(task, catalog);
-  if ((!task.client || looked.put_back) && s.apps.lookup.current(task.generation)) save_put_back(task);
+  if ((!task.client || looked.put_back) && s.lookup.current(task.generation)) save_put_back(task);
   lease.release();
   finish_check(s, looked.answered);
 }

@@ -15,7 +15,7 @@
 #include <tovrin_log/log.hpp>
 #include <tovrin_transport/url.hpp>
 
-#include "backend/release_catalog.hpp"
+#include "backend/signed_catalog.hpp"
 #include "developer_channel/times.hpp"
 #include "documents/hosted_catalog.hpp"
 #include "net/http.hpp"
@@ -37,12 +37,12 @@ std::optional<std::uint64_t> retry_seconds(std::optional<std::int64_t> seconds) 
 }  // namespace
 
 NightlyCatalog fetch_nightly_catalog(const NightlyCheckTask& task) {
-  const CheckServices& s = *task.services;
+  const NightlyServices& s = *task.services;
   const paths::Paths& channel = task.paths;
   const http::Http* client = task.client ? &*task.client : nullptr;
   const std::uint64_t generation = task.generation;
   const Settings& settings = s.apps.settings;
-  const NightlyLookup& lookup = s.apps.lookup;
+  const NightlyLookup& lookup = s.lookup;
   NightlyCatalog catalog;
   bool fell_back = false;
   std::optional<std::pair<std::int64_t, std::int64_t>> next_allowed;  // (computed at, allowed at)
@@ -64,7 +64,7 @@ NightlyCatalog fetch_nightly_catalog(const NightlyCheckTask& task) {
               std::uint64_t cap) -> std::expected<std::optional<std::string>, http::FetchError> {
         if (!lookup.current(generation))
           return std::unexpected(http::FetchError{std::nullopt, std::string(TURNED_OFF), false});
-        s.apps.lookup.write([](NightlyView& view) {
+        s.lookup.write([](NightlyView& view) {
           if (view.lookup.cycle_open) view.lookup.recheck_all = false;
         });
         if (!url.starts_with(settings.catalog_site))
@@ -103,7 +103,7 @@ NightlyCatalog fetch_nightly_catalog(const NightlyCheckTask& task) {
     }
   }
 
-  s.apps.lookup.write([&](NightlyView& view) {
+  s.lookup.write([&](NightlyView& view) {
     nightly_lookup::State& state = view.lookup;
     if (fell_back && next_allowed && next_allowed->second > next_allowed->first)
       state.not_before = next_allowed->second;

@@ -30,7 +30,7 @@ namespace nt = nightly_transaction;
 using NightlyKind = nightly_profile::ErrorKind;
 
 nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const TovrinApp& app,
-                                                                           const AppServices& services,
+                                                                           const NightlyServices& services,
                                                                            const paths::Paths& channel, Os os,
                                                                            Arch arch,
                                                                            nightly::VerifiedRelease release) {
@@ -48,7 +48,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
   if (!release.release.version)
     return nightly_profile::failed(NightlyKind::Mismatch, "The verified nightly has no exact version.");
 
-  const std::optional<manifest::Record> record = services.records.record(app.id);
+  const std::optional<manifest::Record> record = services.apps.records.record(app.id);
   std::optional<Installed> owned;
   if (record) {
     auto found = nightly::owned_installation(app, *record, channel, os, arch, nightly_home());
@@ -58,7 +58,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
 
   std::vector<PackageKind> listed;
   for (const auto& artifact : release.artifacts) listed.push_back(artifact.kind);
-  const SystemKinds system = services.system_kinds();
+  const SystemKinds system = services.apps.system_kinds();
   const auto kind = nightly::select_kind(listed, adapter->os, preferred_kinds, owned, record,
                                          nightly::SystemKinds{system.kinds, system.arch_packages});
   const auto chosen = kind ? std::find_if(release.artifacts.begin(), release.artifacts.end(),
@@ -91,8 +91,7 @@ nightly_profile::Result<NightlyVerifiedPlan> nightly_verified_install_plan(const
   return NightlyVerifiedPlan{std::move(release), std::move(artifact), std::move(owned), std::move(record)};
 }
 
-JobOutcome run_nightly_install_job(Job& job) {
-  const JobServices& s = job.guard.services();
+JobOutcome run_nightly_install_job(Job& job, const NightlyServices& s, const std::optional<NightlySelection>& asked) {
   const AppServices& services = s.apps;
   const Settings& settings = services.settings;
   const TovrinApp& app = *job.app;
@@ -103,20 +102,18 @@ JobOutcome run_nightly_install_job(Job& job) {
     return job_failed(std::string("Nightly cannot use Stable replacement or shared installer-batch permission."));
   const http::Http* client = s.client();
   if (!client || !settings.code_host) return job_failed(std::string("Secure connections are not available."));
-  if (!job.selection)
-    return job_failed(std::string("No current catalog candidate was selected. Refresh before installing."));
-  const NightlySelection selection = *job.selection;
+  if (!asked) return job_failed(std::string("No current catalog candidate was selected. Refresh before installing."));
+  const NightlySelection selection = *asked;
   auto adapter = nightly_adapter(app, os, arch);
   if (!adapter) return job_failed(adapter.error().text);
   auto lease = nt::Lease::acquire(channel, *adapter, nightly_home());
   if (!lease) return job_failed(lease.error().text);
   if (auto read = refresh_nightly_manifest(s, *lease); !read) return job_failed(read.error().text);
-  const std::uint64_t generation =
-      services.lookup.read([](const NightlyView& view) { return view.lookup.invalidations; });
+  const std::uint64_t generation = s.lookup.read([](const NightlyView& view) { return view.lookup.invalidations; });
 
   const std::shared_ptr<Stop> stop = job.stop;
   auto same_selection = [&] {
-    auto fresh = selected_nightly(app, services, os, arch);
+    auto fresh = selected_nightly(app, s.lookup, services, os, arch);
     return fresh && *fresh == selection;
   };
   auto still_shown = [&] { return stop->state() == Stop::State::Running && same_selection(); };
@@ -140,9 +137,12 @@ JobOutcome run_nightly_install_job(Job& job) {
     const nightly_lookup::LookupFailure& failure = verified.error();
     if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
     if (!failure.not_started) {
-      NightlyResult result{nightly_lookup::outcome::Failed{failure.retry_at, failure.message}, generation, false};
-      if (!publish_nightly_result(app, os, arch, std::move(result), selection, stop->state(), services, s.jobs,
-                                  s.events, channel)) {
+      // The job's select is its selection: the verification's failure concerns that build.
+      const AppView verified_app{&app, nightly_lookup::key(app, os, arch)};
+      NightlySelected failed{NightlySelected::Step::Publish, &verified_app,
+                             NightlyResult{nightly_lookup::outcome::Failed{failure.retry_at, failure.message},
+                                           generation, false, selection, stop->state()}};
+      if (!publish_nightly_result(std::move(failed), s)) {
         if (auto stopped = stop->check(); !stopped) return std::unexpected(stopped_job(stopped.error()));
         return job_failed(std::string(
             "The selected Developer Build changed during verification; its obsolete response was discarded."));
@@ -155,7 +155,7 @@ JobOutcome run_nightly_install_job(Job& job) {
   }
   if (!still_shown())
     return job_failed(std::string("The selected Developer Build changed during verification; nothing was downloaded."));
-  auto plan = nightly_verified_install_plan(app, services, channel, os, arch, std::move(*verified));
+  auto plan = nightly_verified_install_plan(app, s, channel, os, arch, std::move(*verified));
   if (!plan) return job_failed(plan.error().text);
   const auto& chosen = plan->artifact.asset;
   if (chosen.name != selection.asset.name || chosen.url != selection.asset.url ||
@@ -185,7 +185,7 @@ JobOutcome run_nightly_install_job(Job& job) {
     if (auto owned = nightly::owned_installation(app, next, channel, os, arch, nightly_home()); !owned)
       return nightly_profile::failed(NightlyKind::Unsafe, std::move(owned.error().text));
     // Committing under the lookup's lock: turning nightly builds off waits for it, or wins.
-    auto published = services.lookup.read([&](const NightlyView& view) -> nightly_profile::Result<manifest::Manifest> {
+    auto published = s.lookup.read([&](const NightlyView& view) -> nightly_profile::Result<manifest::Manifest> {
       if (!view.current(generation))
         return nightly_profile::failed(NightlyKind::Unavailable,
                                        "Developer builds were turned off; the pending install was not committed.");

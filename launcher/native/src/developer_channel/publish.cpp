@@ -20,17 +20,18 @@ constexpr std::int64_t OMISSION_WINDOW = 7200;
 
 // Runs under the job lock and the lookup's lock, so that scheduling, a switch of nightly builds
 // and other publications see this one whole or not at all.
-bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                    const std::optional<NightlySelection>& selection, Stop::State stop_state,
-                    const AppServices& services, EventQueue& events, const paths::Paths& paths,
+bool publish_locked(const TovrinApp& app, const std::string& key, NightlyResult result, const NightlyServices& s,
                     const SystemKinds& kinds, NightlyView& view) {
+  const AppServices& services = s.apps;
+  const Platform platform = services.settings.platform;
+  const std::optional<NightlySelection>& selection = result.selection;
   nightly_lookup::State& lookup = view.lookup;
   if (!view.current(result.generation)) return false;
 
   nightly_lookup::Outcome found = std::move(result.outcome);
   if (selection) {
-    if (stop_state != Stop::State::Running) return false;
-    auto fresh = nightly_selection_impl(app, services, os, arch, view, true);
+    if (result.stop_state != Stop::State::Running) return false;
+    auto fresh = nightly_selection_impl(app, services, platform.os, platform.arch, view, true);
     if (!fresh || !(*fresh == *selection)) return false;
     // A job's failure concerns the very build it was asked to install.
     if (const auto* failed = std::get_if<outcome::Failed>(&found))
@@ -38,7 +39,6 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
                                   selection->release.tag};
   }
 
-  const std::string key = nightly_lookup::key(app, os, arch);
   const std::int64_t now = std::max<std::int64_t>(0, services.now());
   if (const auto* absent = std::get_if<outcome::Absent>(&found)) {
     const std::int64_t age = saturating_sub(now, absent->at);
@@ -48,7 +48,7 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
 
   const nightly_lookup::Records before = lookup.records;
   nightly_lookup::Record updated = lookup.outcome(key, now, found);
-  const auto saved = lookup.save_schedule(paths);
+  const auto saved = lookup.save_schedule(services.settings.paths);
   std::optional<Event> cleared;
   if (saved && *saved) cleared = protocol::events::DeveloperBuildProblem{std::string(app.id), std::nullopt};
   if (!saved) {
@@ -79,36 +79,31 @@ bool publish_locked(const TovrinApp& app, Os os, Arch arch, NightlyResult result
     if (!selection) latest = LatestRelease{LatestRelease::Failed{failed->message}};
   }
 
-  const bool offer = complete && nightly_offer_ready(app, os, arch, view, now);
-  const bool installable = nightly_installable(app, services, os, arch, view, kinds, offer);
-  protocol::NightlyStatus status = nightly_status_with_state(app, os, arch, view, view.enabled, now);
-  if (!complete) status.outdated = true;
+  const InstallContext install{services, kinds};
+  AppView after = nightly_app_view(app, platform, view, now, &install, complete);
 
   std::optional<Event> latest_event;
   if (latest)
     latest_event = protocol::events::Latest{std::move(*latest), id,
                                             result.from_maker_api ? protocol::Source::MakerApi
                                                                   : protocol::Source::CodeHost};
-  events.append(std::move(cleared), protocol::events::Installable{id, installable}, std::move(latest_event),
-                       protocol::events::DeveloperBuildStatus{std::move(status), id});
+  s.events.append(std::move(cleared), protocol::events::Installable{id, after.installable}, std::move(latest_event),
+                  protocol::events::DeveloperBuildStatus{std::move(after.status), id});
   return true;
 }
 
 }  // namespace
 
-bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, Stop::State stop_state,
-                            const AppServices& services, RunningJobs& jobs, EventQueue& events,
-                            const paths::Paths& paths) {
-  const SystemKinds kinds = services.system_kinds();
-  const bool published = jobs.publishing([&] {
+bool publish_nightly_result(NightlySelected selected, const NightlyServices& services) {
+  const SystemKinds kinds = services.apps.system_kinds();
+  const AppView& due = *selected.view;
+  const bool published = services.jobs.publishing([&] {
     return services.lookup.write([&](NightlyView& view) {
-      return publish_locked(app, os, arch, std::move(result), selection, stop_state, services, events, paths, kinds,
-                            view);
+      return publish_locked(*due.app, due.key, std::move(selected.result), services, kinds, view);
     });
   });
   // The window is woken once every lock is released.
-  if (published) wake_window(services.settings);
+  if (published) services.wake();
   return published;
 }
 

@@ -2,22 +2,13 @@
 // The publish stage: one lookup's result made the back end's — recorded in the lookup state and the
 // listings, and told to the window — unless it is no longer wanted.
 
-#include <cstdint>
-#include <optional>
-
-#include "backend/app_services.hpp"
-#include "backend/event_queue.hpp"
-#include "backend/lookup.hpp"
-#include "backend/running_jobs.hpp"
 #include "developer_channel/select.hpp"
+#include "developer_channel/state.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
-// Records one lookup's outcome and tells the window, unless it is no longer wanted; true when it
-// published.
-bool publish_nightly_result(const TovrinApp& app, Os os, Arch arch, NightlyResult result,
-                            const std::optional<NightlySelection>& selection, Stop::State stop_state,
-                            const AppServices& services, RunningJobs& jobs, EventQueue& events,
-                            const paths::Paths& paths);
+// Records the select's result for its app and tells the window the app's view after it, unless it is
+// no longer wanted; true when it published.
+bool publish_nightly_result(NightlySelected selected, const NightlyServices& services);
 
 }  // namespace palevo_launcher_native::backend::developer_channel

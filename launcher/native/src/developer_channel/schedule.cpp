@@ -45,54 +45,34 @@ bool due(const nightly_lookup::Record& r, const std::string& key, std::int64_t n
   return saturating_sub(now, *r.attempted_at) >= gap;
 }
 
-// Every app's offer with the given view, as one batch.
-void push_installable(const std::vector<TovrinApp>& apps, const AppServices& services, const NightlyView& view,
-                      std::vector<Event>& batch) {
-  const Platform p = services.settings.platform;
-  const SystemKinds kinds = services.kinds.last();
-  for (const TovrinApp& app : apps) {
-    const bool ready = nightly_offer_ready(app, p.os, p.arch, view, services.now());
-    batch.emplace_back(
-        ev::Installable{std::string(app.id), nightly_installable(app, services, p.os, p.arch, view, kinds, ready)});
-  }
-}
-
 }  // namespace
 
-Schedule schedule_nightly_check(const CheckLease& lease, bool manual, std::int64_t now) {
-  const CheckServices& s = *lease;
+Schedule schedule_nightly_check(const NightlyLease& lease, NightlyView& view, bool manual, std::int64_t now) {
+  const NightlyServices& s = *lease;
   const Settings& settings = s.apps.settings;
   const Platform platform = settings.platform;
   const paths::Paths& channel = settings.paths;
   Schedule schedule;
   NightlyCheckTask& task = schedule.task;
   const std::vector<TovrinApp>& apps = task.apps = nightly_apps_on(platform.os);
-  std::vector<std::string> keys;
-  keys.reserve(apps.size());
-  for (const TovrinApp& app : apps) keys.push_back(nightly_lookup::key(app, platform.os, platform.arch));
   const std::string& notice = task.notice_app =
       apps.empty() ? std::string(palevo_launcher_core::catalog::LAUNCHER_APP_ID) : std::string(apps.front().id);
   task.paths = channel;
   task.platform = platform;
   task.now = now;
-  std::set<std::string> installed;
-  {
-    const manifest::Manifest records = s.apps.records.copy();
-    for (std::size_t i = 0; i < apps.size(); ++i)
-      if (records.apps.contains(std::string(apps[i].id))) installed.insert(keys[i]);
-  }
 
   // Events are appended under the locks; the caller wakes the window once every lock is released.
-  auto decide = [&](NightlyView& view) {
+  auto decide = [&]() {
     if (!view.enabled) return Scheduled::Off;
     nightly_lookup::State& state = view.lookup;
     const bool had_load_error = state.load_error.has_value();
     const bool had_save_failure = state.save_failed;
 
-    // Nothing begins while the file can't be trusted; the window learns why.
+    // Nothing begins while the file can't be trusted; the window learns why, and every app's view.
     auto unavailable = [&](std::string_view error) {
       s.events.append(
           ev::DeveloperBuildProblem{notice, fmt::format("Nightly scheduling metadata is unavailable: {}", error)});
+      schedule.views = nightly_app_views(apps, platform, view, now);
       return Scheduled::Refused;
     };
 
@@ -118,61 +98,80 @@ Schedule schedule_nightly_check(const CheckLease& lease, bool manual, std::int64
     if (state.save_failed) {
       if (auto saved = state.save_schedule(channel); !saved) return unavailable(saved.error().text);
     }
-    if (had_load_error || had_save_failure) {
+    // Every app's view, once: what the repaired state offers, how long each status holds, and what
+    // the status stage tells.
+    const bool repaired = had_load_error || had_save_failure;
+    std::optional<InstallContext> install;
+    if (repaired) install.emplace(s.apps, s.apps.kinds.last());
+    std::vector<AppView>& views = schedule.views =
+        nightly_app_views(apps, platform, view, now, install ? &*install : nullptr);
+    if (repaired) {
       std::vector<Event> batch;
-      push_installable(apps, s.apps, view, batch);
+      for (const AppView& seen : views)
+        batch.emplace_back(ev::Installable{std::string(seen.app->id), seen.installable});
       batch.emplace_back(ev::DeveloperBuildProblem{notice, std::nullopt});
       s.events.append(std::move(batch));
     }
 
     std::map<std::string, std::int64_t> fresh_until;
-    for (std::size_t i = 0; i < apps.size(); ++i) {
-      const auto status = nightly_status_with_state(apps[i], platform.os, platform.arch, view, true, now);
-      if (status.outdated_after) fresh_until[keys[i]] = *status.outdated_after;
-    }
+    for (const AppView& seen : views)
+      if (seen.status.outdated_after) fresh_until[seen.key] = *seen.status.outdated_after;
     if (state.cycle_open || state.load_error || state.save_failed) return Scheduled::Idle;
 
-    const std::set<std::string> listed(keys.begin(), keys.end());
+    std::set<std::string> installed;
+    {
+      const manifest::Manifest records = s.apps.records.copy();
+      for (const AppView& seen : views)
+        if (records.apps.contains(std::string(seen.app->id))) installed.insert(seen.key);
+    }
+    std::set<std::string> listed;
+    for (const AppView& seen : views) listed.insert(seen.key);
     std::erase_if(state.records, [&](const auto& entry) { return !listed.contains(entry.first); });
 
     if (state.backoff(now) || (!manual && state.not_before && now < *state.not_before)) return Scheduled::Idle;
-    std::vector<std::string> chosen;
-    for (const std::string& key : keys)
-      if (due(state.record(key), key, now, manual, state.recheck_all, installed.contains(key), fresh_until))
-        chosen.push_back(key);
-    auto order = [&](const std::string& key) {
-      const auto it = state.records.find(key);
-      const std::optional<std::int64_t> attempted = it == state.records.end() ? std::nullopt : it->second.attempted_at;
+    std::vector<AppView*> chosen;
+    for (AppView& seen : views)
+      if (due(seen.record, seen.key, now, manual, state.recheck_all, installed.contains(seen.key), fresh_until))
+        chosen.push_back(&seen);
+    auto order = [&](const AppView* seen) {
+      const std::optional<std::int64_t> attempted = seen->record.attempted_at;
       // Never attempted sorts before any attempt.
-      return std::tuple{!installed.contains(key), attempted.has_value(), attempted.value_or(0), key};
+      return std::tuple{!installed.contains(seen->key), attempted.has_value(), attempted.value_or(0), seen->key};
     };
     std::stable_sort(chosen.begin(), chosen.end(),
-                     [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
+                     [&](const AppView* a, const AppView* b) { return order(a) < order(b); });
     if (chosen.size() > MAX_DUE) chosen.resize(MAX_DUE);
     if (chosen.empty()) return Scheduled::Idle;
 
     state.cycle.clear();
-    for (const std::string& key : chosen) {
-      nightly_lookup::Record& record = state.records[key];
-      state.cycle[key] = {record.attempted_at, record.complete};
+    for (const AppView* seen : chosen) {
+      nightly_lookup::Record& record = state.records[seen->key];
+      state.cycle[seen->key] = {record.attempted_at, record.complete};
       record.complete = false;
     }
     state.cycle_open = true;
     if (auto saved = state.save_schedule(channel); !saved) {
-      for (const std::string& key : chosen) state.defer(key);
+      for (const AppView* seen : chosen) state.defer(seen->key);
       state.cycle_open = false;
       state.cycle.clear();
       s.events.append(ev::DeveloperBuildProblem{
           notice, fmt::format("Could not persist Nightly scheduling metadata: {}", saved.error().message())});
       return Scheduled::Refused;
     }
-    task.due = std::move(chosen);
+    // Begun, a lookup is incomplete until its result: nothing is offered meanwhile, and its status
+    // is outdated.
+    for (AppView* seen : chosen) {
+      seen->record.complete = false;
+      seen->status.outdated = true;
+      seen->offered = seen->installable = false;
+      task.due.push_back(*seen);
+    }
     task.generation = state.invalidations;
     task.client = settings.client;
     task.services = lease;
     return Scheduled::Started;
   };
-  schedule.scheduled = s.jobs.publishing([&] { return s.apps.lookup.write(decide); });
+  schedule.scheduled = decide();
   return schedule;
 }
 

@@ -28,32 +28,28 @@ nightly_lookup::Outcome catalog_answer(const NightlyCatalog& catalog, const Tovr
 
 }  // namespace
 
-NightlySelected select_nightly_build(const NightlyCheckTask& task, const NightlyCatalog& catalog,
-                                     const std::string& key) {
-  const CheckServices& s = *task.services;
-  const NightlyLookup& lookup = s.apps.lookup;
-  const Platform platform = task.platform;
+NightlySelected select_nightly_build(const NightlyCheckTask& task, const NightlyCatalog& catalog, const AppView& due) {
+  const NightlyServices& s = *task.services;
+  const NightlyLookup& lookup = s.lookup;
   using Step = NightlySelected::Step;
   NightlySelected selected;
-  const auto app = std::find_if(task.apps.begin(), task.apps.end(), [&](const TovrinApp& a) {
-    return nightly_lookup::key(a, platform.os, platform.arch) == key;
-  });
-  if (app == task.apps.end()) return selected;
-  selected.app = &*app;
+  const std::string& key = due.key;
+  const TovrinApp& app = *due.app;
+  selected.view = &due;
   if (!lookup.current(task.generation)) {
     selected.step = Step::Stop;
     return selected;
   }
   if (!task.client) {
-    s.apps.lookup.write([&](NightlyView& view) { view.lookup.defer(key); });
+    s.lookup.write([&](NightlyView& view) { view.lookup.defer(key); });
     return selected;
   }
   const std::optional<std::string> recorded =
-      s.apps.lookup.write([&](NightlyView& view) { return view.lookup.record(key).tag; });
-  nightly_lookup::Outcome outcome = catalog_answer(catalog, *app, recorded, s.now());
+      s.lookup.write([&](NightlyView& view) { return view.lookup.record(key).tag; });
+  nightly_lookup::Outcome outcome = catalog_answer(catalog, app, recorded, s.now());
   const bool failed = std::holds_alternative<nightly_lookup::outcome::Failed>(outcome);
   selected.answered = !failed;
-  selected.step = s.apps.lookup.write([&](NightlyView& view) {
+  selected.step = s.lookup.write([&](NightlyView& view) {
     nightly_lookup::State& state = view.lookup;
     if (!view.current(task.generation)) return Step::Stop;
     if (catalog.held && failed) {
@@ -68,7 +64,7 @@ NightlySelected select_nightly_build(const NightlyCheckTask& task, const Nightly
     }
     return Step::Publish;
   });
-  selected.result = NightlyResult{std::move(outcome), task.generation, false};
+  selected.result = NightlyResult{std::move(outcome), task.generation, false, std::nullopt, Stop::State::Running};
   return selected;
 }
 

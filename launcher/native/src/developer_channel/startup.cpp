@@ -169,7 +169,7 @@ void detect_nightly_records(const JobServices& s) {
   }
 }
 
-void replay_nightly(const JobServices& s) {
+void replay_nightly(const NightlyServices& s) {
   const AppServices& services = s.apps;
   const Settings& settings = services.settings;
   const auto signed_feed = load_signed_nightly_feed(settings.paths, settings.catalog_key);
@@ -194,16 +194,14 @@ void replay_nightly(const JobServices& s) {
       } else {
         return false;
       }
-      const SystemKinds kinds = services.kinds.last();
-      const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, now);
-      const bool installable = nightly_installable(app, services, platform.os, platform.arch, view, kinds, ready);
-      auto status = nightly_status_with_state(app, platform.os, platform.arch, view, view.enabled, now);
-      s.events.append(ev::Installable{id, installable},
+      const InstallContext install{services, services.kinds.last()};
+      AppView seen = nightly_app_view(app, platform, view, now, &install);
+      s.events.append(ev::Installable{id, seen.installable},
                       ev::Latest{std::move(latest), id, protocol::Source::MakerApi},
-                      ev::DeveloperBuildStatus{std::move(status), id});
+                      ev::DeveloperBuildStatus{std::move(seen.status), id});
       return true;
     };
-    const bool reported = s.jobs.publishing([&] { return services.lookup.write(report); });
+    const bool reported = s.jobs.publishing([&] { return s.lookup.write(report); });
     // The window is woken once every lock is released.
     if (reported) s.wake();
   }

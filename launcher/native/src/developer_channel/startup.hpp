@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "backend/shared.hpp"
+#include "developer_channel/state.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -27,6 +27,6 @@ bool publish_nightly_detection_result(const TovrinApp& app, const NightlyDetecti
 // The channel's detection, run by its detection worker (jobs.hpp).
 void detect_nightly_records(const JobServices& services);
 // What the cached signed catalog lists, replayed at start without a request.
-void replay_nightly(const JobServices& services);
+void replay_nightly(const NightlyServices& services);
 
 }  // namespace palevo_launcher_native::backend::developer_channel

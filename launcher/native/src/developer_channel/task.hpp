@@ -6,22 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "backend/shared.hpp"
+#include "developer_channel/state.hpp"
+#include "developer_channel/view.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
 struct NightlyCheckTask {
   paths::Paths paths;
   std::optional<http::Http> client;
-  CheckLease services;
+  NightlyLease services;
   std::string notice_app;
   // The lookup generation the due lookups were begun under, and when.
   std::uint64_t generation = 0;
   std::int64_t now = 0;
   Platform platform;
   std::vector<TovrinApp> apps;
-  // At most 64 keys, in start order.
-  std::vector<std::string> due;
+  // The due apps' views as the schedule left them, each naming one of `apps`: at most 64, in start
+  // order.
+  std::vector<AppView> due;
 };
 
 }  // namespace palevo_launcher_native::backend::developer_channel

@@ -57,12 +57,10 @@ std::unexpected<SelectionError> refused(SelectionErrorKind kind, std::string_vie
   return std::unexpected(SelectionError(kind, std::string(sentence)));
 }
 
-}  // namespace
-
-protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
-                                                  bool enabled, std::int64_t now) {
-  const nightly_lookup::Record record = view.lookup.record(nightly_lookup::key(app, os, arch));
-  const std::optional<nightly_lookup::Listing> listing = view.listing(app.id);
+// The status of an app with this record and listing.
+protocol::NightlyStatus status_of(const nightly_lookup::Record& record,
+                                  const std::optional<nightly_lookup::Listing>& listing, bool enabled,
+                                  std::int64_t now) {
   bool fresh = false;
   if (listing) {
     const std::int64_t age = saturating_sub(now, listing->listed_at);
@@ -93,6 +91,21 @@ protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, A
   status.problem = record.message;
   status.outdated = !(enabled && fresh && recent);
   return status;
+}
+
+// Whether the key's own record (none for a key the state never saw) and the app's listing offer its
+// build.
+bool offer_ready_of(const nightly_lookup::Record* stored, const std::optional<nightly_lookup::Listing>& listing,
+                    std::int64_t now) {
+  if (!stored || !record_current(*stored, now)) return false;
+  return listing && listing_current(*listing, now) && listing->release.tag == *stored->tag;
+}
+
+}  // namespace
+
+protocol::NightlyStatus nightly_status_with_state(const TovrinApp& app, Os os, Arch arch, const NightlyView& view,
+                                                  bool enabled, std::int64_t now) {
+  return status_of(view.lookup.record(nightly_lookup::key(app, os, arch)), view.listing(app.id), enabled, now);
 }
 
 std::expected<std::pair<const Asset*, PackageKind>, SelectionError> listed_nightly_package(
@@ -145,17 +158,14 @@ std::expected<NightlySelection, SelectionError> nightly_selection_impl(const Tov
   return NightlySelection{release, *package->first, state.invalidations, package->second};
 }
 
-std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
-                                                                 Os os, Arch arch) {
-  return services.lookup.read(
+std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const NightlyLookup& lookup,
+                                                                 const AppServices& services, Os os, Arch arch) {
+  return lookup.read(
       [&](const NightlyView& view) { return nightly_selection_impl(app, services, os, arch, view, true); });
 }
 
 bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now) {
-  const nightly_lookup::Record* record = stored_record(view.lookup, nightly_lookup::key(app, os, arch));
-  if (!record || !record_current(*record, now)) return false;
-  const auto listing = view.listing(app.id);
-  return listing && listing_current(*listing, now) && listing->release.tag == *record->tag;
+  return offer_ready_of(stored_record(view.lookup, nightly_lookup::key(app, os, arch)), view.listing(app.id), now);
 }
 
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
@@ -173,12 +183,41 @@ bool nightly_installable(const TovrinApp& app, const AppServices& services, std:
   return copy && copy->version && palevo_launcher_core::version::is_update(*version, *copy->version);
 }
 
-namespace {
+AppView nightly_app_view(const TovrinApp& app, Platform platform, const NightlyView& view, std::int64_t now,
+                         const InstallContext* install, bool complete) {
+  AppView seen{&app, nightly_lookup::key(app, platform.os, platform.arch)};
+  seen.record = view.lookup.record(seen.key);
+  const std::optional<nightly_lookup::Listing> listing = view.listing(app.id);
+  seen.status = status_of(seen.record, listing, view.enabled, now);
+  if (!complete) seen.status.outdated = true;
+  seen.offered = complete && view.enabled && offer_ready_of(stored_record(view.lookup, seen.key), listing, now);
+  if (install)
+    seen.installable =
+        nightly_installable(app, install->services, platform.os, platform.arch, view, install->kinds, seen.offered);
+  return seen;
+}
+
+std::vector<AppView> nightly_app_views(const std::vector<TovrinApp>& apps, Platform platform, const NightlyView& view,
+                                       std::int64_t now, const InstallContext* install) {
+  std::vector<AppView> views;
+  views.reserve(apps.size());
+  for (const TovrinApp& app : apps) views.push_back(nightly_app_view(app, platform, view, now, install));
+  return views;
+}
+
+NightlyPlans::NightlyPlans(const NightlyLookup& lookup) : lookup_(lookup) {
+  kinds_for_every_app = true;
+  kinds_on_detection = false;
+  job_key_prefix = NIGHTLY_KEY_PREFIX;
+  counts_job_revisions = true;
+  nightly_channel = true;
+}
 
 // The channel downloads exactly the build its selection names.
-std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, const AppServices& services) {
+std::optional<PlannedDownload> NightlyPlans::planned_download(const TovrinApp& app, const AppServices& services,
+                                                              const BackendOptions&) const {
   const Platform platform = services.settings.platform;
-  const std::expected<NightlySelection, SelectionError> selection = services.lookup.read([&](const NightlyView& view) {
+  const std::expected<NightlySelection, SelectionError> selection = lookup_.read([&](const NightlyView& view) {
     return nightly_selection_impl(app, services, platform.os, platform.arch, view, false);
   });
   const paths::Paths& folders = services.settings.paths;
@@ -186,31 +225,15 @@ std::optional<PlannedDownload> planned_nightly_download(const TovrinApp& app, co
   return PlannedDownload{folders.download(selection->asset.name), selection->kind, selection->asset.size};
 }
 
-std::optional<Event> nightly_installable_event(const TovrinApp& app, const AppServices& services,
-                                               const std::optional<SystemKinds>& kinds) {
+std::optional<Event> NightlyPlans::installable_event(const TovrinApp& app, const AppServices& services,
+                                                     const std::optional<SystemKinds>& kinds) const {
   const Platform platform = services.settings.platform;
   const SystemKinds k = kinds ? *kinds : services.kinds.last();
-  const bool installable = services.lookup.read([&](const NightlyView& view) {
+  const bool installable = lookup_.read([&](const NightlyView& view) {
     const bool ready = view.enabled && nightly_offer_ready(app, platform.os, platform.arch, view, services.now());
     return nightly_installable(app, services, platform.os, platform.arch, view, k, ready);
   });
   return protocol::events::Installable{std::string(app.id), installable};
-}
-
-}  // namespace
-
-const ChannelPlans& nightly_plans() {
-  static const ChannelPlans plans{
-      .planned_download = [](const TovrinApp& app, const AppServices& services,
-                             const BackendOptions&) { return planned_nightly_download(app, services); },
-      .installable_event = nightly_installable_event,
-      .kinds_for_every_app = true,
-      .kinds_on_detection = false,
-      .job_key_prefix = NIGHTLY_KEY_PREFIX,
-      .counts_job_revisions = true,
-      .nightly_channel = true,
-  };
-  return plans;
 }
 
 }  // namespace palevo_launcher_native::backend::developer_channel

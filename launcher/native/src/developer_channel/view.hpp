@@ -1,8 +1,8 @@
 #pragma once
 // What the channel's view (its lookup state, the listings and the options, under the lookup's lock)
 // says of an app: its status as the window is told it, whether its build is offered and installable,
-// and which build and package an install would take. The stages read it, each at its own moment;
-// nothing here changes the view.
+// and which build and package an install would take. A stage that tells the window of an app makes
+// the app's view once and carries it; nothing here changes the lookup state.
 
 #include <cstdint>
 #include <expected>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/app_services.hpp"
+#include "developer_channel/lookup.hpp"
 
 namespace palevo_launcher_native::backend::developer_channel {
 
@@ -42,17 +43,54 @@ using SelectionError = tovrin_error::Error<SelectionErrorKind>;
                                                                                      Arch arch, const NightlyView& view,
                                                                                      bool retry_check);
 // Takes the lookup's lock itself.
-[[nodiscard]]
-std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app, const AppServices& services,
-                                                                 Os os, Arch arch);
+[[nodiscard]] std::expected<NightlySelection, SelectionError> selected_nightly(const TovrinApp& app,
+                                                                               const NightlyLookup& lookup,
+                                                                               const AppServices& services, Os os,
+                                                                               Arch arch);
 // Reads the view the caller holds under the lookup's lock.
 bool nightly_offer_ready(const TovrinApp& app, Os os, Arch arch, const NightlyView& view, std::int64_t now);
 // Reads the view the caller holds under the lookup's lock; takes only leaf locks, one at a time.
 bool nightly_installable(const TovrinApp& app, const AppServices& services, std::optional<Os> os, Arch arch,
                          const NightlyView& view, const SystemKinds& kinds, bool offer_ready);
 
-// The channel's plans, which the reports both channels share read: the download a selection names,
-// and whether a ready offer installs.
-const ChannelPlans& nightly_plans();
+// What the view says of one app at one moment: its key and record, its status, whether its build is
+// offered and, when the services an install reckons with were given, whether an install would take
+// it. Made once by the stage that reads the view for the app, and carried from there.
+struct AppView {
+  const TovrinApp* app = nullptr;
+  std::string key;
+  nightly_lookup::Record record;
+  protocol::NightlyStatus status;
+  bool offered = false;
+  bool installable = false;
+};
+// What an install reckons with beyond the view: the app's copy and install record, and the system's
+// package kinds.
+struct InstallContext {
+  const AppServices& services;
+  SystemKinds kinds;
+};
+// Reads the view the caller holds under the lookup's lock, at `now`; `install`, when given, decides
+// `installable`. `complete`: false for a result that did not complete, which offers nothing and
+// leaves the status outdated.
+AppView nightly_app_view(const TovrinApp& app, Platform platform, const NightlyView& view, std::int64_t now,
+                         const InstallContext* install = nullptr, bool complete = true);
+// Every app's view at one moment, in the apps' order.
+std::vector<AppView> nightly_app_views(const std::vector<TovrinApp>& apps, Platform platform, const NightlyView& view,
+                                       std::int64_t now, const InstallContext* install = nullptr);
+
+// The channel's plans, which the reports both channels share read from the channel's lookup: the
+// download a selection names, and whether a ready offer installs.
+class NightlyPlans final : public ChannelPlans {
+ public:
+  explicit NightlyPlans(const NightlyLookup& lookup);
+  std::optional<PlannedDownload> planned_download(const TovrinApp& app, const AppServices& services,
+                                                  const BackendOptions& options) const override;
+  std::optional<Event> installable_event(const TovrinApp& app, const AppServices& services,
+                                         const std::optional<SystemKinds>& kinds) const override;
+
+ private:
+  const NightlyLookup& lookup_;
+};
 
 }  // namespace palevo_launcher_native::backend::developer_channel

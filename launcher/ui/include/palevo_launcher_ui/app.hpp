@@ -43,9 +43,11 @@ namespace palevo_launcher_ui::app {
 class LauncherUi;
 struct Rooms;
 
-// A dialog's body: drawn once per pass inside the modal frame. It closes by setting `close`, acts
-// by recording actions, and replaces itself by recording another dialog's opening.
-using DialogBody = void (*)(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& payload, Host& host);
+// A dialog's body: drawn once per pass inside the modal frame, handed the settings by the dispatcher
+// for the dialogs that change them. It closes by setting `close`, acts by recording actions, and
+// replaces itself by recording another dialog's opening.
+using DialogBody = void (*)(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& settings, Dialog& payload,
+                            Host& host);
 // One body per kind, in `Dialog`'s order; a kind a test leaves without one closes on its first pass.
 using DialogBodies = std::array<DialogBody, Dialog::KINDS>;
 const DialogBodies& dialog_bodies();

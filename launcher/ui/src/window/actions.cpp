@@ -41,7 +41,7 @@ void LauncherUi::begin_actions_frame(std::uint64_t frame_nr) {
 void LauncherUi::flush_actions() {
   if (actions.empty()) return;
   // What the pass changed of the settings reaches the back end before what it asked for.
-  configure(apps(), settings, view(), reports(), *backend_);
+  configure(apps(), settings_, view(), reports(), *backend_);
   std::swap(actions, flushing_);
   for (const UiAction& action : flushing_) {
     // Counted over the whole pass, which may flush more than once.
@@ -61,11 +61,11 @@ void LauncherUi::end_pass(const gui::Context& ctx) {
   const View& shown = view();
   const bool view_changed = shown.search != drawn_.search || shown.details_app != drawn_.details_app ||
                             shown.pin_drag != drawn_.pin_drag || shown.page != drawn_.page;
-  const bool changed = std::exchange(carried_out_, false) || view_changed || settings != drawn_.settings;
+  const bool changed = std::exchange(carried_out_, false) || view_changed || settings_ != drawn_.settings;
   if (!changed) return;
   ctx.request_repaint();
   // Copied only when changed: a steady pass allocates nothing.
-  if (settings != drawn_.settings) drawn_.settings = settings;
+  if (settings_ != drawn_.settings) drawn_.settings = settings_;
   if (view_changed) {
     drawn_.search = shown.search;
     drawn_.details_app = shown.details_app;
@@ -85,17 +85,17 @@ void LauncherUi::carry_out(const UiAction& action) {
           if (check && check->forced)
             std::erase_if(auto_attempts, [](const auto& key) { return ends_with_nightly(key.first); });
           if (!nightly_backend_) return;
-          const bool active = settings.nightly_enabled && nightly.available;
+          const bool active = settings_.nightly_enabled && nightly.available;
           if (!active && (check || nightly_install_command(a.command))) return;
           if (check) nightly.check_requested_at = nightly_backend_->now();
           nightly_backend_->send(a.command);
         } else if constexpr (std::is_same_v<A, UiAction::SetNightly>) {
-          settings.nightly_enabled = a.on;
+          settings_.nightly_enabled = a.on;
           if (a.on) {
             nightly.channel = true;
             nightly.focus_switch = true;
           }
-          nightly.configure(settings, nightly_backend_.get());
+          nightly.configure(settings_, nightly_backend_.get());
         } else if constexpr (std::is_same_v<A, UiAction::Launch>) {
           launch_now(a.app);
         } else if constexpr (std::is_same_v<A, UiAction::CheckNow>) {
@@ -119,12 +119,12 @@ void LauncherUi::carry_out(const UiAction& action) {
         } else if constexpr (std::is_same_v<A, UiAction::DismissLauncherRelease>) {
           launcher_release.reset();
         } else if constexpr (std::is_same_v<A, UiAction::TriggerAutoUpdates>) {
-          trigger_auto_updates(apps(), settings, open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
+          trigger_auto_updates(apps(), settings_, open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
         } else if constexpr (std::is_same_v<A, UiAction::ConfirmAlert>) {
           if (record_alert && record_alert->id == a.id) {
             record_alert.reset();
           } else {
-            settings.dismissed_notices.insert(a.id);
+            settings_.dismissed_notices.insert(a.id);
           }
         } else {
           static_assert(std::is_same_v<A, UiAction::Open>);
@@ -136,10 +136,10 @@ void LauncherUi::carry_out(const UiAction& action) {
 }
 
 void LauncherUi::launch_now(const std::string& app) {
-  const auto flags = settings.launch_flags.find(app);
-  auto args = flags == settings.launch_flags.end() ? std::expected<std::vector<std::string>,
-                                                                   palevo_launcher_core::args::UnclosedQuote>{}
-                                                   : palevo_launcher_core::args::split(flags->second);
+  const auto flags = settings_.launch_flags.find(app);
+  auto args = flags == settings_.launch_flags.end()
+                  ? std::expected<std::vector<std::string>, palevo_launcher_core::args::UnclosedQuote>{}
+                  : palevo_launcher_core::args::split(flags->second);
   if (!args) {
     const model::AppEntry* e = entry(app);
     const std::string_view name = e ? e->app->name : std::string_view(app);
@@ -148,7 +148,7 @@ void LauncherUi::launch_now(const std::string& app) {
                 ToastKind::Error);
     return;
   }
-  std::uint32_t& count = settings.launches[app];
+  std::uint32_t& count = settings_.launches[app];
   if (count < std::numeric_limits<std::uint32_t>::max()) ++count;
   backend_->send(cmd::Launch{app, std::move(*args)});
 }
@@ -161,8 +161,8 @@ void LauncherUi::check_now() {
 }
 
 void LauncherUi::hidden_to_tray(Host& host) {
-  if (settings.tray_hint_shown) return;
-  settings.tray_hint_shown = true;
+  if (settings_.tray_hint_shown) return;
+  settings_.tray_hint_shown = true;
   host.notify(i18n::translate::t("Palevo Launcher is still running"),
               i18n::translate::t("It's in the tray: open it or quit it from the tray icon, or turn this off in the "
                                  "settings."));

@@ -127,7 +127,7 @@ LauncherUi::LauncherUi(const gui::Context& ctx, std::unique_ptr<Backend> given, 
     os = platform->os;
     arch = platform->arch;
   }
-  settings.migrate();
+  settings_.migrate();
 
   nightly_backend_ = backend_->nightly_context();
   nightly.backend = BackendView(nightly_backend_.get());
@@ -155,14 +155,14 @@ LauncherUi::~LauncherUi() {
 }
 
 void LauncherUi::restore_settings(settings::Settings stored) {
-  settings = std::move(stored);
-  settings.migrate();
+  settings_ = std::move(stored);
+  settings_.migrate();
   choose_language(system_lang());
   take_desktop_fonts();
 }
 
 void LauncherUi::choose_language(i18n::lang::Lang system) {
-  const i18n::lang::Lang chosen = i18n::lang::Lang::from_code(settings.language).value_or(system);
+  const i18n::lang::Lang chosen = i18n::lang::Lang::from_code(settings_.language).value_or(system);
   const std::optional<i18n::lang::Lang> wanted = chosen->script ? std::optional(chosen) : std::nullopt;
   script_lang.reset();
   font_lang.reset();
@@ -234,7 +234,7 @@ void LauncherUi::raw_input(const gui::Context& ctx, gui::RawInput& input) {
   }
 
   // The framework's texts follow the window's language, English while its script font is missing.
-  const auto named = i18n::lang::Lang::from_code(settings.language);
+  const auto named = i18n::lang::Lang::from_code(settings_.language);
   i18n::lang::Lang lang = named ? *named : system_lang();
   if (lang->script && script_lang != lang) lang = i18n::lang::Lang{};
   const std::size_t index = framework.i18n ? frame::host_lang_index(*framework.i18n, lang->code) : 0;
@@ -290,7 +290,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   // A language chosen since that needs another script font, or none: the desktop's fonts are looked
   // up again for it, off this thread; a language of a script shows in English meanwhile.
   const i18n::lang::Lang system = system_lang();
-  const i18n::lang::Lang chosen = i18n::lang::Lang::from_code(settings.language).value_or(system);
+  const i18n::lang::Lang chosen = i18n::lang::Lang::from_code(settings_.language).value_or(system);
   if ((chosen->script ? std::optional(chosen) : std::nullopt) != wanted_script_) {
     choose_language(system);
     if (font_lookup_) font_lookup_->wake(ctx);
@@ -302,7 +302,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
     if (script_lang) fonts_ready = false;
     install_desktop_fonts(ctx);
   }
-  const i18n::lang::Lang language = interface_lang(settings, look());
+  const i18n::lang::Lang language = interface_lang(settings_, look());
   if (language->script && script_lang != language) {
     script_lang = language;
     install_desktop_fonts(ctx);
@@ -321,9 +321,9 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   if (!gui::popup::any_open(ctx)) focus_returns.frame_start = ctx.focused();
   frame_zoom_keys(ctx);
 
-  if (applied_theme != settings.theme) {
-    theme::apply(ctx, settings.theme);
-    applied_theme = settings.theme;
+  if (applied_theme != settings_.theme) {
+    theme::apply(ctx, settings_.theme);
+    applied_theme = settings_.theme;
     applied_motion.reset();  // the styles were rewritten
   }
 
@@ -358,7 +358,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
           .exact_size(HEADER_HEIGHT)
           .with_frame(band)
           .show(ctx,
-                [&](gui::Ui& bar) { rooms_->header.ui(bar, settings, queues(), reports(), look(), nightly, host); })
+                [&](gui::Ui& bar) { rooms_->header.ui(bar, settings_, queues(), reports(), look(), nightly, host); })
           .response.rect();
   const float footer_width = gui::available_rect(ctx).width();
   const float margin = frame::footer_margin(nightly.channel, footer_width);
@@ -370,7 +370,7 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
                                     .show(ctx,
                                           [&](gui::Ui& bar) {
                                             check_details =
-                                                rooms_->footer.ui(bar, apps(), settings, reports(), look(), nightly);
+                                                rooms_->footer.ui(bar, apps(), settings_, reports(), look(), nightly);
                                           })
                                     .response.rect();
   const std::size_t page_stops = ctx.focus_interest_count();
@@ -378,10 +378,10 @@ void LauncherUi::ui(const gui::Context& ctx, Host& host) {
   // The footer takes its room before the page, but Tab reaches it after the page.
   widgets::stops_after(ctx, footer_stops, page_stops);
 
-  rooms_->nightly_overlays.check_details_popup(ctx, settings, open_dialog(), view(), nightly,
+  rooms_->nightly_overlays.check_details_popup(ctx, settings_, open_dialog(), view(), nightly,
                                                check_details ? &*check_details : nullptr,
                                                rooms_->header.bell.panel_open);
-  rooms_->details.show(ctx, records(), settings, view());
+  rooms_->details.show(ctx, records(), settings_, view());
   // A dialog the pages or the drawer opened shows in this pass.
   flush_actions();
   dialogs(ctx, host);
@@ -507,40 +507,40 @@ void LauncherUi::body(gui::Ui& ui) {
   if (nightly.channel) {
     rooms_->fonts.tab.stop_watch();
     body_frame(BODY_TOP).show(
-        ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, apps(), settings, queues(), nightly); });
+        ui, [&](gui::Ui& inner) { rooms_->nightly_page.ui(inner, apps(), settings_, queues(), nightly); });
     return;
   }
   body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { page_head(inner); });
   if (page == Page::Fonts) {
-    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, settings, look()); });
+    body_frame(BODY_TOP).show(ui, [&](gui::Ui& inner) { rooms_->fonts.ui(inner, settings_, look()); });
     return;
   }
   rooms_->fonts.tab.stop_watch();
   ui.add_space(BODY_LIST_GAP);
-  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings, view()); });
+  body_frame(0.0F).show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings_, view()); });
 }
 
 void LauncherUi::page_head(gui::Ui& ui) {
   if ((!dialog || dialog->is_alert()) && launcher_release)
     rooms_->launcher_update.banner(ui, apps(), queues(), reports(), theme::palette(ui.ctx()), *launcher_release);
-  apps_page::toolbar(ui, apps(), settings, view(), queues(), reports(), false);
+  apps_page::toolbar(ui, apps(), settings_, view(), queues(), reports(), false);
 }
 
 void LauncherUi::central_area(gui::Ui& ui, bool banner) {
   if (nightly.channel) {
-    rooms_->nightly_page.ui(ui, apps(), settings, queues(), nightly);
+    rooms_->nightly_page.ui(ui, apps(), settings_, queues(), nightly);
     return;
   }
   gui::Frame toolbar_frame;
   toolbar_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, CENTRAL_TOOLBAR_TOP, 0.0F};
   toolbar_frame.show(
-      ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, apps(), settings, view(), queues(), reports(), banner); });
+      ui, [&](gui::Ui& inner) { apps_page::toolbar(inner, apps(), settings_, view(), queues(), reports(), banner); });
   // The Fonts page's panel is drawn by the window body under the toolbar.
   if (page != Page::Apps) return;
   ui.add_space(CENTRAL_TOOLBAR_GAP);
   gui::Frame page_frame;
   page_frame.inner_margin = gui::Margin{CENTRAL_INSET, CENTRAL_INSET, 0.0F, 0.0F};
-  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings, view()); });
+  page_frame.show(ui, [&](gui::Ui& inner) { rooms_->apps.ui(inner, records(), settings_, view()); });
 }
 
 }  // namespace palevo_launcher_ui::app

@@ -31,80 +31,80 @@ const gui::Id DIALOG_BASE_ID = gui::Id::make("palevo-launcher-dialog");
 // have a default.
 namespace dialog_dispatch {
 
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Notes& d, Host&) {
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings&, Dialog::Notes& d, Host&) {
   window.rooms().notes.ui(ui, close, window.apps(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Uninstall& d, Host&) {
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings&, Dialog::Uninstall& d, Host&) {
   window.rooms().uninstall.ui(ui, close, window.apps(), window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::UnlockVersion& d, Host&) {
-  window.rooms().unlock.ui(ui, close, window.settings, window.queues(), d);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& handed, Dialog::UnlockVersion& d, Host&) {
+  window.rooms().unlock.ui(ui, close, handed, window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Install& d, Host& host) {
-  window.rooms().install.ui(ui, close, window.apps(), window.settings, window.queues(), d, host);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& handed, Dialog::Install& d, Host& host) {
+  window.rooms().install.ui(ui, close, window.apps(), handed, window.queues(), d, host);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Replace& d, Host&) {
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings&, Dialog::Replace& d, Host&) {
   window.rooms().replace.ui(ui, close, window.apps(), window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::GoBackFallback& d, Host&) {
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings&, Dialog::GoBackFallback& d, Host&) {
   window.rooms().go_back.ui(ui, close, window.apps(), window.queues(), d);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Settings&, Host& host) {
-  if (window.rooms().settings.ui(ui, window.apps(), window.settings, window.queues(), window.reports(),
-                                 window.open_dialog(), window.look(), window.nightly, window.agents, host,
-                                 window.rooms().fonts.tab))
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& handed, Dialog::Settings&, Host& host) {
+  if (window.rooms().settings.ui(ui, window.apps(), handed, window.queues(), window.reports(), window.open_dialog(),
+                                 window.look(), window.nightly, window.agents, host, window.rooms().fonts.tab))
     close = true;
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LauncherUpdate& d, Host&) {
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings&, Dialog::LauncherUpdate& d, Host&) {
   window.rooms().launcher_update.dialog(ui, close, window.apps(), window.queues(), d.release);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Version& d, Host&) {
-  window.rooms().version.ui(ui, close, window.apps(), window.settings, window.queues(), window.reports(), d.app);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& handed, Dialog::Version& d, Host&) {
+  window.rooms().version.ui(ui, close, window.apps(), handed, window.queues(), window.reports(), d.app);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::LaunchFlags& d, Host&) {
-  window.rooms().launch_flags.ui(ui, close, window.apps(), window.settings, d);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& handed, Dialog::LaunchFlags& d, Host&) {
+  window.rooms().launch_flags.ui(ui, close, window.apps(), handed, d);
 }
 // These three take the focus their first control is owed themselves: the alert gives it to its "OK",
 // the confirmations to their Cancel whether the keyboard opened them or not.
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::Alert& d, Host&) {
-  window.rooms().alert.ui(ui, close, window.settings, window.reports(), window.queues(), d,
-                          window.focus_returns.dialog_first);
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& handed, Dialog::Alert& d, Host&) {
+  window.rooms().alert.ui(ui, close, handed, window.reports(), window.queues(), d, window.focus_returns.dialog_first);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::DeveloperConsent& d, Host&) {
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings&, Dialog::DeveloperConsent& d, Host&) {
   window.rooms().developer_consent.ui(ui, close, window.queues(), d, window.focus_returns.dialog_first);
 }
-void draw(gui::Ui& ui, bool& close, LauncherUi& window, Dialog::DeveloperUninstall& d, Host&) {
+void draw(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings&, Dialog::DeveloperUninstall& d, Host&) {
   window.rooms().developer_uninstall.ui(ui, close, window.queues(), d, window.focus_returns.dialog_first);
 }
 
-void opened(LauncherUi&, const auto&) {}
+void opened(LauncherUi&, settings::Settings&, const auto&) {}
 // The track the dialog may change, put back when it closes without an install.
-void opened(LauncherUi& window, const Dialog::Version& d) { window.rooms().version.opened(window.settings, d.app); }
+void opened(LauncherUi& window, settings::Settings& handed, const Dialog::Version& d) {
+  window.rooms().version.opened(handed, d.app);
+}
 // The agents' state is read again once per opening.
-void opened(LauncherUi& window, const Dialog::Settings&) {
+void opened(LauncherUi& window, settings::Settings&, const Dialog::Settings&) {
   window.queues().actions.push_back({UiAction::Send{cmd::RefreshAgents{}}});
 }
 
 // The dialog shown once it has closed; none for most.
-std::optional<Dialog> closed(LauncherUi&, const auto&) { return std::nullopt; }
-std::optional<Dialog> closed(LauncherUi& window, const Dialog::Version&) {
-  window.rooms().version.closed(window.settings, window.queues());
+std::optional<Dialog> closed(LauncherUi&, settings::Settings&, const auto&) { return std::nullopt; }
+std::optional<Dialog> closed(LauncherUi& window, settings::Settings& handed, const Dialog::Version&) {
+  window.rooms().version.closed(handed, window.queues());
   return std::nullopt;
 }
 // The launcher's own unlock was asked from the settings dialog, which comes back.
-std::optional<Dialog> closed(LauncherUi&, const Dialog::UnlockVersion& d) {
+std::optional<Dialog> closed(LauncherUi&, settings::Settings&, const Dialog::UnlockVersion& d) {
   if (d.app != LAUNCHER_ID) return std::nullopt;
   return Dialog{Dialog::Settings{}};
 }
 // Declined, the consent gives back the settings dialog it was asked from. Accepted, focus goes to
 // the channel switch of the page it shows, not back to its opener.
-std::optional<Dialog> closed(LauncherUi& window, const Dialog::DeveloperConsent& d) {
+std::optional<Dialog> closed(LauncherUi& window, settings::Settings&, const Dialog::DeveloperConsent& d) {
   if (d.accepted) window.focus_returns.dialog_opener.reset();
   if (d.accepted || !d.from_settings) return std::nullopt;
   return Dialog{Dialog::Settings{}};
 }
 // Accepted, the build goes: focus is not handed back to its card.
-std::optional<Dialog> closed(LauncherUi& window, const Dialog::DeveloperUninstall& d) {
+std::optional<Dialog> closed(LauncherUi& window, settings::Settings&, const Dialog::DeveloperUninstall& d) {
   if (d.accepted) window.focus_returns.dialog_opener.reset();
   return std::nullopt;
 }
@@ -118,8 +118,8 @@ bool dismissable(const auto&) { return true; }
 bool dismissable(const Dialog::Alert&) { return false; }
 
 template <std::size_t KIND>
-void body(gui::Ui& ui, bool& close, LauncherUi& window, Dialog& d, Host& host) {
-  draw(ui, close, window, std::get<KIND>(d.value), host);
+void body(gui::Ui& ui, bool& close, LauncherUi& window, settings::Settings& handed, Dialog& d, Host& host) {
+  draw(ui, close, window, handed, std::get<KIND>(d.value), host);
 }
 
 template <std::size_t... KIND>
@@ -145,7 +145,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   modal_rect.reset();
   if (!dialog) {
     // With none open, the first current alert opens.
-    if (const Notice* alert = dialogs::current_alert(settings, reports(), reports().backend.now()))
+    if (const Notice* alert = dialogs::current_alert(settings_, reports(), reports().backend.now()))
       dialog = Dialog{Dialog::Alert{alert->id}};
   }
   if (!dialog) {
@@ -180,7 +180,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   if (open.kind() != opened_kind_ || open.key_text() != opened_key_) {
     opened_kind_ = open.kind();
     opened_key_.assign(open.key_text());
-    std::visit([&](const auto& payload) { dialog_dispatch::opened(*this, payload); }, open.value);
+    std::visit([&](const auto& payload) { dialog_dispatch::opened(*this, settings_, payload); }, open.value);
   }
   const bool edge = std::visit([](const auto& payload) { return dialog_dispatch::edge_to_edge(payload); }, open.value);
   const gui::Id id = DIALOG_BASE_ID.with(open.kind_word()).with(open.key_text());
@@ -196,7 +196,7 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
                                            close = true;
                                            return;
                                          }
-                                         body(ui, close, *this, open, host);
+                                         body(ui, close, *this, settings_, open, host);
                                        });
   modal_rect = shown.response.rect();
   dialog_kit::dialog_node(ctx, id);
@@ -221,7 +221,8 @@ void LauncherUi::dialogs(const gui::Context& ctx, Host& host, const DialogBodies
   // This pass drew the dialog: the next one shows the window without it, also when no opener
   // takes the focus back and no further input comes (a press and its release in one frame).
   ctx.request_repaint();
-  dialog = std::visit([&](const auto& payload) { return dialog_dispatch::closed(*this, payload); }, open.value);
+  dialog =
+      std::visit([&](const auto& payload) { return dialog_dispatch::closed(*this, settings_, payload); }, open.value);
   if (dialog) {
     // The dialog it returns to is shown again, not opened again, with focus handed to the control
     // inside it that opened the one that closed.

@@ -173,7 +173,7 @@ void LauncherUi::handle_event(Event& event) {
           launcher_release = e.release;
           keep_found_in_list(versions, LAUNCHER_ID, &*launcher_release);
           if (!fresh) return;
-          const bool silent = settings.auto_update && capabilities.launcher_updates;
+          const bool silent = settings_.auto_update && capabilities.launcher_updates;
           if ((!dialog || dialog->is_alert()) && !launcher_job && !silent)
             dialog = Dialog{Dialog::LauncherUpdate{std::move(e.release)}};
           changed_ = true;
@@ -183,7 +183,7 @@ void LauncherUi::handle_event(Event& event) {
           std::set<std::string> published;
           for (const auto* list : {&e.notices.announcements, &e.notices.alerts})
             for (const Notice& n : *list) published.insert(n.id);
-          settings.forget_notices_not_in(published);
+          settings_.forget_notices_not_in(published);
           notices = std::move(e.notices.announcements);
           alerts = std::move(e.notices.alerts);
         } else if constexpr (std::is_same_v<E, ev::Detected>) {
@@ -234,7 +234,7 @@ void LauncherUi::handle_event(Event& event) {
           check_running = true;
         } else if constexpr (std::is_same_v<E, ev::CheckFinished>) {
           check_running = false;
-          settings.last_check = e.at;
+          settings_.last_check = e.at;
           next_check = e.retry_at;
           changed_ = true;
         } else if constexpr (std::is_same_v<E, ev::Agents>) {
@@ -359,7 +359,7 @@ std::optional<std::int64_t> latest_of(const std::map<std::string, proto::Nightly
 
 void LauncherUi::handle_nightly_event(Event& event) {
   namespace tr = i18n::translate;
-  const bool active = settings.nightly_enabled && nightly.available;
+  const bool active = settings_.nightly_enabled && nightly.available;
   std::visit(
       [&](auto& e) {
         using E = std::decay_t<decltype(e)>;
@@ -429,7 +429,7 @@ void LauncherUi::handle_nightly_event(Event& event) {
             const model::AppEntry* a = nightly_entry(nightly, failure.first);
             return a != nullptr && nightly.is_hidden_uncatalogued(*a, now);
           });
-          if (settings.nightly_enabled && !nightly.check_failures.empty()) {
+          if (settings_.nightly_enabled && !nightly.check_failures.empty()) {
             const auto& [app, reason] = nightly.check_failures.front();
             nightly_messages_.push_back(
                 {ToastKind::Error,
@@ -458,7 +458,7 @@ void LauncherUi::check_nightly_when_due() {
       due = !last || (*last <= *status.retry_at && nightly_events_sub(now, *last) > NIGHTLY_RETRY_MARGIN);
     }
   }
-  if (!due || nightly.checking || !settings.nightly_enabled || !nightly.available) return;
+  if (!due || nightly.checking || !settings_.nightly_enabled || !nightly.available) return;
   const auto& requested = nightly.check_requested_at;
   if (requested && *requested <= now && nightly_events_sub(now, *requested) < NIGHTLY_REQUEST_SPACING) return;
   const bool backing_off = std::ranges::any_of(nightly.statuses, [&](const auto& entry) {

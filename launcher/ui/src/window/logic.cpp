@@ -45,10 +45,10 @@ bool window_focused(const gui::Context& ctx) {
 
 void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   // A language written in a script shows once its font was installed at start, else English.
-  i18n::translate::set_current(interface_lang(settings, look()));
+  i18n::translate::set_current(interface_lang(settings_, look()));
 
-  configure(apps(), settings, view(), reports(), *backend_);
-  nightly.configure(settings, nightly_backend_.get());
+  configure(apps(), settings_, view(), reports(), *backend_);
+  nightly.configure(settings_, nightly_backend_.get());
 
   if (nightly_backend_) {
     for (Event& event : nightly_backend_->poll()) handle_nightly_event(event);
@@ -57,7 +57,7 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
     nightly_messages_.clear();
   }
 
-  for (const auto& [app, track] : settings.versions)
+  for (const auto& [app, track] : settings_.versions)
     if (track.pinned()) request_versions(apps(), reports(), queues(), app);
 
   bool checked = false;
@@ -86,19 +86,19 @@ void LauncherUi::logic(const gui::Context& ctx, Host& host) {
   }
 
   // The first frame's check stands for this rule's too.
-  if (!checked && settings.check_every != settings::CheckEvery::Never && !check_running) {
-    const auto& last = settings.last_check;
+  if (!checked && settings_.check_every != settings::CheckEvery::Never && !check_running) {
+    const auto& last = settings_.last_check;
     if (!last || *last > now || logic_saturating_sub(now, *last) >= CHECK_EVERY) backend_->send(cmd::Check{false});
   }
 
   changed_ = false;
   for (Event& event : backend_->poll()) handle_event(event);
-  if (changed_) rooms_->notifications.notify_updates(apps(), settings, host);
+  if (changed_) rooms_->notifications.notify_updates(apps(), settings_, host);
 
-  if (settings.auto_update) {
-    trigger_auto_updates(apps(), settings, open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
+  if (settings_.auto_update) {
+    trigger_auto_updates(apps(), settings_, open_dialog(), reports(), nightly, *backend_, nightly_backend_.get());
   } else {
-    trigger_nightly_auto_updates(apps(), settings, open_dialog(), reports(), nightly, nightly_backend_.get());
+    trigger_nightly_auto_updates(apps(), settings_, open_dialog(), reports(), nightly, nightly_backend_.get());
   }
 
   if (quit_requested) {

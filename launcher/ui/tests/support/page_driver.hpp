@@ -64,8 +64,9 @@ class Page {
   using json = nlohmann::json;
   using Match = std::function<bool(const json&)>;
 
-  Page(std::string display, std::filesystem::path printed)
-      : display_(std::move(display)), printed_(std::move(printed)) {}
+  // `errors`: where the harness writes its errors, for a failure's message.
+  Page(std::string display, std::filesystem::path printed, std::filesystem::path errors = {})
+      : display_(std::move(display)), printed_(std::move(printed)), errors_(std::move(errors)) {}
 
   // The JSON lines printed so far; only what was added since the last look is read.
   const std::deque<json>& lines() {
@@ -85,6 +86,8 @@ class Page {
   }
   std::string text() const { return page_read(printed_); }
   std::string tail() const { return page_tail(text()); }
+  // What the harness wrote to its errors so far.
+  std::string errors() const { return errors_.empty() ? std::string() : page_read(errors_); }
 
   // The first line that `match` accepts, waited for.
   std::optional<json> wait(const Match& match, std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -242,6 +245,7 @@ class Page {
 
   std::string display_;
   std::filesystem::path printed_;
+  std::filesystem::path errors_;
   std::deque<json> lines_;  // a line read stays where it is as more come
   std::size_t read_ = 0;
   std::size_t from_ = 0;
@@ -296,14 +300,32 @@ class PageWindow : public ::testing::Test {
   }
   const std::string& display() const { return session_->display(); }
 
-  // Ends the harness, then the window manager.
-  void page_stop(pid_t pid) {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      int status = 0;
-      waitpid(pid, &status, 0);
+  // What a run of the harness takes beyond its scenario, as `page_start` does.
+  struct Run {
+    std::vector<std::string> extra;         // variables set for it alone ("NAME=value")
+    std::vector<std::string> harness_args;  // after the scenario
+  };
+  // The harness started on the scenario file under the test's screen and driven by `body` through
+  // its printed lines (`<scenario>.printed` beside it, its errors `<scenario>.errors`), then ended;
+  // the page it printed, for a look once it has ended. A body that stopped at a fatal failure fails
+  // the test with the errors the harness wrote.
+  Page run(const std::filesystem::path& scenario, const std::function<void(Page&)>& body, const Run& with = {}) {
+    const std::filesystem::path printed = scenario.string() + ".printed";
+    const std::filesystem::path errors = scenario.string() + ".errors";
+    Page page(display(), printed, errors);
+    const pid_t pid = page_start(display(), scenario, printed, errors, with.extra, with.harness_args);
+    if (pid <= 0) {
+      ADD_FAILURE() << "the page harness did not start";
+      return page;
     }
-    session_->stop_wm();
+    const bool failed_before = HasFatalFailure();
+    body(page);
+    const bool stopped = !failed_before && HasFatalFailure();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (stopped) ADD_FAILURE() << "the page harness's errors:\n" << page_read(errors);
+    return page;
   }
 
   std::optional<gui_sdl_test::WmSession> session_;

@@ -9,14 +9,14 @@
 #include <palevo_launcher_core/feed.hpp>
 
 #include "backend/app_services.hpp"
-#include "backend/asked_apps.hpp"
 #include "backend/event_queue.hpp"
-#include "backend/launcher_release.hpp"
 #include "backend/pacing.hpp"
 #include "backend/running_jobs.hpp"
+#include "main_channel/asked_apps.hpp"
+#include "main_channel/launcher_release.hpp"
 #include "palevo_launcher_native/host/paths.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::main_channel {
 
 // The check that runs the sweep holds the back end until the sweep is over.
 struct SweepEnv {
@@ -46,12 +46,10 @@ RequestPriority github_priority(std::string_view app, const VersionTrack& track,
                                 bool user_waiting);
 std::optional<Release> feed_if_newer(const std::optional<palevo_launcher_core::feed::Feed>& feed, const TovrinApp& app,
                                      bool prereleases, std::int64_t now, const std::optional<LatestRelease>& other);
-// The main channel's answers; the nightly channel publishes its own (nightly_publish.cpp).
+// The main channel's answers; the developer channel publishes its own (developer_channel/publish.cpp).
 void publish_latest(const TovrinApp& app, LatestRelease answer, bool code_host, const AppServices& services,
                     RunningJobs& jobs, EventQueue& events);
 // The launcher's own record, as the sweep and the release listing know it.
 const TovrinApp& launcher_app();
-// The apps a check goes over: the table apps offered on `os`.
-std::vector<const TovrinApp*> checked_apps(Os os);
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::main_channel

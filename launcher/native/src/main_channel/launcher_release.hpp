@@ -11,7 +11,7 @@
 #include "backend/lock_rank.hpp"
 #include "palevo_launcher_native/backend.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::main_channel {
 
 class LauncherRelease {
  public:
@@ -58,4 +58,4 @@ class InstallFacts {
   bool self_updating_ = false;
 };
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::main_channel

@@ -7,12 +7,12 @@
 
 #include <tovrin_log/log.hpp>
 
-#include "backend/release_catalog.hpp"
 #include "backend/plan.hpp"
-#include "backend/shared.hpp"
-#include "backend/sweep.hpp"
+#include "main_channel/check.hpp"
+#include "main_channel/release_catalog.hpp"
+#include "main_channel/sweep.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::main_channel {
 
 namespace {
 
@@ -30,8 +30,8 @@ void load_hosted(const JobServices& s) {
   if (settings.load_hosted_catalog) settings.load_hosted_catalog(settings.paths, s.client());
 }
 
-void check_worker(CheckLease lease, BackendOptions options, bool counted, BusyGuard running) {
-  const CheckServices& s = *lease;
+void check_worker(MainLease lease, BackendOptions options, bool counted, BusyGuard running) {
+  const MainServices& s = *lease;
   const Settings& settings = s.apps.settings;
   s.emit(protocol::events::CheckStarted{});
   load_hosted(s);
@@ -103,8 +103,8 @@ void check_worker(CheckLease lease, BackendOptions options, bool counted, BusyGu
 
 }  // namespace
 
-void start_check(const CheckLease& lease, bool manual) {
-  const CheckServices& s = *lease;
+void start_check(const MainLease& lease, bool manual) {
+  const MainServices& s = *lease;
   const Settings& settings = s.apps.settings;
   if (!settings.source || !settings.client) {
     load_hosted(s);
@@ -131,4 +131,4 @@ void start_check(const CheckLease& lease, bool manual) {
   s.spawn([boxed] { (*boxed)(); });
 }
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::main_channel

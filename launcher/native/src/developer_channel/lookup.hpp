@@ -3,9 +3,8 @@
 // listed and verified, and the two options that decide what the channel offers. One lock guards them
 // together, so a check, a publication and a switch of nightly builds see each other whole. The
 // closures run with that lock held and may take only the leaf locks (install records, releases,
-// detected copies, system kinds, events); they never reach this service again. Both channels' state
-// holds it, and the jobs both run carry the build it selects; only the developer channel's back end
-// loads it (src/developer_channel/).
+// detected copies, system kinds, events); they never reach this service again. The channel's state
+// holds it (state.hpp), and the install a job runs carries the build it selects.
 
 #include <cstdint>
 #include <optional>
@@ -13,12 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include <unordered_map>
+
 #include "backend/state.hpp"
-#include "palevo_launcher_native/backend.hpp"
 #include "nightly/lookup.hpp"
+#include "nightly/nightly.hpp"
+#include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/host/paths.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::developer_channel {
 
 // The one nightly build an install would take: equal selections name the same build, package
 // and lookup generation, so a selection made before an invalidation never matches a later one.
@@ -28,6 +30,13 @@ struct NightlySelection {
   std::uint64_t generation = 0;
   PackageKind kind = PackageKind::Dmg;
   bool operator==(const NightlySelection&) const = default;
+};
+
+// What the signed catalog last listed for each app's nightly build, and the builds whose
+// descriptor was verified, kept until the app's listing changes.
+struct NightlyListings {
+  std::unordered_map<std::string, nightly_lookup::Listing> listings;
+  std::unordered_map<std::string, nightly::VerifiedRelease> verified;
 };
 
 struct NightlyView {
@@ -83,4 +92,4 @@ class NightlyLookup {
   Guarded<LockRank::Lookup, NightlyView> state_;
 };
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::developer_channel

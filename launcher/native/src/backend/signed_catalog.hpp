@@ -1,7 +1,9 @@
 #pragma once
-// The signed release catalog: one attempt at it, and the copy kept in the cache.
+// The signed release catalog both channels answer from: one attempt at it and its signature, and
+// the copy kept in the cache, verified again at every read.
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,20 +13,10 @@
 #include <palevo_launcher_core/feed.hpp>
 #include <palevo_launcher_core/hosted_catalog.hpp>
 
-#include "backend/pacing.hpp"
 #include "palevo_launcher_native/backend.hpp"
 #include "palevo_launcher_native/net/http.hpp"
 
 namespace palevo_launcher_native::backend {
-
-struct CatalogPhase {
-  std::optional<palevo_launcher_core::feed::Feed> feed;
-  std::int64_t recheck_interval = 300;
-  bool feed_answers = false;
-};
-// The signed catalog's phase of a check on either channel, paced by the channel's catalog pacing;
-// `answered` says every app's release was known after the last sweep.
-CatalogPhase catalog_phase(const Settings& settings, CatalogPacing& pacing, bool answered, bool prereleases);
 
 // One attempt at the signed catalog and its signature.
 struct Fetched {
@@ -41,8 +33,8 @@ struct AttemptRefused {
   std::optional<std::int64_t> retry_after;
 };
 using Attempt = std::variant<Fetched, AttemptFailed, AttemptRefused>;
-using FetchFn = std::function<std::expected<std::optional<std::string>, http::FetchError>(const std::string&,
-                                                                                          std::uint64_t)>;
+using FetchFn =
+    std::function<std::expected<std::optional<std::string>, http::FetchError>(const std::string&, std::uint64_t)>;
 Attempt signed_feed(const FetchFn& fetch, const std::string& url,
                     const std::optional<palevo_launcher_core::hosted_catalog::PublicKey>& key);
 // Saves a fetched catalog into "feed.json" in the cache folder; a catalog older than the one

@@ -6,9 +6,9 @@
 #include <palevo_launcher_core/version.hpp>
 
 #include "backend/plan.hpp"
-#include "backend/sweep.hpp"
+#include "main_channel/sweep.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::main_channel {
 
 namespace version = palevo_launcher_core::version;
 using palevo_launcher_core::feed::FeedAnswer;
@@ -147,15 +147,6 @@ const TovrinApp& launcher_app() {
   return app;
 }
 
-std::vector<const TovrinApp*> checked_apps(Os os) {
-  std::vector<const TovrinApp*> out;
-  for (const TovrinApp& app : TovrinApp::all()) {
-    if (!app.offered_on(os)) continue;
-    out.push_back(&app);
-  }
-  return out;
-}
-
 RequestPriority github_priority(std::string_view app, const VersionTrack& track, const DetectedCopies& detected,
                                 bool user_waiting) {
   if (user_waiting) return RequestPriority::UserWaiting;
@@ -233,4 +224,4 @@ void sweep_body(SweepEnv& env) {
   }
 }
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::main_channel

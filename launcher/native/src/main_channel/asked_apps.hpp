@@ -10,7 +10,7 @@
 
 #include "backend/lock_rank.hpp"
 
-namespace palevo_launcher_native::backend {
+namespace palevo_launcher_native::backend::main_channel {
 
 class AskedApps {
  public:
@@ -60,4 +60,4 @@ class AskedApps {
   std::set<std::string> answered_;
 };
 
-}  // namespace palevo_launcher_native::backend
+}  // namespace palevo_launcher_native::backend::main_channel

@@ -1,0 +1,2 @@
+#pragma once
+// The frame the planted widget reaches up to.
