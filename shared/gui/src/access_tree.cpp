@@ -523,6 +523,7 @@ void hold_behind_modal(ContextState& s, ViewportId viewport) {
     return above_modal.emplace_back(layer, areas.is_above_modal_layer(layer)).second;
   };
   const std::optional<Rect> reach = areas.modal_reach();
+  thread_local WidgetHits hits;
   own.assign(tree.nodes.size(), 0);
   below.assign(tree.nodes.size(), 0);
   seen.assign(tree.nodes.size(), false);
@@ -543,8 +544,17 @@ void hold_behind_modal(ContextState& s, ViewportId viewport) {
     if (const WidgetRect* w = at == 0 ? nullptr : vs->interaction.this_pass.get(Id::from_hash(id.value))) {
       const auto transform = areas.transform(w->layer_id);
       const Pos2 centre = (transform ? transform->apply(w->rect) : w->rect).center();
-      // As the pointer: what the modal leaves unshaded stays live.
-      own[at] = lies_above(w->layer_id) || (reach && !reach->contains(centre)) ? LIVE : BEHIND;
+      bool live = false;
+      if (areas.parent_of(w->layer_id) == modal) {
+        // Lifted above the modal on a layer linked under it (the title bar's buttons), it is drawn
+        // under the modal's own content: live where the pointer's hit at its centre lands on it.
+        hit_test_into(vs->interaction.this_pass, areas, centre, hits);
+        live = hits.layer == w->layer_id;
+      } else {
+        // As the pointer: what the modal leaves unshaded stays live.
+        live = lies_above(w->layer_id) || (reach && !reach->contains(centre));
+      }
+      own[at] = live ? LIVE : BEHIND;
     }
     order.push_back(at);
     for (const NodeId child : node.children) {

@@ -721,6 +721,67 @@ TEST_F(AccessTree, ABatchAfterAPressThatOpensAModalIsJudgedAgainstThePassThatSho
   }
 }
 
+// The window's own controls lifted above a dialog on a layer linked under its shade (as the title
+// bar's buttons are) are drawn under the dialog's window: each is live, and takes a request, only
+// where the pointer reaches it at its centre; one the window covers there is inert as the page is.
+TEST_F(AccessTree, ControlsLiftedAboveAModalAreLiveOnlyWhereItsWindowLeavesThemReached) {
+  const LayerId shade{Order::Foreground, Id::make("shade")};
+  const LayerId lifted{Order::Foreground, Id::make("lifted")};
+  const LayerId window{Order::Foreground, Id::make("dialog window")};
+  struct Button {
+    const char* name;
+    Rect rect;
+    bool live;
+  };
+  // The dialog's window spans x 40..300 from the top; the buttons sit in the title band.
+  const std::vector<Button> buttons{{"covered", {{250, 0}, {290, 30}}, false},
+                                    {"half covered, its centre under the window", {{280, 0}, {310, 30}}, false},
+                                    {"half covered, its centre clear", {{290, 0}, {330, 30}}, true},
+                                    {"clear", {{350, 0}, {390, 30}}, true}};
+  std::map<std::string, int> clicks;
+  const auto widgets = [&](const Context& in) {
+    in.set_modal_layer(shade);
+    Ui cover(in, shade, Id::make("shade ui"), UiBuilder{});
+    cover.painter().rect_filled({{0, 0}, {400, 300}}, {}, Color32{0, 0, 0, 100});
+    in.set_area_state(lifted, AreaState{Pos2{250, 0}, Align2::left_top(), Vec2{140, 30}, true, std::nullopt});
+    in.set_sublayer(shade, lifted);
+    for (const Button& b : buttons) {
+      const Id id = Id::make(b.name);
+      names[id.value()] = b.name;
+      if (in.create_widget({id, std::nullopt, lifted, b.rect, b.rect, Sense::click(), true, true}).clicked()) {
+        ++clicks[b.name];
+      }
+    }
+    in.set_area_state(window, AreaState{Pos2{40, 0}, Align2::left_top(), Vec2{260, 280}, true, std::nullopt});
+    in.move_to_top(window);
+    (void)in.create_widget({Id::make("done"),
+                            std::nullopt,
+                            window,
+                            {{150, 240}, {250, 270}},
+                            {{150, 240}, {250, 270}},
+                            Sense::click(),
+                            true,
+                            true});
+  };
+  const auto run = [&](std::vector<Event> events = {}) {
+    auto in = input(std::move(events));
+    in.screen_rect = Rect{{0, 0}, {400, 300}};
+    return ctx.run(std::move(in), widgets);
+  };
+  set_enabled(ctx, true);
+  run();
+  const auto shown = run();
+  const auto& tree = *shown.platform_output.accessibility_update;
+  for (const Button& b : buttons) {
+    const Node* n = tree.find(node_id(Id::make(b.name)));
+    ASSERT_NE(n, nullptr) << b.name;
+    EXPECT_EQ(n->inert, !b.live) << b.name;
+    run({request(Id::make(b.name), Action::Click)});
+    run();
+    EXPECT_EQ(clicks[b.name], b.live ? 1 : 0) << b.name;
+  }
+}
+
 TEST_F(AccessTree, ScrollRequestsReachOnlyNodesThatScroll) {
   set_enabled(ctx, true);
   const Id view = Id::make("view");

@@ -149,6 +149,8 @@ void widget_node(ContextState& s, const WidgetRect& widget);
 // While the viewport's modal layer shows, the nodes of this pass's tree that lie behind it turn
 // inert: a node whose widget the pointer cannot reach at its centre, the nodes under it without a
 // widget of their own, and a node with no widget above or at it whose widgets below all lie behind.
+// What the window lifts above the modal layer on a layer linked under it (the title bar's buttons)
+// is reached only where nothing drawn above it, the modal's own content, covers it.
 void hold_behind_modal(ContextState& s, ViewportId viewport);
 // Drops the requests of `input` that the viewport's last sent tree refuses, and cuts the texts of
 // the others to MAX_TEXT_CHARACTERS. Those after the first that acts leave `input` to wait for the
