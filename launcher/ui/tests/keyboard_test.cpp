@@ -531,33 +531,49 @@ TEST(ReaderOverDialogs, APressBatchedAfterSettingsNeverReachesThePageBehindTheDi
   }
 }
 
-// The settings dialog (1000 by 716 points in a 1120 by 760 window) covers Minimize and most of
-// Maximize, centres included: like the page, they are inert and take no press, the reader's nor
-// the pointer's. Close, which the pointer reaches, stays live and acts.
-TEST(ReaderOverDialogs, TheTitleBarsButtonsUnderTheSettingsDialogActOnlyWhereThePointerReachesThem) {
-  for (const bool framework : {true, false}) {
-    SCOPED_TRACE(framework ? "with the framework" : "the toolkit alone");
-    Reader r(framework);
-    r.run({Reader::press(*r.node_of("Settings"))});
-    ASSERT_TRUE(r.k.w.ui.dialog && std::holds_alternative<app::Dialog::Settings>(r.k.w.ui.dialog->value));
-    struct Button {
-      const char* name;
-      bool live;
-    };
-    for (const Button b : {Button{"Minimize", false}, Button{"Maximize", false}, Button{"Close", true}}) {
-      SCOPED_TRACE(b.name);
-      const gui::access::Node* n = r.node(b.name);
-      ASSERT_TRUE(n && n->bounds);
-      EXPECT_EQ(n->inert, !b.live);
-      const gui::Pos2 centre = n->bounds->center();
-      const auto by_reader = r.run({Reader::press(*r.node_of(b.name))});
-      EXPECT_EQ(by_reader.size(), b.live ? 1U : 0U);
-      r.k.events = {gui::event::PointerMoved{centre},
-                    gui::event::PointerButton{centre, gui::PointerButton::Primary, true, {}},
-                    gui::event::PointerButton{centre, gui::PointerButton::Primary, false, {}}};
-      const auto by_pointer = r.run(std::move(r.k.events));
-      EXPECT_EQ(by_pointer.size(), b.live ? 1U : 0U);
-      ASSERT_TRUE(r.k.w.ui.dialog) << "the dialog stays";
+// The settings dialog (1000 points wide in a window of 1120 by 760, and nearly as tall) and the
+// details drawer cover Minimize and most of Maximize, their centres included: like the page, they
+// are inert and take no press, the reader's nor the pointer's. Close, which the pointer reaches,
+// stays live and acts.
+TEST(ReaderOverDialogs, TheTitleBarsButtonsUnderAModalActOnlyWhereThePointerReachesThem) {
+  struct Over {
+    const char* opener;
+    const char* name;
+    bool (*open)(const app::LauncherUi&);
+  };
+  const Over overs[] = {
+      {"Settings", "the settings dialog",
+       [](const app::LauncherUi& ui) {
+         return ui.dialog && std::holds_alternative<app::Dialog::Settings>(ui.dialog->value);
+       }},
+      {"Nodric details", "the details drawer",
+       [](const app::LauncherUi& ui) { return ui.view().details_app == std::optional<std::string>("nodric"); }},
+  };
+  for (const Over& over : overs) {
+    for (const bool framework : {true, false}) {
+      SCOPED_TRACE(std::string(over.name) + (framework ? ", with the framework" : ", the toolkit alone"));
+      Reader r(framework);
+      r.run({Reader::press(*r.node_of(over.opener))});
+      ASSERT_TRUE(over.open(r.k.w.ui));
+      struct Button {
+        const char* name;
+        bool live;
+      };
+      for (const Button b : {Button{"Minimize", false}, Button{"Maximize", false}, Button{"Close", true}}) {
+        SCOPED_TRACE(b.name);
+        const gui::access::Node* n = r.node(b.name);
+        ASSERT_TRUE(n && n->bounds);
+        EXPECT_EQ(n->inert, !b.live);
+        const gui::Pos2 centre = n->bounds->center();
+        const auto by_reader = r.run({Reader::press(*r.node_of(b.name))});
+        EXPECT_EQ(by_reader.size(), b.live ? 1U : 0U);
+        r.k.events = {gui::event::PointerMoved{centre},
+                      gui::event::PointerButton{centre, gui::PointerButton::Primary, true, {}},
+                      gui::event::PointerButton{centre, gui::PointerButton::Primary, false, {}}};
+        const auto by_pointer = r.run(std::move(r.k.events));
+        EXPECT_EQ(by_pointer.size(), b.live ? 1U : 0U);
+        ASSERT_TRUE(over.open(r.k.w.ui)) << "it stays open";
+      }
     }
   }
 }

@@ -947,8 +947,8 @@ TEST_F(BehindGoingBackAndLaunchFlags, NothingBehindTakesAScreenReadersPress) {
                                 {R"({"kind": "launch-flags", "app": "lumetto"})", "launch-flags", "Cancel"}});
 }
 
-// The settings dialog, 1000 by 716 points in the window of 1120 by 760, covers Minimize and most
-// of Maximize: Close alone stays live.
+// The settings dialog, 1000 points wide in the window of 1120 by 760 and nearly as tall, covers
+// Minimize and most of Maximize: Close alone stays live.
 constexpr const char* CLOSE_ALONE = "live\tpush button\tClose\t111\n";
 
 TEST_F(BehindSettingsAndUpdate, NothingBehindTakesAScreenReadersPress) {
