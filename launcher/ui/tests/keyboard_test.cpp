@@ -476,6 +476,111 @@ TEST(Keyboard, TheRingStandsOutFromBothPalettesAndStaysOnTheScreen) {
   }
 }
 
+// The window as a screen reader meets it over the settings dialog, on the program's road (the
+// framework in the window) and on the toolkit's alone: what the reader sends in one batch, and
+// the title bar's buttons that the dialog's window covers.
+struct Reader {
+  explicit Reader(bool framework) : k(framework, {1120, 760}) { k.settle(); }
+  Keys k;
+
+  std::optional<gui::access::NodeId> node_of(const std::string& label) const {
+    for (const auto& [id, node] : k.out.platform_output.accessibility_update->nodes)
+      if (node.label == label) return id;
+    return std::nullopt;
+  }
+  const gui::access::Node* node(const std::string& label) const {
+    const auto id = node_of(label);
+    return id ? k.out.platform_output.accessibility_update->find(*id) : nullptr;
+  }
+  static gui::Event press(gui::access::NodeId id) {
+    return gui::event::AccessibilityAction{{gui::access::Action::Click, id, std::nullopt}};
+  }
+  // The title bar's commands (minimize, maximize, close) of the frames that take these events and
+  // settle after them.
+  std::vector<gui::ViewportCommand> run(std::vector<gui::Event> events) {
+    std::vector<gui::ViewportCommand> sent;
+    k.events = std::move(events);
+    for (int i = 0; i < 5; ++i) {
+      k.frame();
+      for (const auto& [viewport, o] : k.out.viewport_output) {
+        for (const auto& c : o.commands) {
+          if (std::holds_alternative<gui::viewport_command::Minimized>(c) ||
+              std::holds_alternative<gui::viewport_command::Maximized>(c) ||
+              std::holds_alternative<gui::viewport_command::Close>(c)) {
+            sent.push_back(c);
+          }
+        }
+      }
+    }
+    return sent;
+  }
+};
+
+// "Settings" and, in the same batch, a page control the settings dialog then covers: the dialog
+// opens and the press behind it never acts.
+TEST(ReaderOverDialogs, APressBatchedAfterSettingsNeverReachesThePageBehindTheDialog) {
+  for (const bool framework : {true, false}) {
+    SCOPED_TRACE(framework ? "with the framework" : "the toolkit alone");
+    Reader r(framework);
+    const auto settings = r.node_of("Settings");
+    const auto pin = r.node_of("Pin Nodric to top");
+    ASSERT_TRUE(settings && pin);
+    r.run({Reader::press(*settings), Reader::press(*pin)});
+    ASSERT_TRUE(r.k.w.ui.dialog && std::holds_alternative<app::Dialog::Settings>(r.k.w.ui.dialog->value));
+    EXPECT_TRUE(r.k.w.ui.settings.pinned.empty());
+    const gui::access::Node* behind = r.node("Pin Nodric to top");
+    ASSERT_NE(behind, nullptr);
+    EXPECT_TRUE(behind->inert);
+  }
+}
+
+// The settings dialog (1000 points wide in a window of 1120 by 760, and nearly as tall) and the
+// details drawer cover Minimize and most of Maximize, their centres included: like the page, they
+// are inert and take no press, the reader's nor the pointer's. Close, which the pointer reaches,
+// stays live and acts.
+TEST(ReaderOverDialogs, TheTitleBarsButtonsUnderAModalActOnlyWhereThePointerReachesThem) {
+  struct Over {
+    const char* opener;
+    const char* name;
+    bool (*open)(const app::LauncherUi&);
+  };
+  const Over overs[] = {
+      {"Settings", "the settings dialog",
+       [](const app::LauncherUi& ui) {
+         return ui.dialog && std::holds_alternative<app::Dialog::Settings>(ui.dialog->value);
+       }},
+      {"Nodric details", "the details drawer",
+       [](const app::LauncherUi& ui) { return ui.view().details_app == std::optional<std::string>("nodric"); }},
+  };
+  for (const Over& over : overs) {
+    for (const bool framework : {true, false}) {
+      SCOPED_TRACE(std::string(over.name) + (framework ? ", with the framework" : ", the toolkit alone"));
+      Reader r(framework);
+      r.run({Reader::press(*r.node_of(over.opener))});
+      ASSERT_TRUE(over.open(r.k.w.ui));
+      struct Button {
+        const char* name;
+        bool live;
+      };
+      for (const Button b : {Button{"Minimize", false}, Button{"Maximize", false}, Button{"Close", true}}) {
+        SCOPED_TRACE(b.name);
+        const gui::access::Node* n = r.node(b.name);
+        ASSERT_TRUE(n && n->bounds);
+        EXPECT_EQ(n->inert, !b.live);
+        const gui::Pos2 centre = n->bounds->center();
+        const auto by_reader = r.run({Reader::press(*r.node_of(b.name))});
+        EXPECT_EQ(by_reader.size(), b.live ? 1U : 0U);
+        r.k.events = {gui::event::PointerMoved{centre},
+                      gui::event::PointerButton{centre, gui::PointerButton::Primary, true, {}},
+                      gui::event::PointerButton{centre, gui::PointerButton::Primary, false, {}}};
+        const auto by_pointer = r.run(std::move(r.k.events));
+        EXPECT_EQ(by_pointer.size(), b.live ? 1U : 0U);
+        ASSERT_TRUE(over.open(r.k.w.ui)) << "it stays open";
+      }
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace keyboard_test

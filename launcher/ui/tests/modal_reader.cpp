@@ -3,14 +3,17 @@
 // page that offers an action, opens the scenario's dialog with F9 and reads the window again. It
 // writes each node outside the dialog that still shows, is sensitive or offers an action ("live"),
 // then presses every action of every page node read before, but the window's own controls, which
-// stand above any dialog; closes the dialog with the action of its own button CLOSER and presses
-// PROBE, read before the dialog, once more: a dialog shows when that press acts. One fact per line
-// goes to OUT.
+// stand above any dialog where it leaves them uncovered; closes the dialog with the action of its
+// own button CLOSER and presses PROBE, read before the dialog, once more: a dialog shows when that
+// press acts. One fact per line goes to OUT. With BATCHED, the dialog is opened instead by PROBE's
+// press and, in the same batch (both sent before either is answered), BATCHED's, a page control the
+// dialog then covers.
 //
-//   palevo_launcher_modal_reader HARNESS SCENARIO PRINTED OUT CLOSER PROBE
+//   palevo_launcher_modal_reader HARNESS SCENARIO PRINTED OUT CLOSER PROBE [BATCHED]
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +34,7 @@ std::ofstream out;
 // returns at once.
 constexpr std::chrono::seconds ANSWER{60};
 
-// The window's own controls, which a dialog leaves live.
+// The window's own controls, which a dialog leaves live where it does not cover them.
 const std::set<std::string> WINDOW_CONTROLS{"Minimize", "Maximize", "Restore", "Close"};
 
 int modal_fail(const std::string& why) {
@@ -75,10 +78,11 @@ void release(std::vector<Read>& read) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) return 2;
+  if (argc != 7 && argc != 8) return 2;
   out.open(argv[4], std::ios::app);
   const std::string closer = argv[5];
   const std::string probe = argv[6];
+  const std::optional<std::string> batched = argc == 8 ? std::optional<std::string>(argv[7]) : std::nullopt;
   const reader_kit::Harness harness(argv[1], argv[2], argv[3]);
   if (!harness.started()) return modal_fail("cannot start the harness");
 
@@ -106,7 +110,20 @@ int main(int argc, char** argv) {
   });
   out << "page\t" << page.size() << std::endl;
 
-  reader_kit::run({"xdotool", "windowfocus", "--sync", *window, "key", "F9"});
+  if (batched) {
+    AtspiAccessible* opener = nullptr;
+    AtspiAccessible* behind = nullptr;
+    for (const Read& r : page) {
+      if (r.name == probe && opener == nullptr) opener = r.node;
+      if (r.name == *batched && behind == nullptr) behind = r.node;
+    }
+    if (opener == nullptr || behind == nullptr) return modal_fail("no " + probe + " or " + *batched + " on the page");
+    out << "batch answered\t";
+    for (const bool yes : ac::do_actions_at_once({opener, behind}, "click")) out << yes;
+    out << std::endl;
+  } else {
+    reader_kit::run({"xdotool", "windowfocus", "--sync", *window, "key", "F9"});
+  }
   AtspiAccessible* closing = ac::wait_for(
       app,
       [&](AtspiAccessible* a) {

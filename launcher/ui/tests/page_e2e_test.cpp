@@ -708,12 +708,18 @@ TEST_F(PageWindow, TheVersionListNeverCallsAnOlderReleaseTheLatest) {
       {{}, {"--screenshot", shot.string()}});
 }
 
+// The title bar's buttons a dialog leaves uncovered, as the modal reader writes them live.
+constexpr const char* ALL_WINDOW_BUTTONS =
+    "live\tpush button\tMinimize\t111\nlive\tpush button\tMaximize\t111\nlive\tpush button\tClose\t111\n";
+
 // A dialog of the window, opened over the page once a screen reader has read it, and the dialog's own
 // button that closes it.
 struct Behind {
-  const char* dialog;
-  const char* kind;  // the kind's word, as the harness prints it
+  const char* dialog;  // none: opened by the header's Settings, in one batch with a press of `batched`
+  const char* kind;    // the kind's word, as the harness prints it
   const char* closer;
+  const char* live = ALL_WINDOW_BUTTONS;  // the title bar's buttons it leaves live
+  const char* batched = nullptr;
 };
 
 // A screen reader meets the window behind a dialog as a person does: nothing there shows, is
@@ -732,17 +738,25 @@ void nothing_behind_takes_a_press(const std::string& display, const std::vector<
     const std::string name = std::to_string(++n);
     json spec = json::parse(R"({"apps": ["lumetto", "nodric", "cinvara", "scribbo"],
         "window": {"bar": "custom", "size": [1120, 760], "installed": 2}})");
-    spec["window"]["dialog"] = json::parse(c.dialog);
-    spec["window"]["dialog"]["on_key"] = true;
+    if (c.dialog != nullptr) {
+      spec["window"]["dialog"] = json::parse(c.dialog);
+      spec["window"]["dialog"]["on_key"] = true;
+    }
     const auto scenario = dir.write("scenario" + name + ".json", spec.dump());
     const auto printed = dir / ("out" + name + ".txt");
     const auto seen = dir / ("seen" + name + ".txt");
     const auto errors = dir / ("err" + name + ".txt");
     std::ofstream(seen).close();
+    std::vector<std::string> argv{tovrin_test_support::test_path("palevo_launcher_modal_reader").string(),
+                                  tovrin_test_support::test_path("launcher-page-harness").string(),
+                                  scenario.string(),
+                                  printed.string(),
+                                  seen.string(),
+                                  c.closer,
+                                  "Settings"};
+    if (c.batched != nullptr) argv.emplace_back(c.batched);
     const auto run = tovrin_test_support::run_session(
-        {.argv = {tovrin_test_support::test_path("palevo_launcher_modal_reader").string(),
-                  tovrin_test_support::test_path("launcher-page-harness").string(), scenario.string(), printed.string(),
-                  seen.string(), c.closer, "Settings"},
+        {.argv = argv,
          .runtime_dir = dir / ("runtime" + name),
          .env = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}},
          .errors = errors,
@@ -751,14 +765,12 @@ void nothing_behind_takes_a_press(const std::string& display, const std::vector<
     const std::string text = page_read(seen);
     ASSERT_TRUE(run.ended) << text << page_read(errors);
     ASSERT_TRUE(run.ok()) << text << page_read(errors);
-    // Live behind the dialog: the title bar's buttons alone.
+    // Live behind the dialog: the title bar's buttons alone, those it leaves uncovered.
     std::string live;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
       if (line.starts_with("live\t")) live += line + "\n";
-    EXPECT_EQ(live,
-              "live\tpush button\tMinimize\t111\nlive\tpush button\tMaximize\t111\nlive\tpush button\tClose\t111\n")
-        << text;
+    EXPECT_EQ(live, c.live) << text;
     EXPECT_EQ(text.find("pressed\t0\n"), std::string::npos) << "nothing was pressed behind the dialog\n" << text;
     EXPECT_NE(text.find("closed\t1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("probe acted\t1\n"), std::string::npos) << text;
@@ -785,6 +797,9 @@ void nothing_behind_takes_a_press(const std::string& display, const std::vector<
       }
     }
     EXPECT_EQ(dialogs, (std::vector<std::string>{"", c.kind, "", "settings"})) << page_read(printed);
+    if (c.batched != nullptr) {
+      EXPECT_NE(text.find("batch answered\t11\n"), std::string::npos) << text;
+    }
   }
 }
 
@@ -830,10 +845,23 @@ TEST_F(BehindGoingBackAndLaunchFlags, NothingBehindTakesAScreenReadersPress) {
                                 {R"({"kind": "launch-flags", "app": "lumetto"})", "launch-flags", "Cancel"}});
 }
 
+// The settings dialog, 1000 points wide in the window of 1120 by 760 and nearly as tall, covers
+// Minimize and most of Maximize: Close alone stays live.
+constexpr const char* CLOSE_ALONE = "live\tpush button\tClose\t111\n";
+
 TEST_F(BehindSettingsAndUpdate, NothingBehindTakesAScreenReadersPress) {
   ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
-  nothing_behind_takes_a_press(display(), {{R"({"kind": "settings"})", "settings", "Done"},
+  nothing_behind_takes_a_press(display(), {{R"({"kind": "settings"})", "settings", "Done", CLOSE_ALONE},
                                            {R"({"kind": "launcher-update"})", "launcher-update", "Later"}});
+}
+
+// A screen reader's press of the header's Settings and, sent at once in the same batch, of a pin on
+// the page: the settings dialog opens and the pin behind it never acts.
+class BehindABatchedPress : public PageWindow {};
+
+TEST_F(BehindABatchedPress, NothingBehindTakesAScreenReadersPress) {
+  ASSERT_NO_FATAL_FAILURE(start_screen(1280, 800));
+  nothing_behind_takes_a_press(display(), {{nullptr, "settings", "Done", CLOSE_ALONE, "Pin Cinvara to top"}});
 }
 
 TEST_F(BehindTheAlerts, NothingBehindTakesAScreenReadersPress) {

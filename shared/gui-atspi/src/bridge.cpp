@@ -120,7 +120,9 @@ unsigned ifaces_of(const AccessNode& n) {
   // A node with an address is a hyperlink: assistive technology reads the address from it.
   if (n.url) m |= LINK;
   if (is_entry_role(n.role) || n.role == Role::Label || n.role == Role::Paragraph || n.role == Role::Heading) m |= TEXT;
-  if (is_entry_role(n.role) && n.role != Role::PasswordInput) m |= EDITABLE;
+  // A field behind the modal layer takes no text: without the interface, a client's text set or
+  // insertion is answered false, where ATK's calls, which answer nothing, would be answered true.
+  if (is_entry_role(n.role) && n.role != Role::PasswordInput && !n.inert) m |= EDITABLE;
   if (n.numeric_value) m |= VALUE;
   // A live region's text is what assistive technology announces when it changes.
   if (n.live && *n.live != gui::access::Live::Off) m |= TEXT;
@@ -1226,7 +1228,9 @@ constexpr std::array<AtkStateType, 21> WATCHED{
 }  // namespace
 
 void Bridge::Impl::emit_changes(ViewportId v, Window& old, Window& now) {
-  // Nodes that left (or changed kind) leave the bus first.
+  // Nodes that left (or changed kind) leave the bus first; one that changed kind comes back as an
+  // object of its new kind where it was.
+  std::vector<NodeId> changed_kind;
   for (auto& [id, e] : old.nodes) {
     if (e.object == nullptr) continue;
     Entry* ne = now.find(NodeId{id});
@@ -1236,8 +1240,21 @@ void Bridge::Impl::emit_changes(ViewportId v, Window& old, Window& now) {
         g_signal_emit_by_name(p->object, "children-changed::remove", -1, e.object);
       }
     }
+    if (ne != nullptr && ne->exposed && e.exposed_parent && ne->exposed_parent == e.exposed_parent) {
+      changed_kind.push_back(NodeId{id});
+    }
     drop(e.object);
     e.object = nullptr;
+  }
+  for (const NodeId id : changed_kind) {
+    const NodeId parent = *now.find(id)->exposed_parent;
+    Entry* p = now.find(parent);
+    if (p == nullptr || p->object == nullptr) continue;
+    const auto& kids = kids_of(now, parent);
+    const auto at = std::find(kids.begin(), kids.end(), id);
+    if (AtkObject* o = object_for(v, id); o != nullptr && at != kids.end()) {
+      g_signal_emit_by_name(p->object, "children-changed::add", static_cast<gint>(at - kids.begin()), o);
+    }
   }
   // What the bus has seen, compared node by node.
   std::vector<std::pair<NodeId, AtkObject*>> seen;

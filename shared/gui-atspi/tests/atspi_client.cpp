@@ -40,6 +40,13 @@ void on_event(AtspiEvent* event, void* /*data*/) {
   g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
+bool reader_shows(AtspiAccessible* a) {
+  AtspiStateSet* set = atspi_accessible_get_state_set(a);
+  const bool shows = atspi_state_set_contains(set, ATSPI_STATE_SHOWING) != FALSE;
+  g_object_unref(set);
+  return shows;
+}
+
 int fail(const std::string& why) {
   out << "error\t" << why << "\n";
   return 1;
@@ -208,6 +215,17 @@ int main(int argc, char** argv) {
     return bits;
   };
   out << "page button\t" << states(behind) << "\n";
+  // The page's field takes a text while nothing covers it.
+  AtspiAccessible* note = ac::find(app, "Note");
+  if (note == nullptr) return fail("no page field");
+  const auto set_text = [](AtspiAccessible* a, const char* text) {
+    // As a careless client would, whether or not the node offers the interface.
+    return atspi_editable_text_set_text_contents(ATSPI_EDITABLE_TEXT(a), text, nullptr) != FALSE;
+  };
+  const auto insert_text = [](AtspiAccessible* a, const char* text) {
+    return atspi_editable_text_insert_text(ATSPI_EDITABLE_TEXT(a), 0, text, 1, nullptr) != FALSE;
+  };
+  out << "note set\t" << set_text(note, "typed while it shows") << "\n";
   if (!ac::do_action(opener, "click")) return fail("the opener took no press");
   AtspiAccessible* close = ac::wait_for(app, "Close the dialog");
   if (close == nullptr) return fail("no dialog");
@@ -225,6 +243,17 @@ int main(int argc, char** argv) {
     atspi_component_scroll_to(c, ATSPI_SCROLL_ANYWHERE, nullptr);
     g_object_unref(c);
   }
+  // The field behind the dialog answers a text set and an insertion false, through the object read
+  // before the dialog opened and through the one read now, which offers no text editing.
+  {
+    AtspiAccessible* now = ac::find(app, "Note");
+    if (now == nullptr) return fail("no page field behind the dialog");
+    AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(now);
+    out << "note behind the dialog\t" << set_text(note, "x") << insert_text(note, "x") << set_text(now, "x")
+        << insert_text(now, "x") << " " << (editable != nullptr) << "\n";
+    if (editable != nullptr) g_object_unref(editable);
+    g_object_unref(now);
+  }
   if (!ac::do_action(close, "click")) return fail("the dialog's button took no press");
   if (!ac::serve_until([&] { return states(behind).starts_with("11111"); }, app)) {
     return fail("the page button never came back: " + states(behind));
@@ -232,7 +261,16 @@ int main(int argc, char** argv) {
   if (!ac::do_action(behind, "click")) return fail("the page button took no press once the dialog closed");
   AtspiAccessible* pressed = ac::wait_for(app, "Behind the dialog, pressed");
   out << "pressed after the dialog\t" << (pressed != nullptr) << "\n";
-  for (AtspiAccessible* a : {behind, opener, close, pressed})
+
+  // A press of the opener and, in the same batch, one of the page button: the bus answers both
+  // before the application is asked, and the second is judged against the tree that shows the dialog.
+  out << "batch answered\t";
+  for (const bool yes : ac::do_actions_at_once({opener, behind}, "click")) out << yes;
+  out << "\n";
+  AtspiAccessible* reopened =
+      ac::wait_for(app, [](AtspiAccessible* a) { return ac::name_of(a) == "Close the dialog" && reader_shows(a); });
+  out << "batch opened the dialog\t" << (reopened != nullptr) << "\n";
+  for (AtspiAccessible* a : {behind, opener, close, pressed, note, reopened})
     if (a != nullptr) g_object_unref(a);
   g_object_unref(app);
   g_object_unref(listener);

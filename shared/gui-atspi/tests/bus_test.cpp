@@ -56,7 +56,13 @@ TEST(AtspiBus, AnAssistiveClientReadsTheTreeAndClicks) {
         // Behind a dialog: not shown, not sensitive, no action, no press nor focus
         // taken; the dialog's own button live. Once it closed, the same press acts, once.
         "page button\t11111 2\n", "behind the dialog\t00000 0\t00000 0\t11111 2\n", "pressed after the dialog\t1\n",
-        "app\tbehind clicks\t1\t0\n"}) {
+        // The page's field takes a text while it shows; behind the dialog a text set and an
+        // insertion are answered false, and its object there offers no text editing.
+        "note set\t1\n", "note behind the dialog\t0000 0\n", "app\tnote requests\t1\t0\n",
+        // The page button's press that came in one batch after the opener's (both answered true:
+        // the bus answers before the application is asked) never acted: it was judged against the
+        // tree that showed the dialog the opener's press opened.
+        "batch answered\t11\n", "batch opened the dialog\t1\n", "app\tbehind clicks\t1\t0\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "in:\n" << text;
   }
   // The password's characters never reach the bus, nor does the hidden node.

@@ -53,6 +53,8 @@ const Id TEAM = Id::make("about.team");
 const Id BEHIND = Id::make("behind");
 const Id OPEN = Id::make("open dialog");
 const Id CLOSE = Id::make("close dialog");
+// A text field on the page, behind the dialog while it shows.
+const Id NOTE = Id::make("note");
 const LayerId SHADE{Order::Foreground, Id::make("shade")};
 
 }  // namespace
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
   int disabled_presses = 0;  // presses of the disabled check box the bridge handed on
   int behind_clicks = 0;
   int behind_while_open = 0;  // presses or focus of the page button while the dialog showed
+  int note_requests = 0;
+  int note_while_open = 0;  // requests for the page's field while the dialog showed
   bool dialog = false;
   auto ui = [&](const Context& c) {
     const auto button = [&](Id id, LayerId layer, Rect at, const char* label) {
@@ -91,6 +95,17 @@ int main(int argc, char** argv) {
       if (dialog) ++behind_while_open;
     }
     if (dialog && c.has_focus(BEHIND)) ++behind_while_open;
+    (void)button(NOTE, LayerId::background(), {{230, 200}, {330, 230}}, "Note");
+    with_node(c, NOTE, [](Node& n) {
+      n.role = Role::TextInput;
+      n.value = "draft";
+      n.add_action(Action::SetValue);
+    });
+    const auto note = c.input([](const InputState& in) { return requests_for(in, node_id(NOTE)).size(); });
+    note_requests += static_cast<int>(note);
+    if (dialog) note_while_open += static_cast<int>(note);
+    // Drawn after the page button, as a header's button after the page: a press of the page button
+    // in the pass that opens the dialog would act before the dialog shows.
     if (button(OPEN, LayerId::background(), {{120, 200}, {220, 230}}, "Open the dialog")) dialog = true;
     if (dialog) {
       c.set_modal_layer(SHADE);
@@ -262,6 +277,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream(argv[2], std::ios::app) << "app\tclicks\t" << clicks << "\napp\tother requests\t" << others
                                         << "\napp\tdisabled presses\t" << disabled_presses << "\napp\tbehind clicks\t"
-                                        << behind_clicks << "\t" << behind_while_open << "\n";
+                                        << behind_clicks << "\t" << behind_while_open << "\napp\tnote requests\t"
+                                        << note_requests << "\t" << note_while_open << "\n";
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

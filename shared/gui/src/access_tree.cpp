@@ -148,6 +148,8 @@ void set_enabled(const Context& ctx, bool enabled) {
       s.access.handed.clear();
       s.access.carried.clear();
       s.access.carried_in.clear();
+      s.access.waiting.clear();
+      s.access.admitted.clear();
     }
   });
 }
@@ -314,6 +316,25 @@ std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, 
   return std::nullopt;
 }
 
+bool acts(Action action) {
+  switch (action) {
+    case Action::Focus:
+    case Action::Blur:
+    case Action::HideTooltip:
+    case Action::ShowTooltip:
+    case Action::ScrollDown:
+    case Action::ScrollLeft:
+    case Action::ScrollRight:
+    case Action::ScrollUp:
+    case Action::ScrollIntoView:
+    case Action::ScrollToPoint:
+    case Action::SetScrollOffset:
+    case Action::SetTextSelection:
+    case Action::SetSequentialFocusNavigationStartingPoint: return false;
+    default: return true;
+  }
+}
+
 // ---- Pass hooks ----
 
 void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> title) {
@@ -343,6 +364,12 @@ void take_carried(AccessState& a, RawInput& input) {
     a.carried_in.push_back(std::move(c));
     return true;
   });
+  std::erase_if(a.waiting, [&](std::pair<ViewportId, ActionRequest>& w) {
+    if (w.first != input.viewport_id) return false;
+    input.events.emplace_back(event::AccessibilityAction{std::move(w.second)});
+    return true;
+  });
+  std::erase_if(a.admitted, [&](const auto& r) { return r.first == input.viewport_id; });
 }
 
 namespace {
@@ -496,6 +523,7 @@ void hold_behind_modal(ContextState& s, ViewportId viewport) {
     return above_modal.emplace_back(layer, areas.is_above_modal_layer(layer)).second;
   };
   const std::optional<Rect> reach = areas.modal_reach();
+  thread_local WidgetHits hits;
   own.assign(tree.nodes.size(), 0);
   below.assign(tree.nodes.size(), 0);
   seen.assign(tree.nodes.size(), false);
@@ -516,8 +544,17 @@ void hold_behind_modal(ContextState& s, ViewportId viewport) {
     if (const WidgetRect* w = at == 0 ? nullptr : vs->interaction.this_pass.get(Id::from_hash(id.value))) {
       const auto transform = areas.transform(w->layer_id);
       const Pos2 centre = (transform ? transform->apply(w->rect) : w->rect).center();
-      // As the pointer: what the modal leaves unshaded stays live.
-      own[at] = lies_above(w->layer_id) || (reach && !reach->contains(centre)) ? LIVE : BEHIND;
+      bool live = false;
+      if (areas.parent_of(w->layer_id) == modal) {
+        // Lifted above the modal on a layer linked under it (the title bar's buttons), it is drawn
+        // under the modal's own content: live where the pointer's hit at its centre lands on it.
+        hit_test_into(vs->interaction.this_pass, areas, centre, hits);
+        live = hits.layer == w->layer_id;
+      } else {
+        // As the pointer: what the modal leaves unshaded stays live.
+        live = lies_above(w->layer_id) || (reach && !reach->contains(centre));
+      }
+      own[at] = live ? LIVE : BEHIND;
     }
     order.push_back(at);
     for (const NodeId child : node.children) {
@@ -536,27 +573,56 @@ void hold_behind_modal(ContextState& s, ViewportId viewport) {
   }
 }
 
-void filter_requests(const AccessState& a, RawInput& input) {
-  auto sent = a.sent.find(input.viewport_id);
+bool filter_requests(AccessState& a, RawInput& input) {
+  const ViewportId viewport = input.viewport_id;
+  auto sent = a.sent.find(viewport);
   static const std::unordered_map<std::uint64_t, SentNode> NONE;
   const auto& nodes = sent == a.sent.end() ? NONE : sent->second;
+  // A request that acts may open a modal in its pass: those after it are judged against the tree
+  // that pass sends, or the tree sent before would let them reach what the modal covers. Behind a
+  // request that waits, every later one waits too: the batch keeps its order.
+  const auto mine = [&](const auto& r) { return r.first == viewport; };
+  bool acted = std::any_of(a.waiting.begin(), a.waiting.end(), mine) ||
+               std::any_of(a.admitted.begin(), a.admitted.end(),
+                           [&](const auto& r) { return r.first == viewport && acts(r.second.action); });
+  // Each request let in before vouches for one event, so that a press sent twice is judged twice.
+  const std::size_t before = a.admitted.size();
+  thread_local std::vector<bool> vouched;
+  vouched.assign(before, false);
+  const auto let_in_before = [&](const ActionRequest& request) {
+    for (std::size_t i = 0; i < before; ++i) {
+      if (vouched[i] || a.admitted[i].first != viewport || a.admitted[i].second != request) continue;
+      vouched[i] = true;
+      return true;
+    }
+    return false;
+  };
   std::erase_if(input.events, [&](Event& e) {
     auto* req = std::get_if<event::AccessibilityAction>(&e);
-    if (req == nullptr) return false;
-    auto why = refusal(nodes, req->request);
+    if (req == nullptr || let_in_before(req->request)) return false;
+    if (auto why = refusal(nodes, req->request)) {
+      ACCESS_LOG.debug("dropped the {} request for node {:#x}: {}", action_name(req->request.action),
+                       req->request.target.value, *why);
+      return true;
+    }
+    if (acted) {
+      ACCESS_LOG.debug("the {} request for node {:#x} waits for the next pass", action_name(req->request.action),
+                       req->request.target.value);
+      a.waiting.emplace_back(viewport, std::move(req->request));
+      return true;
+    }
+    acted = acts(req->request.action);
     auto* text = req->request.data ? std::get_if<std::string>(&*req->request.data) : nullptr;
-    if (text != nullptr && !why) {
+    if (text != nullptr) {
       if (const std::size_t kept = text_bound(*text); kept < text->size()) {
         text->resize(kept);
         text->shrink_to_fit();
       }
     }
-    if (why) {
-      ACCESS_LOG.debug("dropped the {} request for node {:#x}: {}", action_name(req->request.action), req->request.target.value,
-                *why);
-    }
-    return why.has_value();
+    a.admitted.emplace_back(viewport, req->request);
+    return false;
   });
+  return std::any_of(a.waiting.begin(), a.waiting.end(), mine);
 }
 
 std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::optional<Id> focused_widget) {

@@ -213,18 +213,27 @@ FullOutput Context::run(RawInput input, const std::function<void(const Context&)
 
 void Context::begin_pass(RawInput input) const {
   auto now = impl_->clock();
+  // Accessibility requests are checked against the sent tree before any plug-in sees them and again
+  // after each hook (a bridge hands its requests in through one), so that no later plug-in reads
+  // further into a batch than its first request that acts.
+  bool requests_wait = false;
   // This frame is the repaint that was due; one an input hook asks for (input it held back for
   // the next pass) must outlive it.
   write([&](ContextState& s) {
     auto& vs = s.viewport(input.viewport_id);
     if (!vs.in_frame && vs.repaint_at && *vs.repaint_at <= now) vs.repaint_at.reset();
     access::take_carried(s.access, input);
+    requests_wait = access::filter_requests(s.access, input);
   });
+  const auto has_requests = [&] {
+    return std::any_of(input.events.begin(), input.events.end(),
+                       [](const Event& e) { return std::holds_alternative<event::AccessibilityAction>(e); });
+  };
   const auto plugins = plugins_snapshot();
-  for (const auto& plugin : *plugins) plugin->input_hook(*this, input);
-  // After the hooks: an accessibility bridge hands its requests in through one, and they are checked
-  // against the sent tree as the platform's are.
-  read([&](const ContextState& s) { access::filter_requests(s.access, input); });
+  for (const auto& plugin : *plugins) {
+    plugin->input_hook(*this, input);
+    if (has_requests()) write([&](ContextState& s) { requests_wait = access::filter_requests(s.access, input); });
+  }
   now = impl_->clock();
 
   write([&](ContextState& s) {
@@ -283,8 +292,8 @@ void Context::begin_pass(RawInput input) const {
     }
     detail::begin_interaction(s, id);
     // What a request changes is often decided after the widget was drawn: the next pass shows it,
-    // and tells the platform.
-    if (access::route_requests(s, id)) vs.repaint_at = now;
+    // and tells the platform. The requests of a batch held back for the next pass need it soon too.
+    if (access::route_requests(s, id) || requests_wait) vs.repaint_at = now;
     impl_->refresh_current(s);
   });
 

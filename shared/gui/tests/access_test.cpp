@@ -243,8 +243,9 @@ class HandsIn final : public Plugin {
   std::vector<Event> events;
 };
 
-// The requests of `sent` that reach the pass after a first one built the tree with `nodes`, for the
-// nodes of `ids` in turn: from the platform's input, or handed in by a plug-in.
+// The requests of `sent` that reach the passes after a first one built the tree with `nodes`, for
+// the nodes of `ids` in turn: from the platform's input, or handed in by a plug-in. A batch's
+// requests after one that acts reach the passes after it, one such a pass.
 std::vector<ActionRequest> reaching(bool by_plugin, const std::vector<Event>& sent,
                                     const std::function<void(const Context&)>& nodes, const std::vector<Id>& ids) {
   Context c;
@@ -254,17 +255,19 @@ std::vector<ActionRequest> reaching(bool by_plugin, const std::vector<Event>& se
   RawInput first;
   c.run(first, nodes);
   if (by_plugin) hands_in->events = sent;
-  RawInput next;
-  if (!by_plugin) next.events = sent;
   std::vector<ActionRequest> seen;
-  c.run(next, [&](const Context& in_pass) {
-    for (Id id : ids) {
-      for (auto& r : in_pass.input([&](const InputState& in) { return requests_for(in, node_id(id)); })) {
-        seen.push_back(r);
+  for (std::size_t pass = 0; pass <= sent.size(); ++pass) {
+    RawInput next;
+    if (!by_plugin && pass == 0) next.events = sent;
+    c.run(next, [&](const Context& in_pass) {
+      for (Id id : ids) {
+        for (auto& r : in_pass.input([&](const InputState& in) { return requests_for(in, node_id(id)); })) {
+          seen.push_back(r);
+        }
       }
-    }
-    nodes(in_pass);
-  });
+      nodes(in_pass);
+    });
+  }
   return seen;
 }
 
@@ -618,10 +621,13 @@ TEST_F(AccessTree, NothingBehindAModalTakesARequestUntilItCloses) {
     sent.push_back(request(head, Action::Click));
     sent.push_back(request(toast, Action::Click));
     run(sent);
+    // A press after one that acts comes a pass later.
+    std::vector<ActionRequest> got = seen;
+    run();
+    got.insert(got.end(), seen.begin(), seen.end());
     std::vector<ActionRequest> want{{Action::Click, node_id(toast), std::nullopt}};
     if (c.head_live) want.insert(want.begin(), {Action::Click, node_id(head), std::nullopt});
-    EXPECT_EQ(seen, want);
-    run();
+    EXPECT_EQ(got, want);
     EXPECT_EQ(clicks[install.value()], 0);
     EXPECT_EQ(clicks[head.value()], c.head_live ? 1 : 0);
     EXPECT_EQ(clicks[toast.value()], 1);
@@ -633,6 +639,146 @@ TEST_F(AccessTree, NothingBehindAModalTakesARequestUntilItCloses) {
     run({request(install, Action::Click)});
     run();
     EXPECT_EQ(clicks[install.value()], 1);
+  }
+}
+
+// A screen reader's batch, as the bus hands it in one pass: a press of the button that opens a
+// dialog, then requests for the page the dialog then covers. Those after the press are judged
+// against the tree of the pass the press acted in, which shows the dialog: nothing behind it acts,
+// in that pass or after. A batch whose first press opens nothing acts whole, the rest a pass later,
+// and the pass that holds them back asks for the next at once.
+TEST_F(AccessTree, ABatchAfterAPressThatOpensAModalIsJudgedAgainstThePassThatShowsIt) {
+  const Id opener = Id::make("opener");  // opens the dialog, or only counts its presses
+  const Id pin = Id::make("pin");        // a page button the dialog covers
+  const Id field = Id::make("field");    // a page field the dialog covers
+  const LayerId shade{Order::Foreground, Id::make("shade")};
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "the first press opens a dialog" : "the first press opens nothing");
+    Context c;
+    set_enabled(c, true);
+    bool open = false;
+    int openers = 0;
+    int pins = 0;
+    std::vector<std::vector<ActionRequest>> seen;  // what each pass's code saw
+    const auto widgets = [&](const Context& in) {
+      auto& pass = seen.emplace_back();
+      in.input([&](const InputState& i) {
+        for (const auto& e : i.events) {
+          if (const auto* a = std::get_if<event::AccessibilityAction>(&e)) pass.push_back(a->request);
+        }
+      });
+      const auto button = [&](Id id, LayerId layer, Rect r) {
+        return in.create_widget({id, std::nullopt, layer, r, r, Sense::click(), true, true}).clicked();
+      };
+      if (button(opener, LayerId::background(), {{300, 10}, {340, 40}})) {
+        ++openers;
+        open = opens;
+      }
+      // Drawn before the dialog, as a page is: a press it took in this pass would act at once.
+      if (button(pin, LayerId::background(), {{10, 100}, {90, 130}})) ++pins;
+      (void)button(field, LayerId::background(), {{10, 140}, {190, 170}});
+      with_node(in, field, [](Node& n) {
+        n.role = Role::TextInput;
+        n.add_action(Action::SetValue);
+      });
+      if (!open) return;
+      in.set_modal_layer(shade);
+      Ui cover(in, shade, Id::make("shade ui"), UiBuilder{});
+      cover.painter().rect_filled({{0, 0}, {400, 300}}, {}, Color32{0, 0, 0, 100});
+      (void)button(Id::make("done"), shade, {{150, 120}, {250, 150}});
+    };
+    const auto run = [&](std::vector<Event> events = {}) {
+      auto in = input(std::move(events));
+      in.screen_rect = Rect{{0, 0}, {400, 300}};
+      return c.run(std::move(in), widgets);
+    };
+    run();
+    run();
+    seen.clear();
+    std::vector<Duration> delays;
+    const auto delay = [](const FullOutput& out) { return out.viewport_output.at(ViewportId::ROOT).repaint_delay; };
+    delays.push_back(
+        delay(run({request(pin, Action::Focus), request(opener, Action::Click), request(pin, Action::Click),
+                   request(field, Action::SetValue, std::string("x")), request(pin, Action::Click)})));
+    for (int i = 0; i < 4; ++i) delays.push_back(delay(run()));
+    // Each pass that holds a request back asks for the next at once.
+    for (std::size_t i = 0; i < (opens ? 1U : 3U); ++i) EXPECT_EQ(delays[i], Duration::zero()) << "pass " << i;
+    EXPECT_EQ(openers, 1);
+    EXPECT_EQ(open, opens);
+    ASSERT_GE(seen.size(), 4U);
+    // A focus before the press comes with it.
+    EXPECT_EQ(seen[0], (std::vector<ActionRequest>{{Action::Focus, node_id(pin), std::nullopt},
+                                                   {Action::Click, node_id(opener), std::nullopt}}));
+    if (opens) {
+      EXPECT_EQ(pins, 0);
+      for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], std::vector<ActionRequest>{}) << "pass " << i;
+    } else {
+      EXPECT_EQ(pins, 2);
+      EXPECT_EQ(seen[1], (std::vector<ActionRequest>{{Action::Click, node_id(pin), std::nullopt}}));
+      EXPECT_EQ(seen[2], (std::vector<ActionRequest>{{Action::SetValue, node_id(field), std::string("x")}}));
+      EXPECT_EQ(seen[3], (std::vector<ActionRequest>{{Action::Click, node_id(pin), std::nullopt}}));
+    }
+  }
+}
+
+// The window's own controls lifted above a dialog on a layer linked under its shade (as the title
+// bar's buttons are) are drawn under the dialog's window: each is live, and takes a request, only
+// where the pointer reaches it at its centre; one the window covers there is inert as the page is.
+TEST_F(AccessTree, ControlsLiftedAboveAModalAreLiveOnlyWhereItsWindowLeavesThemReached) {
+  const LayerId shade{Order::Foreground, Id::make("shade")};
+  const LayerId lifted{Order::Foreground, Id::make("lifted")};
+  const LayerId window{Order::Foreground, Id::make("dialog window")};
+  struct Button {
+    const char* name;
+    Rect rect;
+    bool live;
+  };
+  // The dialog's window spans x 40..300 from the top; the buttons sit in the title band.
+  const std::vector<Button> buttons{{"covered", {{250, 0}, {290, 30}}, false},
+                                    {"half covered, its centre under the window", {{280, 0}, {310, 30}}, false},
+                                    {"half covered, its centre clear", {{290, 0}, {330, 30}}, true},
+                                    {"clear", {{350, 0}, {390, 30}}, true}};
+  std::map<std::string, int> clicks;
+  const auto widgets = [&](const Context& in) {
+    in.set_modal_layer(shade);
+    Ui cover(in, shade, Id::make("shade ui"), UiBuilder{});
+    cover.painter().rect_filled({{0, 0}, {400, 300}}, {}, Color32{0, 0, 0, 100});
+    in.set_area_state(lifted, AreaState{Pos2{250, 0}, Align2::left_top(), Vec2{140, 30}, true, std::nullopt});
+    in.set_sublayer(shade, lifted);
+    for (const Button& b : buttons) {
+      const Id id = Id::make(b.name);
+      names[id.value()] = b.name;
+      if (in.create_widget({id, std::nullopt, lifted, b.rect, b.rect, Sense::click(), true, true}).clicked()) {
+        ++clicks[b.name];
+      }
+    }
+    in.set_area_state(window, AreaState{Pos2{40, 0}, Align2::left_top(), Vec2{260, 280}, true, std::nullopt});
+    in.move_to_top(window);
+    (void)in.create_widget({Id::make("done"),
+                            std::nullopt,
+                            window,
+                            {{150, 240}, {250, 270}},
+                            {{150, 240}, {250, 270}},
+                            Sense::click(),
+                            true,
+                            true});
+  };
+  const auto run = [&](std::vector<Event> events = {}) {
+    auto in = input(std::move(events));
+    in.screen_rect = Rect{{0, 0}, {400, 300}};
+    return ctx.run(std::move(in), widgets);
+  };
+  set_enabled(ctx, true);
+  run();
+  const auto shown = run();
+  const auto& tree = *shown.platform_output.accessibility_update;
+  for (const Button& b : buttons) {
+    const Node* n = tree.find(node_id(Id::make(b.name)));
+    ASSERT_NE(n, nullptr) << b.name;
+    EXPECT_EQ(n->inert, !b.live) << b.name;
+    run({request(Id::make(b.name), Action::Click)});
+    run();
+    EXPECT_EQ(clicks[b.name], b.live ? 1 : 0) << b.name;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tovrin_test_support/atspi_client.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "tovrin_test_support/wait.hpp"
@@ -108,6 +110,43 @@ bool do_action(AtspiAccessible* a, std::string_view name) {
   }
   g_object_unref(action);
   return done;
+}
+
+std::vector<bool> do_actions_at_once(const std::vector<AtspiAccessible*>& nodes, std::string_view name) {
+  // The names first, each a call of its own: the batch is the actions alone.
+  std::vector<std::optional<dbus_int32_t>> index;
+  for (AtspiAccessible* a : nodes) {
+    const auto names = action_names(a);
+    const auto at = std::find(names.begin(), names.end(), name);
+    index.push_back(at == names.end() ? std::nullopt : std::optional<dbus_int32_t>(at - names.begin()));
+  }
+  std::vector<DBusPendingCall*> calls(nodes.size(), nullptr);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (!index[i]) continue;
+    const AtspiObject* o = ATSPI_OBJECT(nodes[i]);
+    DBusMessage* m = dbus_message_new_method_call(o->app->bus_name, o->path, "org.a11y.atspi.Action", "DoAction");
+    dbus_int32_t n = *index[i];
+    dbus_message_append_args(m, DBUS_TYPE_INT32, &n, DBUS_TYPE_INVALID);
+    if (dbus_connection_send_with_reply(o->app->bus, m, &calls[i], 10'000) == FALSE) calls[i] = nullptr;
+    dbus_message_unref(m);
+  }
+  std::vector<bool> answers;
+  for (DBusPendingCall* call : calls) {
+    dbus_bool_t yes = FALSE;
+    if (call != nullptr) {
+      dbus_pending_call_block(call);
+      if (DBusMessage* reply = dbus_pending_call_steal_reply(call)) {
+        if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+            dbus_message_get_args(reply, nullptr, DBUS_TYPE_BOOLEAN, &yes, DBUS_TYPE_INVALID) == FALSE) {
+          yes = FALSE;
+        }
+        dbus_message_unref(reply);
+      }
+      dbus_pending_call_unref(call);
+    }
+    answers.push_back(yes != FALSE);
+  }
+  return answers;
 }
 
 bool serve_until(const std::function<bool()>& done, AtspiAccessible* app, std::chrono::milliseconds limit) {

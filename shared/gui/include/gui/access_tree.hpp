@@ -2,7 +2,8 @@
 // The accessibility tree a context builds while accessibility is on: one tree per pass and
 // viewport, a node per widget id made on first use, parents from registrations, and the update
 // handed out with the pass's output. Requests from assistive technology are checked against the
-// tree the platform last received before any code of the pass sees them.
+// tree the platform last received before any code of the pass sees them, and those of a batch that
+// follow one that acts wait for the tree its pass sent.
 
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,13 @@ struct AccessState {
   // that pass, where they are not moved again.
   std::vector<std::pair<ViewportId, ActionRequest>> carried{};
   std::vector<std::pair<ViewportId, ActionRequest>> carried_in{};
+  // The requests of a batch that came after one that acts, in the order they came: they wait for
+  // the viewport's next pass, to be judged against the tree the acting one's pass sent (one that
+  // shows the modal it opened refuses what lies behind it).
+  std::vector<std::pair<ViewportId, ActionRequest>> waiting{};
+  // The requests let into the viewport's pass under way: the checks after each input hook leave
+  // them be and judge only what the hook brought in.
+  std::vector<std::pair<ViewportId, ActionRequest>> admitted{};
 };
 
 // ---- Switching ----
@@ -119,11 +127,15 @@ bool has_request(const InputState& input, NodeId target, Action action);
 // Why a request from outside is refused; none when it may pass.
 std::optional<std::string_view> refusal(const std::unordered_map<std::uint64_t, SentNode>& sent,
                                         const ActionRequest& request);
+// Whether a request may change what the window shows (a press, a value, an edit, a menu), as one
+// that only moves the focus, scrolls or selects text does not.
+bool acts(Action action);
 
 // ---- Pass hooks, run by the context ----
 
 void begin_pass(AccessState& a, ViewportId viewport, std::optional<std::string> title);
-// The requests a pass of the viewport moved to the same control under its new id join `input`.
+// The requests a pass of the viewport moved to the same control under its new id join `input`,
+// then those of a batch that waited for this pass.
 void take_carried(AccessState& a, RawInput& input);
 // Click and focus requests aimed at a widget of the last pass act on it as a press would; whether
 // any was handed to a widget.
@@ -137,10 +149,13 @@ void widget_node(ContextState& s, const WidgetRect& widget);
 // While the viewport's modal layer shows, the nodes of this pass's tree that lie behind it turn
 // inert: a node whose widget the pointer cannot reach at its centre, the nodes under it without a
 // widget of their own, and a node with no widget above or at it whose widgets below all lie behind.
+// What the window lifts above the modal layer on a layer linked under it (the title bar's buttons)
+// is reached only where nothing drawn above it, the modal's own content, covers it.
 void hold_behind_modal(ContextState& s, ViewportId viewport);
 // Drops the requests of `input` that the viewport's last sent tree refuses, and cuts the texts of
-// the others to MAX_TEXT_CHARACTERS.
-void filter_requests(const AccessState& a, RawInput& input);
+// the others to MAX_TEXT_CHARACTERS. Those after the first that acts leave `input` to wait for the
+// viewport's next pass; whether any waits.
+bool filter_requests(AccessState& a, RawInput& input);
 // The focus is the node named with `set_focus`, else the focused widget's node, else the window.
 std::optional<TreeUpdate> end_pass(AccessState& a, ViewportId viewport, std::optional<Id> focused_widget = std::nullopt);
 

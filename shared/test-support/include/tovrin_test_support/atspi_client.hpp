@@ -40,6 +40,10 @@ AtspiAccessible* wait_for(AtspiAccessible* app, std::string_view name,
 std::vector<std::string> action_names(AtspiAccessible* a);
 // Invokes the action of this name; false when the node has none or the bus refused the call.
 bool do_action(AtspiAccessible* a, std::string_view name);
+// Invokes the action of this name on each node as one batch, as a client that does not wait for
+// its answers does: every call goes out before any answer is read. The answers in order, each false
+// when its node has no such action or the bus refused the call.
+std::vector<bool> do_actions_at_once(const std::vector<AtspiAccessible*>& nodes, std::string_view name);
 
 // Serves the client's own bus connection, so that events reach its listeners, and asks `done`
 // again and again until it answers true or `limit` passes; whether it did. With `app`, the
