@@ -527,7 +527,7 @@ TEST(ReaderOverDialogs, APressBatchedAfterSettingsNeverReachesThePageBehindTheDi
     ASSERT_TRUE(settings && pin);
     r.run({Reader::press(*settings), Reader::press(*pin)});
     ASSERT_TRUE(r.k.w.ui.dialog && std::holds_alternative<app::Dialog::Settings>(r.k.w.ui.dialog->value));
-    EXPECT_TRUE(r.k.w.ui.settings.pinned.empty());
+    EXPECT_TRUE(r.k.w.ui.settings().pinned.empty());
     const gui::access::Node* behind = r.node("Pin Nodric to top");
     ASSERT_NE(behind, nullptr);
     EXPECT_TRUE(behind->inert);
