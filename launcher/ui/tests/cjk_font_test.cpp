@@ -4,15 +4,23 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
+#include <gui/fonts.hpp>
 #include <palevo_launcher_ui/settings.hpp>
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
 #include <tovrin_log/log.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "faces/cjk_font.hpp"
 #include "look/missing_faces.hpp"
@@ -376,6 +384,77 @@ TEST(MachineFaces, AFileAnswersWithItsFirstFaceThatMapsTheCharacter) {
   EXPECT_EQ(faces.face_covering(read(NOTO_CJK), U'\uD55C'), 0U);
   const std::vector<std::uint8_t> junk(64, 7);
   EXPECT_EQ(faces.face_covering(junk, U'a'), std::nullopt);
+}
+
+// The listings of a folder's entries, as an inotify watch on it sees them: fontconfig lists a font
+// folder when it scans it, and only then.
+class FolderListings {
+ public:
+  explicit FolderListings(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_ACCESS | IN_ONLYDIR);
+  }
+  ~FolderListings() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderListings(const FolderListings&) = delete;
+  FolderListings& operator=(const FolderListings&) = delete;
+  // The listings since the last call.
+  int taken() {
+    int listings = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        // The folder's own events come without a name; its files' with theirs.
+        if (event->len == 0 && (event->mask & IN_ACCESS) != 0) ++listings;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return listings;
+  }
+
+ private:
+  int fd_;
+};
+
+// The window's look-up of the desktop's faces (the toolkit's and the Georgian script face) and the
+// font catalog's service read a font folder once between them, with a cache fontconfig cannot
+// write, where each set of fonts built of the folder scans it anew: one set of the machine's faces
+// answers both. Each built its own, and a costly file new to the folder was read twice.
+TEST(MachineFaces, TheWindowsLookUpAndTheFontServiceScanAFolderOnce) {
+  TempDir dir;
+  TempHome home;
+  FlagGuard flag;
+  fs::create_directories(dir / "fonts");
+  fs::copy_file(NOTO_GEORGIAN, dir / "fonts" / NOTO_GEORGIAN.filename());
+  // The cache folder would be made in a file.
+  dir.write("no-cache", "");
+  dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (dir / "fonts").string() + "</dir><cachedir>" +
+                              (dir / "no-cache/cache").string() + "</cachedir></fontconfig>\n");
+  const ScopedEnv config("FONTCONFIG_FILE", (dir / "fonts.conf").string());
+  const ScopedEnv store("TOVRIN_FONT_STORE", (dir / "no-store").string());
+  FolderListings listings(dir / "fonts");
+
+  (void)gui::default_font_definitions();
+  cjk::ScriptFonts fonts;
+  const auto georgian = fonts.find(L("ka"));
+  ASSERT_TRUE(georgian);
+  EXPECT_EQ(listings.taken(), 1);
+
+  // The catalog of a machine with no folders of its own: its faces are those the font service lists,
+  // whose answer comes in by a scan of its own.
+  tovrin_font_catalog::env::FontEnv machine;
+  machine.platform = tovrin_font_catalog::env::Platform::Unix;
+  machine.root = dir / "root";
+  namespace cat = tovrin_font_catalog::catalog;
+  const auto catalog = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(machine), true);
+  (void)catalog->snapshot();
+  const auto listed = [&] {
+    const auto faces = catalog->snapshot()->faces;
+    return std::any_of(faces.begin(), faces.end(), [](const auto& f) { return f.info.family == "Noto Sans Georgian"; });
+  };
+  ASSERT_TRUE(tovrin_test_support::eventually(listed, std::chrono::seconds(60)));
+  EXPECT_EQ(listings.taken(), 0);
 }
 
 }  // namespace
