@@ -4,15 +4,26 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
+#include <gui/fonts.hpp>
 #include <palevo_launcher_ui/settings.hpp>
+#include <tovrin_font_catalog/catalog.hpp>
+#include <tovrin_font_catalog/env.hpp>
 #include <tovrin_log/log.hpp>
+#include <tovrin_test_support/bounded.hpp>
+#include <tovrin_test_support/font_fixtures.hpp>
 #include <tovrin_test_support/test_support.hpp>
+#include <tovrin_test_support/wait.hpp>
 
 #include "faces/cjk_font.hpp"
 #include "look/missing_faces.hpp"
@@ -31,6 +42,7 @@ using tovrin_test_support::ScopedEnv;
 using tovrin_test_support::TempDir;
 using tovrin_test_support::TempHome;
 
+const fs::path NOTO = "/usr/share/fonts/truetype/noto";
 const fs::path NOTO_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 const fs::path NOTO_GEORGIAN = "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf";
 const fs::path DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -346,26 +358,42 @@ TEST(FontFolders, UserFoldersAndFontAssets) {
 
 // ---- The machine's faces for the characters the window's fonts lack ----
 
-// Each script lists the folder's files of its language, the regular face first, and no other file:
+// Each character lists the folder's files that map it, the regular face first, and no other file:
 // the on-demand fonts read at most six of them, so a file that cannot draw the script would take a
-// read from one that can.
-TEST(MachineFaces, EachScriptListsTheFilesOfItsLanguageRegularFirst) {
-  const Fontconfig fontconfig({"/usr/share/fonts/opentype/inter/Inter-Regular.otf",
-                               "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Bold.ttf", NOTO_GEORGIAN,
-                               "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", NOTO_CJK});
+// read from one that can. Scripts no language names (Cherokee, Ahom, Ol Chiki, Adlam) and those the
+// window's own faces were taken to draw (Syriac, Thaana, Mongolian) list theirs as the others do.
+TEST(MachineFaces, EachCharacterListsTheFilesThatMapItRegularFirst) {
+  const Fontconfig fontconfig(
+      {"/usr/share/fonts/opentype/inter/Inter-Regular.otf", "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Bold.ttf",
+       NOTO_GEORGIAN, "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", NOTO_CJK,
+       NOTO / "NotoSansSyriac-Regular.ttf", NOTO / "NotoSansThaana-Regular.ttf", NOTO / "NotoSansCherokee-Regular.ttf",
+       NOTO / "NotoSansMongolian-Regular.ttf", NOTO / "NotoSerifAhom-Regular.ttf", NOTO / "NotoSansOlChiki-Regular.ttf",
+       NOTO / "NotoSansAdlam-Regular.ttf"});
   palevo_launcher_ui::missing_faces::MachineFaces faces;
   const auto file = [&](std::string_view name) { return fontconfig.font(name).string(); };
   namespace on_demand = tovrin_ui_contract::fonts::on_demand;
-  EXPECT_EQ(faces.files_for("Geor", on_demand::NO_HAN_REGION),
+  constexpr auto NONE = on_demand::NO_HAN_REGION;
+  EXPECT_EQ(faces.files_for("Geor", U'\u10D0', NONE),
             (std::vector{file("NotoSansGeorgian-Regular.ttf"), file("NotoSansGeorgian-Bold.ttf")}));
-  EXPECT_EQ(faces.files_for("Thai", on_demand::NO_HAN_REGION), std::vector{file("NotoSansThai-Regular.ttf")});
-  for (const auto& [script, han] :
-       {std::pair{"Hang", on_demand::NO_HAN_REGION}, std::pair{"Kana", on_demand::NO_HAN_REGION},
-        std::pair{"Hani", on_demand::NO_HAN_REGION}, std::pair{"Hani", std::uint8_t{1}}})
-    EXPECT_EQ(faces.files_for(script, han), std::vector{file("NotoSansCJK-Regular.ttc")}) << script << " " << int{han};
-  // No Arabic face in the folder; no language for Latin, which the window's own faces draw.
-  EXPECT_EQ(faces.files_for("Arab", on_demand::NO_HAN_REGION), std::vector<std::string>{});
-  EXPECT_EQ(faces.files_for("Latn", on_demand::NO_HAN_REGION), std::vector<std::string>{});
+  EXPECT_EQ(faces.files_for("Thai", U'\u0E01', NONE), std::vector{file("NotoSansThai-Regular.ttf")});
+  for (const auto& [script, c, han] :
+       {std::tuple{"Hang", U'\uD55C', NONE}, std::tuple{"Kana", U'\u30A2', NONE}, std::tuple{"Hani", U'\u6F22', NONE},
+        std::tuple{"Hani", U'\u6F22', std::uint8_t{1}}})
+    EXPECT_EQ(faces.files_for(script, c, han), std::vector{file("NotoSansCJK-Regular.ttc")})
+        << script << " " << int{han};
+  const struct {
+    std::string_view script;
+    char32_t c;
+    std::string_view file;
+  } scripts[] = {
+      {"Syrc", U'\u0710', "NotoSansSyriac-Regular.ttf"},    {"Thaa", U'\u0780', "NotoSansThaana-Regular.ttf"},
+      {"Cher", U'\u13A0', "NotoSansCherokee-Regular.ttf"},  {"Mong", U'\u1820', "NotoSansMongolian-Regular.ttf"},
+      {"Ahom", U'\U00011700', "NotoSerifAhom-Regular.ttf"}, {"Olck", U'\u1C5A', "NotoSansOlChiki-Regular.ttf"},
+      {"Adlm", U'\U0001E900', "NotoSansAdlam-Regular.ttf"},
+  };
+  for (const auto& s : scripts) EXPECT_EQ(faces.files_for(s.script, s.c, NONE), std::vector{file(s.file)}) << s.script;
+  // No Arabic face in the folder.
+  EXPECT_EQ(faces.files_for("Arab", U'\u0628', NONE), std::vector<std::string>{});
 }
 
 TEST(MachineFaces, AFileAnswersWithItsFirstFaceThatMapsTheCharacter) {
@@ -376,6 +404,92 @@ TEST(MachineFaces, AFileAnswersWithItsFirstFaceThatMapsTheCharacter) {
   EXPECT_EQ(faces.face_covering(read(NOTO_CJK), U'\uD55C'), 0U);
   const std::vector<std::uint8_t> junk(64, 7);
   EXPECT_EQ(faces.face_covering(junk, U'a'), std::nullopt);
+}
+
+// A collection of 63 faces whose open would cost FreeType seconds each (256 Font DICTs naming one
+// Private DICT of 1 MiB), all mapping Thai, and a plain one that does too (made by the toolkit's
+// font script): the plain face answers, the others measured and never opened. Bounded, so a
+// regression (minutes of opens) fails.
+TEST(MachineFaces, FacesWhoseOpenWouldCostSecondsAreSkippedUnopened) {
+  if (tovrin_test_support::ran_bounded("MachineFaces.FacesWhoseOpenWouldCostSecondsAreSkippedUnopened", {3072, 30}))
+    return;
+  TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--costly-thai"));
+  palevo_launcher_ui::missing_faces::MachineFaces faces;
+  EXPECT_EQ(faces.face_covering(read(dir / "costly-then-thai.ttc"), U'\u0E01'), 63U);
+  EXPECT_EQ(faces.face_covering(read(dir / "costly-thai-1.ttc"), U'\u0E01'), std::nullopt);
+  EXPECT_EQ(faces.face_covering(read(dir / "cheap-thai-1.ttc"), U'\u0E01'), 0U);
+}
+
+// The listings of a folder's entries, as an inotify watch on it sees them: fontconfig lists a font
+// folder when it scans it, and only then.
+class FolderListings {
+ public:
+  explicit FolderListings(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_ACCESS | IN_ONLYDIR);
+  }
+  ~FolderListings() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderListings(const FolderListings&) = delete;
+  FolderListings& operator=(const FolderListings&) = delete;
+  // The listings since the last call.
+  int taken() {
+    int listings = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        // The folder's own events come without a name; its files' with theirs.
+        if (event->len == 0 && (event->mask & IN_ACCESS) != 0) ++listings;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return listings;
+  }
+
+ private:
+  int fd_;
+};
+
+// The window's look-up of the desktop's faces (the toolkit's and the Georgian script face) and the
+// font catalog's service read a font folder once between them, with a cache fontconfig cannot
+// write, where each set of fonts built of the folder scans it anew: one set of the machine's faces
+// answers both. Each built its own, and a costly file new to the folder was read twice.
+TEST(MachineFaces, TheWindowsLookUpAndTheFontServiceScanAFolderOnce) {
+  TempDir dir;
+  TempHome home;
+  FlagGuard flag;
+  fs::create_directories(dir / "fonts");
+  fs::copy_file(NOTO_GEORGIAN, dir / "fonts" / NOTO_GEORGIAN.filename());
+  // The cache folder would be made in a file.
+  dir.write("no-cache", "");
+  dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + (dir / "fonts").string() + "</dir><cachedir>" +
+                              (dir / "no-cache/cache").string() + "</cachedir></fontconfig>\n");
+  const ScopedEnv config("FONTCONFIG_FILE", (dir / "fonts.conf").string());
+  const ScopedEnv store("TOVRIN_FONT_STORE", (dir / "no-store").string());
+  FolderListings listings(dir / "fonts");
+
+  (void)gui::default_font_definitions();
+  cjk::ScriptFonts fonts;
+  const auto georgian = fonts.find(L("ka"));
+  ASSERT_TRUE(georgian);
+  EXPECT_EQ(listings.taken(), 1);
+
+  // The catalog of a machine with no folders of its own: its faces are those the font service lists,
+  // whose answer comes in by a scan of its own.
+  tovrin_font_catalog::env::FontEnv machine;
+  machine.platform = tovrin_font_catalog::env::Platform::Unix;
+  machine.root = dir / "root";
+  namespace cat = tovrin_font_catalog::catalog;
+  const auto catalog = cat::Catalog::with_font_service(std::make_shared<cat::Catalog>(machine), true);
+  (void)catalog->snapshot();
+  const auto listed = [&] {
+    const auto faces = catalog->snapshot()->faces;
+    return std::any_of(faces.begin(), faces.end(), [](const auto& f) { return f.info.family == "Noto Sans Georgian"; });
+  };
+  ASSERT_TRUE(tovrin_test_support::eventually(listed, std::chrono::seconds(60)));
+  EXPECT_EQ(listings.taken(), 0);
 }
 
 }  // namespace

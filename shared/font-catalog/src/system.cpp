@@ -3,7 +3,6 @@
 #include "tovrin_font_catalog/env.hpp"
 
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <new>
 #include <thread>
 #include <utility>
+
+#include <tovrin_machine_faces/faces.hpp>
 
 namespace tovrin_font_catalog::system {
 namespace fs = std::filesystem;
@@ -82,56 +83,26 @@ void StoreWalk::dir(const fs::path& folder, unsigned depth) {
 
 namespace {
 
+// The machine's one set of faces, which the window's own readers of the machine's fonts share, with
+// the registered files read beside it: a folder the window's look-up scanned is not scanned again
+// here, nor the other way round.
 class FcCollection final : public FontCollection {
  public:
-  explicit FcCollection(FcConfig* config) : config_(config) {}
-  ~FcCollection() override { FcConfigDestroy(config_); }
-  FcCollection(const FcCollection&) = delete;
-  FcCollection& operator=(const FcCollection&) = delete;
-
-  void register_file(const fs::path& path) override {
-    FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str()));
-  }
-  void update() override { FcConfigBuildFonts(config_); }
+  void register_file(const fs::path& path) override { beside_.add(path); }
+  void update() override { families_ = tovrin_machine_faces::families(&beside_); }
 
   std::vector<std::string> family_names() override {
-    std::set<std::string> names;
-    FcPattern* pat = FcPatternCreate();
-    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-    if (FcFontSet* set = FcFontList(config_, pat, os)) {
-      for (int i = 0; i < set->nfont; ++i) {
-        FcChar8* s = nullptr;
-        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &s) == FcResultMatch; ++k)
-          names.emplace(reinterpret_cast<const char*>(s));
-      }
-      FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(os);
-    FcPatternDestroy(pat);
-    return {names.begin(), names.end()};
+    std::vector<std::string> names;
+    names.reserve(families_.size());
+    for (const auto& [name, fonts] : families_) names.push_back(name);
+    return names;
   }
 
   std::optional<std::vector<std::optional<fs::path>>> family_fonts(const std::string& name) override {
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcObjectSet* os = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-    std::vector<std::pair<std::string, int>> fonts;
-    if (FcFontSet* set = FcFontList(config_, pat, os)) {
-      for (int i = 0; i < set->nfont; ++i) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
-          fonts.emplace_back(reinterpret_cast<const char*>(file), index);
-        else
-          fonts.emplace_back(std::string(), index);
-      }
-      FcFontSetDestroy(set);
-    }
-    FcObjectSetDestroy(os);
-    FcPatternDestroy(pat);
-    if (fonts.empty()) return std::nullopt;
+    const auto it = families_.find(name);
+    if (it == families_.end() || it->second.empty()) return std::nullopt;
     // fontconfig lists in no stable order; file and face order stands in for the collection's.
+    auto fonts = it->second;
     std::sort(fonts.begin(), fonts.end());
     std::vector<std::optional<fs::path>> out;
     for (auto& [file, index] : fonts) {
@@ -144,16 +115,13 @@ class FcCollection final : public FontCollection {
   }
 
  private:
-  FcConfig* config_;
+  tovrin_machine_faces::Beside beside_;
+  tovrin_machine_faces::Families families_;
 };
 
 }  // namespace
 
-std::unique_ptr<FontCollection> FontCollection::from_system() {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) config = FcConfigCreate();
-  return std::make_unique<FcCollection>(config);
-}
+std::unique_ptr<FontCollection> FontCollection::from_system() { return std::make_unique<FcCollection>(); }
 
 std::vector<fs::path> font_files(const std::vector<std::string>& names, FontCollection& collection) {
   std::vector<fs::path> out;
@@ -171,6 +139,8 @@ namespace {
 // One look, off every lock: the collection is this look's alone until it is handed back.
 std::vector<fs::path> look(std::unique_ptr<FontCollection>& collection, bool reload) {
   if (!collection || reload) {
+    // The configuration loaded anew is the machine's set built anew, for its every reader.
+    if (reload) tovrin_machine_faces::renew();
     auto fresh = FontCollection::from_system();
     if (auto store = env::font_store_dir(env::FontEnv::from_process())) {
       std::error_code ec;

@@ -29,6 +29,7 @@
 #include <tovrin_atomic/io.hpp>
 #include <tovrin_glyph_work/cost.hpp>
 #include <tovrin_log/log.hpp>
+#include <tovrin_machine_faces/faces.hpp>
 #include <tovrin_utf8/decode.hpp>
 
 #include "gui/context.hpp"
@@ -174,61 +175,34 @@ std::string FontFamily::to_string() const {
 
 // ---- System fonts ----
 
+namespace {
+
+// A face of the machine with its whole file's data, as the toolkit names it: "Family Style".
+std::optional<SystemFace> system_face(const std::optional<tovrin_machine_faces::Face>& face) {
+  if (!face) return std::nullopt;
+  auto data = FontData::from_file(face->file, face->index);
+  if (!data) return std::nullopt;
+  const std::string family = face->family.empty() ? face->file : face->family;
+  const std::string style = face->style.empty() ? "Regular" : face->style;
+  return SystemFace{family + " " + style, face->file, std::move(*data)};
+}
+
+}  // namespace
+
 std::optional<SystemFace> system_font_for(char32_t c, std::string_view language) {
-  static std::mutex fc_mutex;  // fontconfig's configuration is not safe to share across threads
-  std::lock_guard lock(fc_mutex);
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return std::nullopt;
-  FcPattern* pattern = FcPatternCreate();
-  FcCharSet* wanted = FcCharSetCreate();
-  FcCharSetAddChar(wanted, c);
-  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-  if (!language.empty()) {
-    const std::string lang(language);
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang.c_str()));
+  const char32_t wanted[] = {c};
+  for (const auto& face : tovrin_machine_faces::faces({.characters = wanted, .language = language})) {
+    if (auto found = system_face(face)) return found;
   }
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-  std::optional<SystemFace> found;
-  for (int i = 0; set != nullptr && i < set->nfont && !found; ++i) {
-    FcPattern* f = set->fonts[i];
-    FcCharSet* cs = nullptr;
-    if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch || FcCharSetHasChar(cs, c) == FcFalse) continue;
-    FcChar8* format = nullptr;
-    if (FcPatternGetString(f, FC_FONTFORMAT, 0, &format) == FcResultMatch) {
-      const std::string_view fmt_name(reinterpret_cast<const char*>(format));
-      if (fmt_name != "TrueType" && fmt_name != "CFF") continue;
-    }
-    FcChar8* file = nullptr;
-    FcChar8* family = nullptr;
-    FcChar8* style = nullptr;
-    int index = 0;
-    if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch) continue;
-    FcPatternGetInteger(f, FC_INDEX, 0, &index);
-    FcPatternGetString(f, FC_FAMILY, 0, &family);
-    FcPatternGetString(f, FC_STYLE, 0, &style);
-    const std::string path(reinterpret_cast<const char*>(file));
-    auto data = FontData::from_file(path, static_cast<std::uint32_t>(std::max(index, 0)));
-    if (!data) continue;
-    const std::string fam = family != nullptr ? reinterpret_cast<const char*>(family) : path;
-    const std::string sty = style != nullptr ? reinterpret_cast<const char*>(style) : "Regular";
-    found = SystemFace{fam + " " + sty, path, std::move(*data)};
-  }
-  if (set != nullptr) FcFontSetDestroy(set);
-  FcCharSetDestroy(wanted);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
-  return found;
+  return std::nullopt;
 }
 
 namespace {
 
-// The face fontconfig picks for a pattern such as "sans-serif" or "emoji".
+// The face fontconfig picks for a pattern such as "sans-serif" or "emoji" in `config`.
 std::optional<SystemFace> matched_face(FcConfig* config, const char* name) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
-  std::optional<SystemFace> found;
+  std::optional<tovrin_machine_faces::Face> found;
   if (pattern != nullptr) {
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -242,25 +216,23 @@ std::optional<SystemFace> matched_face(FcConfig* config, const char* name) {
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
       FcPatternGetString(match, FC_FAMILY, 0, &family);
       FcPatternGetString(match, FC_STYLE, 0, &style);
-      const std::string path(reinterpret_cast<const char*>(file));
-      if (auto data = FontData::from_file(path, static_cast<std::uint32_t>(std::max(index, 0)))) {
-        const std::string fam = family != nullptr ? reinterpret_cast<const char*>(family) : path;
-        const std::string sty = style != nullptr ? reinterpret_cast<const char*>(style) : "Regular";
-        found = SystemFace{fam + " " + sty, path, std::move(*data)};
-      }
+      found = tovrin_machine_faces::Face{reinterpret_cast<const char*>(file),
+                                         static_cast<std::uint32_t>(std::max(index, 0)),
+                                         family != nullptr ? reinterpret_cast<const char*>(family) : "",
+                                         style != nullptr ? reinterpret_cast<const char*>(style) : ""};
     }
     if (match != nullptr) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
   }
-  return found;
+  return system_face(found);
 }
 
-// Takes the configuration and destroys it; none gives no faces.
-FontDefinitions find_default_definitions(FcConfig* config) {
+// The default faces, each pattern's face as `match` finds it.
+template <class Match>
+FontDefinitions definitions_of(const Match& match) {
   FontDefinitions d;
-  if (config == nullptr) return d;
   auto add = [&](const char* pattern, FontFamily family) {
-    auto face = matched_face(config, pattern);
+    auto face = match(pattern);
     if (!face) return;
     auto& names = d.families[family];
     if (std::find(names.begin(), names.end(), face->name) != names.end()) return;
@@ -274,15 +246,16 @@ FontDefinitions find_default_definitions(FcConfig* config) {
     auto& mono = d.families[FontFamily::monospace()];
     if (std::find(mono.begin(), mono.end(), name) == mono.end()) mono.push_back(name);
   }
-  FcConfigDestroy(config);
   return d;
 }
 
 }  // namespace
 
 FontDefinitions default_font_definitions() {
-  // Loading the configuration reads every font folder fontconfig has no cache of: once, for all three.
-  static const FontDefinitions DEFAULTS = find_default_definitions(FcInitLoadConfigAndFonts());
+  // From the machine's one set of faces: every font folder fontconfig has no cache of is read once
+  // for the process, whoever asks first, the font catalog's service among them.
+  static const FontDefinitions DEFAULTS =
+      definitions_of([](const char* pattern) { return system_face(tovrin_machine_faces::matched(pattern)); });
   return DEFAULTS;
 }
 
@@ -294,7 +267,9 @@ FontDefinitions default_font_definitions_under(const std::string& config_file) {
     FcConfigDestroy(config);
     return {};
   }
-  return find_default_definitions(config);
+  FontDefinitions d = definitions_of([&](const char* pattern) { return matched_face(config, pattern); });
+  FcConfigDestroy(config);
+  return d;
 }
 
 std::optional<FontInsert> SystemFontProvider::font_for_missing(const FontFamily& family, std::u32string_view text) {

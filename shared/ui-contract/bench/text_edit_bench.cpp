@@ -65,7 +65,7 @@ BENCHMARK(BM_TextEditFieldsFrame)->Arg(0)->Arg(FIELDS)->Unit(benchmark::kMicrose
 // A source that is never asked: every character is covered.
 class NoFiles final : public on_demand::FallbackFaceSource {
  public:
-  std::vector<std::string> files_for(std::string_view, std::uint8_t) override { return {}; }
+  std::vector<std::string> files_for(std::string_view, char32_t, std::uint8_t) override { return {}; }
   std::optional<std::uint32_t> face_covering(std::span<const std::uint8_t>, char32_t) override { return std::nullopt; }
   bool preparing() override { return false; }
   void when_ready(std::function<void()>) override {}

@@ -1395,21 +1395,34 @@ class SampleScripts : public FontsPage {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(FontsPage::SetUp());
     std::filesystem::create_directories(fonts_);
-    for (const std::filesystem::path from : {"/usr/share/fonts/opentype/inter/Inter-Regular.otf",
-                                             "/usr/share/fonts/truetype/noto/NotoSansGeorgian-Regular.ttf",
-                                             "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
-                                             "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf",
-                                             "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"})
+    const std::filesystem::path noto = "/usr/share/fonts/truetype/noto";
+    for (const std::filesystem::path& from :
+         {std::filesystem::path("/usr/share/fonts/opentype/inter/Inter-Regular.otf"),
+          noto / "NotoSansGeorgian-Regular.ttf", noto / "NotoSansArabic-Regular.ttf", noto / "NotoSansThai-Regular.ttf",
+          std::filesystem::path("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"),
+          noto / "NotoSansSyriac-Regular.ttf", noto / "NotoSansThaana-Regular.ttf",
+          noto / "NotoSansCherokee-Regular.ttf", noto / "NotoSansMongolian-Regular.ttf",
+          noto / "NotoSerifAhom-Regular.ttf", noto / "NotoSansOlChiki-Regular.ttf", noto / "NotoSansAdlam-Regular.ttf"})
       std::filesystem::copy_file(from, fonts_ / from.filename());
-    std::string config = "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts_.string() + "</dir><cachedir>" +
-                         (dir_ / "fontconfig-cache").string() + "</cachedir>";
-    for (const char* generic : {"sans-serif", "monospace", "emoji"})
-      config += std::string("<alias><family>") + generic + "</family><prefer><family>Inter</family></prefer></alias>";
-    std::ofstream(dir_ / "fonts.conf") << config << "</fontconfig>\n";
+    write_config({});
     env_.emplace_back("FONTCONFIG_FILE", (dir_ / "fonts.conf").string());
     env_.emplace_back("PALEVO_LAUNCHER_LOCALE", "en");
     // The on-demand fonts say which file each script's face came from.
     env_.emplace_back("PALEVO_LAUNCHER_LOG", "warn,palevo_launcher=info,tovrin_ui_contract::fonts::on_demand=info");
+  }
+
+  // The folder's configuration: Inter the desktop's every face, and after it for sans-serif the
+  // families given.
+  void write_config(const std::vector<std::string>& sans_after_inter) {
+    std::string config = "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts_.string() + "</dir><cachedir>" +
+                         (dir_ / "fontconfig-cache").string() + "</cachedir>";
+    for (const std::string generic : {"sans-serif", "monospace", "emoji"}) {
+      config += "<alias><family>" + generic + "</family><prefer><family>Inter</family>";
+      if (generic == "sans-serif")
+        for (const auto& family : sans_after_inter) config += "<family>" + family + "</family>";
+      config += "</prefer></alias>";
+    }
+    std::ofstream(dir_ / "fonts.conf") << config << "</fontconfig>\n";
   }
 
   // The sample field's text, as the window last printed it.
@@ -1514,8 +1527,10 @@ class SampleScripts : public FontsPage {
 };
 
 // Georgian, Arabic, Thai, Korean and Japanese pasted into the sample field are drawn with the faces
-// of the machine that have them, which the window's own fonts lack: no box stands where a missing
-// character would draw one (Mongolian's, whose script no face of the folder has, shows which).
+// of the machine that have them, which the window's own fonts lack, and so are Syriac, Thaana,
+// Cherokee, Mongolian, Ahom, Ol Chiki and Adlam, scripts no table of languages names or that the
+// window's own faces were taken to draw: no box stands where a missing character would draw one
+// (Tifinagh's, whose script no face of the folder has, shows which).
 TEST_F(SampleScripts, TheSampleFieldDrawsEveryScriptAFaceOfTheMachineHas) {
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
@@ -1523,7 +1538,7 @@ TEST_F(SampleScripts, TheSampleFieldDrawsEveryScriptAFaceOfTheMachineHas) {
   const auto field = controls.settled("TextInput:Sample text");
   ASSERT_TRUE(field) << controls.log();
   ASSERT_TRUE(click(*field));
-  ASSERT_NO_FATAL_FAILURE(paste(controls, "\u1820\u1820\u1820"));
+  ASSERT_NO_FATAL_FAILURE(paste(controls, "\u2D30\u2D30\u2D30"));
   ASSERT_TRUE(on_screen(controls)) << controls.last_seen();
   const auto shot = gui_sdl_test::window_pixels(xvfb_->display(), id_);
   ASSERT_TRUE(shot);
@@ -1537,9 +1552,18 @@ TEST_F(SampleScripts, TheSampleFieldDrawsEveryScriptAFaceOfTheMachineHas) {
     std::string text;
     std::string_view file;
   } samples[] = {
-      {"Georgian", "ქართული", "NotoSansGeorgian-Regular.ttf"}, {"Arabic", "مرحبا", "NotoSansArabic-Regular.ttf"},
-      {"Thai", "ภาษาไทย", "NotoSansThai-Regular.ttf"},         {"Korean", "한국어", "NotoSansCJK-Regular.ttc"},
+      {"Georgian", "ქართული", "NotoSansGeorgian-Regular.ttf"},
+      {"Arabic", "مرحبا", "NotoSansArabic-Regular.ttf"},
+      {"Thai", "ภาษาไทย", "NotoSansThai-Regular.ttf"},
+      {"Korean", "한국어", "NotoSansCJK-Regular.ttc"},
       {"Japanese", "漢字テキスト", "NotoSansCJK-Regular.ttc"},
+      {"Syriac", "\u072B\u0720\u0721\u0710", "NotoSansSyriac-Regular.ttf"},
+      {"Thaana", "\u078B\u07A8\u0788\u07AC\u0780\u07A8", "NotoSansThaana-Regular.ttf"},
+      {"Cherokee", "\u13E3\u13B3\u13A9", "NotoSansCherokee-Regular.ttf"},
+      {"Mongolian", "\u182E\u1823\u1829\u182D\u1823\u182F", "NotoSansMongolian-Regular.ttf"},
+      {"Ahom", "\U00011700\U00011701\U00011702\U00011703", "NotoSerifAhom-Regular.ttf"},
+      {"Ol Chiki", "\u1C5A\u1C5E\u1C6A\u1C64\u1C60\u1C64", "NotoSansOlChiki-Regular.ttf"},
+      {"Adlam", "\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925", "NotoSansAdlam-Regular.ttf"},
   };
   for (const auto& sample : samples) {
     ASSERT_NO_FATAL_FAILURE(paste(controls, sample.text));
@@ -1554,6 +1578,69 @@ TEST_F(SampleScripts, TheSampleFieldDrawsEveryScriptAFaceOfTheMachineHas) {
   ASSERT_NO_FATAL_FAILURE(paste(controls, "Ab Жж ქა مر กข 한 日本テキスト"));
   EXPECT_TRUE(drawn_without(controls, *field, box));
   screenshot(controls, "sample-field-scripts");
+  ASSERT_NO_FATAL_FAILURE(paste(controls,
+                                "\u0710\u0720 \u0780\u07A8 \u13A0\u13A9 \u1820\u1821 \U00011700\U00011701 "
+                                "\u1C5A\u1C5E \U0001E900\U0001E923"));
+  EXPECT_TRUE(drawn_without(controls, *field, box));
+  screenshot(controls, "sample-field-more-scripts");
+}
+
+// The same folder with six collections that say they draw Thai and that the desktop's sans-serif
+// takes first, each of 16 faces whose open would cost FreeType seconds (the toolkit's font script's
+// "Costly Thai Test"). fontconfig knows them from the cache it wrote of plain copies, whose bytes
+// the costly ones then took in place, so that it does not pay their opens itself.
+class SampleScriptsBesideCostlyFaces : public SampleScripts {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SampleScripts::SetUp());
+    const auto made = dir_ / "made";
+    ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(made, "--costly-thai"));
+    for (int i = 1; i <= 6; ++i) {
+      costly_.push_back(fonts_ / ("costly-thai-" + std::to_string(i) + ".ttc"));
+      std::filesystem::copy_file(made / ("cheap-thai-" + std::to_string(i) + ".ttc"), costly_.back());
+    }
+    write_config({"Costly Thai Test"});
+    ASSERT_TRUE(tool({"env", "FONTCONFIG_FILE=" + (dir_ / "fonts.conf").string(), "fc-cache"}));
+    const std::string bytes = tovrin_test_support::read_file(made / "costly-thai-1.ttc");
+    for (const auto& file : costly_) std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::vector<std::filesystem::path> costly_;
+};
+
+// Thai pasted beside the six is drawn with Debian's Thai face: the search measures each collection's
+// faces from their tables, skips it unopened without counting it among the six files a script may
+// read, and reads the Thai face next. Opening their faces cost the search seconds a face, and the six
+// used up its reads: Thai stayed boxes for the life of the window.
+TEST_F(SampleScriptsBesideCostlyFaces, ThaiIsDrawnBesideSixCollectionsWhoseFacesCostSecondsToOpen) {
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  ASSERT_NO_FATAL_FAILURE(show_fonts_page(controls));
+  const auto field = controls.settled("TextInput:Sample text");
+  ASSERT_TRUE(field) << controls.log();
+  ASSERT_TRUE(click(*field));
+  ASSERT_NO_FATAL_FAILURE(paste(controls, "\u2D30\u2D30\u2D30"));
+  ASSERT_TRUE(on_screen(controls)) << controls.last_seen();
+  const auto shot = gui_sdl_test::window_pixels(xvfb_->display(), id_);
+  ASSERT_TRUE(shot);
+  const Ink box = first_glyph(ink_of(*shot, *field));
+  ASSERT_GE(box.w, 4);
+  ASSERT_TRUE(holds(ink_of(*shot, *field), box));
+
+  const auto pasted = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(paste(controls, "ภาษาไทย"));
+  const bool drawn = drawn_without(controls, *field, box);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pasted);
+  screenshot(controls, "sample-field-thai-beside-costly-faces");
+  EXPECT_TRUE(drawn) << "Thai is drawn with boxes\n" << controls.log();
+  const std::string& log = controls.log();
+  EXPECT_NE(log.find("UI font fallback: registered " + (fonts_ / "NotoSansThai-Regular.ttf").string()),
+            std::string::npos)
+      << log;
+  for (const auto& file : costly_)
+    EXPECT_NE(log.find("UI font fallback: skipped " + file.string() + " unopened for Thai"), std::string::npos)
+        << file << "\n"
+        << log;
+  std::printf("Thai drawn %lld ms after the paste\n", static_cast<long long>(ms.count()));
 }
 
 }  // namespace fonts_e2e_test

@@ -2,16 +2,16 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
-#include <tuple>
 
 #include <gui/fonts.hpp>
+#include <tovrin_glyph_work/cost.hpp>
 #include <tovrin_glyph_work/freetype.hpp>
 #include <tovrin_log/log.hpp>
+#include <tovrin_machine_faces/faces.hpp>
 #include <tovrin_utf8/decode.hpp>
 
 #include "palevo_launcher_ui/theme.hpp"
@@ -173,6 +173,7 @@ bool in_system_folders(const fs::path& file) {
   });
 }
 
+// The families that read best in the script, taken first of the faces written in its language.
 std::vector<std::string_view> fontconfig_families(ScriptFont script) {
   switch (script) {
     case ScriptFont::SimplifiedChinese: return {"Noto Sans CJK SC", "WenQuanYi Micro Hei"};
@@ -181,6 +182,16 @@ std::vector<std::string_view> fontconfig_families(ScriptFont script) {
     case ScriptFont::Georgian: return {"Noto Sans Georgian", "DejaVu Sans"};
   }
   return {};
+}
+
+std::string_view language_of(ScriptFont script) {
+  switch (script) {
+    case ScriptFont::SimplifiedChinese: return "zh-cn";
+    case ScriptFont::TraditionalChinese: return "zh-tw";
+    case ScriptFont::Japanese: return "ja";
+    case ScriptFont::Georgian: return "ka";
+  }
+  return "zh-cn";
 }
 
 }  // namespace
@@ -307,35 +318,11 @@ std::vector<Candidate> georgian_candidates() {
 
 std::vector<Candidate> fontconfig_candidates(ScriptFont script) {
   std::vector<Candidate> out;
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return out;
-  for (std::string_view family : fontconfig_families(script)) {
-    const std::string fam(family);
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_WEIGHT, FC_SLANT, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
-    // Upright faces nearest the regular weight first, so that a bold file is not taken for text.
-    std::vector<std::tuple<bool, int, std::string>> files;
-    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-      int weight = FC_WEIGHT_REGULAR;
-      int slant = FC_SLANT_ROMAN;
-      FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(set->fonts[i], FC_SLANT, 0, &slant);
-      files.emplace_back(slant != FC_SLANT_ROMAN, std::abs(weight - FC_WEIGHT_REGULAR), reinterpret_cast<const char*>(file));
-    }
-    std::sort(files.begin(), files.end());
-    for (auto& [slanted, distance, file] : files) {
-      Candidate c{file, fam};
-      if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(std::move(c));
-    }
-    if (set != nullptr) FcFontSetDestroy(set);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
+  const auto families = fontconfig_families(script);
+  for (auto& face : tovrin_machine_faces::faces({.language = language_of(script), .families = families})) {
+    Candidate c{face.file, std::move(face.family)};
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(std::move(c));
   }
-  FcConfigDestroy(config);
   return out;
 }
 
@@ -428,6 +415,10 @@ Metrics face_metrics(std::span<const std::uint8_t> bytes, std::uint32_t index) {
 bool has_mtavruli(const std::shared_ptr<const gui::FontBytes>& bytes, std::uint32_t index) {
   FT_Library lib = tovrin_glyph_work::freetype::thread_library();
   if (lib == nullptr) return false;
+  // Measured from its own tables first: a face whose open alone would cost FreeType seconds is
+  // never opened.
+  if (!tovrin_glyph_work::cost::opens_within({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, index))
+    return false;
   FT_Face face = nullptr;
   bool all = false;
   if (FT_New_Memory_Face(lib, bytes->data(), static_cast<FT_Long>(bytes->size()), static_cast<FT_Long>(index), &face) == 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // System fonts for the scripts the built-in fonts lack (Chinese, Japanese, Georgian): fixed lists
-// of candidate files, then the files fontconfig lists for the families the warnings name; the first
-// face whose family matches is aligned to Inter and kept, found or not, once per language.
+// of candidate files, then the faces the machine's one set of faces (tovrin_machine_faces) has for
+// the script's language, the families the warnings name first; the first face whose family matches
+// is aligned to Inter and kept, found or not, once per language.
 
 #include <array>
 #include <cstdint>
@@ -55,7 +56,8 @@ std::vector<Candidate> chinese_candidates();
 std::vector<Candidate> traditional_chinese_candidates();
 std::vector<Candidate> japanese_candidates();
 std::vector<Candidate> georgian_candidates();
-// The files fontconfig lists for the script's families ("Noto Sans CJK SC", "WenQuanYi Micro Hei",
+// The machine's faces written in the script's language ("zh-cn", "zh-tw", "ja", "ka"), each with its
+// family: those of the script's families first ("Noto Sans CJK SC", "WenQuanYi Micro Hei",
 // "Noto Sans CJK TC", "Noto Sans CJK JP", "IPAGothic", "TakaoGothic", "Noto Sans Georgian",
 // "DejaVu Sans"), upright faces nearest the regular weight first.
 std::vector<Candidate> fontconfig_candidates(ScriptFont script);

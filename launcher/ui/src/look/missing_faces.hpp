@@ -1,7 +1,8 @@
 #pragma once
-// The machine's faces for the characters the window's fonts lack: the font files fontconfig lists
-// for a script's language, for the framework's on-demand fallback fonts, which ask off the window's
-// thread and check what they find as every face nothing vouches for.
+// The machine's faces for the characters the window's fonts lack, from the machine's one set of
+// faces (tovrin_machine_faces): the font files that map a character, of any script, for the
+// framework's on-demand fallback fonts, which ask off the window's thread and check what they find
+// as every face nothing vouches for.
 
 #include <cstdint>
 #include <functional>
@@ -19,15 +20,17 @@ namespace palevo_launcher_ui::missing_faces {
 inline constexpr std::uint32_t MAX_FACES = 64;
 
 // The language whose orthography fontconfig knows a script's fonts by ("ka" for Georgian, "ja" for
-// kana); Han by its region (Chinese without one). None for a script it has no such language for.
+// kana), whose faces come first; Han by its region (Chinese without one). None for a script without
+// such a language, whose faces are those of its characters alone.
 std::optional<std::string_view> language_of(std::string_view script, std::uint8_t han);
 
 class MachineFaces final : public tovrin_ui_contract::fonts::on_demand::FallbackFaceSource {
  public:
-  // The scalable font files whose faces cover the script's language, as fontconfig sorts them for a
-  // regular upright sans-serif face of it; each file once.
-  std::vector<std::string> files_for(std::string_view script, std::uint8_t han) override;
-  // The first face of the file that maps the character.
+  // The scalable font files whose faces map the character, as fontconfig sorts them for a regular
+  // upright sans-serif face of the script's language; each file once.
+  std::vector<std::string> files_for(std::string_view script, char32_t c, std::uint8_t han) override;
+  // The first face of the file that maps the character, of those the glyph work's measure lets
+  // FreeType open: a face whose open would cost FreeType seconds is skipped unopened.
   std::optional<std::uint32_t> face_covering(std::span<const std::uint8_t> bytes, char32_t c) override;
   // The lists come from fontconfig as they are asked for.
   bool preparing() override { return false; }

@@ -142,10 +142,10 @@ struct FontDefinitions {
 
 // The toolkit's default faces: the desktop's sans-serif face and then its emoji face for the
 // proportional family, its monospace face and then the proportional faces for the monospace
-// family, as fontconfig names them (without faces when it finds none). Looked up once per process;
-// every call gives the same shared font data. The first call waits for fontconfig, which reads
-// every font folder it has no cache of first (minutes for a font it is slow to read): a window
-// asks for them off its UI thread.
+// family, as fontconfig names them (without faces when it finds none). Looked up once per process,
+// in the machine's one set of faces (tovrin_machine_faces); every call gives the same shared font
+// data. The first call may wait for that set, whose first build reads every font folder fontconfig
+// has no cache of (minutes for a font it is slow to read): a window asks for them off its UI thread.
 FontDefinitions default_font_definitions();
 // The same faces as fontconfig finds them under the configuration file `config_file` instead of
 // the desktop's, looked up anew on each call; none when the file does not load.
@@ -171,7 +171,8 @@ class FontProvider {
   }
 };
 
-// Installed system fonts, found through fontconfig: the best face that covers a character.
+// Installed system fonts, found in the machine's one set of faces: the best face that covers a
+// character. It may wait for that set: off a window's thread.
 struct SystemFace {
   std::string name{};  // "Family Style"
   std::string path{};

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <unicode/uscript.h>
+
 #include <gui/context.hpp>
 #include <gui/shape.hpp>
+#include <tovrin_glyph_work/cost.hpp>
 #include <tovrin_log/log.hpp>
 
 #include <algorithm>
@@ -173,6 +176,40 @@ std::optional<std::uint32_t> regional_face(std::span<const std::uint8_t> bytes, 
   return std::nullopt;
 }
 
+// Faces of a collection past this many are neither measured nor opened.
+constexpr std::uint32_t MAX_FACES = 64;
+
+// Whether FreeType may be asked to open any face of the file: a face whose open alone would cost it
+// seconds is measured from its own tables and never opened.
+bool opens_any(std::span<const std::uint8_t> bytes, const Header& header) {
+  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::uint32_t faces = std::min(header.faces, MAX_FACES);
+  for (std::uint32_t i = 0; i < faces; ++i) {
+    if (tovrin_glyph_work::cost::opens_within(view, i)) return true;
+  }
+  return false;
+}
+
+// The scripts the base faces draw, and symbols, emoji and maths, which are never searched.
+bool base_script(std::string_view script) {
+  for (const std::string_view base : {"Latn", "Cyrl", "Grek", "Zsye", "Zsym", "Zmth"}) {
+    if (script == base) return true;
+  }
+  return false;
+}
+
+// A script the table does not list, as Unicode's data classes the character; none for characters
+// common to scripts, and for those of none.
+std::optional<std::string_view> unlisted_script(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UScriptCode code = uscript_getScript(static_cast<UChar32>(c), &status);
+  if (U_FAILURE(status) || code == USCRIPT_COMMON || code == USCRIPT_INHERITED || code == USCRIPT_UNKNOWN)
+    return std::nullopt;
+  const char* name = uscript_getShortName(code);
+  if (name == nullptr || std::strlen(name) != 4) return std::nullopt;
+  return std::string_view(name, 4);
+}
+
 bool usable_face(std::span<const std::uint8_t> bytes, std::uint32_t index) {
   if (!reader::tables_within(bytes, index)) return false;
   const auto face = reader::Face::open(bytes, index);
@@ -262,12 +299,10 @@ std::optional<std::string_view> script_of(char32_t c) {
 }
 
 std::optional<std::string_view> face_script(char32_t c) {
-  const auto s = script_of(c);
-  if (!s) return std::nullopt;
+  auto s = script_of(c);
+  if (!s) s = unlisted_script(c);
+  if (!s || base_script(*s)) return std::nullopt;
   if (*s == "Hira") return "Kana";
-  for (const std::string_view base : {"Latn", "Cyrl", "Grek", "Syrc", "Thaa", "Mong", "Zsye", "Zsym", "Zmth"}) {
-    if (*s == base) return std::nullopt;
-  }
   return s;
 }
 
@@ -332,13 +367,22 @@ std::optional<std::pair<std::string, gui::FontData>> OnDemandFonts::next_face(co
   const std::uint64_t before = reads_of(script);
   const std::uint8_t region = region_for(script, han);
 
-  for (const std::string& path : source->files_for(script, han)) {
+  for (const std::string& path : source->files_for(script, c, han)) {
     if (reads_of(script) > 5) break;
     if (std::any_of(registered.begin(), registered.end(), [&](const Registered& r) { return r.path == path; })) continue;
+    if (std::find(refused.begin(), refused.end(), path) != refused.end()) continue;
     auto bytes = read_font_file(path);
     if (!bytes) continue;
-    set_reads(script, reads_of(script) + 1);
     const auto header = read_header(*bytes);
+    // A file FreeType would spend seconds on takes none of the script's reads: it costs the search
+    // its read and measure alone, once.
+    if (header && !opens_any(*bytes, *header)) {
+      ON_DEMAND_LOG.info("UI font fallback: skipped {} unopened for {}: opening its faces would cost past the budget",
+                         path, script);
+      refused.push_back(path);
+      continue;
+    }
+    set_reads(script, reads_of(script) + 1);
     if (!header) continue;
     auto index = source->face_covering(*bytes, c);
     if (!index) continue;

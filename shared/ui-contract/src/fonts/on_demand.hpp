@@ -1,10 +1,12 @@
 #pragma once
 // On-demand fallback fonts: when painted text holds characters of a script the installed faces
 // cannot draw, a face that covers them is looked for among the font files an application's source
-// names, and installed as the lowest-priority face of every family the interface draws with.
-// Bounded per script: at most six files are read for a script over the life of the record. The
-// search reads files: the fonts plug-in runs it off the window's thread, one at a time, and takes
-// its face in a later frame.
+// names for the character, and installed as the lowest-priority face of every family the interface
+// draws with. Bounded by what FreeType would pay: at most six files whose faces it may open are
+// read for a script over the life of the record, and a file whose every face the glyph work's
+// measure refuses is skipped unopened, once, counting for none of them. The search reads files:
+// the fonts plug-in runs it off the window's thread, one at a time, and takes its face in a later
+// frame.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +54,8 @@ struct OnDemandFonts {
   std::vector<std::pair<std::string, std::uint64_t>> reads{};
   // Faces installed so far, in order, named "on-demand-0", "on-demand-1", …
   std::vector<Registered> registered{};
+  // Files whose faces all cost FreeType too much to open: not read again.
+  std::vector<std::string> refused{};
   std::shared_ptr<FallbackFaceSource> source{};
   // Set by `install`: the first output hook only wakes the fonts.
   bool fresh = false;
@@ -105,7 +109,8 @@ void collect(const gui::Shape& shape, std::vector<char32_t>& characters, const O
 // The script a character is classed under (ISO 15924, "Zsye" emoji, "Zsym" symbols, "Zmth" maths).
 std::optional<std::string_view> script_of(char32_t c);
 // The script a character is searched under on demand: none for the scripts the base faces cover
-// and for symbols; hiragana is searched as katakana.
+// and for symbols; hiragana is searched as katakana; a character of a script the table does not
+// list, under that script's ISO 15924 code as Unicode's data gives it ("Cher", "Adlm").
 std::optional<std::string_view> face_script(char32_t c);
 
 }  // namespace tovrin_ui_contract::fonts::on_demand

@@ -50,6 +50,7 @@ bool start_search(const gui::Context& ctx, on_demand::OnDemandFonts& record, cha
   on_demand::OnDemandFonts work;
   work.reads = record.reads;
   work.registered = record.registered;
+  work.refused = record.refused;
   work.source = record.source;
   work.waiting = record.waiting;
   work.han = record.han;
@@ -135,6 +136,7 @@ void drive_on_demand(const gui::Context& ctx, const gui::FullOutput& out) {
     auto& search = *record.search;
     record.reads = std::move(search.after.reads);
     record.registered = std::move(search.after.registered);
+    record.refused = std::move(search.after.refused);
     record.waiting = search.after.waiting;
     auto face = std::move(search.face);
     const bool preparing = search.preparing;

@@ -156,7 +156,7 @@ class Scripts final : public on_demand::FallbackFaceSource {
  public:
   Scripts(std::vector<std::pair<std::string, char32_t>> samples, bool preparing)
       : samples_(std::move(samples)), preparing_(preparing) {}
-  std::vector<std::string> files_for(std::string_view script, std::uint8_t /*han*/) override {
+  std::vector<std::string> files_for(std::string_view script, char32_t /*c*/, std::uint8_t /*han*/) override {
     std::vector<std::string> files;
     for (const auto& [s, sample] : samples_) {
       if (s != script) continue;

@@ -23,7 +23,7 @@ class FontconfigSource final : public tovrin_ui_contract::fonts::on_demand::Fall
  public:
   FontconfigSource(std::string script, std::string language) : script_(std::move(script)), language_(std::move(language)) {}
 
-  std::vector<std::string> files_for(std::string_view script, std::uint8_t /*han*/) override {
+  std::vector<std::string> files_for(std::string_view script, char32_t /*c*/, std::uint8_t /*han*/) override {
     std::vector<std::string> files;
     if (script != script_) return files;
     FcConfig* config = FcInitLoadConfigAndFonts();

@@ -27,6 +27,7 @@
 #include "tovrin_ui_contract/runtime/env/host.hpp"
 #include "tovrin_ui_contract/runtime/toolkit/memory.hpp"
 #include "fontconfig_source.hpp"
+#include <tovrin_test_support/font_fixtures.hpp>
 #include <tovrin_host_testing/held_jobs.hpp>
 #include "text_support.hpp"
 
@@ -53,12 +54,22 @@ TEST(ScriptOf, TheTableAndItsTwoRefinements) {
   for (const auto& c : cases) EXPECT_EQ(script_of(c.c), c.script) << std::hex << static_cast<std::uint32_t>(c.c);
 }
 
-TEST(FaceScript, BaseScriptsEmojiSymbolsAndMathsAreNeverSearched) {
-  EXPECT_EQ(face_script(0x3042), "Kana");
-  EXPECT_EQ(face_script(0x0E01), "Thai");
-  EXPECT_EQ(face_script(0x0915), "Deva");
-  for (char32_t c : {U'a', char32_t{0x03B1}, char32_t{0x0434}, char32_t{0x0710}, char32_t{0x0780}, char32_t{0x1820},
-                     char32_t{0x1F600}, char32_t{0x2708}, char32_t{0x2200}, char32_t{0x001F}})
+// Every script the base faces lack is searched, the table's and those it does not list (by their
+// ISO 15924 codes): Syriac, Thaana and Mongolian draw boxes in the base faces as Cherokee, Ahom,
+// Ol Chiki and Adlam do.
+TEST(FaceScript, EveryScriptButTheBaseOnesEmojiSymbolsAndMathsIsSearched) {
+  const struct {
+    char32_t c;
+    std::string_view script;
+  } searched[] = {
+      {0x3042, "Kana"}, {0x0E01, "Thai"}, {0x0915, "Deva"},  {0x0710, "Syrc"}, {0x0780, "Thaa"},
+      {0x1820, "Mong"}, {0x13A0, "Cher"}, {0x11700, "Ahom"}, {0x1C5A, "Olck"}, {0x1E900, "Adlm"},
+  };
+  for (const auto& s : searched) EXPECT_EQ(face_script(s.c), s.script) << std::hex << static_cast<std::uint32_t>(s.c);
+  // Latin, Greek and Cyrillic as the table classes them and as Unicode does past its ranges, emoji,
+  // symbols, maths, a character common to scripts and one of none.
+  for (char32_t c : {U'a', char32_t{0x03B1}, char32_t{0x0434}, char32_t{0x10780}, char32_t{0x1F600}, char32_t{0x2708},
+                     char32_t{0x2200}, char32_t{0x001F}, char32_t{0x0F0000}, char32_t{0x0378}})
     EXPECT_EQ(face_script(c), std::nullopt) << std::hex << static_cast<std::uint32_t>(c);
 }
 
@@ -107,7 +118,7 @@ TEST(MissingChar, DistinctSearchableCharactersOfTextsInListsUpTo255) {
 class ListedSource final : public FallbackFaceSource {
  public:
   explicit ListedSource(std::vector<std::string> files) : files_(std::move(files)) {}
-  std::vector<std::string> files_for(std::string_view script, std::uint8_t han) override {
+  std::vector<std::string> files_for(std::string_view script, char32_t /*c*/, std::uint8_t han) override {
     asked.emplace_back(std::string(script), han);
     return files_;
   }
@@ -190,6 +201,45 @@ TEST(NextFace, DamagedEmptyHugeAndMissingFilesAreSkipped) {
   EXPECT_EQ(r.reads_of("Thai"), 3U);
   ASSERT_EQ(r.registered.size(), 1U);
   EXPECT_EQ(r.registered[0].path, font_file("noto_thai").string());
+}
+
+// Six files that say they draw Thai, each a face whose open would cost FreeType seconds (256 Font
+// DICTs naming one Private DICT of 1 MiB), listed before a face that draws it: each is measured and
+// skipped unopened, takes none of the script's six reads, and is not read again; the Thai face is
+// found. Counted as reads, the six used them up and Thai stayed boxes.
+TEST(NextFace, FilesWhoseFacesCostSecondsToOpenAreSkippedUnopenedAndTakeNoRead) {
+  tovrin_ui_testing::LogCapture log;
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
+  std::vector<std::string> files;
+  for (int i = 1; i <= 6; ++i) {
+    files.push_back((dir / ("costly-" + std::to_string(i) + ".otf")).string());
+    std::filesystem::copy_file(dir / "shared-private.otf", files.back());
+  }
+  const std::vector<std::string> costly = files;
+  files.push_back(font_file("noto_thai").string());
+  gui::Context ctx;
+  auto r = record_over(std::make_shared<ListedSource>(files));
+  const auto found = r.next_face(ctx, 0x0E01, "Thai");
+  ASSERT_TRUE(found);
+  ASSERT_EQ(r.registered.size(), 1U);
+  EXPECT_EQ(r.registered[0].path, font_file("noto_thai").string());
+  EXPECT_EQ(r.reads_of("Thai"), 1U);
+  EXPECT_EQ(r.refused, costly);
+  std::vector<std::string> skipped;
+  for (const auto& line : log.lines(TARGET)) {
+    if (line.message.starts_with("UI font fallback: skipped ")) skipped.push_back(line.message);
+  }
+  ASSERT_EQ(skipped.size(), 6U);
+  EXPECT_EQ(skipped[0], "UI font fallback: skipped " + costly[0] +
+                            " unopened for Thai: opening its faces would cost past the budget");
+
+  // Another Thai letter the face lacks searches the list again: the six are passed over unread.
+  (void)log.take();
+  EXPECT_FALSE(r.next_face(ctx, 0x0E5C, "Thai"));
+  for (const auto& line : log.lines(TARGET))
+    EXPECT_FALSE(line.message.starts_with("UI font fallback: skipped ")) << line.message;
+  EXPECT_EQ(r.refused, costly);
 }
 
 TEST(NextFace, FacesAreNamedInOrderAndAFileIsRegisteredOnce) {

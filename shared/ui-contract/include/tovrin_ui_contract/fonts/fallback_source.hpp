@@ -1,7 +1,7 @@
 #pragma once
 // Where the on-demand fallback fonts look for a face that draws a character the interface's fonts
-// lack: an application's list of the font files of a script. Set as the UI font set's `on_demand`;
-// the search that asks it runs off the window's thread, one at a time.
+// lack: an application's list of the font files that map the character. Set as the UI font set's
+// `on_demand`; the search that asks it runs off the window's thread, one at a time.
 
 #include <cstdint>
 #include <functional>
@@ -20,9 +20,10 @@ inline constexpr std::uint8_t NO_HAN_REGION = 255;
 class FallbackFaceSource {
  public:
   virtual ~FallbackFaceSource() = default;
-  // Candidate font files for the script, in the order to try them.
-  virtual std::vector<std::string> files_for(std::string_view script, std::uint8_t han) = 0;
-  // The face of the file that covers the character; none rejects the file.
+  // Candidate font files for a character of the script, in the order to try them.
+  virtual std::vector<std::string> files_for(std::string_view script, char32_t c, std::uint8_t han) = 0;
+  // The face of the file that covers the character; none rejects the file. A face whose open the
+  // glyph work's measure refuses (tovrin_glyph_work::cost::opens_within) is never opened.
   virtual std::optional<std::uint32_t> face_covering(std::span<const std::uint8_t> bytes, char32_t c) = 0;
   // True while the candidate lists are still being made ready.
   virtual bool preparing() = 0;
