@@ -1,5 +1,6 @@
 #include "tovrin_ai_agents/registry.hpp"
 
+#include "tovrin_atomic/io.hpp"
 #include "tovrin_json/describe.hpp"
 #include "tovrin_json/json.hpp"
 
@@ -313,9 +314,10 @@ std::expected<void, std::string> write(const std::filesystem::path& folder, cons
   const auto target = folder / FILE_NAME;
   const auto temp = folder / fmt::format("{}.{}.tmp", FILE_NAME, ::getpid());
   const std::string bytes = to_json(apps);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  auto created = tovrin_atomic::create_temporary(temp, 0600);
+  const int fd = created ? created->release() : -1;
   bool ok = fd >= 0;
-  int err = ok ? 0 : errno;
+  int err = ok ? 0 : created.error().os_error;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;

@@ -1,4 +1,5 @@
 #include "tovrin_ai_agents/registry.hpp"
+#include "tovrin_test_support/planted.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -150,13 +151,30 @@ TEST(AppsRegistry, AFailedWriteKeepsTheOldFile) {
   TempDir dir;
   ASSERT_TRUE(agents::write(dir.path(), {{"a", "A", "/a", {"mcp"}}}));
   const auto before = tovrin_test_support::read_file(dir / "apps.json");
-  // A link planted at the temporary name is not followed.
-  std::filesystem::create_symlink(dir / "elsewhere", dir / ("apps.json." + std::to_string(getpid()) + ".tmp"));
+  // A folder at the temporary name is no file to write, and what it holds stays.
+  const auto inside = dir.write("apps.json." + std::to_string(getpid()) + ".tmp/inside", "kept");
   auto r = agents::write(dir.path(), {{"b", "B", "/b", {"mcp"}}});
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with("couldn't write ")) << r.error();
   EXPECT_EQ(tovrin_test_support::read_file(dir / "apps.json"), before);
-  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+  EXPECT_EQ(tovrin_test_support::read_file(inside), "kept");
+}
+
+// A write goes through a file of its own at "apps.json.<pid>.tmp", whatever stands there: a link planted
+// at that name is never written through nor renamed into place, and the decoy it names keeps its bytes.
+TEST(AppsRegistry, AWriteNeverGoesThroughWhatStandsAtTheTemporaryName) {
+  const std::vector<agents::AppEntry> apps = {{"lumetto", "Lumetto", "/Applications/Lumetto.app/x", {"mcp"}}};
+  for (const auto kind : tovrin_test_support::PLANTED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    TempDir dir;
+    ASSERT_TRUE(agents::write(dir.path(), {{"a", "A", "/a", {"mcp"}}}));
+    const auto temp = dir / ("apps.json." + std::to_string(getpid()) + ".tmp");
+    const tovrin_test_support::PlantedLink planted(temp, kind, dir.path());
+    ASSERT_TRUE(agents::write(dir.path(), apps));
+    EXPECT_EQ(tovrin_test_support::regular_with(dir / "apps.json", agents::to_json(apps)), "");
+    EXPECT_EQ(planted.decoy_changed(), "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+  }
 }
 
 TEST(AppsRegistry, UnusableFilesReadAsOff) {

@@ -194,6 +194,11 @@ std::string install_record_damaged(std::string_view path) {
          " is damaged and couldn't be kept aside, so nothing is installed or removed until it can be. Remove older "
          "damaged copies beside it to make room.";
 }
+std::string install_record_too_large(std::string_view path) {
+  return "The install record " + std::string(path) +
+         " is damaged, and what still reads of it is too large to save, so nothing is installed or removed while "
+         "it stays as it is.";
+}
 
 std::int64_t unix_now(std::chrono::system_clock::time_point now) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,33 +90,54 @@ std::vector<unsigned char> draw(const TovrinApp& app, std::size_t index, int siz
   return rgba;
 }
 
+// The encoder's state: everything its calls and its error handler touch, kept in memory so that
+// the jump back from the handler finds each value as it was last stored.
+struct PngWrite {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  const std::vector<unsigned char>* rgba = nullptr;
+  int size = 0;
+  std::vector<unsigned char>* out = nullptr;
+  bool full = false;  // the output could not grow
+};
+
 void append(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
+  auto* w = static_cast<PngWrite*>(png_get_io_ptr(png));
+  // No exception may leave through the library's frames: a failure is its own error, after the catch.
+  try {
+    w->out->insert(w->out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    w->full = true;
+  }
+  if (w->full) png_error(png, "out of memory");
+}
+
+// The library's calls in a frame of their own, which holds nothing but `w` (which they do not
+// change): a jump from its error handler leaves no local undefined and skips no destructor.
+bool write_png(PngWrite& w) {
+  if (setjmp(png_jmpbuf(w.png))) return false;
+  png_set_write_fn(w.png, &w, append, nullptr);
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(w.size), static_cast<png_uint_32>(w.size), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(w.png, 9);
+  png_write_info(w.png, w.info);
+  for (int y = 0; y < w.size; ++y) {
+    png_write_row(w.png, const_cast<png_bytep>(&(*w.rgba)[static_cast<std::size_t>(y) * w.size * 4]));
+  }
+  png_write_end(w.png, nullptr);
+  return true;
 }
 
 bool encode(const std::vector<unsigned char>& rgba, int size, std::vector<unsigned char>& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, append, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGBA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 9);
-  png_write_info(png, info);
-  for (int y = 0; y < size; ++y) {
-    png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<std::size_t>(y) * size * 4]));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  PngWrite w;
+  w.rgba = &rgba;
+  w.size = size;
+  w.out = &out;
+  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  w.info = w.png != nullptr ? png_create_info_struct(w.png) : nullptr;
+  const bool written = w.info != nullptr && write_png(w);
+  png_destroy_write_struct(&w.png, &w.info);
+  return written;
 }
 
 }  // namespace

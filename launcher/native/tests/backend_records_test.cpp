@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <palevo_launcher_core/protocol.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "backend/install_records.hpp"
@@ -151,6 +153,39 @@ TEST(InstallRecords, AChangeWaitsUntilTheDamagedFileIsOutOfTheWay) {
     records.settle_install("sonvel", record("3.0.0"));
     EXPECT_EQ(reread(records), records.copy());
     EXPECT_TRUE(reread(records).apps.contains("sonvel"));
+  }
+}
+
+// The window is told why the damaged file stays where it is: with every name to keep it aside under
+// taken, that clearing an older copy makes room; with what still reads of it too large to save in its
+// place, no word of room, which would not help.
+TEST(InstallRecords, TheProblemToldSaysWhyTheDamagedFileStays) {
+  namespace protocol = palevo_launcher_core::protocol;
+  const std::string prefix =
+      R"({"apps": {"lumetto": {"version": "1.2.0", "kind": "Dmg", "installed_at": 0, "path": "/)";
+  const std::string suffix = R"("}, "bad": {"version": 1}}})";
+  // Under the limit as it stands; past it once written out with its indents and every field.
+  std::string long_path = prefix + std::string(manifest::MAX_BYTES - 1 - prefix.size() - suffix.size(), 'p') + suffix;
+  const struct {
+    const char* name;
+    std::string text;
+    int taken;  // names to keep it aside under that are taken
+    std::string (*told)(std::string_view);
+  } cases[] = {
+      {"every name to keep it aside under is taken", R"({"apps": {"lumetto": {"version": 1}}})", 99,
+       protocol::install_record_damaged},
+      {"what still reads of it is too large to save", std::move(long_path), 0, protocol::install_record_too_large},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tovrin_test_support::TempDir dir;
+    const auto file = dir.write("installed.json", c.text);
+    for (int n = 1; n <= c.taken; ++n)
+      dir.write(n == 1 ? std::string("installed.json.damaged") : "installed.json.damaged." + std::to_string(n), "");
+    InstallRecords records(file);
+    records.load();
+    ASSERT_TRUE(records.blocked());
+    EXPECT_EQ(records.problem(), c.told(file.string()));
   }
 }
 

@@ -428,6 +428,36 @@ TEST(HttpRules, AGarbledStatusLineOrAHeadTooLongIsNoAnswer) {
   }
 }
 
+// An answer refused for its own head, a line in it longer than libcurl holds, ends a download at once
+// with its words: asking again brings the same answer. A head cut short, as a lost connection leaves it,
+// is still asked again until the attempts without progress run out.
+TEST(HttpRules, AHeadTooLongEndsADownloadAtOnceAndACutShortOneIsRetried) {
+  NoProxies env;
+  const std::string page = "<html>error page</html>";
+  tovrin_test_support::TempDir sums;
+  const auto page_sha = tovrin_update::sha256::file(sums.write("page", page));
+  ASSERT_TRUE(page_sha);
+  auto o = options();
+  o.sleep = [](std::chrono::milliseconds) {};
+  const auto client = http::Http::create(std::move(o));
+  const auto download = [&](std::string bytes) {
+    const RawServer server([bytes](std::string_view) { return bytes; });
+    EXPECT_TRUE(server.ok());
+    tovrin_test_support::TempDir dir;
+    http::Stop stop;
+    const auto got = client.download(server.origin() + "/file", dir / "file", page.size(), *page_sha, stop, {});
+    EXPECT_FALSE(std::filesystem::exists(dir / "file"));
+    return std::pair{got ? std::string("downloaded") : got.error().text, server.requests().size()};
+  };
+  for (const auto& c : tovrin_loopback_https::overlong_heads()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(download(c.bytes),
+              std::pair(fmt::format("unreadable answer ({})", tovrin_transport::HEAD_TOO_LONG), std::size_t{1}));
+  }
+  EXPECT_EQ(download(std::string(tovrin_loopback_https::BROKEN_HEADS[0].bytes)),
+            std::pair(std::string("paused"), std::size_t{8}));
+}
+
 // Every agent of the client asks `origin` and gets the server's answers: "direct", and for /latest a
 // redirect to /there.
 void expect_answered_directly(const http::Http& c, const std::string& origin) {

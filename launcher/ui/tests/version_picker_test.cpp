@@ -13,6 +13,7 @@
 #include <gui/output.hpp>
 #include <palevo_launcher_ui/app.hpp>
 
+#include "support/logic_kit.hpp"
 #include "support/release_kit.hpp"
 #include "support/window_kit.hpp"
 #include "versions/picker.hpp"
@@ -23,15 +24,18 @@ namespace {
 
 namespace core = palevo_launcher_core;
 namespace cmd = core::protocol::commands;
+namespace ev = core::protocol::events;
 namespace versions = palevo_launcher_ui::versions;
 using core::protocol::Nightly;
 using core::protocol::Pinned;
 using core::protocol::VersionTrack;
 using core::release::Release;
 using launcher_ui_support::AssetSpec;
+using launcher_ui_support::logic_frame;
 using launcher_ui_support::mac_dmg;
 using launcher_ui_support::release_of;
 using palevo_launcher_ui::app::Dialog;
+using palevo_launcher_ui::app::UiAction;
 
 struct Entry {
   std::string label;
@@ -187,6 +191,79 @@ TEST(VersionPicker, PublishedVersionsWithDatesAndSizes) {
                               entry("v1.8.0", false, "Mar 1, 2025"),
                               entry("v1.7.0"),
                           }));
+}
+
+// Lumetto's list was fetched at 1.0.0; then a check found 1.2.0 and the update installed it. Going back
+// to 1.0.0 pins it, and the back end reports the pinned release from then on: "Choose version", asked
+// again, still offers 1.2.0 as the latest release beside the pinned 1.0.0, and the card says the copy
+// is behind it. The release pages tell neither date nor size: the row shows them once another answer
+// (the code host's API) told them, before or after.
+TEST(VersionPicker, AReleaseFoundStaysListedWhateverIsPinned) {
+  const Release pages = release_of("v1.2.0", {{mac_dmg("lumetto", "1.2.0"), 0}}, false, std::nullopt);
+  const Release api = lumetto("1.2.0", 104'857'600);
+  struct Case {
+    const char* name;
+    std::vector<Release> reports;  // of 1.2.0, in turn
+    bool back;                     // then back to 1.0.0, and "Choose version" again
+    std::vector<Entry> rows;
+    std::string card;
+  };
+  const std::vector<Case> cases{
+      {"back, told by the release pages",
+       {pages},
+       true,
+       {entry("v1.2.0 (latest release)"), entry("v1.0.0", true, "Mar 1, 2025 · 50 MB"),
+        entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
+       "v1.0.0 · latest 1.2.0"},
+      {"back, told by the pages and then the API",
+       {pages, api},
+       true,
+       {entry("v1.2.0 (latest release)", false, "Mar 1, 2025 · 100 MB"), entry("v1.0.0", true, "Mar 1, 2025 · 50 MB"),
+        entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
+       "v1.0.0 · latest 1.2.0"},
+      {"back, told by the API and then the pages",
+       {api, pages},
+       true,
+       {entry("v1.2.0 (latest release)", false, "Mar 1, 2025 · 100 MB"), entry("v1.0.0", true, "Mar 1, 2025 · 50 MB"),
+        entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
+       "v1.0.0 · latest 1.2.0"},
+      {"following the latest, told by the pages and then the API",
+       {pages, api},
+       false,
+       {entry("v1.2.0 (latest release)", true, "Mar 1, 2025 · 100 MB"), entry("v1.0.0", false, "Mar 1, 2025 · 50 MB"),
+        entry("v0.9.0", false, "Mar 1, 2025 · 50 MB")},
+       "v1.2.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picker p;
+    p.w.keep_only({"lumetto"});
+    const auto listed = [] { return std::vector<Release>{lumetto("1.0.0"), lumetto("0.9.0")}; };
+    logic_frame(p.w, {ev::Latest{launcher_ui_support::latest_of(lumetto("1.0.0")), "lumetto"},
+                      ev::Detected{"lumetto", app_fixture::installed("1.0.0")}, ev::Releases{"lumetto", listed()}});
+    for (const Release& r : c.reports)
+      logic_frame(p.w, {ev::Latest{launcher_ui_support::latest_of(r), "lumetto", core::protocol::Source::Other},
+                        ev::Detected{"lumetto", app_fixture::installed("1.2.0")}});
+    if (c.back) {
+      p.choose("v1.0.0");
+      ASSERT_EQ(p.w.ui.settings.versions.at("lumetto"), VersionTrack{Pinned{"v1.0.0"}});
+      logic_frame(p.w, {ev::Latest{launcher_ui_support::latest_of(lumetto("1.0.0")), "lumetto"},
+                        ev::Detected{"lumetto", app_fixture::installed("1.0.0")}});
+      // "Choose version" forgets the list and asks for it again.
+      p.w.ui.actions.push_back({UiAction::RequestVersions{"lumetto", true}});
+      p.w.ui.flush_actions();
+      ASSERT_FALSE(p.w.ui.versions.contains("lumetto"));
+      logic_frame(p.w, {ev::Releases{"lumetto", listed()}});
+    }
+    EXPECT_EQ(p.open().entries, c.rows);
+
+    const auto cards = p.w.frames.page([&](gui::Ui& ui) { p.w.ui.central_area(ui, false); });
+    ASSERT_TRUE(cards.platform_output.accessibility_update);
+    std::vector<std::string> headers;
+    for (const auto& [id, node] : cards.platform_output.accessibility_update->nodes)
+      if (node.label && node.label->starts_with("v1.")) headers.push_back(*node.label);
+    EXPECT_EQ(headers, std::vector<std::string>{c.card});
+  }
 }
 
 TEST(VersionPicker, ChoosingWritesTheTrackAndChecksAgain) {

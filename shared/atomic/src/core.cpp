@@ -80,11 +80,15 @@ void remove_left(AtomicFs& fs, const std::filesystem::path& folder, std::optiona
   }
   std::vector<std::string> left;
   const pid_t self = ::getpid();
+  // A writer in another pid namespace reads as ended, so only this user's own files count as left:
+  // another user's are never removed.
+  const uid_t user = ::geteuid();
   while (const dirent* entry = ::readdir(dir)) {
     const auto owner = owner_of(entry->d_name);
     if (!owner || (file && owner->file != *file) || owner->pid == self || running(owner->pid)) continue;
     struct ::stat st {};
-    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user)
+      continue;
     left.emplace_back(entry->d_name);
   }
   ::closedir(dir);

@@ -100,14 +100,18 @@ void File::close() {
 
 namespace {
 
-IoResult<File> create_exclusive(const std::filesystem::path& path, bool default_permissions) {
-  const mode_t mode = default_permissions ? 0666 : 0600;
+IoResult<File> create_exclusive(const std::filesystem::path& path, mode_t mode) {
   for (;;) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return File{fd};
     if (errno != EINTR) return std::unexpected(IoError::last_os_error());
   }
 }
+
+mode_t new_file_mode(bool default_permissions) { return default_permissions ? 0666 : 0600; }
+
+// Rounds of removal and creation before a name that keeps being planted again is given up on.
+constexpr int TEMPORARY_ROUNDS = 8;
 
 // The full flush where the system has one (F_FULLFSYNC); a plain fsync where it has not or where
 // the file system refuses it.
@@ -129,12 +133,12 @@ IoResult<> full_sync(int fd) {
 }  // namespace
 
 IoResult<File> RealFs::create_new(const std::filesystem::path& path, bool default_permissions) {
-  return create_exclusive(path, default_permissions);
+  return create_exclusive(path, new_file_mode(default_permissions));
 }
 
 IoResult<File> RealFs::create_new_keeping(const std::filesystem::path& path, bool default_permissions,
                                           const struct ::stat*) {
-  return create_exclusive(path, default_permissions);
+  return create_exclusive(path, new_file_mode(default_permissions));
 }
 
 IoResult<> RealFs::sync(File& file) { return full_sync(file.fd()); }
@@ -173,6 +177,15 @@ IoResult<> RealFs::set_group(File& file, std::uint32_t group) {
     return std::unexpected(IoError::last_os_error());
   }
   return {};
+}
+
+IoResult<File> create_temporary(const std::filesystem::path& path, std::uint32_t mode) {
+  for (int round = 1;; ++round) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return std::unexpected(IoError::last_os_error());
+    auto created = create_exclusive(path, static_cast<mode_t>(mode));
+    // Planted again between the removal and the creation.
+    if (created || created.error().kind != ErrorKind::AlreadyExists || round == TEMPORARY_ROUNDS) return created;
+  }
 }
 
 IoResult<> write_all(File& file, std::span<const std::byte> contents) {

@@ -17,7 +17,9 @@
 
 #include <fmt/format.h>
 
+#include "peers.hpp"
 #include "scripted_fs.hpp"
+#include "tovrin_test_support/planted.hpp"
 #include "tovrin_test_support/test_support.hpp"
 
 namespace core_test {
@@ -385,6 +387,40 @@ TEST(LeftTemporaries, TheFirstSaveIntoAFolderRemovesWhatKilledSavesOfAnyFileLeft
   EXPECT_TRUE(std::filesystem::exists(dir / of("d.json"))) << "a folder is looked through once a process";
 }
 
+// Only this user's leftovers go: a killed save's temporary file that another user owns stays, at the
+// load of its file and at the first save into its folder alike, since a writer of that user in another
+// pid namespace reads as ended here.
+TEST(LeftTemporaries, AnotherUsersTemporaryFileStays) {
+  if (!tovrin_atomic_tests::running_as_root()) GTEST_SKIP() << "only root can give a file to another user";
+  for (const bool at_load : {true, false}) {
+    SCOPED_TRACE(at_load ? "at the load of its file" : "at the first save into its folder");
+    TempDir dir;
+    pid_t ended = 0;
+    {
+      HeldSave save(dir / "other.json", "killed");
+      ASSERT_FALSE(save.temp().empty()) << "the save never reached its rename";
+      ended = save.pid();
+      save.kill();
+      std::filesystem::remove(save.temp());
+    }
+    const auto left = [ended](int n) { return fmt::format(".state.json.{}-{}.tovrin_tmp", ended, n); };
+    dir.write(left(1), "ours");
+    const auto theirs = dir.write(left(2), "theirs");
+    ASSERT_EQ(::lchown(theirs.c_str(), tovrin_atomic_tests::UNPRIVILEGED_UID, tovrin_atomic_tests::UNPRIVILEGED_GID),
+              0);
+    tovrin_atomic::RealFs real;
+    if (at_load) {
+      tovrin_atomic::core::remove_left_temps(real, dir / "state.json");
+    } else {
+      ASSERT_TRUE(
+          tovrin_atomic::core::replace(real, Request{.folder = dir.path(), .target = dir / "c.json"}, bytes("c")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / left(1)));
+    ASSERT_TRUE(std::filesystem::exists(theirs)) << "another user's file was removed";
+    EXPECT_EQ(read_file(theirs), "theirs");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -484,6 +520,39 @@ TEST(ReadRegular, ReadsOnlyARegularFileAndNeverWaits) {
       EXPECT_EQ(read.error().kind, c.kind) << read.error().message;
     }
   }
+}
+
+// A save's temporary file is made afresh at its name, whatever stands there: a file a killed save left,
+// a link to a decoy, a second name of one, a link to where nothing is, a FIFO that would hold an open.
+// None of them is opened or followed. A folder at the name stays, and nothing is made.
+TEST(CreateTemporary, RemovesWhatStandsAtTheNameWithoutOpeningIt) {
+  const auto made_at = [](const std::filesystem::path& temp) {
+    auto created = tovrin_atomic::create_temporary(temp, 0600);
+    ASSERT_TRUE(created) << created.error().message;
+    ASSERT_TRUE(tovrin_atomic::write_all(*created, bytes("new")));
+    struct ::stat st {};
+    ASSERT_EQ(::fstat(created->fd(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(tovrin_test_support::regular_with(temp, "new"), "");
+  };
+  for (const auto kind : tovrin_test_support::PLANTED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    TempDir dir;
+    const tovrin_test_support::PlantedLink planted(dir / "app.ron.tmp", kind, dir.path());
+    made_at(dir / "app.ron.tmp");
+    EXPECT_EQ(planted.decoy_changed(), "");
+  }
+  TempDir dir;
+  made_at(dir.write("left.tmp", "what a killed save wrote"));
+  ASSERT_EQ(::mkfifo((dir / "fifo.tmp").c_str(), 0600), 0);
+  made_at(dir / "fifo.tmp");
+  made_at(dir / "nothing.tmp");
+
+  const auto inside = dir.write("folder.tmp/inside", "kept");
+  const auto refused = tovrin_atomic::create_temporary(dir / "folder.tmp", 0600);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, ErrorKind::IsADirectory);
+  EXPECT_EQ(read_file(inside), "kept");
 }
 
 }  // namespace

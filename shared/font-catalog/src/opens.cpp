@@ -106,14 +106,15 @@ bool opens(const FT_Open_Args& args, std::uint32_t index, std::vector<Face>* fac
   const Met before = met(work);
   if (before == Met::Refused) return false;
   // The face is measured from its own tables before FreeType opens it, unless its tables were then:
-  // opening a CFF face reads its DICTs, seconds of work when many Font DICTs name one long Private
-  // DICT, and a face whose tables cannot be read as FreeType reads them is not opened at all.
+  // opening a CFF face reads its DICTs and loads its subroutines for each Font DICT, and builds a
+  // charmap for each `cmap` record, seconds of work when many name one long Private DICT or
+  // subtable, and a face whose tables cannot be read as FreeType reads them is not opened at all.
   std::unique_ptr<cost::Source> source;
   std::optional<cost::Measure> measure;
   const auto measured = [&] {
     source = tables_of(args, index);
     if (source) measure.emplace(*source);
-    return measure && (!measure->has_outlines() || measure->readable());
+    return measure && measure->opens_within();
   };
   const auto add_steps = [&] {
     if (measure) work.steps += measure->steps_taken();

@@ -733,6 +733,29 @@ TEST(Scan, CffFacesWhoseOpenCostsSecondsAreRefusedUnopenedAndNotReadAgain) {
   EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular", "Read Again Regular"}));
 }
 
+// Faces whose open alone FreeType pays dearly, made by the toolkit's fixture script, beside a good
+// family: 256 Font DICTs naming one Private DICT of 65,535 subroutines (FreeType loads them for each,
+// 257 MB), a CFF2 store whose 8,192 data offsets name one data of 65,535 region indices (2 GB), and
+// 65,535 `cmap` records naming one subtable of 65,536 groups (5 s). Each is measured from its own
+// tables and refused before FreeType is asked, in the scan of the user's fonts and from bytes, as
+// the font store checks them; 2,048 subroutines shared alike (8 MB) are listed. Bounded, so a
+// regression (gigabytes and seconds of opens) fails.
+TEST(Scan, FacesWhoseOpenCostsFreeTypeDearlyAreRefusedUnopened) {
+  if (tovrin_test_support::ran_bounded("Scan.FacesWhoseOpenCostsFreeTypeDearlyAreRefusedUnopened", {3072, 30})) return;
+  Machine m;
+  m.font(m.system() / "Acme.ttf", "Acme");
+  const fs::path user = m.dir / "home/.local/share/fonts";
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(user, "--costly-open"));
+  auto c = m.catalog();
+  c->scan_now(false);
+  EXPECT_EQ(families(*c->snapshot()), (std::vector<std::string>{"Acme Regular", "Few Subroutines Test Regular"}));
+  for (const char* file : {"shared-subrs.otf", "shared-regions.otf", "many-encodings.ttf"}) {
+    const auto added = c->add_bytes(tovrin_test_support::read_file(user / file), scan::Source::Memory);
+    ASSERT_FALSE(added) << file;
+    EXPECT_EQ(added.error().kind, cat::FontFileError::Kind::NotAFont) << file;
+  }
+}
+
 // The machine's own fonts are listed as each of their faces is when it is looked at alone: no real
 // file comes near its share of work, and faces that share their glyph tables are what each is.
 TEST(Scan, EveryFaceOfTheMachinesFontsIsListedAsItIsAlone) {

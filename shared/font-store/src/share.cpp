@@ -4,6 +4,7 @@
 
 #include "store_files.hpp"
 
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
 
@@ -60,7 +61,6 @@ Result<> copy_one(const OsFontFolder& folder, const Planned& copy, const std::op
     return std::unexpected(Error::io(
         context, tovrin_atomic::IoError::with_kind(tovrin_atomic::ErrorKind::Other, "a symbolic link is in the way")));
   const fs::path part = aside(copy.target, "part");
-  ::unlink(part.c_str());
 
   const auto failed = [&](int error) {
     ::unlink(part.c_str());
@@ -69,9 +69,10 @@ Result<> copy_one(const OsFontFolder& folder, const Planned& copy, const std::op
   {
     auto in = tovrin_atomic::open_regular(copy.store_path, tovrin_atomic::Links::Refuse);
     if (!in) return failed(in.error().os_error != 0 ? in.error().os_error : EINVAL);
-    // Made here and now: a link planted at the name since it was cleared is never written through.
-    tovrin_atomic::File out(::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.fd() < 0) return failed(errno);
+    // Made here and now: whatever stands at the name is removed, never written through.
+    auto created = tovrin_atomic::create_temporary(part, 0666);
+    if (!created) return failed(created.error().os_error);
+    tovrin_atomic::File out = std::move(*created);
     std::array<char, 8192> buffer;
     for (;;) {
       const ssize_t n = ::read(in->fd(), buffer.data(), buffer.size());

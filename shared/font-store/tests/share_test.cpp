@@ -3,6 +3,7 @@
 
 #include <tovrin_font_catalog/catalog.hpp>
 #include <tovrin_font_catalog/env.hpp>
+#include <tovrin_test_support/planted.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include <fmt/format.h>
@@ -106,6 +107,21 @@ TEST(Share, CopiesRecordsAndWithdrawsNothingTwice) {
   ASSERT_TRUE(s.store.share("s", "Kufi"));
   EXPECT_EQ(fs::last_write_time(s.target("Kufi-Bold.ttf")), before);
   EXPECT_EQ(s.ledger(), ledger);
+}
+
+// A copy goes through a part file of its own beside its target: a link planted at the part's name is
+// never written through nor put in the target's place, and the decoy it names keeps its bytes.
+TEST(Share, ACopyNeverGoesThroughWhatStandsAtItsPartName) {
+  for (const auto kind : tovrin_test_support::PLANTED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    Sharing s;
+    const auto target = s.target("Kufi-Bold.ttf");
+    const tovrin_test_support::PlantedLink planted(aside(target, "part"), kind, s.dir.path());
+    const auto shared = s.store.share("s", "kufi");
+    ASSERT_TRUE(shared) << shared.error().message();
+    EXPECT_EQ(tovrin_test_support::regular_with(target, s.bold), "");
+    EXPECT_EQ(planted.decoy_changed(), "");
+  }
 }
 
 TEST(Share, RefusesClashesAndWritesNothing) {

@@ -91,6 +91,13 @@ bool kept(unsigned op) {
 // DICTs naming one of 16 KiB took it 47 ms to open, one of 1 MiB 3 s, and this many bytes under 1 ms.
 constexpr std::uint64_t MAX_DICT_BYTES = 65'536;
 
+// FreeType loads at open, as it reads each Font DICT, the whole Subrs INDEX of its Private DICT: an
+// offset and a pointer for every subroutine, 16 bytes, again for every Font DICT naming that
+// Private DICT. It loads the global subroutines once, and a CFF2 variation store's region indices
+// (4 bytes each) for every data offset, shared or not. 256 Font DICTs naming one Private DICT of
+// 65,535 empty subroutines cost it 196 ms and 257 MB; this many entries cost 16 MB and some 12 ms.
+constexpr std::uint64_t MAX_OPEN_LOADS = 1'048'576;
+
 std::optional<Dict> read_dict(std::string_view d) {
   Dict out;
   std::array<double, MAX_STACK> operands;
@@ -159,6 +166,9 @@ std::optional<std::uint64_t> number(const Dict& d, unsigned op, std::size_t at =
   return std::uint64_t(v);
 }
 
+// The entries FreeType loads of a subroutine INDEX: an offset and a pointer for each, and one more.
+std::uint64_t loaded(const Index& subrs) { return subrs.count == 0 ? 0 : std::uint64_t(subrs.count) + 1; }
+
 std::uint32_t bias(std::uint32_t count) { return count < 1240 ? 107 : count < 33900 ? 1131 : 32768; }
 
 struct Value {
@@ -200,6 +210,7 @@ class Walker final : public Program {
     const auto dict = read_dict(top, steps);
     if (!global || !dict) return false;
     globals_ = *global;
+    std::uint64_t loads = loaded(globals_);
     if (const auto type = number(*dict, 1206); type && *type != 2) return false;
     const auto at = number(*dict, 17);
     if (!at) return false;
@@ -219,6 +230,8 @@ class Walker final : public Program {
         if (parsed > MAX_DICT_BYTES) return false;
         const auto priv = read_private(*fd_dict, steps, read);
         if (!priv) return false;
+        loads += priv->subrs ? loaded(*priv->subrs) : 0;
+        if (loads > MAX_OPEN_LOADS) return false;
         privates_.push_back(*priv);
       }
       if (const auto select = number(*dict, 1237)) select_ = *select;
@@ -228,13 +241,14 @@ class Walker final : public Program {
       Privates read;
       const auto priv = read_private(*dict, steps, read);
       if (!priv) return false;
+      loads += priv->subrs ? loaded(*priv->subrs) : 0;
       privates_.push_back(*priv);
     }
     if (!cff2_) charset_ = number(*dict, 15).value_or(0);
     if (cff2_) {
-      if (const auto store = number(*dict, 24)) read_regions(*store + 2);
+      if (const auto store = number(*dict, 24); store && !read_regions(*store + 2, steps, loads)) return false;
     }
-    return true;
+    return loads <= MAX_OPEN_LOADS;
   }
 
   std::uint32_t glyph_count() const override { return charstrings_.count; }
@@ -286,15 +300,20 @@ class Walker final : public Program {
     return p;
   }
 
-  void read_regions(std::uint64_t store) {
+  // The region count of each of the store's data, a step each, its region indices counted in `loads`;
+  // false once they are past MAX_OPEN_LOADS or the steps.
+  bool read_regions(std::uint64_t store, tables::Steps& steps, std::uint64_t& loads) {
     const auto count = table_.u16(store + 6);
-    if (!count) return;
-    for (std::uint32_t i = 0; i < *count && i < 65536; ++i) {
+    if (!count) return true;
+    for (std::uint32_t i = 0; i < *count; ++i) {
       const auto at = table_.u32(store + 8 + 4 * std::uint64_t(i));
       const auto regions = at ? table_.u16(store + *at + 4) : std::nullopt;
-      if (!regions) return;
+      if (!regions) return true;
+      loads += 1 + *regions;
+      if (loads > MAX_OPEN_LOADS || !steps.take()) return false;
       regions_.push_back(*regions);
     }
+    return true;
   }
 
   std::optional<std::uint32_t> fd_of(std::uint32_t gid) const {

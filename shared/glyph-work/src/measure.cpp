@@ -1,3 +1,4 @@
+#include "charmaps.hpp"
 #include "charstrings.hpp"
 #include "tables.hpp"
 
@@ -447,6 +448,14 @@ bool Measure::hints_from_other_glyphs() const { return impl_->glyf.present(); }
 
 bool Measure::readable() const { return !impl_->cff_unreadable; }
 
+bool Measure::opens_within() {
+  if (impl_->cff_unreadable) return false;
+  Steps steps{FACE_WALK_STEPS};
+  const bool within = charmaps::build_within(impl_->source, steps);
+  impl_->taken += FACE_WALK_STEPS - steps.left;
+  return within;
+}
+
 std::uint32_t Measure::glyph_count() const { return impl_->glyphs; }
 
 Cost Measure::glyph(std::uint32_t gid) {
@@ -461,8 +470,7 @@ std::uint64_t Measure::steps_taken() const { return impl_->taken; }
 bool opens_within(std::string_view bytes, std::uint32_t index) {
   const auto source = memory_source(bytes, index);
   if (!source) return true;
-  const Measure measure(*source);
-  return !measure.has_outlines() || measure.readable();
+  return Measure(*source).opens_within();
 }
 
 Cost Measure::face() {

@@ -539,6 +539,120 @@ TEST(GlyphWork, APrivateDictThatManyFontDictsNameIsReadOnceAndCountedAsFreeTypeP
   }
 }
 
+// A `cmap` whose `records` encoding records all name the one subtable given.
+std::string cmap_of(std::uint32_t records, const std::string& subtable) {
+  std::string out;
+  put16(out, 0);
+  put16(out, records);
+  for (std::uint32_t r = 0; r < records; ++r) {
+    put16(out, 3);
+    put16(out, 10);
+    put32(out, 4 + 8 * records);
+  }
+  return out + subtable;
+}
+
+// Format 12 of `groups` one-character groups.
+std::string format12(std::uint32_t groups) {
+  std::string out;
+  put16(out, 12);
+  put16(out, 0);
+  put32(out, 16 + 12 * groups);
+  put32(out, 0);
+  put32(out, groups);
+  for (std::uint32_t g = 0; g < groups; ++g) {
+    put32(out, 0x20 + g);
+    put32(out, 0x20 + g);
+    put32(out, 1);
+  }
+  return out;
+}
+
+// Format 14 of `selectors` variation selectors that all name one default table of `ranges` ranges.
+std::string format14(std::uint32_t selectors, std::uint32_t ranges) {
+  const std::uint32_t defaults = 10 + 11 * selectors;
+  std::string out;
+  put16(out, 14);
+  put32(out, defaults + 4 + 4 * ranges);
+  put32(out, selectors);
+  for (std::uint32_t s = 0; s < selectors; ++s) {
+    out += char(0x0E);
+    put16(out, 0x0100 + s);
+    put32(out, defaults);
+    put32(out, 0);
+  }
+  put32(out, ranges);
+  for (std::uint32_t r = 0; r < ranges; ++r) put32(out, (2 * r) << 8);  // a character each, one apart
+  return out;
+}
+
+// Faces whose open alone FreeType pays dearly, made by the toolkit's font script, as FreeType
+// measured them: 256 Font DICTs naming one Private DICT of 65,535 subroutines, loaded again for each
+// (200 ms, 257 MB); a CFF2 variation store whose 8,192 data offsets name one data of 65,535 region
+// indices, read again for each (3 s, 2 GB); 65,535 `cmap` records naming one subtable of 65,536
+// groups, validated again for each (5 s). None is to be opened, from its bytes or through FreeType's
+// stream, and each is told from a few of its records; 256 Font DICTs naming 2,048 subroutines
+// (8 MB) open and draw. Charmaps are counted alike whatever outlines a face has: FreeType copies
+// its list of them again for each record where the allocator cannot grow it in place (4,096 records
+// took 72 ms under the sanitizers), and walks a subtable of format 14 again for each of its
+// selectors (1,000 selectors naming one table of 10,000 ranges cost it 9 ms; 20,000 naming one of
+// 100,000, 2 s).
+TEST(GlyphWork, AFaceWhoseOpenCostsFreeTypeDearlyIsNotToBeOpened) {
+  tovrin_test_support::TempDir dir;
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--costly-open"));
+  struct Case {
+    const char* file;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"shared-subrs.otf", false},
+      {"shared-regions.otf", false},
+      {"many-encodings.ttf", false},
+      {"shared-subrs-within.otf", true},
+  };
+  FT_Library lib = tovrin_glyph_work::freetype::thread_library();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = read(dir / c.file);
+    EXPECT_EQ(cost::opens_within(bytes, 0), c.opens);
+    FT_StreamRec stream{};
+    stream.base = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    stream.size = bytes.size();
+    const auto unopened = tovrin_glyph_work::freetype::stream_source(&stream, 0);
+    ASSERT_TRUE(unopened);
+    cost::Measure m(*unopened);
+    EXPECT_EQ(m.opens_within(), c.opens) << "through FreeType's stream";
+    EXPECT_LT(m.steps_taken(), 4096U);
+    if (!c.opens) continue;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face),
+              0);
+    EXPECT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, 'A'), FT_LOAD_NO_SCALE), 0) << "FreeType draws it";
+    FT_Done_Face(face);
+  }
+
+  struct Charmaps {
+    const char* name;
+    std::string cmap;
+    bool opens;
+  };
+  const Charmaps charmaps[] = {
+      {"65,535 records naming one subtable of 65,536 groups", cmap_of(65535, format12(65536)), false},
+      {"four records naming it", cmap_of(4, format12(65536)), true},
+      {"4,096 records of one group", cmap_of(4096, format12(1)), false},
+      {"1,024 records of one group", cmap_of(1024, format12(1)), true},
+      {"1,000 selectors naming one table of 10,000 ranges", cmap_of(1, format14(1000, 10000)), false},
+      {"100 selectors naming it", cmap_of(1, format14(100, 10000)), true},
+  };
+  for (const auto& c : charmaps) {
+    SCOPED_TRACE(c.name);
+    auto tables = truetype_tables({{{}, 0}, {{}, 4}});
+    tables.insert(tables.begin(), {"cmap", c.cmap});
+    EXPECT_EQ(cost::opens_within(sfnt(tables), 0), c.opens);
+    EXPECT_EQ(cost::opens_within(sfnt({{"cmap", c.cmap}}), 0), c.opens) << "in a face of no outlines";
+  }
+}
+
 // A face of 32,769 table records of as many tags, two of them repeated: the first record of a tag
 // is its table, as FreeType reads it. The directory is read once into an index (a benchmark shows it
 // takes no time that grows with the square of the records).
@@ -618,6 +732,7 @@ TEST(GlyphWork, EveryFaceOfTheMachinesFontsIsWithinTheBudget) {
                                                                                         : "CFF2"),
                                             0, 0)
                              : std::nullopt;
+    EXPECT_TRUE(cost::opens_within(bytes, index)) << path << "#" << index << " opens";
     if (at && !seen.emplace(path, std::uint32_t(at->data() - bytes.data())).second) continue;
     cost::Measure m(*source);
     std::vector<std::vector<float>> instances{{}};

@@ -141,6 +141,7 @@ bool Requests::note(Kind kind, std::string what, const x11::Shown& before, bool 
 
 Ended Requests::look(const Look& now) {
   seen_ = now;
+  stale_ = false;
   Ended ended;
   std::erase_if(asked_, [&](Request& r) {
     const bool done = answered(r, now);
@@ -166,6 +167,7 @@ Ended Requests::look(const Look& now) {
 void Requests::clear() {
   asked_.clear();
   seen_.reset();
+  stale_ = false;
 }
 
 std::optional<Clock::time_point> Requests::due() const {
@@ -198,7 +200,7 @@ bool Requests::ask(SDL_Window* window, Kind kind, std::string what, const std::o
 }
 
 bool Requests::maximize(SDL_Window* window, bool maximize) {
-  const auto before = x11::shown(window);
+  const auto before = look_now(window);
   if (before && (restore_to_ || !x11::manager_runs(window))) {
     if (maximize == restore_to_.has_value()) return false;
     const std::optional<Area> to = maximize ? monitor_area(*before, true) : restore_to_;
@@ -213,12 +215,27 @@ bool Requests::maximize(SDL_Window* window, bool maximize) {
     const bool placed = ask(window, Kind::Place, fmt::format("move {} {}", to->x, to->y), before, {to->x, to->y});
     return ask(window, Kind::Size, fmt::format("resize {} {}", to->w, to->h), before, {to->w, to->h}) || placed;
   }
+  // SDL drops a request its own flags say is already so, and a manager's minimize and restore can
+  // leave them saying that a window the server shows maximized is not: the server's state is what
+  // counts, and where SDL would drop the request the manager is asked directly.
   const Uint32 flags = SDL_GetWindowFlags(window);
-  maximize ? SDL_MaximizeWindow(window) : SDL_RestoreWindow(window);
-  if (maximize)
+  if (maximize) {
+    if ((flags & SDL_WINDOW_MAXIMIZED) != 0U && before && !before->maximized) {
+      x11::set_maximized(window, true);
+    } else {
+      SDL_MaximizeWindow(window);
+    }
     return ask(window, Kind::Maximize, "maximize", before, {}, before ? monitor_area(*before, true) : std::nullopt);
-  if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0U) return false;
-  return ask(window, (flags & SDL_WINDOW_MINIMIZED) != 0U ? Kind::Unminimize : Kind::Unmaximize, "restore", before);
+  }
+  if ((flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0U) {
+    SDL_RestoreWindow(window);
+  } else if (before && before->maximized && !before->hidden) {
+    x11::set_maximized(window, false);
+  } else {
+    return false;
+  }
+  const bool hidden = before ? before->hidden : (flags & SDL_WINDOW_MINIMIZED) != 0U;
+  return ask(window, hidden ? Kind::Unminimize : Kind::Unmaximize, "restore", before);
 }
 
 bool Requests::apply(SDL_Window* window, const gui::ViewportCommand& command, float pixels_per_point,
@@ -232,7 +249,7 @@ bool Requests::apply(SDL_Window* window, const gui::ViewportCommand& command, fl
     record(c->maximized ? "maximize" : "restore");
     return maximize(window, c->maximized);
   }
-  const auto before = x11::shown(window);
+  const auto before = look_now(window);
   if (std::holds_alternative<vc::Focus>(command)) {
     SDL_RaiseWindow(window);
     record("focus");
@@ -297,11 +314,44 @@ bool Requests::settle(SDL_Window* window, std::string_view title) {
 }
 
 Requests::Stands Requests::stands(SDL_Window* window) {
+  if (stale_) look_now(window);
   const Held held = held_of(window);
   Stands s{held.area, held.maximized, held.fullscreen};
   if (const auto shown = taken(held)) s = {content_of(*shown), shown->maximized, shown->fullscreen};
   s.maximized = s.maximized || restore_to_.has_value();
   return s;
+}
+
+bool Requests::heard(SDL_Window* window, const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT) {
+    switch (e.window.event) {
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_HIDDEN:
+      case SDL_WINDOWEVENT_MOVED:
+      case SDL_WINDOWEVENT_RESIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_MINIMIZED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_RESTORED: stale_ = true; return true;
+      default: return false;
+    }
+  }
+  if (e.type != SDL_SYSWMEVENT || e.syswm.msg == nullptr || !x11::changes_shown(window, *e.syswm.msg)) return false;
+  stale_ = true;
+  return !waiting();
+}
+
+bool Requests::listening() const { return waiting() || (seen_ && seen_->held.maximized != seen_->shown.maximized); }
+
+std::optional<x11::Shown> Requests::look_now(SDL_Window* window) {
+  stale_ = false;
+  const auto shown = x11::shown(window);
+  if (!shown) {
+    seen_.reset();
+    return std::nullopt;
+  }
+  seen_ = Look{*shown, held_of(window), focused(window), Clock::now()};
+  return shown;
 }
 
 }  // namespace gui_sdl::asked

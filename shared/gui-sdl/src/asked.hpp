@@ -128,12 +128,28 @@ class Requests {
     bool maximized = false;
     bool fullscreen = false;
   };
-  // The window as its passes lay it out: as `taken`, else as SDL holds it.
+  // The window as its passes lay it out: as `taken`, else as SDL holds it. Where the server may
+  // show it otherwise since the last look (`heard`), it looks again first.
   Stands stands(SDL_Window* window);
 
+  // Notes an event of the window system about the window that can change what the server shows of
+  // it: one of SDL's (a move, a size, a map, a minimize, a maximize or a restore), or an X event
+  // (`x11::changes_shown`) while `listening`. Whether the window is to run a pass that looks again
+  // (the end of a request waiting runs its own).
+  bool heard(SDL_Window* window, const SDL_Event& e);
+  // Whether every event of the window system is to be heard: a request waits, or SDL's flags say
+  // otherwise than the server showed whether the window is maximized. SDL tells of a change of the
+  // manager's state only where its own flags change, and a manager's minimize and restore of a
+  // maximized window can leave them saying it is not.
+  bool listening() const;
+
  private:
+  // The window as the server shows it now, kept as the last look.
+  std::optional<x11::Shown> look_now(SDL_Window* window);
+
   std::vector<Request> asked_;
   std::optional<Look> seen_;
+  bool stale_ = false;                  // the server may show the window otherwise than at the last look
   std::optional<x11::Shown> restored_;  // as it stood before the last maximize
   std::optional<x11::Shown> windowed_;  // as it stood before the last full screen
   std::optional<Area> restore_to_;      // where a window that maximized itself returns to

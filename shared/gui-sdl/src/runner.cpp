@@ -203,6 +203,8 @@ class Runner {
   void settle_answers(Window& w);
   // When the earliest request still waiting gives up.
   std::optional<Clock::time_point> answers_due() const;
+  // Whether a window is to hear every event of the window system (`asked::Requests::listening`).
+  bool listening() const;
   void watch_window_system(bool on);
   void save();
   void record(const std::string& what) {
@@ -404,6 +406,14 @@ void Runner::handle(const SDL_Event& e) {
     root_.needs_pass = true;
     return;
   }
+  if (e.type == SDL_SYSWMEVENT) {
+    // An X event names its window itself.
+    if (root_.sdl != nullptr && root_.asked.heard(root_.sdl, e)) root_.needs_pass = true;
+    for (auto& [id, v] : viewports_) {
+      if (v->asked.heard(v->sdl, e)) v->needs_pass = true;
+    }
+    return;
+  }
   Uint32 window_id = 0;
   switch (e.type) {
     case SDL_WINDOWEVENT: window_id = e.window.windowID; break;
@@ -428,6 +438,7 @@ void Runner::handle(const SDL_Event& e) {
   }
   if (outcome.keymap_changed) ++keymap_generation_;
   if (outcome.needs_pass || outcome.close_requested) w->needs_pass = true;
+  if (e.type == SDL_WINDOWEVENT && w->asked.heard(w->sdl, e)) w->needs_pass = true;
   // Keyboard layout changes concern every window.
   if (outcome.keymap_changed) root_.needs_pass = true;
 }
@@ -647,8 +658,8 @@ bool Runner::apply_commands(Window& w, const std::vector<gui::ViewportCommand>& 
 }
 
 void Runner::watch_window_system(bool on) {
-  // Every event of the window system wakes the loop while a window waits: a change of the window
-  // manager's state alone is no SDL event.
+  // Every event of the window system wakes the loop while a window waits or listens: a change of
+  // the window manager's state alone is no SDL event.
   if (on == watching_window_system_) return;
   SDL_EventState(SDL_SYSWMEVENT, on ? SDL_ENABLE : SDL_DISABLE);
   watching_window_system_ = on;
@@ -656,6 +667,11 @@ void Runner::watch_window_system(bool on) {
 
 void Runner::settle_answers(Window& w) {
   if (w.asked.settle(w.sdl, w.title)) w.needs_pass = true;
+}
+
+bool Runner::listening() const {
+  if (root_.asked.listening()) return true;
+  return std::any_of(viewports_.begin(), viewports_.end(), [](const auto& v) { return v.second->asked.listening(); });
 }
 
 std::optional<Clock::time_point> Runner::answers_due() const {
@@ -800,6 +816,8 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
     // Sleep until an event, a wake, the earliest repaint or the time a request of the window
     // manager gives up.
     const auto answers = answers_due();
+    // As the last pass and looks left the windows; a viewport closed while it waited waits no more.
+    watch_window_system(answers.has_value() || listening());
     const auto wake_at = answers && (!repaint_at_ || *answers < *repaint_at_) ? answers : repaint_at_;
     const bool due = root_.needs_pass || (wake_at && *wake_at <= Clock::now());
     SDL_Event e;
@@ -842,8 +860,6 @@ std::expected<void, RunError> Runner::run(const AppCreator& create) {
       settle_answers(root_);
       for (auto& [id, w] : viewports_) settle_answers(*w);
     }
-    // A viewport closed while it waited waits no more.
-    watch_window_system(answers_due().has_value());
     bool viewport_due = false;
     for (auto& [id, w] : viewports_) viewport_due = viewport_due || w->needs_pass;
     if (!(root_.needs_pass || viewport_due || (repaint_at_ && *repaint_at_ <= Clock::now()))) continue;

@@ -236,6 +236,40 @@ std::optional<Shown> shown(SDL_Window* window) {
   return s;
 }
 
+bool changes_shown(SDL_Window* window, const SDL_SysWMmsg& event) {
+  if (event.subsystem != SDL_SYSWM_X11) return false;
+  const auto h = handles_of(window);
+  if (!h) return false;
+  const XEvent& e = event.msg.x11.event;
+  switch (e.type) {
+    case PropertyNotify:
+      return e.xproperty.window == h->window &&
+             (e.xproperty.atom == XInternAtom(h->display, "_NET_WM_STATE", False) ||
+              e.xproperty.atom == XInternAtom(h->display, "_NET_FRAME_EXTENTS", False));
+    case ConfigureNotify: return e.xconfigure.window == h->window;
+    case MapNotify: return e.xmap.window == h->window;
+    case UnmapNotify: return e.xunmap.window == h->window;
+    default: return false;
+  }
+}
+
+bool set_maximized(SDL_Window* window, bool maximized) {
+  const auto h = handles_of(window);
+  if (!h) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = h->window;
+  e.xclient.message_type = XInternAtom(h->display, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = maximized ? 1 : 0;  // add or remove
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(h->display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(h->display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // a normal application asks
+  XSendEvent(h->display, DefaultRootWindow(h->display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(h->display);
+  return true;
+}
+
 bool manager_runs(SDL_Window* window) {
   const auto h = handles_of(window);
   if (!h) return false;

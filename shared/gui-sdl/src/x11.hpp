@@ -56,6 +56,12 @@ struct Shown {
 };
 // None where the window is not an X11 window or the server cannot say.
 std::optional<Shown> shown(SDL_Window* window);
+// Whether an event of the X server (an SDL_SYSWMEVENT's) can change what it shows of the window:
+// its place or size, its mapping, or the manager's state of it or of its frame.
+bool changes_shown(SDL_Window* window, const SDL_SysWMmsg& event);
+// Asks the window manager to maximize the window both ways, or to restore it (_NET_WM_STATE), as
+// SDL does, whatever SDL holds of it; false where the window is not an X11 window.
+bool set_maximized(SDL_Window* window, bool maximized);
 // Whether a window manager runs on the window's screen (one that says so on the root window), so
 // that a request of it can be answered. False where the window is not an X11 window.
 bool manager_runs(SDL_Window* window);

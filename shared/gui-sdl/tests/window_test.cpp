@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gui/fonts.hpp>
@@ -685,6 +686,122 @@ TEST_F(WindowRun, WithoutAWindowManagerAMaximizedWindowTakesTheWorkAreaItself) {
       std::ranges::count_if(told, [](const std::string& m) { return m.find("maximizes itself") != std::string::npos; }),
       1)
       << testing::PrintToString(told);
+}
+
+// The manager's state of a window as the X server shows it (_NET_WM_STATE).
+struct ServerState {
+  std::string text;
+  bool has(std::string_view atom) const { return text.find(atom) != std::string::npos; }
+  bool maximized() const { return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ"); }
+  bool hidden() const { return has("_NET_WM_STATE_HIDDEN"); }
+};
+
+ServerState server_state(const std::string& display, const std::string& window) {
+  return {gui_sdl_test::run_tool(display, {"xprop", "-id", window, "_NET_WM_STATE"}).value_or("")};
+}
+
+// A maximized window minimized and brought back by the manager, as a task bar does, stays what the
+// server shows: its passes see it maximized, and a restore asked of it after a few such rounds
+// still goes out and brings it back to its size.
+TEST_F(WindowRun, AMaximizedWindowTheManagerMinimizesAndBringsBackStillRestores) {
+  if (!gui_sdl_test::openbox_installed()) GTEST_SKIP() << "openbox is not installed";
+  std::string wm_error;
+  const auto started = gui_sdl_test::start_openbox(display(), wm_error);
+  ASSERT_TRUE(started) << wm_error;
+  const pid_t openbox = *started;
+  tovrin_test_support::LogCapture logs(tovrin_log::Level::Debug);
+  const auto looks = [&] {
+    std::string text;
+    for (const auto& line : logs.lines("gui_sdl::asked")) text += "\n  " + line.message;
+    return text;
+  };
+  constexpr int ROUNDS = 4;
+  Seen seen;
+  auto o = options("gui-sdl task bar");
+  o.window.position = gui::Pos2{100, 100};
+  gui::Context ctx;
+  const auto watch = gui_sdl_test::PassWatch::install(ctx);
+  gui_sdl::Waker waker;
+  std::optional<gui_sdl_test::Geometry> normal;
+  std::optional<gui_sdl_test::Geometry> maximized;
+  // Each round's report and the server's state once the window is back, then the restore's.
+  std::vector<std::pair<gui_sdl_test::PassReport, ServerState>> rounds;
+  std::optional<gui_sdl_test::Geometry> restored;
+  std::optional<gui_sdl_test::PassReport> restored_report;
+  ServerState restored_state;
+  std::string gave_up;
+  std::thread driver([&] {
+    const auto fail = [&](std::string why) {
+      gave_up = std::move(why);
+      tovrin_quit::terminate_later();
+    };
+    if (!wait_for([&] { return seen.shown.load(); })) return fail("the window never showed");
+    const std::string id = std::to_string(window_of(display(), "gui-sdl task bar"));
+    const gui_sdl_test::Hand hand(display(), id, *watch);
+    if (auto why = hand.placed()) return fail(*why);
+    normal = gui_sdl_test::geometry_of(display(), id);
+    seen.maximize = true;
+    waker.wake();
+    if (auto why =
+            watch->rest_until([](const gui_sdl_test::PassReport& r) { return r.maximized; }, "the window maximized")) {
+      return fail(*why);
+    }
+    maximized = gui_sdl_test::geometry_of(display(), id);
+    const auto server_shows = [&](const std::function<bool(const ServerState&)>& wanted, const std::string& what) {
+      const auto seen_state = tovrin_test_support::wait_until([&] { return server_state(display(), id); }, wanted);
+      return seen_state ? std::nullopt
+                        : std::optional("the server never showed the window " + what + ": " + seen_state.last.text);
+    };
+    for (int round = 1; round <= ROUNDS; ++round) {
+      const std::string which = " (round " + std::to_string(round) + ")";
+      // As a task bar does: the manager hides the window, and brings it back once it is chosen.
+      if (!hand.xdo({"windowminimize", "--sync", id})) return fail("xdotool could not minimize the window" + which);
+      if (auto why = server_shows([](const ServerState& s) { return s.hidden(); }, "hidden" + which)) return fail(*why);
+      if (auto why = watch->rest_until([](const gui_sdl_test::PassReport& r) { return !r.focused; },
+                                       "the minimized window to lose the focus" + which)) {
+        return fail(*why);
+      }
+      if (!hand.xdo({"windowactivate", "--sync", id})) return fail("xdotool could not activate the window" + which);
+      if (auto why = server_shows([](const ServerState& s) { return !s.hidden(); }, "back" + which)) return fail(*why);
+      // The manager places the window again as it maps it.
+      std::optional<gui_sdl_test::Geometry> back;
+      if (auto why = watch->rest_until(
+              [&](const gui_sdl_test::PassReport& r) {
+                back = gui_sdl_test::geometry_of(display(), id);
+                return r.focused && back && r.window_at(back->x, back->y, back->w, back->h);
+              },
+              "the window back and focused" + which)) {
+        return fail(*why + "; the X server has it " + gui_sdl_test::describe(back));
+      }
+      rounds.emplace_back(watch->now(), server_state(display(), id));
+    }
+    const auto before = watch->now();
+    seen.restore = true;
+    waker.wake();
+    if (auto why = watch->rest_after(before, "a rest after the restore")) return fail(*why);
+    restored = gui_sdl_test::geometry_of(display(), id);
+    restored_report = watch->now();
+    restored_state = server_state(display(), id);
+    tovrin_quit::terminate_later();
+  });
+  auto result = gui_sdl::run("gui-sdl test", std::move(o), ctx, waker, creator(seen));
+  driver.join();
+  gui_sdl_test::stop(openbox);
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(gave_up, "") << looks();
+  ASSERT_TRUE(normal && maximized);
+  EXPECT_EQ(maximized->w, 1024) << maximized->describe();
+  ASSERT_EQ(rounds.size(), static_cast<std::size_t>(ROUNDS));
+  for (const auto& [report, state] : rounds) {
+    // The manager keeps the window maximized, and so do its passes (the title bar offers Restore).
+    EXPECT_TRUE(state.maximized()) << state.text;
+    EXPECT_TRUE(report.maximized) << report.describe() << "; the server shows " << state.text << looks();
+  }
+  ASSERT_TRUE(restored && restored_report);
+  EXPECT_EQ(*restored, *normal) << restored->describe() << ", not " << normal->describe() << looks();
+  EXPECT_FALSE(restored_state.maximized()) << restored_state.text;
+  EXPECT_FALSE(restored_report->maximized) << restored_report->describe();
+  EXPECT_TRUE(restored_report->window_at(normal->x, normal->y, normal->w, normal->h)) << restored_report->describe();
 }
 
 TEST_F(WindowRun, ResizeGripsShowTheirCursorsAndResizesAndMovesGoToTheWindowManager) {

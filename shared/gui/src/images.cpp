@@ -52,6 +52,8 @@ struct JpegMarkers {
   // The blocks of coefficients its scans go over, summed over the scans: each scan is a pass of the
   // decoder over the blocks of the components it holds.
   std::uint64_t scan_blocks = 0;
+  // Whether the first frame's data is arithmetic-coded (SOF9 and on).
+  bool arithmetic = false;
 };
 
 // The first frame's components, as the decoder takes them (it refuses more than it has room for).
@@ -148,6 +150,7 @@ std::optional<JpegMarkers> jpeg_markers(std::span<const std::uint8_t> b, bool sc
           frame.count = c + 1;
         }
       }
+      if (!framed) out.arithmetic = marker >= 0xC9;
       framed = true;
     } else if (marker == 0xDA) {
       if (!framed) return std::nullopt;
@@ -229,77 +232,59 @@ std::uint64_t jpeg_coefficient_bytes(const jpeg_decompress_struct& cinfo) {
   return bytes;
 }
 
-// Kept free of objects with destructors between setjmp and the library's calls.
-bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, unsigned divisor, ColorImage& out,
-                     std::string& error) {
-  // Counted before anything is decoded: the decoder passes over the whole picture again for each,
-  // over the blocks of the components it holds.
-  if (const auto walked = jpeg_markers(bytes, true)) {
-    if (walked->scans > MAX_JPEG_SCANS) {
-      error = fmt::format("the picture has {} scans, more than the {} allowed", walked->scans, MAX_JPEG_SCANS);
-      return false;
-    }
-    if (const std::uint64_t budget = jpeg_scan_budget(max_pixels); walked->scans > 1 && walked->scan_blocks > budget) {
-      error = fmt::format("the picture's {} scans go over {} blocks, more than the {} allowed", walked->scans,
-                          walked->scan_blocks, budget);
-      return false;
-    }
-  }
-  const std::uint64_t memory = cap_bytes(max_pixels);
-  std::uint64_t coefficients = 0;
+// One picture's decode: everything the decoder's calls and their error handler touch, kept in
+// memory so that the jump back from the handler finds each value as it was last stored.
+struct JpegDecode {
   jpeg_decompress_struct cinfo{};
   JpegError err{};
   jpeg_progress_mgr progress{};
-  progress.progress_monitor = jpeg_scan_guard;
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_warn;
-  std::vector<std::uint8_t> row;
-  if (setjmp(err.jump) != 0) {
-    jpeg_destroy_decompress(&cinfo);
-    error = err.memory ? fmt::format("the picture needs more than the {} MB of memory allowed to decode",
-                                     whole_mib(memory, false))
-                       : fmt::format("not a readable JPEG image: {}", err.message);
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
+  std::span<const std::uint8_t> bytes;
+  std::uint64_t memory = 0;
+  unsigned divisor = 1;
+  bool multiple_scans = false;
+  Color32* pixels = nullptr;  // output_width × output_height of them
+  JpegDecode() = default;
+  JpegDecode(const JpegDecode&) = delete;
+  JpegDecode& operator=(const JpegDecode&) = delete;
+  ~JpegDecode() { jpeg_destroy_decompress(&cinfo); }
+};
+
+// The decoder's calls run in frames of their own, each holding nothing but `d`, which they do not
+// change: a jump from the error handler leaves no local undefined and skips no destructor. False
+// after a jump, its reason in `d.err`.
+
+// Reads the header and works out the picture's output size at the scale.
+bool jpeg_read_frame(JpegDecode& d) {
+  if (setjmp(d.err.jump) != 0) return false;
+  jpeg_create_decompress(&d.cinfo);
   // Past it, the decoder asks for a backing store it does not have and fails.
-  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(memory, LONG_MAX));
-  cinfo.progress = &progress;
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = divisor;
-  if (auto ok = check_pixels((cinfo.image_width + divisor - 1) / divisor, (cinfo.image_height + divisor - 1) / divisor,
-                             max_pixels);
-      !ok) {
-    jpeg_destroy_decompress(&cinfo);
-    error = ok.error();
-    return false;
-  }
-  // A picture of several scans keeps every coefficient of the whole source, whatever the scale.
-  if (jpeg_has_multiple_scans(&cinfo)) coefficients = jpeg_coefficient_bytes(cinfo);
-  if (coefficients > memory) {
-    jpeg_destroy_decompress(&cinfo);
-    error = fmt::format("the picture needs {} MB of memory to decode, more than the {} MB allowed",
-                        whole_mib(coefficients, true), whole_mib(memory, false));
-    return false;
-  }
-  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  const std::size_t w = cinfo.output_width;
-  const std::size_t h = cinfo.output_height;
-  const std::size_t channels = static_cast<std::size_t>(cinfo.output_components);
-  out.size = {w, h};
-  out.pixels.resize(w * h);
-  row.resize(w * channels);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    const std::size_t y = cinfo.output_scanline;
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&cinfo, rows, 1);
+  d.cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::uint64_t>(d.memory, LONG_MAX));
+  d.cinfo.progress = &d.progress;
+  jpeg_mem_src(&d.cinfo, d.bytes.data(), static_cast<unsigned long>(d.bytes.size()));
+  jpeg_read_header(&d.cinfo, TRUE);
+  d.cinfo.scale_num = 1;
+  d.cinfo.scale_denom = d.divisor;
+  const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+  d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_calc_output_dimensions(&d.cinfo);
+  d.multiple_scans = jpeg_has_multiple_scans(&d.cinfo) != 0;
+  return true;
+}
+
+// Decodes every row into `d.pixels`, through a row of the decoder's own memory.
+bool jpeg_read_pixels(JpegDecode& d) {
+  if (setjmp(d.err.jump) != 0) return false;
+  jpeg_start_decompress(&d.cinfo);
+  const std::size_t w = d.cinfo.output_width;
+  const std::size_t channels = static_cast<std::size_t>(d.cinfo.output_components);
+  const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
+  JSAMPARRAY row = (*d.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE,
+                                                static_cast<JDIMENSION>(w * channels), 1);
+  while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    Color32* line = d.pixels + std::size_t{d.cinfo.output_scanline} * w;
+    jpeg_read_scanlines(&d.cinfo, row, 1);
     for (std::size_t x = 0; x < w; ++x) {
-      const std::uint8_t* p = row.data() + x * channels;
+      const std::uint8_t* p = row[0] + x * channels;
       Color32 c{};
       if (cmyk) {
         // Adobe writes CMYK inverted: each channel already holds 255 minus the ink.
@@ -311,11 +296,66 @@ bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixe
       } else {
         c = {p[0], p[0], p[0], 255};
       }
-      out.pixels[y * w + x] = c;
+      line[x] = c;
     }
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  jpeg_finish_decompress(&d.cinfo);
+  return true;
+}
+
+// What the decoder's jump says: it ran out of the memory allowed, or the picture is damaged.
+std::string jpeg_failure(const JpegDecode& d) {
+  return d.err.memory ? fmt::format("the picture needs more than the {} MB of memory allowed to decode",
+                                    whole_mib(d.memory, false))
+                      : fmt::format("not a readable JPEG image: {}", d.err.message);
+}
+
+bool decode_jpeg_raw(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels, unsigned divisor, ColorImage& out,
+                     std::string& error) {
+  // Counted before anything is decoded: the decoder passes over the whole picture again for each,
+  // over the blocks of the components it holds, an arithmetic-coded block at a few times the cost.
+  if (const auto walked = jpeg_markers(bytes, true)) {
+    if (walked->scans > MAX_JPEG_SCANS) {
+      error = fmt::format("the picture has {} scans, more than the {} allowed", walked->scans, MAX_JPEG_SCANS);
+      return false;
+    }
+    const std::uint64_t budget = jpeg_scan_budget(max_pixels) / (walked->arithmetic ? JPEG_ARITHMETIC_COST : 1);
+    if (walked->scans > 1 && walked->scan_blocks > budget) {
+      error = fmt::format("the picture's {} {}scans go over {} blocks, more than the {} allowed", walked->scans,
+                          walked->arithmetic ? "arithmetic-coded " : "", walked->scan_blocks, budget);
+      return false;
+    }
+  }
+  JpegDecode d;
+  d.bytes = bytes;
+  d.memory = cap_bytes(max_pixels);
+  d.divisor = divisor;
+  d.progress.progress_monitor = jpeg_scan_guard;
+  d.cinfo.err = jpeg_std_error(&d.err.mgr);
+  d.err.mgr.error_exit = jpeg_fail;
+  d.err.mgr.emit_message = jpeg_warn;
+  if (!jpeg_read_frame(d)) {
+    error = jpeg_failure(d);
+    return false;
+  }
+  if (auto ok = check_pixels(d.cinfo.output_width, d.cinfo.output_height, max_pixels); !ok) {
+    error = ok.error();
+    return false;
+  }
+  // A picture of several scans keeps every coefficient of the whole source, whatever the scale.
+  if (const std::uint64_t coefficients = d.multiple_scans ? jpeg_coefficient_bytes(d.cinfo) : 0;
+      coefficients > d.memory) {
+    error = fmt::format("the picture needs {} MB of memory to decode, more than the {} MB allowed",
+                        whole_mib(coefficients, true), whole_mib(d.memory, false));
+    return false;
+  }
+  out.size = {d.cinfo.output_width, d.cinfo.output_height};
+  out.pixels.resize(out.size[0] * out.size[1]);
+  d.pixels = out.pixels.data();
+  if (!jpeg_read_pixels(d)) {
+    error = jpeg_failure(d);
+    return false;
+  }
   return true;
 }
 

@@ -36,6 +36,19 @@ std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
   return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
 
+// The decoder's reason as words to show: it may carry the file's own bytes (the type of a chunk it
+// does not know), escaped here, and an empty one says nothing.
+std::string reason_words(const char* reason) {
+  if (reason == nullptr || *reason == '\0') return "damaged data";
+  std::string out;
+  for (const char* p = reason; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+    else out += fmt::format("\\x{:02x}", c);
+  }
+  return out;
+}
+
 void append_bytes(void* context, void* data, int size) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(context);
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -87,8 +100,7 @@ std::expected<StraightImage, std::string> decode_straight(std::span<const std::u
   stbi__g_failure_reason = nullptr;
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
   if (data == nullptr) {
-    const char* reason = stbi_failure_reason();
-    return std::unexpected(fmt::format("not a readable PNG image: {}", reason != nullptr ? reason : "damaged data"));
+    return std::unexpected("not a readable PNG image: " + reason_words(stbi_failure_reason()));
   }
   StraightImage img;
   img.size = {static_cast<std::size_t>(width), static_cast<std::size_t>(height)};

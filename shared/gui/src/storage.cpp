@@ -1,7 +1,5 @@
 #include "gui/storage.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -109,8 +107,9 @@ std::expected<void, StorageError> FileStorage::flush() {
   const std::string text = write_storage_text(entries_);
   auto tmp = path_;
   tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot write", errno);
+  auto created = tovrin_atomic::create_temporary(tmp, 0600);
+  if (!created) return fail("cannot write", created.error().os_error);
+  const int fd = created->release();
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);

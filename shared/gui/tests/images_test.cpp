@@ -454,6 +454,38 @@ TEST(HostilePictures, ScansOverTooManyBlocksAreRefusedBeforeTheirDecode) {
   }
 }
 
+// A grey 1024 × 1024 picture of 32 scans from libjpeg-turbo's encoder (its DC, then 31 bands of two
+// coefficients, each over all its 16,384 blocks), at a cap of its pixels: Huffman-coded, its scans go
+// over as many blocks as the cap allows, and it decodes. Arithmetic-coded, a block costs the decoder
+// up to three times as much (32 such scans of a 4096 × 4096 photo took 2.4 s, Huffman-coded at their
+// costliest 0.9 s): it is refused from its markers, and under a cap of a block's work less than three
+// times as much, and decodes under one of three times as much.
+TEST(HostilePictures, ArithmeticCodedScansCountTheirCodingsCost) {
+  tovrin_test_support::TempDir dir;
+  std::string script = "0: 0 0 0 0;\n";
+  for (int k = 1; k < 63; k += 2) script += fmt::format("0: {} {} 0 0;\n", k, k + 1);
+  dir.write("scans.txt", script);
+  const std::string scans = "-grayscale -scans '" + (dir.path() / "scans.txt").string() + "'";
+  const Bytes huffman = jpeg_of(1024, 1024, {90, 90, 90}, scans);
+  const Bytes arithmetic = jpeg_of(1024, 1024, {90, 90, 90}, "-arithmetic " + scans);
+  ASSERT_FALSE(huffman.empty() || arithmetic.empty()) << "cjpeg failed";
+  constexpr std::uint64_t CAP = 1024 * 1024;
+  constexpr std::uint64_t BLOCKS = 32 * 16'384;
+  const auto decoded = [](const Bytes& bytes, std::uint64_t cap) {
+    const auto r = gui::images::decode(bytes, "bytes://x", {0, 0}, cap);
+    return r ? fmt::format("{} x {}", r->size[0], r->size[1]) : r.error();
+  };
+  EXPECT_EQ(decoded(huffman, CAP), "1024 x 1024");
+  const auto refused = [&](std::uint64_t allowed) {
+    return fmt::format("the picture's 32 arithmetic-coded scans go over {} blocks, more than the {} allowed", BLOCKS,
+                       allowed);
+  };
+  EXPECT_EQ(decoded(arithmetic, CAP), refused(BLOCKS / gui::images::JPEG_ARITHMETIC_COST));
+  const std::uint64_t room = CAP * gui::images::JPEG_ARITHMETIC_COST;
+  EXPECT_EQ(decoded(arithmetic, room - 64), refused((BLOCKS * 3 - 32) / 3));
+  EXPECT_EQ(decoded(arithmetic, room), "1024 x 1024");
+}
+
 // libjpeg's own progression of a colour photo (10 scans, the colours at half the size) at the pixel
 // cap decodes whole: its scans go over 8 times its grey blocks, and its coefficients take 48 MiB.
 TEST(HostilePictures, AProgressivePhotoAtThePixelCapDecodes) {
@@ -556,6 +588,38 @@ TEST(GuiImages, AFailureWithoutTheDecodersReasonHasItsOwnWords) {
   ASSERT_TRUE(refused) << "still decoding";
   ASSERT_FALSE(*refused);
   EXPECT_EQ(refused->error(), "bytes://shots/idat.png: " + says);
+}
+
+// The decoder's reason may carry the type of a chunk it does not know, the file's own bytes: the
+// words show them escaped, never raw (a terminal's escape sequence, invalid UTF-8). A header alone
+// or a type led by a NUL leaves the reason empty, and the words say the data is damaged.
+TEST(GuiImages, APngsRefusalWordsCarryNoRawBytes) {
+  const auto with_chunk = [](std::string_view type) {
+    Bytes png = png_of(1, 1, gui::WHITE);
+    png.resize(33);               // the signature and the header's chunk
+    png.insert(png.end(), 4, 0);  // of no data
+    png.insert(png.end(), type.begin(), type.end());
+    png.insert(png.end(), 4, 0);  // its check, which the decoder does not read
+    return png;
+  };
+  Bytes header = png_of(1, 1, gui::WHITE);
+  header.resize(33);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a header alone", header, "damaged data"},
+      {"a type led by a NUL", with_chunk(std::string_view("\0IDX", 4)), "damaged data"},
+      {"an escape sequence", with_chunk("\x1b[2J"), "\\x1b[2J PNG chunk not known"},
+      {"invalid UTF-8", with_chunk("\xc3(AB"), "\\xc3(AB PNG chunk not known"},
+  };
+  for (const auto& c : cases) {
+    const auto r = gui::images::decode(c.bytes, "bytes://x", {0, 0}, 1000);
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_EQ(r.error(), "not a readable PNG image: " + c.says) << c.name;
+  }
 }
 
 TEST(GuiImages, TheCapOfTheContextAppliesToNamedImages) {

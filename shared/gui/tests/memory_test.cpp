@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <tovrin_log/log.hpp>
+#include <tovrin_test_support/planted.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "gui/context.hpp"
@@ -389,6 +390,23 @@ TEST(GuiStorage, ACopyKeptAsideIsBoundedAndKeepsALinkAsALink) {
     EXPECT_EQ(logs.messages(), std::vector<std::string>{kept == Kept::Nothing
                                                             ? path.string() + ": cannot keep the malformed file aside: not a regular file"
                                                             : copied});
+  }
+}
+
+// A save goes through a file of its own at "app.ron.tmp", whatever stands there: a link planted at that
+// name is never written through nor renamed into place, and the decoy it names keeps its bytes.
+TEST(GuiStorage, AFlushNeverWritesThroughWhatStandsAtItsTemporaryName) {
+  for (const auto kind : tovrin_test_support::PLANTED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    tovrin_test_support::TempDir dir;
+    const auto path = dir.write("data/app.ron", "{\"settings\": \"old\"}");
+    const tovrin_test_support::PlantedLink planted(dir.path() / "data" / "app.ron.tmp", kind, dir.path());
+    auto storage = gui::FileStorage::open(path);
+    storage.set_string("settings", "new");
+    ASSERT_TRUE(storage.flush());
+    EXPECT_EQ(tovrin_test_support::regular_with(path, gui::write_storage_text(storage.entries())), "");
+    EXPECT_EQ(planted.decoy_changed(), "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "data" / "app.ron.tmp")));
   }
 }
 

@@ -166,19 +166,23 @@ TEST(UntrustedFaces, AreDrawnByTheNextFaceUntilTheWorkersVerdictAndAsItSaysAfter
   }
 }
 
-// CFF faces whose open alone would cost FreeType seconds, made by the font script: 256 Font DICTs
-// naming one Private DICT of 1 MiB or of 16 KiB (FreeType parses it once for each), or a Private
-// DICT longer than any font needs, whose cost cannot be told. Each is measured from its own tables
-// and never opened: the letter is drawn by DejaVu at once, and no check is asked. Bounded, so a
-// regression (seconds on the window's thread) fails.
+// Faces whose open alone would cost FreeType seconds or gigabytes, made by the font script: 256
+// Font DICTs naming one Private DICT of 1 MiB or of 16 KiB (FreeType parses it once for each) or of
+// 65,535 subroutines (it loads them once for each), a Private DICT longer than any font needs, whose
+// cost cannot be told, a CFF2 store whose 8,192 data offsets name one data of 65,535 region indices,
+// and 65,535 `cmap` records naming one subtable of 65,536 groups (validated once for each). Each is
+// measured from its own tables and never opened: the letter is drawn by DejaVu at once, and no check
+// is asked. Bounded, so a regression (seconds on the window's thread) fails.
 TEST(UntrustedFaces, AFaceWhoseOpenWouldCostSecondsIsNeverOpened) {
   if (tovrin_test_support::ran_bounded("UntrustedFaces.AFaceWhoseOpenWouldCostSecondsIsNeverOpened", {3072, 30}))
     return;
   tovrin_test_support::TempDir dir;
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--shared-private"));
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(dir.path(), "--costly-open"));
   const Drawn dejavu = drawn_by_dejavu();
   ASSERT_TRUE(dejavu.inked);
-  for (const char* file : {"shared-private.otf", "shared-private-small.otf", "long-private.otf"}) {
+  for (const char* file : {"shared-private.otf", "shared-private-small.otf", "long-private.otf", "shared-subrs.otf",
+                           "shared-regions.otf", "many-encodings.ttf"}) {
     SCOPED_TRACE(file);
     Held held;
     gui::Fonts fonts(std::make_shared<gui::SharedTextures>(), 8192, held.executor);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <tovrin_atomic/io.hpp>
 #include <tovrin_i18n/utf8.hpp>
 
 #include "tovrin_host/files.hpp"
@@ -106,8 +107,10 @@ std::expected<std::vector<std::uint8_t>, FileError> NoPickFiles::read(const std:
 
 std::expected<void, FileError> NoPickFiles::write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   const auto temp = files::temporary_path(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(files::with_path(std::error_code(errno, std::generic_category()), path));
+  auto created = tovrin_atomic::create_temporary(temp, 0666);
+  if (!created)
+    return std::unexpected(files::with_path(std::error_code(created.error().os_error, std::generic_category()), path));
+  const int fd = created->release();
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <tovrin_test_support/planted.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
 #include "tovrin_host/files.hpp"
@@ -68,6 +69,22 @@ TEST(NoPickFiles, WriteReplacesThroughTheTemporaryFileAndReadGivesTheBytes) {
   auto read = files.read(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, second);
+}
+
+// A write goes through a file of its own at "<name>.<ext>.tmp", whatever stands there: a link planted at
+// that name is never written through nor renamed into place, and the decoy it names keeps its bytes.
+TEST(NoPickFiles, WriteNeverGoesThroughWhatStandsAtTheTemporaryName) {
+  for (const auto kind : tovrin_test_support::PLANTED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    tovrin_test_support::TempDir dir;
+    NoPickFiles files;
+    const auto path = dir.write("notes.json", "old");
+    const tovrin_test_support::PlantedLink planted(dir.path() / "notes.json.tmp", kind, dir.path());
+    ASSERT_TRUE(files.write(path, std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(tovrin_test_support::regular_with(path, "new"), "");
+    EXPECT_EQ(planted.decoy_changed(), "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "notes.json.tmp")));
+  }
 }
 
 TEST(NoPickFiles, ErrorsNameThePathForNotFoundAndDenied) {

@@ -190,6 +190,19 @@ std::uint64_t file_length(const std::filesystem::path& p) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+// The download's own file: regular, and under no other name.
+bool own_part(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
+
+// The length of the part file a download resumes. Anything else at its name (a link, a second name of
+// another file) is removed, never followed, and the download starts from nothing.
+std::uint64_t kept_part(const std::filesystem::path& part) {
+  struct stat st {};
+  if (::lstat(part.c_str(), &st) != 0) return 0;
+  if (own_part(st)) return static_cast<std::uint64_t>(st.st_size);
+  ::unlink(part.c_str());
+  return 0;
+}
+
 // The start offset and total of a "content-range" answer; the total is none for "*".
 std::optional<std::pair<std::uint64_t, std::optional<std::uint64_t>>> content_range(std::string_view v) {
   v = text::trim(v);
@@ -335,10 +348,18 @@ struct PartWriter final : tovrin_transport::Listener {
             ErrorKind::TooLarge);
         return false;
       }
-      out = tovrin_atomic::File(::open(part.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+      out = tovrin_atomic::File(::open(part.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+      struct stat st {};
+      if (out.is_open() && (::fstat(out.fd(), &st) != 0 || !own_part(st))) {
+        end(Attempt::Kind::Fatal, "couldn't save the download (another file took the place of its partial file)",
+            ErrorKind::File);
+        return false;
+      }
       position = have;
     } else {
-      out = tovrin_atomic::File(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+      auto created = tovrin_atomic::create_temporary(part, 0666);
+      if (created) out = std::move(*created);
+      else errno = created.error().os_error;
       position = 0;
       hash->reset();
     }
@@ -396,6 +417,11 @@ Attempt attempt(const Sender& send, const std::string& url, PartWriter& writer) 
   // A redirect that the sender's rules refuse is final: the same one would come on every attempt.
   if (sent.kind == Sent::Kind::Refused) return {Attempt::Kind::Fatal, sent.words, sent.refusal};
   if (!writer.receiving) {
+    // A head refused for what it holds is no lost connection: the same answer would come on every attempt.
+    if (sent.kind == Sent::Kind::Failed && sent.words == tovrin_transport::HEAD_TOO_LONG) {
+      auto error = unreadable(sent.words);
+      return {Attempt::Kind::Fatal, std::move(error.text), error.kind};
+    }
     if (sent.kind == Sent::Kind::Failed) return {Attempt::Kind::Retry, fmt::format("couldn't connect: {}", sent.words)};
     return {Attempt::Kind::Retry, fmt::format("HTTP {}", writer.status)};
   }
@@ -467,10 +493,10 @@ std::expected<void, Error> download_via(const Sender& send, const Sleep& sleep, 
     // The most bytes the part file has held in this pass: an answer that restarts from zero counts
     // as progress only when it gets further, so a server that keeps answering at the wrong offset
     // can't loop forever.
-    std::uint64_t high_water = file_length(part);
+    std::uint64_t high_water = kept_part(part);
     while (true) {
       if (auto s = stop.check(); !s) return halt_with(s.error());
-      auto have = file_length(part);
+      auto have = kept_part(part);
       if (!first) {
         report({Transfer::Phase::Waiting, have, listed});
         for (auto left = pause; left.count() > 0;) {
@@ -480,7 +506,7 @@ std::expected<void, Error> download_via(const Sender& send, const Sleep& sleep, 
           left -= slice;
         }
         if (auto s = stop.check(); !s) return halt_with(s.error());
-        have = file_length(part);
+        have = kept_part(part);
       }
       first = false;
       if (listed != 0 && have == listed) break;

@@ -17,6 +17,7 @@
 #include <tovrin_loopback_https/test_ca.hpp>
 #include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
+#include <tovrin_test_support/planted.hpp>
 #include <tovrin_test_support/wait.hpp>
 #include <tovrin_test_support/test_support.hpp>
 
@@ -409,6 +410,26 @@ TEST(Download, CompletePartAnd416AndOversizedPart) {
   std::ofstream(part_path(dest, body.size()), std::ios::binary) << body << "extra";
   ASSERT_TRUE(c.http.download(server.url("/f"), dest, body.size(), sha_of(body), stop, {}));
   EXPECT_THAT(server.ranges(), testing::ElementsAre("bytes=5000-", ""));
+}
+
+// A download goes through a part file of its own: a link planted at the part's name is never resumed,
+// written through nor renamed into place; the decoy it names keeps its bytes and the download is whole.
+TEST(Download, NeverGoesThroughWhatStandsAtThePartName) {
+  const auto body = payload(5000);
+  TestServer server(false);
+  serve_file(server, "/f", body);
+  server.start();
+  Client c;
+  for (const auto kind : tovrin_test_support::PLANTED) {
+    SCOPED_TRACE(tovrin_test_support::name(kind));
+    TempDir dir;
+    const auto dest = dir / "f";
+    const tovrin_test_support::PlantedLink planted(part_path(dest, body.size()), kind, dir.path());
+    ASSERT_TRUE(c.http.download(server.url("/f"), dest, body.size(), sha_of(body), std::make_shared<Stop>(), {}));
+    EXPECT_EQ(tovrin_test_support::regular_with(dest, body), "");
+    EXPECT_EQ(planted.decoy_changed(), "");
+    EXPECT_EQ(server.ranges().back(), "") << "what stood at the part's name was resumed";
+  }
 }
 
 TEST(Download, FatalAnswers) {
@@ -853,6 +874,32 @@ TEST(Proxying, AGarbledStatusLineOrAHeadTooLongIsNoAnswer) {
     for (const auto& c : tovrin_loopback_https::overlong_heads())
       refused(c.name, c.bytes, tovrin_transport::HEAD_TOO_LONG);
   }
+}
+
+// An answer refused for its own head, a line in it longer than libcurl holds, ends a download at once
+// with its words: asking again brings the same answer. A head cut short, as a lost connection leaves it,
+// is still asked again until the attempts without progress run out.
+TEST(Download, AHeadTooLongEndsItAtOnceAndACutShortOneIsRetried) {
+  const std::string page = "<html>error page</html>";
+  const Http http = client_through(std::nullopt);
+  const auto download = [&](std::string bytes) {
+    const RawServer server([bytes](std::string_view) { return bytes; });
+    EXPECT_TRUE(server.ok());
+    TempDir dir;
+    auto got =
+        http.download(server.origin() + "/file", dir / "file", page.size(), sha_of(page), std::make_shared<Stop>(), {});
+    EXPECT_FALSE(fs::exists(dir / "file"));
+    return std::pair{got ? Error{} : got.error(), server.requests().size()};
+  };
+  for (const auto& c : tovrin_loopback_https::overlong_heads()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(
+        download(c.bytes),
+        std::pair(Error(ErrorKind::Unreadable, fmt::format("unreadable answer ({})", tovrin_transport::HEAD_TOO_LONG)),
+                  std::size_t{1}));
+  }
+  EXPECT_EQ(download(std::string(tovrin_loopback_https::BROKEN_HEADS[0].bytes)),
+            std::pair(Error(ErrorKind::Paused, "paused"), std::size_t{8}));
 }
 
 // With a proxy on an address off loopback, and no bypass entry for it, a loopback address is reached

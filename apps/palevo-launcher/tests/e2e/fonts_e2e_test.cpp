@@ -736,14 +736,19 @@ TEST_F(InstalledSampleLines, EveryInstalledLineStaysInsideItsBox) {
 class CostlyFonts : public FontsPage {};
 
 // With the fonts of seconds of work in the user's font folder (a composite chain, a collection of
-// 256 offsets to one slow CFF face, a variable font whose "Black" applies thousands of tuples), the
-// Installed tab lists the other families, the two whose glyphs are past the work budget are not
-// listed, the variable font's details open, and the window answers the toolbar. Without the bound
+// 256 offsets to one slow CFF face, a variable font whose "Black" applies thousands of tuples) and
+// the faces whose open alone costs FreeType seconds or gigabytes (256 Font DICTs naming one Private
+// DICT of 65,535 subroutines, a CFF2 store whose data offsets all name one data of 65,535 region
+// indices, 65,535 `cmap` records naming one subtable of 65,536 groups), the Installed tab lists the
+// other families, the two whose glyphs are past the work budget and the three never opened are not
+// listed, the variable font's details open, and the window answers the toolbar. Without the bounds
 // the scan takes minutes and the first card of the chain freezes the window: the waits here do not
 // outlast that. The figures printed are this sanitized build's, a person's reading of them.
 TEST_F(CostlyFonts, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow) {
   const auto fonts_folder = dir_ / "home/.local/share/fonts";
   ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--work"));
+  ASSERT_TRUE(tovrin_test_support::write_fixture_fonts(fonts_folder, "--costly-open"));
+  std::filesystem::remove(fonts_folder / "shared-subrs-within.otf");  // a face within the bounds
   auto& child = open_launcher();
   Controls controls(child, sent_, &reading_);
   const auto fonts = controls.settled("Fonts");
@@ -754,8 +759,8 @@ TEST_F(CostlyFonts, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow)
   ASSERT_TRUE(find_installed(controls, "DejaVu Sans")) << controls.log();
   const auto listed = std::chrono::steady_clock::now();
   screenshot(controls, "work-fonts-installed");
-  // One search that the three families' names all answer. The list counts one family, the one
-  // within the budget: the two past it are not listed.
+  // One search that the six families' names all answer. The list counts one family, the one
+  // within the budget: the five past it are not listed.
   const auto field = controls.settled("TextInput:Search");
   ASSERT_TRUE(field && click(*field)) << controls.log();
   ASSERT_TRUE(controls.rest()) << controls.log();
@@ -763,7 +768,8 @@ TEST_F(CostlyFonts, FontsOfSecondsOfWorkHoldNeitherTheInstalledListNorTheWindow)
   tool({"xdotool", "type", "--window", std::to_string(id_), "Test"});
   EXPECT_EQ(assist("box", "label", "1 family").substr(0, 4), "box\t") << controls.log();
   ASSERT_FALSE(assist("box", "list item", "Many Tuples Test,").starts_with("missing")) << controls.log();
-  for (const char* family : {"Chain Test,", "Slow Collection Test,"})
+  for (const char* family : {"Chain Test,", "Slow Collection Test,", "Shared Subroutines Test,", "Shared Regions Test,",
+                             "Many Encodings Test,"})
     EXPECT_TRUE(assist("box", "list item", family, "click", 0).starts_with("missing")) << family;
   const auto opened = std::chrono::steady_clock::now();
   EXPECT_EQ(assist("do", "list item", "Many Tuples Test,").substr(0, 5), "done\t");

@@ -21,11 +21,16 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <palevo_launcher_core/release.hpp>
 #include <palevo_launcher_native/manifest/manifest.hpp>
 #include <palevo_launcher_native/net/http.hpp>
+#include <palevo_launcher_native/source/source.hpp>
+#include <palevo_launcher_ui/settings.hpp>
+#include <palevo_launcher_ui/settings_record.hpp>
 
 #include "code_host_peer.hpp"
 #include "program_fixture.hpp"
+#include "settings_file.hpp"
 
 namespace install_road_e2e_test {
 
@@ -274,6 +279,60 @@ TEST_F(InstallRoad, AnUpdateFoundThroughTheReleasePagesIsInstalledFromTheWindow)
   // a moment before the job removes its download).
   const fs::path downloads = dir_ / "cache/downloads";
   EXPECT_TRUE(eventually([&] { return !fs::exists(downloads) || fs::is_empty(downloads); }, 10s));
+  EXPECT_TRUE(quit_from_tray());
+  EXPECT_EQ(exit_code(child.wait()), 0);
+}
+
+// Lumetto's list was fetched at 1.0.0, a check with the budget spent found 1.1.0 through the release
+// pages, and the person went back to 1.0.0, which pins it: the launcher starts again within the list's
+// age. Under the pin the back end reports the pinned release, yet the card says 1.1.0 is out and
+// "Choose version" offers it as the latest release, the pinned 1.0.0 beside it.
+TEST_F(InstallRoad, AfterGoingBackTheVersionListStillOffersTheReleaseFound) {
+  namespace release = palevo_launcher_core::release;
+  publish();
+  install_old();
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  std::string sums;
+  {
+    std::lock_guard lock(host_.mutex);
+    sums = host_.repos[REPO].sums[TAG];
+  }
+  release::Release listed;
+  listed.tag = "v1.0.0";
+  listed.version = palevo_launcher_core::version::parse("1.0.0");
+  listed.name = "v1.0.0";
+  listed.published_at = 1'740'823'872;
+  listed.assets.push_back({"lumetto-1.0.0-macos-universal.dmg", 4'194'304,
+                           std::string(code_host_peer::CodeHost::WEB_ROOT) + REPO +
+                               "/releases/download/v1.0.0/lumetto-1.0.0-macos-universal.dmg",
+                           std::string(64, 'a')});
+  palevo_launcher_native::source::CacheFile cache;
+  cache.entries[REPO] = {release::release_from_sums(REPO, TAG, release::parse_sha256sums(sums)), std::nullopt, now,
+                         false};
+  cache.versions[REPO] = {now, {listed}};
+  fs::create_directories(dir_ / "cache");
+  std::ofstream(dir_ / "cache/releases.json") << palevo_launcher_native::source::encode(cache).value();
+  palevo_launcher_app::settings_file::RonFile file;
+  palevo_launcher_ui::settings::Settings stored;
+  stored.versions.insert_or_assign("lumetto", palevo_launcher_core::protocol::Pinned{"v1.0.0"});
+  palevo_launcher_ui::settings::write_to(file, stored);
+  ASSERT_TRUE(file.write(dir_ / "data/app.ron"));
+
+  auto& child = open_launcher();
+  Controls controls(child, sent_, &reading_);
+  ASSERT_TRUE(controls.settled("v1.0.0 · latest 1.1.0", 60s)) << controls.log();
+  for (const char* name : {"More actions for Lumetto", "Choose version", "ComboBox:Version"}) {
+    const auto place = controls.settled(name);
+    ASSERT_TRUE(place) << name << "\n" << controls.log();
+    ASSERT_TRUE(click(*place)) << name;
+  }
+  EXPECT_TRUE(controls.settled("v1.1.0 (latest release)")) << controls.log();
+  EXPECT_TRUE(controls.settled("v1.0.0")) << controls.log();
+  EXPECT_FALSE(controls.last("v1.0.0 (latest release)")) << controls.log();
+  // The list asked again still puts the card behind 1.1.0.
+  EXPECT_TRUE(controls.settled("v1.0.0 · latest 1.1.0")) << controls.log();
+  shot(controls, "version-list-after-going-back");
   EXPECT_TRUE(quit_from_tray());
   EXPECT_EQ(exit_code(child.wait()), 0);
 }

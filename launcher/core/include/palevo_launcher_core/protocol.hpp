@@ -474,8 +474,10 @@ std::string cannot_restart_client(std::string_view client_name);  // "the launch
 std::string nightly_storage_unavailable(std::string_view error);
 std::string already_exists(std::string_view path);
 std::string go_back_waits(std::string_view app_name, std::string_view installed);
-// Why nothing is installed or removed while the install record at `path` is damaged in place.
+// Why nothing is installed or removed while the install record at `path` is damaged in place: no name
+// to keep it aside under is free, or what still reads of it is too large to save in its place.
 std::string install_record_damaged(std::string_view path);
+std::string install_record_too_large(std::string_view path);
 
 // Seconds since the Unix epoch; a clock before the epoch reads as 0.
 std::int64_t unix_now(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());

@@ -17,6 +17,12 @@ bool InstallRecords::blocked() const {
   return !records_.damaged_in_place().empty();
 }
 
+std::string InstallRecords::problem() const {
+  std::lock_guard lock(mutex_);
+  return records_.too_large_to_save() ? protocol::install_record_too_large(file_.string())
+                                      : protocol::install_record_damaged(file_.string());
+}
+
 InstallRecords::Saving InstallRecords::before_change() {
   std::lock_guard lock(mutex_);
   if (records_.damaged_in_place().empty()) return Saving::Ready;

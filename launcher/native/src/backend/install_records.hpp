@@ -28,6 +28,8 @@ class InstallRecords {
   void load();
   // The records were read from a damaged file that stays where it is, so no change can be saved.
   bool blocked() const;
+  // The sentence the window shows while they are blocked: why the file stays where it is.
+  std::string problem() const;
 
   // Whether a change made now is saved. While blocked, the file is read again first: once a name to
   // keep it aside under is free, the load keeps it aside and these records are what it read

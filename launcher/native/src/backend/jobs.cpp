@@ -137,7 +137,7 @@ std::optional<std::string> unrecordable(Job& job) {
       return std::nullopt;
     case InstallRecords::Saving::Blocked: break;
   }
-  return protocol::install_record_damaged(s.apps.records.file().string());
+  return s.apps.records.problem();
 }
 
 // The plan's format replaces the copy found in place, so the copy is its own put-back.

@@ -16,8 +16,7 @@ NativeBackend::NativeBackend(std::unique_ptr<Channel> channel)
   shared_->records.load();
   // Told at start, not at the first refused job; the nightly channel keeps its records itself.
   if (!shared_->nightly_channel && shared_->records.blocked())
-    shared_->emit(
-        protocol::events::InstallRecordProblem{protocol::install_record_damaged(shared_->records.file().string())});
+    shared_->emit(protocol::events::InstallRecordProblem{shared_->records.problem()});
 }
 
 NativeBackend::~NativeBackend() = default;

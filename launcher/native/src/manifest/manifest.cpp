@@ -306,8 +306,10 @@ Manifest Manifest::load(const fs::path& file, tovrin_atomic::AtomicFs& atomic_fs
   };
   auto text = salvaged.apps.empty() && salvaged.releases.empty() ? std::nullopt : std::optional(to_indented(salvaged));
   // Written out, what reads of it may be longer than the damaged text: the next start would refuse it.
-  if (text && *text && (*text)->size() > MAX_BYTES)
+  if (text && *text && (*text)->size() > MAX_BYTES) {
+    salvaged.too_large_to_save_ = true;
     return left_in_place("what reads of it " + too_long((*text)->size()));
+  }
   if (text && *text) {
     // Linked aside, so that the file's name holds it until the entries replace it; where the file system
     // has no links, renamed aside just before they do.

@@ -73,6 +73,9 @@ struct Apps {
 
   std::vector<model::AppEntry> entries;
   std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>> versions;
+  // The newest stable release each app was reported with, whatever its track chooses now: a pin
+  // makes the back end report the pinned release, and the app's list still offers this one.
+  std::map<std::string, Release, std::less<>> found_releases;
   Capabilities capabilities;
   std::optional<Os> os;
   std::optional<Arch> arch;

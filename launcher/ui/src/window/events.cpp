@@ -50,26 +50,67 @@ bool same_version(const Release& a, const Release& b) {
   return !a.version && !b.version && a.tag == b.tag;
 }
 
+bool stable_release(const Release& r) { return !r.prerelease && r.version && r.version->pre.empty(); }
+
+// What one copy of a release lacks, its date and its files' sizes, from another copy of it: an answer
+// of the release pages knows neither, the code host's API or the release catalog both.
+void fill_known(Release& kept, const Release& other) {
+  if (!kept.published_at) kept.published_at = other.published_at;
+  for (palevo_launcher_core::release::Asset& asset : kept.assets) {
+    if (asset.size != 0) continue;
+    const auto known = std::ranges::find_if(other.assets, [&](const palevo_launcher_core::release::Asset& a) {
+      return a.name == asset.name && a.size != 0;
+    });
+    if (known != other.assets.end()) asset.size = known->size;
+  }
+}
+
+// Keeps the newest stable release an app was reported with; a later report of the same release
+// brings what it knows, and keeps what only the earlier one knew.
+void note_found(std::map<std::string, Release, std::less<>>& found, std::string_view app, const Release* reported) {
+  if (reported == nullptr || !stable_release(*reported)) return;
+  const auto kept = found.find(app);
+  if (kept == found.end()) {
+    found.emplace(std::string(app), *reported);
+    return;
+  }
+  if (kept->second.tag == reported->tag) {
+    Release fresh = *reported;
+    fill_known(fresh, kept->second);
+    kept->second = std::move(fresh);
+  } else if (palevo_launcher_core::version::compare_total(*reported->version, *kept->second.version) > 0) {
+    kept->second = *reported;
+  }
+}
+
 // A stable release the launcher found since the app's list was fetched (a check that read the release
 // pages while the code host's budget was spent, or the launcher's own update) and that is newer than
 // every stable release the list holds joins the list, before the first release it is newer than: no
-// row calls an older release the latest while a newer one is known.
+// row calls an older release the latest while a newer one is known. The list's copy of the found
+// release takes what the found one knows of its date and sizes.
 void keep_found_in_list(std::map<std::string, std::expected<std::vector<Release>, std::string>, std::less<>>& versions,
                         std::string_view app, const Release* found) {
-  const auto stable = [](const Release& r) { return !r.prerelease && r.version && r.version->pre.empty(); };
-  if (found == nullptr || !stable(*found)) return;
+  if (found == nullptr || !stable_release(*found)) return;
   const auto kept = versions.find(app);
   if (kept == versions.end() || !kept->second) return;
   std::vector<Release>& list = *kept->second;
-  if (std::ranges::any_of(list, [&](const Release& r) { return r.tag == found->tag; })) return;
+  if (const auto listed = std::ranges::find(list, found->tag, &Release::tag); listed != list.end()) {
+    fill_known(*listed, *found);
+    return;
+  }
   const bool newest = std::ranges::none_of(list, [&](const Release& r) {
-    return stable(r) && palevo_launcher_core::version::compare_total(*r.version, *found->version) >= 0;
+    return stable_release(r) && palevo_launcher_core::version::compare_total(*r.version, *found->version) >= 0;
   });
   if (!newest) return;
   const auto at = std::ranges::find_if(list, [&](const Release& r) {
     return r.version && palevo_launcher_core::version::compare_precedence(*r.version, *found->version) < 0;
   });
   list.insert(at, *found);
+}
+
+const Release* found_of(const std::map<std::string, Release, std::less<>>& found, std::string_view app) {
+  const auto it = found.find(app);
+  return it == found.end() ? nullptr : &it->second;
 }
 
 // "Waiting for another app…" or "Removing…": a cancel there stops an uninstall.
@@ -116,17 +157,16 @@ void LauncherUi::handle_event(Event& event) {
             a->latest = std::move(e.latest);
             a->source = e.source;
           }
-          keep_found_in_list(versions, e.app, a->latest_release());
+          note_found(found_releases, e.app, a->latest_release());
+          keep_found_in_list(versions, e.app, found_of(found_releases, e.app));
           changed_ = true;
         } else if constexpr (std::is_same_v<E, ev::Releases>) {
           // Also the launcher's own versions, which have no entry.
           versions_pending.erase(e.app);
-          const model::AppEntry* a = entry(e.app);
-          const Release* found = e.app == LAUNCHER_ID ? (launcher_release ? &*launcher_release : nullptr)
-                                 : a != nullptr       ? a->latest_release()
-                                                      : nullptr;
+          const Release* known = e.app == LAUNCHER_ID ? (launcher_release ? &*launcher_release : nullptr)
+                                                      : found_of(found_releases, e.app);
           const auto at = versions.insert_or_assign(std::move(e.app), std::move(e.result)).first;
-          keep_found_in_list(versions, at->first, found);
+          keep_found_in_list(versions, at->first, known);
         } else if constexpr (std::is_same_v<E, ev::LauncherUpdate>) {
           capabilities = backend_->capabilities();
           const bool fresh = !launcher_release || !same_version(*launcher_release, e.release);

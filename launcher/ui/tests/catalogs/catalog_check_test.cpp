@@ -145,6 +145,11 @@ const std::vector<BackEndMessage>& back_end_messages() {
          "until it can be. Remove older damaged copies beside it to make room.",
          proto::install_record_damaged("/Users/a/installed.json"),
          {{"path", "/Users/a/installed.json"}}});
+    m.push_back(
+        {"The install record {path} is damaged, and what still reads of it is too large to save, so nothing is "
+         "installed or removed while it stays as it is.",
+         proto::install_record_too_large("/Users/a/installed.json"),
+         {{"path", "/Users/a/installed.json"}}});
     m.push_back({"{app} {installed} isn't published, so going back waits for your answer. Nothing was changed.",
                  proto::go_back_waits("Lumetto", "2.1.0"), {{"app", "Lumetto"}, {"installed", "2.1.0"}}});
     for (const auto& [source, change] : {std::pair{"{name} installed: {version}", backend::Change::Installed},

@@ -67,8 +67,9 @@ std::string random_letters(std::size_t count = 6);
 std::string temp_name(std::string_view file_name);
 
 // Removes what saves of `file` killed between their write and their rename left beside it: regular
-// files named by `temp_name` for its name whose process has ended; never this process's, a running
-// one's, a link, a folder or a name of another form. What can't be removed stays for a later call.
+// files of this process's user (its effective uid) named by `temp_name` for its name whose process has
+// ended; never this process's, a running one's, another user's, a link, a folder or a name of another
+// form. What can't be removed stays for a later call.
 void remove_left_temps(AtomicFs& fs, const std::filesystem::path& file);
 
 // Writes `contents` to a new temporary file, flushes it, renames it onto the target and flushes

@@ -126,6 +126,13 @@ class RealFs : public AtomicFs {
   IoResult<> set_group(File& file, std::uint32_t group) override;
 };
 
+// Creates the temporary file a save writes before renaming it onto its file, at the one name the
+// writer gives it: whatever stands at that name (what a killed save left, or a link someone planted)
+// is removed first, never opened, and the file is created exclusively with `mode` less the umask. So
+// the save neither follows a link nor writes into another file, and its rename puts a regular file in
+// place. A folder at the name stays, and the creation fails (IsADirectory).
+IoResult<File> create_temporary(const std::filesystem::path& path, std::uint32_t mode);
+
 // Writes every byte, repeating interrupted writes and continuing short ones; a write that takes
 // no bytes fails as WriteZero.
 IoResult<> write_all(File& file, std::span<const std::byte> contents);

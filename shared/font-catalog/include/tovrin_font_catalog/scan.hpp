@@ -220,10 +220,10 @@ struct FileWork {
 // the glyph work budget (tovrin_glyph_work::cost). Tables that look right can still hold nothing a
 // face opens from, and such a face is no face; a glyph whose load would cost seconds refuses it,
 // and so do sampled loads that together cost more than one may. The face is measured from its own
-// tables before FreeType opens it: one whose CFF DICTs would cost the open itself seconds, or whose
-// tables cannot be read as FreeType reads them, is refused unopened, and so are the file's later
-// faces of the same glyph tables. Only what FreeType opens a face from, and the glyphs measured and
-// loaded, is read. With `faces`, the face's named instances among
+// tables before FreeType opens it: one whose CFF DICTs and subroutines or whose charmaps would cost
+// the open itself seconds, or whose tables cannot be read as FreeType reads them, is refused
+// unopened, and so are the file's later faces of the same glyph tables. Only what FreeType opens a
+// face from, and the glyphs measured and loaded, is read. With `faces`, the face's named instances among
 // them at whose coordinates those glyphs are past the budget are taken out. With `work`, the file's
 // work is counted there, and a face past the file's share is refused.
 bool face_opens(std::string_view bytes, std::uint32_t index, std::vector<Face>* faces = nullptr,

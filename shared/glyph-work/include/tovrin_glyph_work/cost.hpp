@@ -62,9 +62,8 @@ class Source {
 std::unique_ptr<Source> memory_source(std::string_view bytes, std::uint32_t index);
 
 // Whether FreeType may be asked to open face `index` of the bytes, as far as the face's own tables
-// tell: not when they hold CFF or CFF2 outlines that cannot be measured (Measure::readable), whose
-// open alone may cost FreeType seconds. Bytes of no face the tables can be read from are FreeType's
-// to open or refuse.
+// tell (Measure::opens_within): not when FreeType's open alone would cost it more than a glyph load
+// may. Bytes of no face the tables can be read from are FreeType's to open or refuse.
 bool opens_within(std::string_view bytes, std::uint32_t index);
 
 constexpr std::uint32_t tag(std::string_view t) {
@@ -94,10 +93,16 @@ class Measure {
   // TrueType outlines, measures the face's standard characters first.
   bool hints_from_other_glyphs() const;
   // False for a face of a CFF or CFF2 table that cannot be read within the steps, or whose Private
-  // DICTs FreeType would parse past what a DICT may hold (it parses one again for each Font DICT that
-  // names it): every load of it counts as past the budget, however many glyphs FreeType finds in it,
-  // and opening it may cost FreeType seconds, so it is not to be opened.
+  // DICTs FreeType would parse past what a DICT may hold, or whose subroutines it would load past a
+  // million entries (it parses a Private DICT and loads its subroutines again for each Font DICT
+  // that names it): every load of it counts as past the budget, however many glyphs FreeType finds
+  // in it, and opening it may cost FreeType seconds and gigabytes, so it is not to be opened.
   bool readable() const;
+  // Whether FreeType's open of the face costs it no more than some milliseconds and megabytes: its
+  // CFF or CFF2 table readable, and the charmaps it builds (a subtable validated again for each
+  // encoding record that names it) within a bound. The `cmap` records read are counted as steps.
+  // A face that is not is never to be opened.
+  bool opens_within();
   std::uint32_t glyph_count() const;
 
   Cost glyph(std::uint32_t glyph);

@@ -4,7 +4,8 @@
 // every later use shares. A picture whose pixel count passes the context's cap is refused before
 // it is decoded, so a remote picture cannot exhaust memory; so is a JPEG of more than
 // `MAX_JPEG_SCANS` scans, one of several scans whose scans go over more blocks than
-// `MAX_JPEG_PASSES` passes over a grey picture at the cap, or one of several scans whose coefficients
+// `MAX_JPEG_PASSES` passes over a grey picture at the cap (a `JPEG_ARITHMETIC_COST`th of them when
+// they are arithmetic-coded), or one of several scans whose coefficients
 // (2 bytes each, of every component's blocks, which the decoder keeps for the whole picture) pass
 // the cap's bytes (4 a pixel), and the decoder's own memory is held to those bytes. A JPEG's warning
 // (damaged data) ends its decode. Errors read "{name}: {what is wrong}".
@@ -35,6 +36,10 @@ inline constexpr std::uint64_t MAX_JPEG_SCANS = 300;
 // scans over a picture within the cap hold a decode for seconds. libjpeg's own progression of a
 // colour photo at the cap goes over 8 times its grey blocks, of a grey one at the coefficients' cap 12.
 inline constexpr std::uint64_t MAX_JPEG_PASSES = 32;
+// An arithmetic-coded block costs the decoder up to this many times a Huffman-coded one (32 scans
+// over a 4096 × 4096 picture took it 2.4 s, Huffman-coded at their costliest 0.9 s): the scans of
+// an arithmetic-coded picture may go over this much fewer blocks.
+inline constexpr std::uint64_t JPEG_ARITHMETIC_COST = 3;
 inline constexpr std::string_view BYTES_SCHEME = "bytes://";
 // Decodes off the frame kept waiting: past this many the oldest asked waits no more, and is handed
 // over anew when it is asked again. A drawer asks for a few at a time; a flood holds no more.

@@ -79,12 +79,16 @@ struct Manifest {
 
   // The damaged file these records were read from, where it stays; empty for any other records.
   const std::filesystem::path& damaged_in_place() const { return damaged_in_place_; }
+  // It stays because these records, written out, would pass MAX_BYTES: no free name to keep it aside
+  // under would let them take its place.
+  bool too_large_to_save() const { return too_large_to_save_; }
 
   // Only the records compare: where they were read from is not part of them.
   bool operator==(const Manifest& other) const { return apps == other.apps && releases == other.releases; }
 
  private:
   std::filesystem::path damaged_in_place_;
+  bool too_large_to_save_ = false;
 };
 
 // The strict reader: any fault makes the whole document unreadable.
