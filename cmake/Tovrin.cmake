@@ -71,15 +71,16 @@ set(TOVRIN_FLOW_WARNINGS
   -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=stringop-truncation
   -Wno-error=free-nonheap-object -Wno-error=dangling-pointer -Wno-error=use-after-free)
 
-# Warnings as errors for the project's own code only.
+# The project's own warnings, errors where TOVRIN_WERROR asks for it (CI, scripts/test).
 function(tovrin_defaults target)
   # Designated initializers leave members at their defaults on purpose; g++ 12 reports false
   # -Wrestrict overlaps in optimised std::string concatenation.
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers -Wno-restrict)
+  set(werror)
   if(TOVRIN_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
-    target_compile_options(${target} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${TOVRIN_FLOW_WARNINGS}>")
+    set(werror -Werror)
   endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic ${werror} -Wno-missing-field-initializers -Wno-restrict)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${TOVRIN_FLOW_WARNINGS}>")
 endfunction()
 
 # A folder's private headers lie beside its sources in src/, included by their path there
