@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace tovrin_font_manager::panel::jobs {
 namespace {
@@ -162,25 +163,46 @@ std::string_view name(Kind kind) {
   return "Install";
 }
 
-void spawn(const tovrin_host::Host* host, std::string name, tovrin_host::Job job) {
-  if (host && host->jobs) {
-    host->jobs->spawn(std::move(name), std::move(job));
-    return;
-  }
-  tovrin_host::ThreadJobs().spawn(std::move(name), std::move(job));
-}
-
 Jobs::Jobs() = default;
 
 Jobs::~Jobs() {
   if (queue_) queue_->close_when_done();
+  for (auto& [name, queue] : one_offs_) queue.close_when_done();
 }
 
 void Jobs::run_on(std::shared_ptr<gui::work::Executor> executor) {
   if (executor == executor_) return;
   if (queue_) queue_->close_when_done();
   queue_.reset();
+  for (auto& [name, queue] : one_offs_) queue.close_when_done();
+  one_offs_.clear();
   executor_ = std::move(executor);
+  own_ = false;
+}
+
+void Jobs::own_for(const tovrin_host::Host* host) {
+  const std::shared_ptr<tovrin_host::Jobs> service = host ? host->jobs : nullptr;
+  if (executor_ && (!own_ || own_service_.lock() == service)) return;
+  run_on(own_executor(host));
+  own_ = true;
+  own_service_ = service;
+}
+
+void Jobs::spawn(const tovrin_host::Host* host, std::string_view name, gui::work::Task job) {
+  own_for(host);
+  auto at = one_offs_.find(name);
+  if (at == one_offs_.end()) {
+    at = one_offs_
+             .emplace(std::string(name), executor_->queue({.name = std::string(name),
+                                                           .limit = std::numeric_limits<std::size_t>::max(),
+                                                           .drop_with_lane = true}))
+             .first;
+  }
+  (void)at->second.submit([job = std::move(job), executor = std::weak_ptr<gui::work::Executor>(executor_)]() mutable {
+    job();
+    job = nullptr;
+    if (const auto posted = executor.lock()) posted->post();
+  });
 }
 
 std::optional<std::uint64_t> Jobs::start(const tovrin_host::Host* host, std::shared_ptr<const Installer> installer,
@@ -203,12 +225,12 @@ std::optional<std::uint64_t> Jobs::start(const tovrin_host::Host* host, std::sha
   const Cancel cancel = record.cancel;
   running.emplace(id, std::move(record));
 
-  if (!executor_) executor_ = own_executor(host);
+  own_for(host);
   if (!queue_) queue_.emplace(executor_->queue({.name = "font-jobs"}));
   // Held weakly: the jobs of a queue let go of still run, and hold no executor that would hold them.
-  tovrin_host::Job job = [channel = std::weak_ptr<Channel>(channel_), request = std::move(request),
-                          executor = std::weak_ptr<gui::work::Executor>(executor_), installer = std::move(installer),
-                          catalog = std::move(catalog), id, cancel]() mutable {
+  gui::work::Task job = [channel = std::weak_ptr<Channel>(channel_), request = std::move(request),
+                         executor = std::weak_ptr<gui::work::Executor>(executor_), installer = std::move(installer),
+                         catalog = std::move(catalog), id, cancel]() mutable {
     // Each message is in the channel and its lock released before it is posted. The window is woken
     // at once for progress, and for the done message once the job has let go of what it holds.
     auto send = [&](Msg msg, bool last) {

@@ -141,10 +141,13 @@ class ManualJobs : public tovrin_host::Jobs {
 };
 
 // The window's executor as a view hands it to the panel: its lanes on the test's job service, its
-// wakes counted.
+// wakes counted. The service is held weakly: the lanes it keeps hold the executor.
 std::shared_ptr<gui::work::Executor> counting_wakes(const std::shared_ptr<ManualJobs>& jobs, std::atomic<int>& wakes) {
   return std::make_shared<gui::work::Executor>(gui::work::Executor::Options{
-      .spawn = [jobs](std::string_view name, gui::work::Lane lane) { jobs->spawn(std::string(name), std::move(lane)); },
+      .spawn =
+          [service = std::weak_ptr<ManualJobs>(jobs)](std::string_view name, gui::work::Lane lane) {
+            if (const auto held = service.lock()) held->spawn(std::string(name), std::move(lane));
+          },
       .waker = [&wakes] { ++wakes; },
   });
 }
@@ -745,6 +748,30 @@ TEST_F(Panel, FetchingSourcesSwapsInTheNewIndex) {
   EXPECT_FALSE(panel().consent_pending());
   EXPECT_EQ(panel().results(), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(panel().source_counts(), (std::vector<std::uint64_t>{2}));
+}
+
+// The panel's one-off reads are tasks of the window's executor: their lanes go where the executor
+// starts them, not to the host's job service, and each answer is posted through the executor.
+TEST_F(Panel, OneOffReadsRunOnTheWindowsExecutorAndPostThroughIt) {
+  auto lanes = std::make_shared<ManualJobs>();
+  std::atomic<int> wakes{0};
+  const auto executor = counting_wakes(lanes, wakes);
+  panel().run_jobs_on(executor);
+  panel().fetch_sources(&host_);
+  panel().load_legal(&host_, 0, LegalText::Licence);
+  EXPECT_TRUE(jobs_->queued.empty()) << "nothing on the host's job service";
+  EXPECT_EQ(lanes->names(), (std::vector<std::string>{"font-sources", "font-licence"}));
+
+  const std::uint64_t before = executor->ready();
+  ASSERT_TRUE(lanes->run("font-sources"));
+  EXPECT_EQ(executor->ready(), before + 1);
+  EXPECT_EQ(wakes.load(), 1);
+  ASSERT_TRUE(lanes->run("font-licence"));
+  EXPECT_EQ(executor->ready(), before + 2);
+  EXPECT_EQ(wakes.load(), 2);
+  frame();
+  EXPECT_FALSE(panel().fetching_sources());
+  EXPECT_EQ(calls(), (std::vector<std::string>{"fetch", "licence Alpha Sans"}));
 }
 
 TEST_F(Panel, SetIndexKeepsAFilterWhoseSourceRemains) {

@@ -271,7 +271,7 @@ TEST(FaceJobs, CancelledTruncatedChangedOrForeignBytesYieldNothing) {
   struct {
     const char* name;
     document::Job job;
-    const tovrin_host::queue::Cancel& cancel;
+    const gui::work::Cancel& cancel;
     bool yields;
   } cases[] = {
       {"a readable face", faces::load_job(catalog, face_of(DEJAVU)), live, true},

@@ -1,7 +1,6 @@
 #include "tovrin_font_store/http.hpp"
 
 #include <fmt/format.h>
-#include <pthread.h>
 #include <tovrin_transport/transport.hpp>
 #include <tovrin_transport/url.hpp>
 
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <variant>
 
 namespace tovrin_font_store::http {
@@ -197,12 +195,14 @@ Client Client::build(std::chrono::milliseconds connect, std::chrono::millisecond
   client.https_only_ = https_only;
   client.ca_file_ = std::move(options.ca_file);
   client.clock_ = std::move(options.now_ms);
+  client.start_ = options.start ? std::move(options.start) : threads::Start(&threads::own_thread);
   return client;
 }
 
 Client Client::with_limits(std::chrono::milliseconds connect, std::chrono::milliseconds response,
                            std::chrono::milliseconds total) const {
-  Client client = build(connect, response, total, https_only_, Options{.ca_file = ca_file_, .now_ms = clock_});
+  Client client =
+      build(connect, response, total, https_only_, Options{.ca_file = ca_file_, .now_ms = clock_, .start = start_});
   client.down_ = down_;
   return client;
 }
@@ -222,11 +222,11 @@ Result Client::request(std::string_view url, std::uint64_t max_bytes, const Canc
   // Plain HTTP only by the loopback rule; without the https-only rule it is allowed for every request.
   auto agent = is_loopback_http(url, allow_loopback_http || !https_only_) ? loopback_agent_ : agent_;
   try {
-    std::thread thread{[agent, address = std::string{url}, max_bytes, stop, sender = Sender{channel}]() mutable {
-      pthread_setname_np(pthread_self(), "font-store-fetch");
-      fetch(std::move(agent), std::move(address), max_bytes, std::move(stop), std::move(sender));
-    }};
-    thread.detach();
+    // A start that drops the fetch unrun closes the channel with it.
+    start_("font-store-fetch",
+           [agent, address = std::string{url}, max_bytes, stop, sender = Sender{channel}]() mutable {
+             fetch(std::move(agent), std::move(address), max_bytes, std::move(stop), std::move(sender));
+           });
   } catch (const std::system_error& e) {
     return std::unexpected(
         FetchError{FetchError::Kind::Failed, 0, fmt::format("can't start the download: {}", e.code().message())});

@@ -11,14 +11,13 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
+#include <system_error>
 #include <utility>
 #include <vector>
 #include <tovrin_utf8/text.hpp>
@@ -193,14 +192,13 @@ bool OsFontFolder::no_links(const fs::path& given) const {
   return true;
 }
 
-void OsFontFolder::refresh() const {
+void OsFontFolder::refresh(const threads::Start& start) const {
   if (!run_fc_cache) return;
   fs::path target = path.parent_path();
   if (target.empty()) target = path;
   std::string program = fc_cache_program;
   try {
-    std::thread([program = std::move(program), target = target.string()] {
-      ::pthread_setname_np(::pthread_self(), "fc-cache");
+    start("fc-cache", [program = std::move(program), target = target.string()] {
       // Started directly, never through a shell: the folder path is an argument, not a command.
       const tovrin_spawn::Spawn refresh{.program = program,
                                         .args = {target},
@@ -209,7 +207,7 @@ void OsFontFolder::refresh() const {
                                         .out = tovrin_spawn::Stream::null(),
                                         .err = tovrin_spawn::Stream::null()};
       if (auto pid = tovrin_spawn::spawn(refresh)) tovrin_spawn::wait(*pid);
-    }).detach();
+    });
   } catch (const std::system_error&) {
     // No thread: the folder refresh is advisory.
   }

@@ -8,12 +8,9 @@
 #include <woff2/decode.h>
 #include <woff2/output.h>
 
-#include <pthread.h>
-
 #include <chrono>
 #include <exception>
 #include <system_error>
-#include <thread>
 
 namespace tovrin_font_store::preview {
 namespace {
@@ -124,6 +121,7 @@ Previews::Previews(std::shared_ptr<const service::PreviewStore> store)
     : outbox_(std::make_shared<Outbox>()), store_(std::move(store)), shared_(std::make_shared<Shared>()) {
   auto from_store = store_->http_client();
   http::Client client = from_store ? from_store->with_limits(10s, 15s, 30s) : http::Client::build(10s, 15s, 30s, true);
+  start_ = client.start();
   fetch_ = std::make_shared<const http::Client>(std::move(client));
   if (auto dir = store_->preview_cache()) cache_ = std::make_shared<DiskCache>(std::move(*dir));
 }
@@ -150,11 +148,8 @@ void Previews::request(const PreviewKey& key, std::uint32_t priority) {
       st.started = true;
       for (unsigned i = 0; i < WORKERS; ++i) {
         try {
-          std::thread thread{[worker = Worker{outbox_, store_, fetch_, shared_, cache_, wake_}, i] {
-            pthread_setname_np(pthread_self(), fmt::format("font-previews-{}", i).c_str());
-            worker.run();
-          }};
-          thread.detach();
+          start_(fmt::format("font-previews-{}", i),
+                 [worker = Worker{outbox_, store_, fetch_, shared_, cache_, wake_}] { worker.run(); });
         } catch (const std::system_error& e) {
           LOG.warn("can't start preview worker {}: {}", i, e.what());
         }

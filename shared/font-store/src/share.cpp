@@ -313,7 +313,7 @@ Result<std::vector<fs::path>> FontStore::share(std::string_view source, std::str
     for (const auto& e : f->files)
       if (e.mechanism == Mechanism::Copy) result.push_back(e.path);
   { auto released = std::move(*held); }
-  folder.refresh();
+  folder.refresh(client_.start());
   if (catalog) catalog->rescan();
   if (!registered) return std::unexpected(registered.error());
   return result;
@@ -382,7 +382,7 @@ Result<std::vector<fs::path>> FontStore::withdraw(std::string_view source, std::
     left = unshare_locked(folder, source, family, std::nullopt);
   }
   if (!left) return left;
-  folder.refresh();
+  folder.refresh(client_.start());
   if (catalog) catalog->rescan();
   return left;
 }
@@ -404,7 +404,7 @@ Result<> FontStore::withdraw_for_removal(std::string_view source, std::string_vi
   if (!folder) return {};
   auto left = unshare_locked(*folder, source, family, only);
   if (!left) return std::unexpected(left.error());
-  folder->refresh();
+  folder->refresh(client_.start());
   return {};
 }
 

@@ -23,7 +23,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -164,6 +167,41 @@ TEST_F(HttpPeer, CancelStopsWithoutWaitingForTheServer) {
   EXPECT_FALSE(release_.load());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "cancelled");
+}
+
+// A fetch runs where the client's owner starts it, under the fetch's name; one the start drops unrun,
+// or cannot start, fails the request with words that say so.
+TEST_F(HttpPeer, AFetchRunsWhereTheOwnersStartPutsIt) {
+  std::mutex mutex;
+  std::vector<std::string> names;
+  const auto built = [&](tovrin_font_store::threads::Start start) {
+    return Client::build(5s, 5s, 10s, true, Options{.ca_file = ca_->ca_cert, .now_ms = {}, .start = std::move(start)});
+  };
+  const auto ten = built([&](std::string name, tovrin_font_store::threads::Work work) {
+                     {
+                       std::lock_guard lock(mutex);
+                       names.push_back(name);
+                     }
+                     tovrin_font_store::threads::own_thread(std::move(name), std::move(work));
+                   }).request(tls("/ten"), 100, {}, {}, false);
+  ASSERT_TRUE(ten) << ten.error().message();
+  EXPECT_EQ(*ten, "0123456789");
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(names, std::vector<std::string>{"font-store-fetch"});
+  }
+
+  const auto dropped =
+      built([](std::string, tovrin_font_store::threads::Work) {}).request(tls("/ten"), 100, {}, {}, false);
+  ASSERT_FALSE(dropped);
+  EXPECT_EQ(dropped.error().message(), "the download stopped unexpectedly");
+
+  const auto refused = built([](std::string, tovrin_font_store::threads::Work) {
+                         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                       }).request(tls("/ten"), 100, {}, {}, false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "can't start the download: " + std::make_error_code(std::errc::resource_unavailable_try_again).message());
 }
 
 TEST_F(HttpPeer, LoopbackRule) {

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tovrin_font_store::store::os_fonts {
 namespace os_fonts_test {
@@ -212,18 +214,33 @@ TEST(OsFontFolder, RefreshRunsFcCacheOnTheParentWithoutAShell) {
   fs::permissions(tool, fs::perms::owner_all);
   const fs::path fonts = dir / "data/fonts; touch pwned";
   OsFontFolder folder{fonts / "Tovrin", true, true, false, tool.string()};
-  folder.refresh();
+  folder.refresh(threads::own_thread);
   ASSERT_TRUE(tovrin_test_support::wait_until([&] { return fs::exists(done); }, [](bool ran) { return ran; }))
       << "the stand-in never ran to its end";
   EXPECT_EQ(read_file(log), fonts.string() + "\n");
   EXPECT_FALSE(fs::exists("pwned"));
 
+  // The refresh is work its owner starts, under its name; the test runs it here.
+  std::vector<std::pair<std::string, threads::Work>> started;
+  const threads::Start held = [&](std::string name, threads::Work work) {
+    started.emplace_back(std::move(name), std::move(work));
+  };
+  fs::remove(done);
+  folder.refresh(held);
+  ASSERT_EQ(started.size(), 1U);
+  EXPECT_EQ(started[0].first, "fc-cache");
+  EXPECT_FALSE(fs::exists(done)) << "nothing ran before its start ran it";
+  std::exchange(started, {})[0].second();
+  EXPECT_TRUE(fs::exists(done));
+
   OsFontFolder quiet{dir / "mac/Library/Fonts", false, false, false, tool.string()};
   fs::remove(log);
-  quiet.refresh();
+  quiet.refresh(held);
+  EXPECT_TRUE(started.empty()) << "a folder without fc-cache starts nothing";
   OsFontFolder missing{dir / "x/Tovrin", true, true, false, (dir / "no-such-tool").string()};
-  missing.refresh();
-  std::this_thread::sleep_for(100ms);
+  missing.refresh(held);
+  ASSERT_EQ(started.size(), 1U);
+  started[0].second();
   EXPECT_FALSE(fs::exists(log));
 }
 

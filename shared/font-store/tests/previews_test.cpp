@@ -392,6 +392,31 @@ class PreviewService : public ::testing::Test {
   bool stopping_ = false;
 };
 
+// The workers, and their fetches, run where the store's client starts its work, each under its name.
+TEST_F(PreviewService, TheWorkersRunWhereTheStoresClientStartsItsWork) {
+  struct Started {
+    std::mutex mutex;
+    std::vector<std::string> names;
+  };
+  auto started = std::make_shared<Started>();  // a worker's fetch may start after the test body ends
+  store_->client = http::Client::build(
+      15s, 30s, 600s, true,
+      http::Options{.ca_file = ca_->ca_cert, .now_ms = {}, .start = [started](std::string name, threads::Work work) {
+                      {
+                        std::lock_guard lock(started->mutex);
+                        started->names.push_back(name);
+                      }
+                      threads::own_thread(std::move(name), std::move(work));
+                    }});
+  Previews previews{store_};
+  ASSERT_TRUE(one(previews, key(Ascii{})));
+  std::vector<std::string> expected;
+  for (unsigned i = 0; i < WORKERS; ++i) expected.push_back(fmt::format("font-previews-{}", i));
+  expected.emplace_back("font-store-fetch");
+  std::lock_guard lock(started->mutex);
+  EXPECT_EQ(started->names, expected);
+}
+
 TEST_F(PreviewService, FetchesSubsetsThatFreeTypeReadsAndCachesTheWoff2) {
   Previews previews{store_};
   auto wakes = std::make_shared<std::atomic<int>>(0);  // a worker may call it after the test body ends

@@ -53,6 +53,7 @@ struct QueueState {
   std::uint64_t next_sequence = 0;
   bool closed = false;     // takes no more tasks
   bool finishing = false;  // closed, yet what waits still runs (`close_when_done`)
+  bool drop_with_lane = false;
 
   bool dropping() const { return closed && !finishing; }
 };
@@ -132,8 +133,40 @@ Started take_due(Shared& s) {
   return {};
 }
 
-// Runs the task it was started with, then every task due, until none is.
-void run_lane(const std::shared_ptr<Shared>& s, Started next) {
+// Under the lock: the task `run_one` runs here, in the queue's order among those no lane has started
+// (the waiting, and those handed to a lane yet to start them), never one whose key runs. One taken
+// from a lane leaves its place there empty, of no key, for the lane to find nothing in.
+Started take_here(const std::shared_ptr<QueueState>& q) {
+  if (q->dropping()) return {};
+  const auto before = [&](const Entry& a, const Entry& b) {
+    return q->order == Order::OldestFirst ? a.sequence < b.sequence : a.sequence > b.sequence;
+  };
+  Entries::iterator best = q->waiting.end();
+  for (auto it = q->waiting.begin(); it != q->waiting.end(); ++it) {
+    const bool free =
+        !it->has_key || std::none_of(q->active.begin(), q->active.end(), [&](const Entry& a) { return a.of(it->key); });
+    if (free && (best == q->waiting.end() || before(*it, *best))) best = it;
+  }
+  Entries::iterator handed = q->active.end();
+  for (auto it = q->active.begin(); it != q->active.end(); ++it) {
+    if (it->started || !it->holds()) continue;
+    if (handed == q->active.end() || before(*it, *handed)) handed = it;
+  }
+  if (handed != q->active.end() && (best == q->waiting.end() || before(*handed, *best))) {
+    Entry& taken = q->active.emplace_back();
+    taken.task = std::move(handed->task);
+    taken.keyed = std::move(handed->keyed);
+    taken.key = std::move(handed->key);
+    taken.sequence = handed->sequence;
+    taken.has_key = std::exchange(handed->has_key, false);
+    return {q, std::prev(q->active.end())};
+  }
+  if (best == q->waiting.end()) return {};
+  return hand(q, best);
+}
+
+// Runs the task it was started with, then, when it goes on, every task due, until none is.
+void run_lane(const std::shared_ptr<Shared>& s, Started next, bool go_on = true) {
   Running me{s.get()};
   Running* const outer = std::exchange(running_here, &me);
   while (next) {
@@ -189,6 +222,7 @@ void run_lane(const std::shared_ptr<Shared>& s, Started next) {
     // state is touched after it.
     if (me.posted && *s->waker) (*s->waker)();
     me.posted = false;
+    if (!go_on) break;
     std::lock_guard lock(s->mutex);
     next = take_due(*s);
   }
@@ -196,7 +230,8 @@ void run_lane(const std::shared_ptr<Shared>& s, Started next) {
 }
 
 // A lane handed to the spawn with the task it starts with. One dropped unrun puts its task back in
-// its place among those waiting, or drops it once its queue is closed.
+// its place among those waiting, or drops it once its queue is closed or when its queue drops a task
+// with its lane.
 class LaneRun {
  public:
   LaneRun(std::shared_ptr<Shared> shared, Started first) : shared_(std::move(shared)), first_(std::move(first)) {}
@@ -208,7 +243,7 @@ class LaneRun {
     {
       std::lock_guard lock(shared_->mutex);
       auto& q = *first_.queue;
-      if (first_.entry->holds() && !q.dropping()) {
+      if (first_.entry->holds() && !q.dropping() && !q.drop_with_lane) {
         const std::uint64_t sequence = first_.entry->sequence;
         const auto at =
             std::find_if(q.waiting.begin(), q.waiting.end(), [&](const Entry& e) { return e.sequence > sequence; });
@@ -384,6 +419,18 @@ void Queue::close_and_wait() {
   shared_->ended.wait(lock, [&] { return state_->started <= own; });
 }
 
+bool Queue::run_one() const {
+  if (!state_) return false;
+  work_local::Started here;
+  {
+    std::lock_guard lock(shared_->mutex);
+    here = work_local::take_here(state_);
+  }
+  if (!here) return false;
+  work_local::run_lane(shared_, std::move(here), false);
+  return true;
+}
+
 std::size_t Queue::waiting() const {
   if (!state_) return 0;
   std::lock_guard lock(shared_->mutex);
@@ -407,6 +454,7 @@ Queue Executor::queue(QueueOptions options) const {
   state->limit = std::max<std::size_t>(1, options.limit);
   state->max_waiting = std::max<std::size_t>(1, options.max_waiting);
   state->order = options.order;
+  state->drop_with_lane = options.drop_with_lane;
   {
     std::lock_guard lock(shared_->mutex);
     shared_->queues.push_back(state);

@@ -1,7 +1,7 @@
 // The executor for work off the frame: each queue's limit, order and bound of what waits, keyed
 // tasks, the one wake of a task that posted (after what it held is gone), closing that drops what
 // waits and waits for what runs (but on its own lane), or lets it run, queues that never wait behind
-// each other, lanes dropped unrun, and a context's own executor.
+// each other, lanes dropped unrun, an owner that runs its tasks itself, and a context's own executor.
 
 #include <gtest/gtest.h>
 
@@ -220,6 +220,79 @@ TEST(Work, ATaskOfALaneDroppedUnrunRunsOnTheNextLaneInItsOrder) {
     EXPECT_EQ(held.run(), 1U);
     EXPECT_EQ(ran, expected);
   }
+}
+
+// A queue that drops a task with its lane: the task of a lane the spawn drops goes unrun then (its
+// captures with it), and the next ask runs on a lane of its own.
+TEST(Work, ATaskDroppedWithItsLaneGoesUnrun) {
+  Held held;
+  const auto queue = held.executor->queue({.name = "font-sources", .drop_with_lane = true});
+  auto probe = std::make_shared<Probe>();
+  const auto gone = probe->gone;
+  std::vector<int> ran;
+  EXPECT_TRUE(queue.submit([&ran, kept = std::move(probe)] { ran.push_back(1); }));
+  ASSERT_EQ(held.lanes.size(), 1U);
+  held.lanes.clear();
+  EXPECT_TRUE(*gone) << "what the task held went with its lane";
+  EXPECT_EQ(queue.waiting(), 0U);
+  EXPECT_TRUE(queue.submit([&ran] { ran.push_back(2); }));
+  EXPECT_EQ(held.run(), 1U);
+  EXPECT_EQ(ran, std::vector{2});
+}
+
+// An owner runs its queue's tasks itself, one a call, in the queue's order among those no lane has
+// started: the waiting, and those handed to a lane that has yet to start them, which then finds
+// nothing to run. A task whose key runs waits; a post from the task wakes the window once it ends.
+TEST(Work, AnOwnerRunsATaskNoLaneStartedOnItsOwnThread) {
+  for (const auto& [order, expected] : {std::pair{Order::OldestFirst, std::vector<std::string>{"a", "b", "c"}},
+                                        std::pair{Order::NewestFirst, std::vector<std::string>{"c", "b", "a"}}}) {
+    SCOPED_TRACE(order == Order::NewestFirst ? "newest" : "oldest");
+    Held held;
+    const auto queue = held.executor->queue({.name = "pictures", .limit = 2, .order = order});
+    std::vector<std::string> ran;
+    std::vector<std::thread::id> threads;
+    for (const char* key : {"a", "b", "c"}) {
+      EXPECT_TRUE(queue.submit(key, [&, key](const gui::work::Cancel&) {
+        ran.emplace_back(key);
+        threads.push_back(std::this_thread::get_id());
+        held.executor->post();
+      }));
+    }
+    EXPECT_EQ(held.lanes.size(), 2U) << "two handed to lanes, one waiting";
+    while (queue.run_one()) {
+    }
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(threads, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+    EXPECT_EQ(held.wakes, 3U) << "each task's post woke the window";
+    EXPECT_EQ(held.run(), 2U);
+    EXPECT_EQ(ran.size(), 3U) << "the lanes found nothing to run";
+  }
+
+  // While a key runs on a lane, its next task waits, and run_one runs another's.
+  Held held;
+  const auto queue = held.executor->queue({.name = "pictures", .limit = 2});
+  std::promise<void> started;
+  std::promise<void> go;
+  auto let_go = go.get_future().share();
+  std::vector<std::string> ran;
+  EXPECT_TRUE(queue.submit("a", [&](const gui::work::Cancel&) {
+    started.set_value();
+    ASSERT_EQ(let_go.wait_for(LIMIT), std::future_status::ready);
+  }));
+  ASSERT_EQ(held.lanes.size(), 1U);
+  std::thread a(std::move(held.lanes.front()));
+  held.lanes.clear();
+  ASSERT_EQ(started.get_future().wait_for(LIMIT), std::future_status::ready);
+  EXPECT_TRUE(queue.submit("a", [&](const gui::work::Cancel&) { ran.emplace_back("a2"); }));
+  EXPECT_FALSE(queue.run_one()) << "\"a\" runs: its next task waits";
+  EXPECT_TRUE(queue.submit("b", [&](const gui::work::Cancel&) { ran.emplace_back("b"); }));
+  EXPECT_TRUE(queue.run_one());
+  EXPECT_EQ(ran, std::vector<std::string>{"b"});
+  go.set_value();
+  a.join();
+  EXPECT_EQ(ran, (std::vector<std::string>{"b", "a2"})) << "the lane of \"a\" went on with its next";
+  EXPECT_EQ(held.run(), 1U);
+  EXPECT_EQ(ran.size(), 2U);
 }
 
 // A flood of asks beyond the queue's bound keeps no more than the bound waiting, the newest of them;

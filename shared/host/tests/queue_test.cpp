@@ -1,10 +1,14 @@
-// The job queue: which waiting job runs next, replacing a waiting job of the same key, results of
-// cancelled, failed and closed-queue jobs, lanes counting up to their limit and back down, and
-// many keyed jobs on real threads (also built for ThreadSanitizer).
+// The job queue on the executor: lanes on the job service up to their limit, in the order flag's
+// order, a key's job replacing the one that waits and never running twice at once, results of
+// replaced, cancelled, failed and closed-queue jobs, a job run on the owner's thread, and many keyed
+// jobs on real threads (also built for ThreadSanitizer).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +16,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,8 +30,8 @@ namespace queue_test {
 namespace {
 
 using namespace tovrin_host::queue;
-using Q = Shared<std::string, int>;
-using S = State<std::string, int>;
+using Q = JobQueue<std::string, int>;
+using Results = std::vector<std::pair<std::string, int>>;
 
 using tovrin_host_testing::HeldJobs;
 
@@ -33,217 +39,177 @@ QueuedJob<int> gives(int value) {
   return [value](const Cancel&) { return value; };
 }
 
-Queued<std::string, int> waiting(std::string key, std::uint64_t sequence, std::uint32_t priority) {
-  return {gives(0), std::move(key), sequence, priority};
+Results take_finished(const Q& q) {
+  Results out;
+  while (auto f = q.take_finished()) out.emplace_back(std::move(f->key), f->result);
+  return out;
 }
 
-std::shared_ptr<Q> held_queue(const std::shared_ptr<HeldJobs>& jobs, std::size_t lanes, bool oldest_first,
-                              std::atomic<int>* woken = nullptr) {
-  Options o{"test-lanes", jobs, {}, lanes, oldest_first};
-  if (woken) o.waker = [woken] { ++*woken; };
-  return Q::make(std::move(o));
-}
+TEST(QueueLanes, LanesStartUpToTheLimitOnTheServiceAndTakeJobsInTheFlagsOrder) {
+  for (const auto& [oldest_first, order] :
+       {std::pair{true, Results{{"k0", 0}, {"k2", 2}, {"k3", 3}, {"k4", 4}, {"k1", 1}}},
+        std::pair{false, Results{{"k0", 0}, {"k4", 4}, {"k3", 3}, {"k2", 2}, {"k1", 1}}}}) {
+    SCOPED_TRACE(oldest_first ? "oldest first" : "newest first");
+    auto jobs = std::make_shared<HeldJobs>();
+    auto woken = std::make_shared<std::atomic<int>>(0);
+    Q q(Options{"test-lanes", jobs, [woken] { ++*woken; }, 2, oldest_first});
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(q.submit("k" + std::to_string(i), gives(i)));
+    EXPECT_EQ(jobs->names(), (std::vector<std::string>{"test-lanes", "test-lanes"}));
+    EXPECT_EQ(q.waiting(), 3U);
 
-std::vector<std::pair<std::string, int>> take_finished(Q& q) {
-  return q.with_state([](S& s) {
-    std::vector<std::pair<std::string, int>> out;
-    for (auto& f : s.finished) out.emplace_back(f.key, f.result);
-    s.finished.clear();
-    return out;
-  });
-}
+    // The first lane goes on with what waits, in the flag's order; the second then finds its own.
+    jobs->run_all();
+    EXPECT_EQ(take_finished(q), order);
+    EXPECT_EQ(woken->load(), 5);
+    EXPECT_EQ(q.waiting(), 0U);
 
-TEST(QueueBest, PriorityThenSequenceByTheOrderFlagSkippingRunningKeys) {
-  struct Case {
-    const char* what;
-    bool oldest_first;
-    std::vector<std::tuple<std::string, std::uint64_t, std::uint32_t>> jobs;
-    std::vector<std::string> running;
-    std::optional<std::size_t> expected;
-  };
-  const std::vector<Case> cases = {
-      {"highest priority", true, {{"a", 0, 10}, {"b", 1, 300}, {"c", 2, 20}}, {}, 1},
-      {"priority compares unsigned", true, {{"a", 0, 0x7FFFFFFF}, {"b", 1, 0x80000000}}, {}, 1},
-      {"oldest among equals", true, {{"a", 5, 300}, {"b", 2, 300}, {"c", 9, 300}}, {}, 1},
-      {"newest among equals", false, {{"a", 5, 300}, {"b", 2, 300}, {"c", 9, 300}}, {}, 2},
-      {"running key skipped", false, {{"a", 5, 300}, {"b", 2, 300}, {"c", 9, 300}}, {"c"}, 0},
-      {"all keys running", true, {{"a", 0, 1}}, {"a"}, std::nullopt},
-      {"nothing waits", true, {}, {}, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    S s;
-    s.oldest_first = c.oldest_first;
-    for (const auto& [key, seq, prio] : c.jobs) s.waiting.push_back(waiting(key, seq, prio));
-    for (const auto& key : c.running) s.running.push_back({std::make_shared<std::atomic<bool>>(false), {}, 99, key, 0});
-    EXPECT_EQ(s.best(), c.expected) << c.what;
+    // A later job starts a lane again.
+    ASSERT_TRUE(q.submit("again", gives(7)));
+    EXPECT_EQ(jobs->waiting(), 1U);
+    jobs->run_all();
+    EXPECT_EQ(take_finished(q), (Results{{"again", 7}}));
   }
 }
 
-TEST(QueueBest, StartBestMovesTheLastWaitingJobIntoItsPlace) {
-  S s;
-  s.oldest_first = false;
-  for (const auto& [key, seq] : std::vector<std::pair<std::string, std::uint64_t>>{{"a", 0}, {"b", 3}, {"c", 1}}) {
-    s.waiting.push_back(waiting(key, seq, 300));
-  }
-  const auto started = s.start_best();
-  ASSERT_TRUE(started);
-  EXPECT_EQ(started->sequence, 3U);
-  EXPECT_FALSE(started->cancel->load());
-  ASSERT_EQ(s.waiting.size(), 2U);
-  EXPECT_EQ(s.waiting[0].key, "a");
-  EXPECT_EQ(s.waiting[1].key, "c");
-  ASSERT_EQ(s.running.size(), 1U);
-  EXPECT_EQ(s.running[0].key, "b");
-  EXPECT_EQ(s.running[0].thread, std::this_thread::get_id());
-  EXPECT_EQ(s.running[0].cancel, started->cancel);
-}
-
-TEST(QueueLanes, LanesStartUpToTheLimitGoOnWhileJobsWaitAndCountDown) {
+TEST(QueueLanes, OneRunningJobPerKeyALaneTheServiceDropsAndAJobRunHere) {
   auto jobs = std::make_shared<HeldJobs>();
-  std::atomic<int> woken = 0;
-  auto q = held_queue(jobs, 2, false, &woken);
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(q->submit("k" + std::to_string(i), gives(i), 300));
-  EXPECT_EQ(jobs->waiting(), 2U);
-  EXPECT_EQ(q->with_state([](S& s) { return s.lanes; }), 2U);
-  EXPECT_EQ(jobs->names().front(), "test-lanes");
+  Q q(Options{"test-lanes", jobs, {}, 4, true});
+  // A job that, while it runs, has a second job of its key queued: that one waits, then runs.
+  ASSERT_TRUE(q.submit("same", [&](const Cancel&) {
+    EXPECT_TRUE(q.submit("same", gives(2)));
+    EXPECT_FALSE(q.run_one()) << "its key runs";
+    return 1;
+  }));
+  jobs->run_all();
+  EXPECT_EQ(take_finished(q), (Results{{"same", 1}, {"same", 2}}));
 
-  // Newest first: a lane goes on by handing itself to the job service again.
-  ASSERT_TRUE(jobs->run_one());
-  EXPECT_EQ(take_finished(*q), (std::vector<std::pair<std::string, int>>{{"k4", 4}}));
-  EXPECT_EQ(jobs->waiting(), 2U);
-  while (jobs->run_one()) {
-  }
-  EXPECT_EQ(take_finished(*q), (std::vector<std::pair<std::string, int>>{{"k3", 3}, {"k2", 2}, {"k1", 1}, {"k0", 0}}));
-  EXPECT_EQ(q->with_state([](S& s) { return s.lanes; }), 0U);
-  EXPECT_EQ(woken.load(), 5);
-
-  // A later job starts a lane again.
-  ASSERT_TRUE(q->submit("again", gives(7), 300));
-  EXPECT_EQ(q->with_state([](S& s) { return s.lanes; }), 1U);
-  while (jobs->run_one()) {
-  }
-}
-
-TEST(QueueLanes, OneRunningJobPerKeyAndALaneTheServiceDropsIsGivenBack) {
-  auto jobs = std::make_shared<HeldJobs>();
-  auto q = held_queue(jobs, 4, true);
-  std::vector<int> seen;
-  // A job that, while it runs, has a second job of its key queued: that one must wait.
-  ASSERT_TRUE(q->submit("same",
-                        [&](const Cancel&) {
-                          EXPECT_TRUE(q->submit("same", gives(2), 300));
-                          EXPECT_EQ(q->with_state([](S& s) { return s.best(); }), std::nullopt);
-                          return 1;
-                        },
-                        300));
-  while (jobs->run_one()) {
-  }
-  EXPECT_EQ(take_finished(*q), (std::vector<std::pair<std::string, int>>{{"same", 1}, {"same", 2}}));
-
+  // A lane the service drops leaves its job waiting for the next lane.
   jobs->drop_new();
-  ASSERT_TRUE(q->submit("lost", gives(3), 300));
-  EXPECT_EQ(q->with_state([](S& s) { return s.lanes; }), 0U);
-  EXPECT_EQ(q->with_state([](S& s) { return s.waiting.size(); }), 1U);
+  ASSERT_TRUE(q.submit("lost", gives(3)));
+  EXPECT_EQ(q.waiting(), 1U);
+  EXPECT_TRUE(take_finished(q).empty());
+
+  // The owner runs it on its own thread.
+  ASSERT_TRUE(q.run_one());
+  EXPECT_EQ(take_finished(q), (Results{{"lost", 3}}));
+  EXPECT_FALSE(q.run_one());
 }
 
 TEST(QueueResults, ReplacedCancelledFailedAndClosedJobsLeaveNoResult) {
   auto jobs = std::make_shared<HeldJobs>();
-  auto q = held_queue(jobs, 1, false);
+  Q q(Options{"test-lanes", jobs, {}, 1, false});
   // The lane runs "busy"; meanwhile "x" is queued twice and the first is replaced unrun.
   bool first_ran = false;
   Cancel seen;
-  ASSERT_TRUE(q->submit("busy",
-                        [&](const Cancel& c) {
-                          seen = c;
-                          EXPECT_TRUE(q->submit("x", [&](const Cancel&) { first_ran = true; return 1; }, 300));
-                          EXPECT_TRUE(q->submit("x", gives(2), 300));
-                          EXPECT_TRUE(q->submit("fails", [](const Cancel&) -> int { throw std::runtime_error("unreadable"); }, 300));
-                          // The owner cancels this job while it runs: its result is dropped.
-                          q->with_state([](S& s) { s.running.front().cancel->store(true); });
-                          return 0;
-                        },
-                        300));
-  while (jobs->run_one()) {
-  }
+  ASSERT_TRUE(q.submit("busy", [&](const Cancel& c) {
+    seen = c;
+    EXPECT_TRUE(q.submit("x", [&](const Cancel&) {
+      first_ran = true;
+      return 1;
+    }));
+    EXPECT_TRUE(q.submit("x", gives(2)));
+    EXPECT_TRUE(q.submit("fails", [](const Cancel&) -> int { throw std::runtime_error("unreadable"); }));
+    // The owner keeps this job no more while it runs: it is asked to stop and its result dropped.
+    q.keep([](std::string_view key) { return key != "busy"; });
+    return 0;
+  }));
+  jobs->run_all();
   EXPECT_TRUE(seen && seen->load());
   EXPECT_FALSE(first_ran);
-  EXPECT_EQ(take_finished(*q), (std::vector<std::pair<std::string, int>>{{"x", 2}}));
-  EXPECT_EQ(q->with_state([](S& s) { return s.running.size() + s.lanes; }), 0U);
+  EXPECT_EQ(take_finished(q), (Results{{"x", 2}}));
 
-  // Closing cancels the running job, drops the waiting ones and refuses new ones.
+  // Closing asks the running job to stop, drops the waiting ones and refuses new ones.
   Cancel closing_seen;
-  ASSERT_TRUE(q->submit("closing",
-                        [&](const Cancel& c) {
-                          closing_seen = c;
-                          q->close();
-                          return 5;
-                        },
-                        301));
-  ASSERT_TRUE(q->submit("waiting", gives(6), 300));
-  while (jobs->run_one()) {
-  }
+  ASSERT_TRUE(q.submit("closing", [&](const Cancel& c) {
+    closing_seen = c;
+    EXPECT_TRUE(q.submit("waiting", gives(6)));
+    q.close();
+    return 5;
+  }));
+  jobs->run_all();
   EXPECT_TRUE(closing_seen->load());
-  EXPECT_FALSE(q->submit("late", gives(7), 300));
-  EXPECT_TRUE(take_finished(*q).empty());
-  EXPECT_EQ(q->with_state([](S& s) { return s.waiting.size() + s.running.size() + s.lanes; }), 0U);
+  EXPECT_FALSE(q.submit("late", gives(7)));
+  EXPECT_TRUE(take_finished(q).empty());
+  EXPECT_EQ(q.waiting(), 0U);
 }
 
 TEST(QueueResults, DroppingTheOwnersHandleClosesTheQueue) {
   auto jobs = std::make_shared<HeldJobs>();
   bool ran = false;
   {
-    JobQueue<std::string, int> owner(Options{"owned", jobs, {}, 1, true});
-    ASSERT_TRUE(owner->submit("a", [&](const Cancel&) { ran = true; return 1; }, 1));
-    ASSERT_TRUE(owner->submit("b", [&](const Cancel&) { ran = true; return 2; }, 1));
-    // The held lane keeps the shared part alive.
+    Q owner(Options{"owned", jobs, {}, 1, true});
+    ASSERT_TRUE(owner.submit("a", [&](const Cancel&) {
+      ran = true;
+      return 1;
+    }));
+    ASSERT_TRUE(owner.submit("b", [&](const Cancel&) {
+      ran = true;
+      return 2;
+    }));
+    // The held lane outlives the queue.
     EXPECT_EQ(jobs->waiting(), 1U);
   }
-  while (jobs->run_one()) {
-  }
+  jobs->run_all();
   EXPECT_FALSE(ran);
-  EXPECT_TRUE((jobs->waiting() == 0));
+  EXPECT_EQ(jobs->waiting(), 0U);
 }
 
 TEST(QueueThreads, ManyKeyedJobsOnRealLanesNeverRunAKeyTwiceAtOnce) {
-  auto jobs = std::make_shared<tovrin_host::ThreadJobs>();
-  // Lanes end on detached threads, possibly after the test: what they touch outlives it.
-  auto woken = std::make_shared<std::atomic<int>>(0);
-  auto q = Q::make(Options{"test-threads", jobs, [woken] { ++*woken; }, 4, false});
-  std::mutex m;
-  std::map<std::string, int> active;
-  std::atomic<int> overlaps = 0;
   constexpr int JOBS = 300;
+  constexpr int KEYS = 7;
+  // Lanes end on detached threads, possibly after the test: what they touch outlives it.
+  struct Seen {
+    std::mutex m;
+    std::condition_variable posted;
+    std::map<std::string, int> active;
+    int overlaps = 0;
+    int wakes = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  const auto q = std::make_shared<Q>(Options{"test-threads", std::make_shared<tovrin_host::ThreadJobs>(),
+                                             [seen] {
+                                               std::lock_guard lock(seen->m);
+                                               ++seen->wakes;
+                                               seen->posted.notify_all();
+                                             },
+                                             4, false});
   for (int i = 0; i < JOBS; ++i) {
-    const std::string key = "k" + std::to_string(i % 7);
-    ASSERT_TRUE(q->submit(
-        key,
-        [&, key, i](const Cancel&) {
-          {
-            std::lock_guard lock(m);
-            if (++active[key] > 1) ++overlaps;
-          }
-          std::this_thread::yield();
-          {
-            std::lock_guard lock(m);
-            --active[key];
-          }
-          return i;
-        },
-        static_cast<std::uint32_t>(i % 3)));
+    const std::string key = "k" + std::to_string(i % KEYS);
+    ASSERT_TRUE(q->submit(key, [seen, key, i](const Cancel&) {
+      {
+        std::lock_guard lock(seen->m);
+        if (++seen->active[key] > 1) ++seen->overlaps;
+      }
+      std::this_thread::yield();
+      {
+        std::lock_guard lock(seen->m);
+        --seen->active[key];
+      }
+      return i;
+    }));
   }
-  q->wait_until([](const S& s) { return s.lanes == 0; });
-  EXPECT_EQ(overlaps.load(), 0);
-  q->with_state([&](S& s) {
-    EXPECT_TRUE(s.waiting.empty());
-    EXPECT_TRUE(s.running.empty());
-    // Replacing waiting jobs means fewer results than submissions, but the last of each key ran.
-    EXPECT_GE(s.finished.size(), 7U);
-    EXPECT_LE(s.finished.size(), static_cast<std::size_t>(JOBS));
-    EXPECT_LE(static_cast<std::size_t>(woken->load()), s.finished.size());
-    std::map<std::string, int> last;
-    for (const auto& f : s.finished) last[f.key] = std::max(last[f.key], f.result);
-    for (int k = 0; k < 7; ++k) EXPECT_GE(last["k" + std::to_string(k)], JOBS - 7) << k;
-  });
+  // Replacing waiting jobs means fewer results than submissions, but the last of each key runs: its
+  // result is what the test waits for, as each result is posted.
+  std::map<std::string, int> last;
+  std::size_t results = 0;
+  const auto all_last = [&] {
+    while (auto f = q->take_finished()) {
+      ++results;
+      last[f->key] = std::max(last[f->key], f->result);
+    }
+    for (int k = 0; k < KEYS; ++k) {
+      if (last["k" + std::to_string(k)] < JOBS - KEYS) return false;
+    }
+    return true;
+  };
+  std::unique_lock lock(seen->m);
+  ASSERT_TRUE(seen->posted.wait_for(lock, std::chrono::seconds(120), all_last))
+      << "the last job of every key gave its result";
+  EXPECT_EQ(seen->overlaps, 0);
+  EXPECT_GE(results, static_cast<std::size_t>(KEYS));
+  EXPECT_LE(results, static_cast<std::size_t>(JOBS));
+  // A result is posted once its job has ended, so wakes may still follow the last result taken.
+  EXPECT_LE(static_cast<std::size_t>(seen->wakes), results);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// The "font-jobs" queue of the window's executor (gui/work.hpp): the font manager's slow store
-// operations, one at a time in the order asked, off the UI thread. The UI thread starts jobs, drains
-// their messages each frame and may cancel any job it started; a job posts each message through the
-// executor, whose waker asks for the frame that drains it.
+// The font manager's work on the window's executor (gui/work.hpp). The "font-jobs" queue: its slow
+// store operations, one at a time in the order asked, off the UI thread. The UI thread starts jobs,
+// drains their messages each frame and may cancel any job it started; a job posts each message
+// through the executor, whose waker asks for the frame that drains it. Beside it, the panel's
+// one-off reads, each on a queue of its name (`spawn`).
 
 #include "tovrin_font_manager/store.hpp"
 
@@ -139,9 +140,6 @@ using Msg = std::variant<ProgressMsg, DoneMsg>;
 
 inline constexpr const char* NO_SUCH_FAMILY = "no such family";
 
-// Hands a job to the host's background job service, or to a new named thread without a host.
-void spawn(const tovrin_host::Host* host, std::string name, tovrin_host::Job job);
-
 class Jobs {
  public:
   Jobs();
@@ -151,8 +149,9 @@ class Jobs {
   ~Jobs();
 
   // The executor the jobs run on from now on: the first view gives its context's. Jobs queued on an
-  // earlier one still run there. A start without one makes one of the jobs' own, its lanes on the
-  // host's job service (a thread each without a host), waking nothing.
+  // earlier one still run there. A call without one makes one of the jobs' own, its lanes on the job
+  // service of the host it names (a thread each without a host), waking nothing; and makes it again
+  // when a later call names another.
   void run_on(std::shared_ptr<gui::work::Executor> executor);
   const std::shared_ptr<gui::work::Executor>& executor() const { return executor_; }
 
@@ -160,6 +159,12 @@ class Jobs {
   // uses up an id. Returns the job's id when it was queued.
   std::optional<std::uint64_t> start(const tovrin_host::Host* host, std::shared_ptr<const Installer> installer,
                                      std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog, Request request);
+
+  // Runs a one-off job of the panel's once, off the UI thread, on the executor's queue of that name
+  // (made with its first job; its lanes go by the name), each job on a lane of its own, then posts
+  // through the executor. A job whose lane cannot be had goes unrun, so that its owner sees the job
+  // end unanswered; one queued runs even after the jobs are gone.
+  void spawn(const tovrin_host::Host* host, std::string_view name, gui::work::Task job);
 
   // The first job, by id, for the family (ASCII case ignored) and, when both are given, the source.
   const Running* of(std::string_view source, std::string_view family) const;
@@ -190,11 +195,19 @@ class Jobs {
     std::deque<Msg> messages;
   };
 
+  // Makes the jobs' own executor when no view gave one, on the host's job service.
+  void own_for(const tovrin_host::Host* host);
+
   std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
   std::shared_ptr<gui::work::Executor> executor_;
+  // The executor is the jobs' own, its lanes on this service.
+  bool own_ = false;
+  std::weak_ptr<tovrin_host::Jobs> own_service_;
   // Made with the first start on the executor: a person's asks, each of which runs, so nothing
   // bounds what waits.
   std::optional<gui::work::Queue> queue_;
+  // The one-off jobs' queues, by name, made with the first of each.
+  std::map<std::string, gui::work::Queue, std::less<>> one_offs_;
   std::uint64_t next_id_ = 0;
   std::uint64_t revision_ = 0;
 };

@@ -301,12 +301,10 @@ void FontsPanel::rescan_on_focus(const tovrin_host::Host* host, bool focused) {
     // A rescan reads every new font file, so it runs off the UI thread; the next frames pick up
     // the catalog's new stamp.
     if (catalog_ && catalog_->first_scan_done() && !rescan_running_->exchange(true)) {
-      jobs::spawn(host, "font-catalog-rescan",
-                  [catalog = catalog_, turn = RescanTurn(rescan_running_), wake = poster()]() mutable {
-                    catalog->rescan_if_changed();
-                    turn.end();
-                    wake();
-                  });
+      jobs_.spawn(host, "font-catalog-rescan", [catalog = catalog_, turn = RescanTurn(rescan_running_)]() mutable {
+        catalog->rescan_if_changed();
+        turn.end();
+      });
     }
     downloads_allowed_.reset();
     subsets_.refresh();
@@ -404,10 +402,8 @@ void FontsPanel::fetch_sources(const tovrin_host::Host* host) {
   if (!store_->downloads_allowed()) return;
   auto [sender, receiver] = SourcesChannel::make();
   sources_fetch_.emplace(std::move(receiver));
-  jobs::spawn(host, "font-sources", [sender = std::move(sender), store = store_, wake = poster()]() mutable {
-    sender.send(store->fetch_indexes());
-    wake();
-  });
+  jobs_.spawn(host, "font-sources",
+              [sender = std::move(sender), store = store_]() mutable { sender.send(store->fetch_indexes()); });
 }
 
 bool FontsPanel::allows_downloads() {
@@ -436,10 +432,8 @@ void FontsPanel::read_index(const tovrin_host::Host* host) {
   auto [sender, receiver] = SourcesChannel::make();
   // Replacing an earlier read's receiver drops its answer.
   index_read_.emplace(std::move(receiver));
-  jobs::spawn(host, "font-indexes", [sender = std::move(sender), store = store_, wake = poster()]() mutable {
-    sender.send(store->indexes());
-    wake();
-  });
+  jobs_.spawn(host, "font-indexes",
+              [sender = std::move(sender), store = store_]() mutable { sender.send(store->indexes()); });
 }
 
 void FontsPanel::poll_index(const tovrin_host::Host* host) {
@@ -537,12 +531,9 @@ void FontsPanel::load_legal(const tovrin_host::Host* host, std::size_t family, l
   ++revision_;
   // Replacing a loading entry drops its receiver, so an older job's answer goes nowhere.
   legal_texts_.insert_or_assign(legal::legal_key(copy, text), legal::Legal{legal::Legal::Loading{std::move(receiver)}});
-  jobs::spawn(host, "font-licence",
-              [sender = std::move(sender), store = store_, index = std::move(index), family = std::move(copy), text,
-               wake = poster()]() mutable {
-                sender.send(store->legal_text(*index, family, text == legal::LegalText::Notice));
-                wake();
-              });
+  jobs_.spawn(host, "font-licence",
+              [sender = std::move(sender), store = store_, index = std::move(index), family = std::move(copy),
+               text]() mutable { sender.send(store->legal_text(*index, family, text == legal::LegalText::Notice)); });
 }
 
 }  // namespace tovrin_font_manager::panel::app

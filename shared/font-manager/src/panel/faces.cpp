@@ -3,6 +3,7 @@
 #include <gui/context.hpp>
 #include <gui/painter.hpp>
 #include <gui/shape.hpp>
+#include <gui/work.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -86,7 +87,7 @@ bool parses(const FaceBytes& face) {
          document::DocumentFaces::opens(face.bytes->span(), face.index);
 }
 
-bool cancelled(const tovrin_host::queue::Cancel& cancel) { return cancel && cancel->load(); }
+bool cancelled(const gui::work::Cancel& cancel) { return cancel && cancel->load(); }
 
 std::shared_ptr<const gui::FontBytes> share(const Bytes& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
@@ -235,7 +236,7 @@ std::optional<FaceBytes> load(Catalog& catalog, const FaceInfo& face) {
 }
 
 Job load_job(SharedCatalog catalog, FaceInfo face) {
-  return [catalog = std::move(catalog), face = std::move(face)](const tovrin_host::queue::Cancel& cancel) -> document::Result {
+  return [catalog = std::move(catalog), face = std::move(face)](const gui::work::Cancel& cancel) -> document::Result {
     if (faces_detail::cancelled(cancel) || !catalog) return std::nullopt;
     auto bytes = load(*catalog, face);
     if (!bytes || !faces_detail::parses(*bytes)) return std::nullopt;
@@ -244,7 +245,7 @@ Job load_job(SharedCatalog catalog, FaceInfo face) {
 }
 
 Job subset_job(Bytes bytes) {
-  return [bytes = std::move(bytes)](const tovrin_host::queue::Cancel& cancel) -> document::Result {
+  return [bytes = std::move(bytes)](const gui::work::Cancel& cancel) -> document::Result {
     if (faces_detail::cancelled(cancel) || !bytes || bytes->empty()) return std::nullopt;
     FaceBytes face;
     face.bytes = faces_detail::share(bytes);

@@ -251,9 +251,9 @@ gui::Response FontsPanelView::show(gui::Ui& ui) {
                         .show(ui, [&](gui::Ui& v, BodyCx& vb) -> std::optional<FontsPanel::Rows> {
                           if (!vb.measuring) {
                             auto& subsets = panel.subsets();
-                            subsets.begin(tovrin_ui_contract::widget::pass_clock(v.ctx()),
-                                          subsets.started() ? std::function<void()>{}
-                                                            : tovrin_ui_contract::widget::repaint_from_any_thread(v.ctx()));
+                            subsets.begin(
+                                tovrin_ui_contract::widget::pass_clock(v.ctx()),
+                                subsets.started() ? std::function<void()>{} : std::function<void()>(panel.poster()));
                           }
                           run_commands(v, vb);
                           (void)layout::Grid(TOP_BAR).fill_width().id(ROOT.with(std::string_view("top"))).show(

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "tovrin_font_store/threads.hpp"
+
 namespace tovrin_font_store::http {
 
 // A shared cancel flag; copies share one flag.
@@ -48,10 +50,13 @@ bool is_loopback_http(std::string_view url, bool allow_loopback_http);
 inline constexpr std::uint64_t SERVICE_DOWN_MS = 60'000;
 inline constexpr const char* USER_AGENT = "tovrin-font-store/0.1.0";
 
-// Test seams: the trusted certificate authorities and the wall clock in milliseconds since the epoch.
+// Test seams: the trusted certificate authorities and the wall clock in milliseconds since the epoch;
+// and where its owner has the client's fetches, and the work of what is made with the client, run
+// (threads of their own when none).
 struct Options {
   std::string ca_file;
   std::function<std::uint64_t()> now_ms;
+  threads::Start start;
 };
 
 }  // namespace tovrin_font_store::http
@@ -96,6 +101,8 @@ class Client : public preview::Fetch {
   bool service_is_down(std::string_view url) const;
   void mark_service_down(std::string_view url) const;
   bool https_only() const { return https_only_; }
+  // Where the client's fetches run, and the work of what its owner makes with it.
+  const threads::Start& start() const { return start_; }
 
  private:
   struct Down {
@@ -111,6 +118,7 @@ class Client : public preview::Fetch {
   bool https_only_ = true;
   std::string ca_file_;
   std::function<std::uint64_t()> clock_;
+  threads::Start start_;
 };
 
 }  // namespace tovrin_font_store::http

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "tovrin_font_store/threads.hpp"
+
 namespace tovrin_font_catalog::env {
 struct FontEnv;
 }
@@ -47,8 +49,8 @@ struct OsFontFolder {
   bool owns(std::string_view dir, const LedgerFile& file) const;
   // Strictly below the folder through plain names, with no symbolic link on the way.
   bool no_links(const std::filesystem::path& path) const;
-  // Tells the platform that fonts in the folder changed; returns at once.
-  void refresh() const;
+  // Tells the platform that fonts in the folder changed, on work `start` runs; returns at once.
+  void refresh(const threads::Start& start) const;
 
   bool operator==(const OsFontFolder&) const = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The preview service client: eight workers that fetch subsets in priority order, check them as fonts and keep
-// the WOFF2 files in a size-bounded disk cache.
+// the WOFF2 files in a size-bounded disk cache. The workers run where the store's client starts its work.
 
 #include "tovrin_font_store/http.hpp"
 #include "tovrin_font_store/preview.hpp"
@@ -158,6 +158,7 @@ class Previews {
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<DiskCache> cache_;
   std::shared_ptr<const Wake> wake_;
+  threads::Start start_;
 };
 
 }  // namespace tovrin_font_store::preview

@@ -204,6 +204,8 @@ class Lock {
 
 // Construction inputs whose defaults are the production ones.
 struct StoreOptions {
+  // Also where the store's background work runs (`http::Options::start`): its fetches, the font
+  // folder's refresh and the workers of previews made from the store.
   http::Options http;
   // How long `lock` waits for another holder before it gives up.
   std::chrono::milliseconds lock_wait{15'000};

@@ -37,9 +37,9 @@ using KeyedTask = std::move_only_function<void(const Cancel&)>;
 using Lane = std::move_only_function<void()>;
 // Starts a lane somewhere other than the caller's thread, under the name of the queue whose task
 // needed it (a test may hold it, and run it later on its own thread). A lane dropped unrun puts its
-// task back in its place in the queue's order, to wait for the next lane. Run in place, a lane
-// would run under whatever lock the submitter holds: the fonts ask for their checks under their
-// own.
+// task back in its place in the queue's order, to wait for the next lane, unless its queue drops the
+// task with it (`QueueOptions::drop_with_lane`). Run in place, a lane would run under whatever lock
+// the submitter holds: the fonts ask for their checks under their own.
 using Spawn = std::function<void(std::string_view name, Lane lane)>;
 
 enum class Order : std::uint8_t { OldestFirst, NewestFirst };
@@ -52,6 +52,10 @@ struct QueueOptions {
   // no more than this. Its owner must then ask again what it still wants; a queue whose every task
   // must run keeps the default.
   std::size_t max_waiting = std::numeric_limits<std::size_t>::max();
+  // A task whose lane the spawn drops unrun (no thread could be had for it) waits for the next lane;
+  // set, it goes unrun with the lane, as a job service's job does: for one-off asks whose owner sees
+  // an ask end unanswered, and may ask again.
+  bool drop_with_lane = false;
 };
 
 struct Shared;
@@ -93,6 +97,10 @@ class Queue {
   // its order as though its owner were there, and ends with the last. For work whose owner may go
   // while its asks must still be carried out.
   void close_when_done();
+  // Runs on the calling thread, as a lane would, the next of the queue's tasks that no lane has
+  // started, in its order (one whose key runs waits); false when none is due. For an owner that runs
+  // its work itself, a task at a time: the lane a task was handed to then finds nothing to run.
+  bool run_one() const;
   // Tasks submitted and not started.
   std::size_t waiting() const;
 

@@ -185,7 +185,7 @@ gui::ColorImage render(float zoom) {
     image = surface->render(output, gui::Color32{255, 0, 255, 255});
   }
   EXPECT_TRUE(both) << "the pictures arrived through the loader";
-  (*loader.queue)->close();
+  loader.queue->close();
   return image;
 }
 

@@ -1,5 +1,6 @@
 // The texture loader on a host job queue whose lanes the test runs by hand (or on a thread of its
-// own where a job must be caught running), and painting a stored picture.
+// own where a job must be caught running), or runs on the UI thread itself, and painting a stored
+// picture.
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,9 @@ struct Fixture {
     loader.queue = std::make_shared<tex::loader::Queue<std::uint64_t>>(
         tovrin_host::queue::Options{.name = "pictures", .jobs = jobs, .lane_limit = lane_limit});
   }
-  // Lanes the test left unrun hold the queue, which holds the job service that holds them.
+  // Lanes the test left unrun find nothing to run once the queue is closed, and go unrun.
   ~Fixture() {
-    (*loader.queue)->close();
+    loader.queue->close();
     (void)jobs->take();
   }
   Fixture(const Fixture&) = delete;
@@ -114,7 +115,8 @@ TEST(TextureLoader, FinishedPicturesEnterWithinTheUploadLimits) {
     std::vector<std::size_t> ready_per_frame;
   };
   for (const Case& c : std::vector<Case>{{16, {10}}, {4, {4, 8, 10}}}) {
-    Fixture f(c.max_uploads);
+    // One lane: the pictures finish in the order they were asked for.
+    Fixture f(c.max_uploads, 1, 1);
     f.h.frame([&](const gui::Context& ctx) {
       for (std::uint64_t k = 0; k < 10; ++k) {
         EXPECT_EQ(f.loader.submit(ctx, k, 1, picture(512)).kind, Kind::Absent);

@@ -54,7 +54,7 @@ FaceBytes face_of(std::shared_ptr<const gui::FontBytes> bytes, std::vector<std::
 }
 
 Job gives(Result result) {
-  return [result = std::move(result)](const tovrin_host::queue::Cancel&) { return result; };
+  return [result = std::move(result)](const gui::work::Cancel&) { return result; };
 }
 
 Registry registry(const gui::Context& ctx) {
@@ -99,7 +99,8 @@ TEST(DocumentFaces, KeysGoFromUnknownThroughPendingToReadyOrFailed) {
   EXPECT_EQ(f.frame({"face:good"}), std::vector{FaceState::Unknown});
   DocumentFaces::submit(ctx, "face:good", gives(face_of(dejavu())));
   DocumentFaces::submit(ctx, "face:none", gives(std::nullopt));
-  DocumentFaces::submit(ctx, "face:throws", [](const tovrin_host::queue::Cancel&) -> Result { throw std::runtime_error("bad"); });
+  DocumentFaces::submit(ctx, "face:throws",
+                        [](const gui::work::Cancel&) -> Result { throw std::runtime_error("bad"); });
   DocumentFaces::submit(ctx, "face:garbage", gives(face_of(std::make_shared<const gui::FontBytes>(std::vector<std::uint8_t>(64, 7)))));
   DocumentFaces::submit(ctx, "face:costly", gives(face_of(std::make_shared<const gui::FontBytes>(costly))));
   const std::vector<std::string> keys{"face:good", "face:none", "face:throws", "face:garbage", "face:costly"};
@@ -126,7 +127,10 @@ TEST(DocumentFaces, KeysNotAskedForAFrameAreForgottenAndTheirJobsDroppedOrCancel
   f.frame({});
   bool replaced_ran = false;
   // Two asks in one frame: the second job replaces the first, which never runs.
-  DocumentFaces::submit(ctx, "face:a", [&](const tovrin_host::queue::Cancel&) -> Result { replaced_ran = true; return std::nullopt; });
+  DocumentFaces::submit(ctx, "face:a", [&](const gui::work::Cancel&) -> Result {
+    replaced_ran = true;
+    return std::nullopt;
+  });
   DocumentFaces::submit(ctx, "face:a", gives(face_of(dejavu())));
   DocumentFaces::submit(ctx, "face:gone", gives(face_of(dejavu())));
   EXPECT_EQ(f.frame({"face:a", "face:gone"}).size(), 2U);
@@ -141,7 +145,7 @@ TEST(DocumentFaces, KeysNotAskedForAFrameAreForgottenAndTheirJobsDroppedOrCancel
   std::atomic<bool> started = false;
   std::atomic<bool> go = false;
   std::atomic<bool> saw_cancel = false;
-  DocumentFaces::submit(ctx, "face:slow", [&](const tovrin_host::queue::Cancel& c) -> Result {
+  DocumentFaces::submit(ctx, "face:slow", [&](const gui::work::Cancel& c) -> Result {
     started = true;
     while (!go) std::this_thread::yield();
     saw_cancel = c->load();
@@ -263,7 +267,7 @@ TEST(DocumentFaces, AnUnloadedFaceDrawnEarlierGivesItsBytesBack) {
   const auto& ctx = f.h.ctx();
   f.frame({});
   // The job makes the bytes, so that nothing but the registry, the served store and the toolkit holds them.
-  DocumentFaces::submit(ctx, "face:big", [](const tovrin_host::queue::Cancel&) -> Result {
+  DocumentFaces::submit(ctx, "face:big", [](const gui::work::Cancel&) -> Result {
     return face_of(std::make_shared<const gui::FontBytes>(text_support::bytes_of(text_support::font_file("dejavu"))));
   });
   DocumentFaces::submit(ctx, "face:kept", gives(face_of(dejavu())));
@@ -474,14 +478,14 @@ TEST(DocumentFacesThreads, FacesMadeOnLanesAreServedAndDrawnAndForgottenKeysCanc
         const auto state = DocumentFaces::known(c, key);
         if (state == FaceState::Unknown) {
           if (key == "face:blocked") {
-            DocumentFaces::submit(c, key, [started, cancelled](const tovrin_host::queue::Cancel& cancel) -> Result {
+            DocumentFaces::submit(c, key, [started, cancelled](const gui::work::Cancel& cancel) -> Result {
               started->store(true);
               while (!cancel->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
               cancelled->store(true);
               return std::nullopt;
             });
           } else {
-            DocumentFaces::submit(c, key, [](const tovrin_host::queue::Cancel&) -> Result {
+            DocumentFaces::submit(c, key, [](const gui::work::Cancel&) -> Result {
               return face_of(std::make_shared<const gui::FontBytes>(text_support::bytes_of(text_support::font_file("dejavu"))));
             });
           }

@@ -187,7 +187,7 @@ void ask_samples(const gui::Context& ctx) {
                                               {"face:arabic", "Noto Naskh Arabic", "Regular", {"serif"}}};
   for (const auto& s : samples) {
     if (fonts::document::DocumentFaces::known(ctx, s.key) != fonts::document::FaceState::Unknown) continue;
-    fonts::document::DocumentFaces::submit(ctx, s.key, [s](const tovrin_host::queue::Cancel&) -> fonts::document::Result {
+    fonts::document::DocumentFaces::submit(ctx, s.key, [s](const gui::work::Cancel&) -> fonts::document::Result {
       const auto bytes = system_face(s.family, s.style);
       if (bytes.empty()) return std::nullopt;
       return fonts::document::FaceBytes{{}, s.falls_back_to, gui::FontBytes::from_static(bytes), 0};

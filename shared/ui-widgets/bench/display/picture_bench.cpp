@@ -99,7 +99,7 @@ void BM_FetchedThumbnailsSteadyFrame(benchmark::State& state) {
   state.counters["shown"] = static_cast<double>(ready);
   const tovrin_test_support::allocations::PerIteration allocs(state);
   for (auto _ : state) frame();
-  (*loader.queue)->close();
+  loader.queue->close();
 }
 BENCHMARK(BM_FetchedThumbnailsSteadyFrame)->Unit(benchmark::kMillisecond);
 

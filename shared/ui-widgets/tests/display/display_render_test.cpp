@@ -168,8 +168,8 @@ TEST(DisplayRender, BarsAndSpinnersAtFixedClocks) {
     });
   };
   golden::expect_matches_golden(render(false, 0.3125, content), "display_bars_spinners");
-  (*loading.queue)->close();
-  (*failing.queue)->close();
+  loading.queue->close();
+  failing.queue->close();
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ struct Loaded : Fixture {
   }
   // Lanes still held keep the queue alive: they run, and end, once it is closed.
   ~Loaded() {
-    (*loader.queue)->close();
+    loader.queue->close();
     jobs->run_all();
   }
   // One frame of a square fetched picture `side` points wide.

@@ -351,6 +351,9 @@ class FontsPanel {
   // The executor the jobs run on, through which the panel's other background work posts its
   // answers; the first view gives its context's.
   void run_jobs_on(std::shared_ptr<gui::work::Executor> executor) { jobs_.run_on(std::move(executor)); }
+  // What the panel's work outside its jobs calls once an answer is in (the preview workers): a post
+  // through the jobs' executor, which wakes the window.
+  tovrin_host::Wake poster() const;
   // Makes the family's store fonts available to every app, or keeps them to the suite's apps.
   void share_with_system(const tovrin_host::Host* host, std::string family, std::vector<std::filesystem::path> paths,
                          bool share);
@@ -497,9 +500,6 @@ class FontsPanel {
   void settle_legal_texts();
   void rescan_on_focus(const tovrin_host::Host* host, bool focused);
   void regroup_installed();
-  // What a background job of the panel calls once its answer is in: a post through the jobs'
-  // executor, which wakes the window.
-  tovrin_host::Wake poster() const;
 
   PanelOptions options_;
   std::shared_ptr<tovrin_font_catalog::catalog::Catalog> catalog_;

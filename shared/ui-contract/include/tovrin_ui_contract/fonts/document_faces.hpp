@@ -3,15 +3,16 @@
 // a face's key ("face:{id}"), and asking the frame for the face under that key. See
 // fonts/document.hpp for the registry that loads and serves them.
 
+#include <gui/work.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <tovrin_host/queue.hpp>
 
 #include "tovrin_ui_contract/runtime/toolkit/fonts.hpp"  // the toolkit's font types, through its adapter
 
@@ -36,7 +37,8 @@ struct FaceBytes {
 };
 
 using Result = std::optional<FaceBytes>;
-using Job = tovrin_host::queue::QueuedJob<Result>;
+// A keyed task of the faces' queue: it may read the `Cancel` and stop early.
+using Job = std::move_only_function<Result(const gui::work::Cancel&)>;
 
 enum class FaceState : std::uint8_t { Failed, Ready, Pending, Unknown };
 

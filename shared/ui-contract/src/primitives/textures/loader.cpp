@@ -31,7 +31,6 @@ constexpr std::string_view LOADER_TARGET = "tovrin_ui_contract::primitives::text
 struct Asked {
   Revision revision = 0;
   std::uint64_t frame = 0;
-  std::uint32_t priority = ASK_PRIORITY;
 };
 
 template <class K>
@@ -96,7 +95,6 @@ bool TextureLoader<K>::renew(const gui::Context& ctx, const K& key, Revision rev
   return loader_with(ctx, *this, [&](Pool<K>& pool) noexcept {
     const auto it = pool.asked.find(key);
     if (it == pool.asked.end() || it->second.revision != revision) return false;
-    it->second.priority = ASK_PRIORITY;
     it->second.frame = frame;
     return true;
   });
@@ -111,11 +109,11 @@ TextureState TextureLoader<K>::submit(const gui::Context& ctx, const K& key, Rev
   run_frame_work(ctx);
   TextureState before = store.state(ctx, key, revision);
   const std::uint64_t frame = tk::frame_nr(ctx);
-  loader_with(ctx, *this, [&](Pool<K>& pool) noexcept { pool.asked[key] = Asked{revision, frame, ASK_PRIORITY}; });
+  loader_with(ctx, *this, [&](Pool<K>& pool) noexcept { pool.asked[key] = Asked{revision, frame}; });
   if (queue) {
-    // Drops the key's waiting jobs for the new one and starts a lane if one is free; a closed queue
-    // drops the job unrun.
-    (void)(*queue)->submit(key, loader_wrap<K>(revision, std::move(job)), ASK_PRIORITY);
+    // Takes the place of the key's waiting job and starts a lane if one is free; a closed queue drops
+    // the job unrun.
+    (void)queue->submit(key, loader_wrap<K>(revision, std::move(job)));
   }
   job = nullptr;
   // Without lanes the next frame's work runs the job.
@@ -126,8 +124,6 @@ TextureState TextureLoader<K>::submit(const gui::Context& ctx, const K& key, Rev
 
 template <class K>
 void TextureLoader<K>::run_frame_work(const gui::Context& ctx) const {
-  using StateT = tovrin_host::queue::State<K, JobResult>;
-  using Dropped = tovrin_host::queue::Queued<K, JobResult>;
   const std::uint64_t frame = tk::frame_nr(ctx);
   const bool first = loader_with(ctx, *this, [&](Pool<K>& pool) noexcept {
     if (pool.ran && pool.frame == frame) return false;
@@ -136,52 +132,22 @@ void TextureLoader<K>::run_frame_work(const gui::Context& ctx) const {
     return true;
   });
   if (!first || !queue) return;
-  auto& shared = **queue;
 
-  if (lanes == 0) {
-    auto started = shared.with_state([](StateT& s) noexcept -> std::optional<tovrin_host::queue::Started<K, JobResult>> {
-      if (s.closed) return std::nullopt;
-      return s.start_best();
-    });
-    if (started) shared.run(std::move(*started), false);
-    shared.spawn_lane_if_free();
-  }
+  // Without lanes, one waiting job a frame runs here.
+  if (lanes == 0) (void)queue->run_one();
 
   const std::uint64_t previous = frame == 0 ? 0 : frame - 1;
-  std::vector<Dropped> dropped;
   std::vector<Arrived<K>> kept;
   loader_with(ctx, *this, [&](Pool<K>& pool) noexcept {
-    auto fresh_ask = [&](const K& key) -> const Asked* {
+    // The jobs of keys not asked for since the previous frame are dropped, or asked to stop.
+    queue->keep([&](const K& key) {
       const auto it = pool.asked.find(key);
-      return it != pool.asked.end() && it->second.frame >= previous ? &it->second : nullptr;
-    };
-    shared.with_state([&](StateT& s) noexcept {
-      for (std::size_t i = 0; i < s.waiting.size();) {
-        if (const Asked* ask = fresh_ask(s.waiting[i].key)) {
-          s.waiting[i].priority = ask->priority;
-          ++i;
-        } else {
-          dropped.push_back(std::move(s.waiting[i]));
-          s.waiting.erase(s.waiting.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-      }
-      for (auto& r : s.running) {
-        if (r.cancel->load()) continue;
-        if (const Asked* ask = fresh_ask(r.key)) {
-          r.priority = ask->priority;
-        } else {
-          r.cancel->store(true);
-        }
-      }
+      return it != pool.asked.end() && it->second.frame >= previous;
     });
     std::erase_if(pool.asked, [&](const auto& kv) { return kv.second.frame < previous; });
-    shared.with_state([&](StateT& s) noexcept {
-      while (!s.finished.empty()) {
-        auto f = std::move(s.finished.front());
-        s.finished.pop_front();
-        pool.arrived.push_back(Arrived<K>{std::move(f.key), f.result.first, std::move(f.result.second)});
-      }
-    });
+    while (auto f = queue->take_finished()) {
+      pool.arrived.push_back(Arrived<K>{std::move(f->key), f->result.first, std::move(f->result.second)});
+    }
     while (!pool.arrived.empty()) {
       Arrived<K> a = std::move(pool.arrived.front());
       pool.arrived.pop_front();
@@ -189,7 +155,6 @@ void TextureLoader<K>::run_frame_work(const gui::Context& ctx) const {
       if (it != pool.asked.end() && it->second.revision == a.revision) kept.push_back(std::move(a));
     }
   });
-  dropped.clear();
 
   std::vector<K> stored;
   std::size_t next = 0;

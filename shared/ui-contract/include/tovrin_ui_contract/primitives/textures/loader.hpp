@@ -45,13 +45,12 @@ struct SharedBudget {
   LoadBudget value{};
 };
 
-inline constexpr std::uint32_t ASK_PRIORITY = 300;
-
 template <class K>
 struct TextureLoader {
   store::TextureStore<K> store{};
   std::shared_ptr<Queue<K>> queue{};
-  // 0: one waiting job runs per frame on the UI thread; otherwise jobs run on the queue's lanes.
+  // 0: one waiting job runs per frame on the UI thread (and on lanes, where the queue has some);
+  // otherwise jobs run on the queue's lanes.
   std::uint64_t lanes = 1;
   std::shared_ptr<SharedBudget> budget = std::make_shared<SharedBudget>();
 
