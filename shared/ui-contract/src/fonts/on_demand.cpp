@@ -206,8 +206,10 @@ std::optional<std::string_view> unlisted_script(char32_t c) {
   if (U_FAILURE(status) || code == USCRIPT_COMMON || code == USCRIPT_INHERITED || code == USCRIPT_UNKNOWN)
     return std::nullopt;
   const char* name = uscript_getShortName(code);
-  if (name == nullptr || std::strlen(name) != 4) return std::nullopt;
-  return std::string_view(name, 4);
+  // A script's short name is its four-letter ISO 15924 code.
+  constexpr std::size_t SCRIPT_CODE_LENGTH = 4;
+  if (name == nullptr || std::strlen(name) != SCRIPT_CODE_LENGTH) return std::nullopt;
+  return std::string_view(name, SCRIPT_CODE_LENGTH);
 }
 
 bool usable_face(std::span<const std::uint8_t> bytes, std::uint32_t index) {
