@@ -29,8 +29,15 @@ namespace {
 std::atomic<int> g_log_fd{-1};
 std::atomic<bool> g_installed{false};
 
-std::shared_mutex g_secrets_mutex;
-std::vector<std::string> g_secrets;
+// Never destroyed, like the facade's sink: a thread may still log while the process exits.
+struct Secrets {
+  std::shared_mutex mutex;
+  std::vector<std::string> tokens;
+};
+Secrets& secrets() {
+  static auto* s = new Secrets;
+  return *s;
+}
 
 void write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -319,9 +326,10 @@ std::string redact(std::string_view text, const std::vector<std::string>& secret
 }
 
 void set_token(std::optional<std::string> token) {
-  std::unique_lock lock(g_secrets_mutex);
-  g_secrets.clear();
-  if (token && !token->empty()) g_secrets.push_back(std::move(*token));
+  auto& s = secrets();
+  std::unique_lock lock(s.mutex);
+  s.tokens.clear();
+  if (token && !token->empty()) s.tokens.push_back(std::move(*token));
 }
 
 // --- sink and writer ---
@@ -365,8 +373,9 @@ void Sink::append(std::string_view line) {
 std::size_t Tee::write(std::string_view bytes) {
   std::string text;
   {
-    std::shared_lock lock(g_secrets_mutex);
-    text = redact(tovrin_utf8::lossy(bytes), g_secrets);
+    auto& s = secrets();
+    std::shared_lock lock(s.mutex);
+    text = redact(tovrin_utf8::lossy(bytes), s.tokens);
   }
   if (to_stderr_) write_all(STDERR_FILENO, text);
   std::lock_guard lock(sink_->mutex);

@@ -41,14 +41,16 @@ class StderrSink final : public Sink {
   std::shared_ptr<spdlog::logger> logger_;
 };
 
+// Neither is ever destroyed: a thread the program has not joined may still log while the
+// static destructors run at exit.
 std::mutex& sink_mutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::shared_ptr<Sink>& sink_slot() {
-  static std::shared_ptr<Sink> s = stderr_sink();
-  return s;
+  static auto* s = new std::shared_ptr<Sink>(stderr_sink());
+  return *s;
 }
 
 }  // namespace

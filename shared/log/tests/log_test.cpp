@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +93,36 @@ TEST(Log, SinkCanBeSwappedWhileOtherThreadsLog) {
   for (int i = 0; i < 50; ++i) tovrin_log::set_sink(i % 2 ? a : b);
   for (auto& t : threads) t.join();
   EXPECT_EQ(a->lines.size() + b->lines.size(), 2000u);
+}
+
+std::atomic<long> exit_lines{0};
+
+class CountsLines final : public tovrin_log::Sink {
+ public:
+  bool enabled(tovrin_log::Level, std::string_view) const override { return true; }
+  void write(const tovrin_log::Record&) override { exit_lines.fetch_add(1); }
+};
+
+// Runs after the facade's own statics are torn down: it was registered before they were made.
+void wait_for_later_lines() {
+  const long seen = exit_lines.load();
+  while (exit_lines.load() < seen + 1000) std::this_thread::yield();
+}
+
+TEST(LogDeathTest, ThreadKeepsLoggingWhileTheProcessExits) {
+  // A fresh process, so that nothing of the facade exists before the exit handler.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit(wait_for_later_lines);
+        tovrin_log::set_sink(std::make_shared<CountsLines>());
+        std::thread([] {
+          for (;;) tovrin_log::info("t", "still here");
+        }).detach();
+        while (exit_lines.load() == 0) std::this_thread::yield();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(LogDeathTest, FatalAbortsWithTheMessage) {
