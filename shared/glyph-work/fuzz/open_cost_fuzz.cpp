@@ -1,11 +1,14 @@
 // FreeType's open of every face the open-cost measure passes, from the bytes and through a stream as
 // the catalog's scan reads a file: an open past 64 MB of FreeType's own memory or 50 ms of this
-// thread's processor time is a face the measure should have refused.
+// thread's processor time in user space is a face the measure should have refused. The kernel's
+// share is left out: handing over fresh pages costs what the machine's memory makes it (under
+// AddressSanitizer, whose freed blocks wait in quarantine, 17 MB took 5 to over 50 ms), and the
+// memory bound already bounds those pages.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
-#include <time.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -70,10 +73,10 @@ FT_Library library() {
   return lib;
 }
 
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+double thread_user_seconds() {
+  rusage used{};
+  getrusage(RUSAGE_THREAD, &used);
+  return double(used.ru_utime.tv_sec) + double(used.ru_utime.tv_usec) * 1e-6;
 }
 
 std::string_view input;
@@ -100,10 +103,10 @@ void open_within_budget(std::uint32_t index, bool streamed) {
   }
   const std::size_t before = held;
   peak = held;
-  const double start = thread_seconds();
+  const double start = thread_user_seconds();
   FT_Face face = nullptr;
   const bool opened = FT_Open_Face(library(), &args, FT_Long(index), &face) == 0;
-  const double spent = thread_seconds() - start;
+  const double spent = thread_user_seconds() - start;
   if (peak - before > MOST_BYTES || spent > MOST_SECONDS) __builtin_trap();
   if (opened) FT_Done_Face(face);
 }
