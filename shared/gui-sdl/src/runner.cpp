@@ -431,6 +431,8 @@ void Runner::handle(const SDL_Event& e) {
   if (w == nullptr) w = &root_;
   // In the points of the pass that will read it: a zoom set since the last pass counts.
   const float ppp = native_ppp_ * next_zoom();
+  w->state.clock =
+      translate::State::Clock{std::chrono::duration<double>(Clock::now() - start_).count(), SDL_GetTicks()};
   const auto outcome = translate::event(e, ppp, w->state, w->input);
   if (outcome.close_requested) {
     w->close_requested = true;

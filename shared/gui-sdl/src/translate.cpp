@@ -236,8 +236,15 @@ Outcome event(const SDL_Event& e, float ppp, State& state, gui::RawInput& input)
         input.events.emplace_back(gui::event::PointerMoved{p});
         state.pointer = p;
       }
+      std::optional<double> at;
+      if (state.clock) {
+        // Unsigned, so that the difference holds across the ticks' wrap; an event from the future
+        // or from long ago is a clock gone wrong.
+        const std::uint32_t age_ms = state.clock->ticks - e.button.timestamp;
+        if (age_ms <= 60'000) at = state.clock->now - static_cast<double>(age_ms) / 1000.0;
+      }
       input.events.emplace_back(
-          gui::event::PointerButton{p, *button, e.type == SDL_MOUSEBUTTONDOWN, modifiers(SDL_GetModState())});
+          gui::event::PointerButton{p, *button, e.type == SDL_MOUSEBUTTONDOWN, modifiers(SDL_GetModState()), at});
       out.needs_pass = true;
       break;
     }

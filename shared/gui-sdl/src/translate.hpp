@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <optional>
 
 #include <gui/event.hpp>
@@ -29,6 +30,13 @@ struct Outcome {
 struct State {
   bool composing = false;
   std::optional<gui::Pos2> pointer{};
+  // The input clock's time and SDL's ticks as the event is read, which date a pointer button by the
+  // event's own timestamp; none: it takes its pass's time.
+  struct Clock {
+    double now = 0.0;
+    std::uint32_t ticks = 0;
+  };
+  std::optional<Clock> clock{};
 };
 Outcome event(const SDL_Event& event, float pixels_per_point, State& state, gui::RawInput& input);
 

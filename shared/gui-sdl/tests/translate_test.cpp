@@ -144,6 +144,21 @@ TEST(Translate, PointerWheelDropsFocusAndKeymapChanges) {
   const auto& button = std::get<gui::event::PointerButton>(input.events[1]);
   EXPECT_EQ(button.button, gui::PointerButton::Secondary);
   EXPECT_TRUE(button.pressed);
+  EXPECT_FALSE(button.time);  // no clock: its pass's time
+
+  // With the clocks as the event is read, the button is dated by its own timestamp: SDL saw the
+  // release 300 ms ago, the ticks having wrapped since.
+  input.events.clear();
+  state.clock = translate::State::Clock{10.0, 200};
+  SDL_Event release = press;
+  release.type = SDL_MOUSEBUTTONUP;
+  release.button.timestamp = 0xFFFFFFFFU - 99U;
+  translate::event(release, 2.0F, state, input);
+  const auto& released = std::get<gui::event::PointerButton>(input.events.at(0));
+  EXPECT_FALSE(released.pressed);
+  ASSERT_TRUE(released.time);
+  EXPECT_NEAR(*released.time, 9.7, 1e-9);
+  state.clock.reset();
 
   input.events.clear();
   SDL_Event wheel{};

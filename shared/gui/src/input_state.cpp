@@ -73,7 +73,9 @@ void PointerState::begin_pass(double time, const std::vector<Event>& events, con
   drag_stopped_ = false;
   const auto old_pos = latest_pos_;
 
-  auto held_too_long = [&] { return press_start_time_ && time - *press_start_time_ > options.max_click_duration; };
+  auto held_too_long = [&](double at) {
+    return press_start_time_ && at - *press_start_time_ > options.max_click_duration;
+  };
 
   for (const auto& event : events) {
     if (const auto* moved = std::get_if<event::PointerMoved>(&event)) {
@@ -85,10 +87,11 @@ void PointerState::begin_pass(double time, const std::vector<Event>& events, con
     } else if (const auto* button = std::get_if<event::PointerButton>(&event)) {
       latest_pos_ = button->pos;
       const auto b = index(button->button);
+      const double at = button->time.value_or(time);
       if (button->pressed) {
         if (!any_down()) {
           press_origin_ = button->pos;
-          press_start_time_ = time;
+          press_start_time_ = at;
           moved_too_much_for_click_ = false;
           too_long_for_click_ = false;
         }
@@ -105,21 +108,21 @@ void PointerState::begin_pass(double time, const std::vector<Event>& events, con
       if (press_origin_ && button->pos.distance(*press_origin_) > options.max_click_dist) {
         moved_too_much_for_click_ = true;
       }
-      if (held_too_long()) too_long_for_click_ = true;
+      if (held_too_long(at)) too_long_for_click_ = true;
       const bool was_drag = decidedly_dragging_ || moved_too_much_for_click_ || too_long_for_click_;
       std::optional<Click> click;
       if (!was_drag) {
         std::uint32_t count = 1;
         if (last_click_button_ == button->button && last_click_time_ &&
-            time - *last_click_time_ < options.max_double_click_delay) {
+            at - *last_click_time_ < options.max_double_click_delay) {
           count = 2;
-          if (last_last_click_time_ && time - *last_last_click_time_ < 2.0 * options.max_double_click_delay) {
+          if (last_last_click_time_ && at - *last_last_click_time_ < 2.0 * options.max_double_click_delay) {
             count = 3;
           }
         }
         click = Click{button->pos, button->button, count, button->modifiers};
         last_last_click_time_ = count == 3 ? std::nullopt : last_click_time_;
-        last_click_time_ = time;
+        last_click_time_ = at;
         last_click_button_ = button->button;
       }
       events_.emplace_back(pointer_event::Released{click, button->button});
@@ -141,7 +144,7 @@ void PointerState::begin_pass(double time, const std::vector<Event>& events, con
   }
 
   delta_ = (latest_pos_ && old_pos) ? *latest_pos_ - *old_pos : Vec2{};
-  if (held_too_long()) too_long_for_click_ = true;
+  if (held_too_long(time)) too_long_for_click_ = true;
   const bool dragging = any_down() && (moved_too_much_for_click_ || too_long_for_click_);
   if (dragging && !decidedly_dragging_) drag_started_ = true;
   decidedly_dragging_ = dragging;

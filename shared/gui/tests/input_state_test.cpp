@@ -125,6 +125,27 @@ TEST(GuiInputState, APressHeldTooLongIsNoClick) {
   EXPECT_TRUE(in.pointer.drag_stopped());
 }
 
+// A press and its release dated by the platform: the click lasts as long as their own times say,
+// whatever time their passes ran at.
+TEST(GuiInputState, AClickIsTimedByItsEventsNotByItsPasses) {
+  const auto at = [](bool pressed, double time) {
+    return Event{gui::event::PointerButton{{0, 0}, PointerButton::Primary, pressed, {}, time}};
+  };
+  Context ctx;
+  pass(ctx, 1.0, {at(true, 1.0)});
+  // The pass that ran between them took two seconds.
+  auto in = pass(ctx, 3.0, {at(false, 1.05)});
+  EXPECT_TRUE(in.pointer.primary_clicked());
+  EXPECT_FALSE(in.pointer.drag_started());
+  // The second click of a double click, both its events read after another slow pass.
+  in = pass(ctx, 5.0, {at(true, 1.2), at(false, 1.25)});
+  EXPECT_TRUE(in.pointer.button_double_clicked(PointerButton::Primary));
+  // Held past the click duration by the events' own times, though their passes were close.
+  pass(ctx, 10.0, {at(true, 6.0)});
+  in = pass(ctx, 10.01, {at(false, 7.0)});
+  EXPECT_FALSE(in.pointer.primary_clicked());
+}
+
 TEST(GuiInputState, AReleaseWithoutPressAndAPointerThatLeaves) {
   Context ctx;
   auto in = pass(ctx, 1.0, {move({1, 1}), release({1, 1})});

@@ -70,6 +70,9 @@ struct PointerButton {
   gui::PointerButton button = gui::PointerButton::Primary;
   bool pressed = true;
   Modifiers modifiers{};
+  // When the platform saw it, on the input's clock; none: at its pass's time. A click is timed by
+  // it, so that a slow pass between a press and its release does not make the click a long press.
+  std::optional<double> time{};
   friend bool operator==(const PointerButton&, const PointerButton&) = default;
 };
 struct PointerGone { friend bool operator==(const PointerGone&, const PointerGone&) = default; };
