@@ -621,6 +621,13 @@ void expect_rests_where_shown(const std::vector<Step>& steps, const std::string&
   }
 }
 
+// The window's looks at the server while a request waited, for a failure's message.
+std::string asked_looks(const tovrin_test_support::LogCapture& logs) {
+  std::string text;
+  for (const auto& line : logs.lines("gui_sdl::asked")) text += "\n  " + line.message;
+  return text;
+}
+
 // A maximize and then a restore, each asked of the window manager from a pass, rest with the new
 // state where the manager put the window. A size the manager never gives (a maximized window's) is
 // reported unanswered after the bounded wait, and the window rests again at the size the server
@@ -633,11 +640,7 @@ TEST_F(WindowRun, AWindowRestsOnlyOnceTheWindowManagerHasAnsweredWhatItAsked) {
   const pid_t openbox = *started;
   // The window's looks at the server while a request waits, for a failure's message.
   tovrin_test_support::LogCapture logs(tovrin_log::Level::Debug);
-  const auto looks = [&] {
-    std::string text;
-    for (const auto& line : logs.lines("gui_sdl::asked")) text += "\n  " + line.message;
-    return text;
-  };
+  const auto looks = [&] { return asked_looks(logs); };
   const auto steps = asked_in_turn(display(), "gui-sdl answers",
                                    {{"maximize", &Seen::maximize},
                                     {"restore", &Seen::restore},
@@ -710,11 +713,7 @@ TEST_F(WindowRun, AMaximizedWindowTheManagerMinimizesAndBringsBackStillRestores)
   ASSERT_TRUE(started) << wm_error;
   const pid_t openbox = *started;
   tovrin_test_support::LogCapture logs(tovrin_log::Level::Debug);
-  const auto looks = [&] {
-    std::string text;
-    for (const auto& line : logs.lines("gui_sdl::asked")) text += "\n  " + line.message;
-    return text;
-  };
+  const auto looks = [&] { return asked_looks(logs); };
   constexpr int ROUNDS = 4;
   Seen seen;
   auto o = options("gui-sdl task bar");
